@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/binary_messenger.h"
+#include "engine/codec.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// The host side's way to send events of one listen. Events after `endOfStream`, after the
+// listen was cancelled, or after the channel is gone are dropped.
+class EventSink {
+public:
+  virtual ~EventSink() = default;
+  virtual void success(const Value &event) = 0;
+  virtual void error(const std::string &code, const std::string &message = {},
+                     const Value &details = Value()) = 0;
+  virtual void endOfStream() = 0;
+  // False once the listen has been cancelled or ended.
+  virtual bool active() const = 0;
+};
+
+// Serves the listens of an event channel. Each listen gets its own sink; a cancel carries the
+// arguments of the listen it ends. Returning an error refuses the listen.
+class StreamHandler {
+public:
+  virtual ~StreamHandler() = default;
+  virtual std::optional<ErrorReply> onListen(const Value &arguments,
+                                             std::shared_ptr<EventSink> sink) = 0;
+  virtual std::optional<ErrorReply> onCancel(const Value &arguments) = 0;
+};
+
+// The application side's subscription to one listen. Destroying it cancels the listen.
+class EventSubscription {
+public:
+  virtual ~EventSubscription() = default;
+  virtual void cancel() = 0;
+};
+
+struct EventCallbacks {
+  std::function<void(const Value &event)> onEvent;
+  std::function<void(const ErrorReply &error)> onError;  // also a refused listen
+  std::function<void()> onDone;
+};
+
+// A named channel of event streams.
+class EventChannel {
+public:
+  EventChannel(std::string name, BinaryMessenger &messenger);
+  ~EventChannel();
+  EventChannel(const EventChannel &) = delete;
+  EventChannel &operator=(const EventChannel &) = delete;
+
+  const std::string &name() const { return name_; }
+
+  // Host side: serves listens. Replaces a previous handler; nullptr removes it.
+  void setStreamHandler(std::shared_ptr<StreamHandler> handler);
+
+  // Application side: starts one listen with `arguments`. Callbacks run on the main thread and
+  // never after the subscription is destroyed.
+  std::unique_ptr<EventSubscription> listen(const Value &arguments, EventCallbacks callbacks);
+
+private:
+  struct State;
+  std::string name_;
+  BinaryMessenger &messenger_;
+  std::shared_ptr<State> state_;
+};
+
+} // namespace engine

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures and builds Lorvo into $LORVO_BUILD_DIR (default: build/).
+# LORVO_SANITIZE=ON builds with AddressSanitizer and UBSan (the test build does).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${LORVO_BUILD_DIR:-$root/build}
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE="${LORVO_BUILD_TYPE:-Debug}" \
+  -DLORVO_SANITIZE="${LORVO_SANITIZE:-OFF}" \
+  -DLORVO_BUILD_TESTS="${LORVO_BUILD_TESTS:-ON}" \
+  "${launcher[@]}"
+cmake --build "$build" -j"${LORVO_JOBS:-$(nproc)}"

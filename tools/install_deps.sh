@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, running and testing Lorvo needs.
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config ccache clang
+  qt6-base-dev qt6-base-private-dev qt6-svg-dev qt6-multimedia-dev qt6-httpserver-dev qcoro-qt6-dev
+  libqt6svg6 qt6-qpa-plugins
+  libsqlite3-dev nlohmann-json3-dev qtkeychain-qt6-dev libsecret-1-0
+  libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
+  libgtest-dev libgmock-dev
+  libx11-dev libxtst-dev libxi-dev
+  xvfb xauth dbus dbus-x11 gnome-keyring
+  fonts-dejavu-core
+)
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y --no-install-recommends "${packages[@]}"

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds Lorvo, starts the local development backend and runs the program against it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export LORVO_BUILD_DIR=${LORVO_BUILD_DIR:-$root/build-run}
+export LORVO_BUILD_TYPE=${LORVO_BUILD_TYPE:-RelWithDebInfo}
+export LORVO_BUILD_TESTS=OFF
+"$root/tools/build.sh"
+bin="$LORVO_BUILD_DIR/bin"
+port=${LORVO_DEV_BACKEND_PORT:-8787}
+backend_pid=""
+if [ -x "$bin/lorvo_dev_backend" ]; then
+  "$bin/lorvo_dev_backend" --port "$port" &
+  backend_pid=$!
+  trap 'kill $backend_pid 2>/dev/null || true' EXIT
+  export LORVO_BACKEND_URL=${LORVO_BACKEND_URL:-http://127.0.0.1:$port}
+fi
+export LORVO_PLATFORM=${LORVO_PLATFORM:-linux}
+"$bin/Lorvo" "$@"
