@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/view_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// The one window of Lorvo. It hosts the engine's view controller, which loads the application
+// library and shows its root widget; the native plug-ins are registered with the controller.
+class MainWindow : public QWidget {
+  Q_OBJECT
+public:
+  explicit MainWindow(QWidget *parent = nullptr);
+
+  engine::ViewController *viewController() const { return viewController_; }
+
+  static constexpr int kInitialWidth = 450;
+  static constexpr int kInitialHeight = 600;
+  static constexpr int kMinimumWidth = 300;
+  static constexpr int kMinimumHeight = 120;
+
+private:
+  QPointer<engine::ViewController> viewController_;
+};

@@ -1,0 +1,53 @@
+// The host starts the application library in its window, and the program exits cleanly when
+// the window is closed.
+#include "main_window.h"
+
+#include "testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSignalSpy>
+
+namespace {
+
+TEST(HostStart, MainWindowShowsTheApplicationRoot) {
+  MainWindow window;
+  QSignalSpy started(window.viewController(), &engine::ViewController::appStarted);
+  window.show();
+  ASSERT_TRUE(testing_support::waitUntil([&] { return started.count() == 1; }));
+
+  auto *label = window.findChild<QLabel *>("appStartedLabel");
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->isVisible());
+  EXPECT_EQ(label->text(), QStringLiteral("Lorvo wurde gestartet."));
+  EXPECT_EQ(window.size(), QSize(MainWindow::kInitialWidth, MainWindow::kInitialHeight));
+  EXPECT_EQ(window.minimumSize(), QSize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight));
+  EXPECT_TRUE(window.viewController()->loadError().isEmpty());
+}
+
+TEST(HostStart, ExecutableStartsAndExitsWhenTheWindowCloses) {
+  QProcess lorvo;
+  lorvo.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+  lorvo.start(qEnvironmentVariable("LORVO_EXECUTABLE"), {"--smoke-test"});
+  ASSERT_TRUE(lorvo.waitForStarted(10000));
+  ASSERT_TRUE(lorvo.waitForFinished(60000)) << "Lorvo did not exit after its window closed";
+  EXPECT_EQ(lorvo.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(lorvo.exitCode(), 0) << lorvo.readAllStandardError().toStdString();
+}
+
+TEST(HostStart, MissingApplicationLibraryIsReported) {
+  const QByteArray configured = qgetenv("LORVO_APP_LIBRARY");
+  qputenv("LORVO_APP_LIBRARY", "/nonexistent/libApp.so");
+  MainWindow window;
+  QSignalSpy failed(window.viewController(), &engine::ViewController::appLoadFailed);
+  window.show();
+  ASSERT_TRUE(testing_support::waitUntil([&] { return failed.count() == 1; }));
+  EXPECT_FALSE(window.viewController()->loadError().isEmpty());
+  EXPECT_EQ(window.findChild<QLabel *>("appStartedLabel"), nullptr);
+  qputenv("LORVO_APP_LIBRARY", configured);
+}
+
+} // namespace
