@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// An element of the screen's user interface, as the accessibility service sees it.
+struct AccessibilityElement {
+  // The process that shows the element; nullopt when it cannot be told.
+  std::optional<std::int64_t> processId;
+  bool operator==(const AccessibilityElement &) const = default;
+};
+
+class Accessibility {
+public:
+  virtual ~Accessibility() = default;
+  // Whether the user has let this program use the accessibility service (asked without a
+  // prompt).
+  virtual bool isProcessTrusted() = 0;
+  // The element at a point of the screen (global coordinates); nullopt when none is found or the
+  // service fails.
+  virtual std::optional<AccessibilityElement> elementAtPosition(float x, float y) = 0;
+};
+
+// The X11 backend: the element is the window under the point, its process the _NET_WM_PID that
+// the window (or the client window inside it) announces.
+std::shared_ptr<Accessibility> makeX11Accessibility();
+
+} // namespace platform

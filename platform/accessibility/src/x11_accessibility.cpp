@@ -1,0 +1,84 @@
+#include "platform/accessibility.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace platform {
+namespace {
+
+class X11Accessibility : public Accessibility {
+public:
+  X11Accessibility() : display_(XOpenDisplay(nullptr)) {
+    if (display_ != nullptr) {
+      pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
+    }
+  }
+  ~X11Accessibility() override {
+    if (display_ != nullptr) {
+      XCloseDisplay(display_);
+    }
+  }
+  X11Accessibility(const X11Accessibility &) = delete;
+  X11Accessibility &operator=(const X11Accessibility &) = delete;
+
+  // X11 has no grant for reading other programs' windows: every client may, so the answer is
+  // always yes.
+  bool isProcessTrusted() override { return true; }
+
+  std::optional<AccessibilityElement> elementAtPosition(float x, float y) override {
+    if (display_ == nullptr) {
+      return std::nullopt;
+    }
+    const Window root = DefaultRootWindow(display_);
+    Window current = root;
+    std::optional<std::int64_t> pid;
+    // Walk down the windows under the point; the client window that carries the process id may
+    // sit inside a window manager's frame.
+    for (int depth = 0; depth < 32; ++depth) {
+      int localX = 0, localY = 0;
+      Window child = 0;
+      if (!XTranslateCoordinates(display_, root, current, int(x), int(y), &localX, &localY,
+                                 &child) ||
+          child == 0) {
+        break;
+      }
+      current = child;
+      if (auto found = processOf(current)) {
+        pid = found;
+      }
+    }
+    if (current == root) {
+      return std::nullopt;
+    }
+    return AccessibilityElement{pid};
+  }
+
+private:
+  std::optional<std::int64_t> processOf(Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::optional<std::int64_t> pid;
+    if (XGetWindowProperty(display_, window, pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 32 && count == 1) {
+      pid = static_cast<std::int64_t>(*reinterpret_cast<unsigned long *>(data));
+    }
+    if (data != nullptr) {
+      XFree(data);
+    }
+    return pid;
+  }
+
+  Display *display_ = nullptr;
+  Atom pidAtom_ = 0;
+};
+
+} // namespace
+
+std::shared_ptr<Accessibility> makeX11Accessibility() {
+  return std::make_shared<X11Accessibility>();
+}
+
+} // namespace platform

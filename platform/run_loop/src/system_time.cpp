@@ -1,0 +1,66 @@
+#include "platform/system_time.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <random>
+#include <thread>
+
+namespace platform {
+namespace {
+
+class SteadyClock : public Clock {
+public:
+  std::chrono::nanoseconds now() const override {
+    return std::chrono::steady_clock::now().time_since_epoch();
+  }
+};
+
+class QtMainRunLoop : public RunLoop {
+public:
+  void runOnce(std::chrono::nanoseconds maxDuration) override {
+    // A precise timer (whole milliseconds, rounded down) bounds the wait; the dispatcher returns
+    // after the first batch of events it handled, be it that timer or anything else that was ready.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.setTimerType(Qt::PreciseTimer);
+    bound.start(std::chrono::floor<std::chrono::milliseconds>(maxDuration));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+};
+
+class ThreadSleeper : public Sleeper {
+public:
+  void sleepFor(std::chrono::microseconds duration) override {
+    std::this_thread::sleep_for(duration);
+  }
+};
+
+class SystemRandomSource : public RandomSource {
+public:
+  SystemRandomSource() : engine_(std::random_device{}()) {}
+  std::int64_t uniformInt(std::int64_t low, std::int64_t high) override {
+    return std::uniform_int_distribution<std::int64_t>(low, high)(engine_);
+  }
+
+private:
+  std::mt19937_64 engine_;
+};
+
+} // namespace
+
+std::shared_ptr<Clock> makeSystemClock() {
+  return std::make_shared<SteadyClock>();
+}
+std::shared_ptr<RunLoop> makeMainRunLoop() {
+  return std::make_shared<QtMainRunLoop>();
+}
+std::shared_ptr<Sleeper> makeThreadSleeper() {
+  return std::make_shared<ThreadSleeper>();
+}
+std::shared_ptr<RandomSource> makeSystemRandomSource() {
+  return std::make_shared<SystemRandomSource>();
+}
+
+} // namespace platform

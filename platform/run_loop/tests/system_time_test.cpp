@@ -1,0 +1,43 @@
+#include "platform/system_time.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SystemTime, RunLoopSliceHandlesQueuedWorkAndReturns) {
+  auto loop = platform::makeMainRunLoop();
+  auto clock = platform::makeSystemClock();
+  bool delivered = false;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
+  const auto start = clock->now();
+  loop->runOnce(std::chrono::nanoseconds(1s) / 240);
+  EXPECT_TRUE(delivered);
+  // With nothing else to do, an idle slice returns once its bound has passed.
+  loop->runOnce(std::chrono::nanoseconds(1s) / 240);
+  EXPECT_LT(clock->now() - start, 2s);
+}
+
+TEST(SystemTime, ClockIsMonotonicAndSleeperPauses) {
+  auto clock = platform::makeSystemClock();
+  auto sleeper = platform::makeThreadSleeper();
+  const auto before = clock->now();
+  sleeper->sleepFor(2000us);
+  EXPECT_GE(clock->now() - before, 2ms);
+}
+
+TEST(SystemTime, RandomSourceStaysWithinBounds) {
+  auto random = platform::makeSystemRandomSource();
+  for (int i = 0; i < 100; ++i) {
+    const auto value = random->uniformInt(0, 16000);
+    EXPECT_GE(value, 0);
+    EXPECT_LE(value, 16000);
+  }
+}
+
+} // namespace

@@ -1,0 +1,16 @@
+#include "platform/sim_system_log.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SimSystemLog, KeepsLinesVerbatimAndInOrder) {
+  platform::SimSystemLog log;
+  log.write("first");
+  log.write("100% %s %n");
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"first", "100% %s %n"}));
+  log.clear();
+  EXPECT_TRUE(log.lines().empty());
+}
+
+} // namespace
