@@ -1,0 +1,207 @@
+#include "platform/linux_key_monitor_service.h"
+
+#include "linux_key_translator.h"
+#include "x11_raw_key_reader.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QObject>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Caps Lock as the application's own X connection sees it; nothing off X11.
+std::optional<bool> applicationCapsLockLocked() {
+  auto *x11 =
+      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 != nullptr ? x11CapsLockLocked(x11->display()) : std::nullopt;
+}
+
+// Watches every key event on its way to one of the application's windows and lets it through.
+class LocalKeyFilter : public QObject {
+public:
+  using KeyHandler = std::function<void(unsigned x11Keycode, bool pressed, bool isRepeat)>;
+  explicit LocalKeyFilter(KeyHandler handler) : handler_(std::move(handler)) {}
+
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    const QEvent::Type type = event->type();
+    // Each key event reaches exactly one window first; the widgets it then propagates through
+    // would report it again.
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWindowType()) {
+      return false;
+    }
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    // Qt reports automatic repeats as release and press pairs; a held key has no releases.
+    if (type == QEvent::KeyRelease && key->isAutoRepeat()) {
+      return false;
+    }
+    // On X11 and Wayland the native scan code is the X key code (evdev code + 8).
+    handler_(key->nativeScanCode(), type == QEvent::KeyPress, key->isAutoRepeat());
+    return false;
+  }
+
+private:
+  KeyHandler handler_;
+};
+
+struct Monitor {
+  KeyMonitorHandle handle;
+  KeyEventMask mask;
+  std::shared_ptr<LocalKeyEventHandler> local;
+  std::shared_ptr<GlobalKeyEventHandler> global;
+};
+
+} // namespace
+
+struct LinuxKeyMonitorService::Impl {
+  Options options;
+  std::vector<Monitor> monitors;
+  std::uint64_t lastId = 0;
+
+  LinuxKeyTranslator localTranslator;
+  std::unique_ptr<LocalKeyFilter> localFilter;
+  bool filterInstalled = false;
+
+  std::unique_ptr<X11RawKeyReader> reader;
+  std::unique_ptr<LinuxKeyTranslator> globalTranslator;
+
+  bool hasMonitors(bool local) const {
+    return std::any_of(monitors.begin(), monitors.end(),
+                       [&](const Monitor &m) { return (m.local != nullptr) == local; });
+  }
+  bool isInstalled(KeyMonitorHandle handle) const {
+    return std::any_of(monitors.begin(), monitors.end(),
+                       [&](const Monitor &m) { return m.handle == handle; });
+  }
+
+  void dispatchLocal(const KeyEvent &event) {
+    KeyEvent delivered = event;
+    const std::vector<Monitor> snapshot = monitors;
+    for (const Monitor &monitor : snapshot) {
+      if (monitor.local && (monitor.mask & keyEventMaskOf(event.type)) &&
+          isInstalled(monitor.handle)) {
+        // The Qt event itself cannot be replaced; what the monitor returns goes to the next one.
+        delivered = (*monitor.local)(delivered);
+      }
+    }
+  }
+
+  void dispatchGlobal(const KeyEvent &event) {
+    const std::vector<Monitor> snapshot = monitors;
+    for (const Monitor &monitor : snapshot) {
+      if (monitor.global && (monitor.mask & keyEventMaskOf(event.type)) &&
+          isInstalled(monitor.handle)) {
+        (*monitor.global)(event);
+      }
+    }
+  }
+
+  bool applicationIsActive() const {
+    if (options.applicationIsActive) {
+      return options.applicationIsActive();
+    }
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+  }
+
+  void startLocal() {
+    if (filterInstalled || QCoreApplication::instance() == nullptr) {
+      return;
+    }
+    localTranslator = LinuxKeyTranslator(applicationCapsLockLocked().value_or(false));
+    if (!localFilter) {
+      localFilter =
+          std::make_unique<LocalKeyFilter>([this](unsigned code, bool pressed, bool isRepeat) {
+            if (auto event = localTranslator.translate(code, pressed, isRepeat)) {
+              dispatchLocal(*event);
+            }
+          });
+    }
+    QCoreApplication::instance()->installEventFilter(localFilter.get());
+    filterInstalled = true;
+  }
+
+  void stopLocal() {
+    if (filterInstalled && QCoreApplication::instance() != nullptr) {
+      QCoreApplication::instance()->removeEventFilter(localFilter.get());
+    }
+    filterInstalled = false;
+  }
+
+  bool startGlobal() {
+    if (!reader) {
+      reader = std::make_unique<X11RawKeyReader>(
+          options.x11Display, [this](unsigned code, bool pressed, bool isRepeat) {
+            // Translated even while the application is in front, so the modifier state stays
+            // right; those events themselves reach the local monitors.
+            auto event = globalTranslator->translate(code, pressed, isRepeat);
+            if (event && !applicationIsActive()) {
+              dispatchGlobal(*event);
+            }
+          });
+      // Read before any key of the stream is taken from the connection.
+      globalTranslator =
+          std::make_unique<LinuxKeyTranslator>(reader->capsLockLocked().value_or(false), true);
+    }
+    return reader->isOpen();
+  }
+
+  // Closes the X connection, so that no key is read while nobody monitors.
+  void stopGlobal() {
+    reader.reset();
+    globalTranslator.reset();
+  }
+};
+
+LinuxKeyMonitorService::LinuxKeyMonitorService() : LinuxKeyMonitorService(Options{}) {}
+
+LinuxKeyMonitorService::LinuxKeyMonitorService(Options options) : impl_(std::make_unique<Impl>()) {
+  impl_->options = std::move(options);
+}
+
+LinuxKeyMonitorService::~LinuxKeyMonitorService() {
+  impl_->stopLocal();
+  impl_->stopGlobal();
+}
+
+KeyMonitorHandle LinuxKeyMonitorService::addLocalMonitor(KeyEventMask mask,
+                                                         LocalKeyEventHandler handler) {
+  KeyMonitorHandle handle{++impl_->lastId};
+  impl_->monitors.push_back(
+      {handle, mask, std::make_shared<LocalKeyEventHandler>(std::move(handler)), nullptr});
+  impl_->startLocal();
+  return handle;
+}
+
+KeyMonitorHandle LinuxKeyMonitorService::addGlobalMonitor(KeyEventMask mask,
+                                                          GlobalKeyEventHandler handler) {
+  KeyMonitorHandle handle{++impl_->lastId};
+  impl_->monitors.push_back(
+      {handle, mask, nullptr, std::make_shared<GlobalKeyEventHandler>(std::move(handler))});
+  impl_->startGlobal();
+  return handle;
+}
+
+void LinuxKeyMonitorService::removeMonitor(KeyMonitorHandle handle) {
+  std::erase_if(impl_->monitors, [&](const Monitor &m) { return m.handle == handle; });
+  if (!impl_->hasMonitors(true)) {
+    impl_->stopLocal();
+  }
+  if (!impl_->hasMonitors(false)) {
+    impl_->stopGlobal();
+  }
+}
+
+bool LinuxKeyMonitorService::globalEventsAvailable() {
+  const bool available = impl_->startGlobal();
+  if (!impl_->hasMonitors(false)) {
+    impl_->stopGlobal();
+  }
+  return available;
+}
+
+} // namespace platform

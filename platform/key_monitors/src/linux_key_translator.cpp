@@ -1,0 +1,57 @@
+#include "linux_key_translator.h"
+
+#include "platform/linux_key_codes.h"
+
+namespace platform {
+
+LinuxKeyTranslator::LinuxKeyTranslator(bool capsLockOn, bool pressOfHeldKeyRepeats)
+    : capsLockOn_(capsLockOn), pressOfHeldKeyRepeats_(pressOfHeldKeyRepeats) {}
+
+std::optional<KeyEvent> LinuxKeyTranslator::translate(unsigned x11Keycode, bool pressed,
+                                                      bool isRepeat) {
+  const std::optional<std::uint16_t> macCode = macKeyCodeFromX11Keycode(x11Keycode);
+  if (!macCode) {
+    return std::nullopt;
+  }
+  const std::optional<std::uint64_t> flag = modifierFlagOfMacKeyCode(*macCode);
+  if (!flag) {
+    if (pressOfHeldKeyRepeats_) {
+      const bool wasHeld = pressed ? !heldKeys_.insert(*macCode).second : heldKeys_.erase(*macCode);
+      isRepeat = isRepeat || (pressed && wasHeld);
+    }
+    KeyEvent event;
+    event.type = pressed ? KeyEventType::KeyDown : KeyEventType::KeyUp;
+    event.keyCode = *macCode;
+    event.isRepeat = pressed && isRepeat;
+    event.modifierFlags = currentFlags();
+    return event;
+  }
+  if (isRepeat) {
+    return std::nullopt;
+  }
+  if (*flag == modifier_flags::kCapsLock) {
+    if (!pressed) {
+      return std::nullopt;
+    }
+    capsLockOn_ = !capsLockOn_;
+  } else if (pressed) {
+    heldModifiers_.insert(*macCode);
+  } else {
+    heldModifiers_.erase(*macCode);
+  }
+  KeyEvent event;
+  event.type = KeyEventType::FlagsChanged;
+  event.keyCode = *macCode;
+  event.modifierFlags = currentFlags();
+  return event;
+}
+
+std::uint64_t LinuxKeyTranslator::currentFlags() const {
+  std::uint64_t flags = capsLockOn_ ? modifier_flags::kCapsLock : 0;
+  for (std::uint16_t code : heldModifiers_) {
+    flags |= modifierFlagOfMacKeyCode(code).value_or(0);
+  }
+  return flags;
+}
+
+} // namespace platform

@@ -1,0 +1,126 @@
+#include "x11_raw_key_reader.h"
+
+#include <QSocketNotifier>
+#include <QtGlobal>
+
+// After the Qt headers: the X11 headers define macros such as KeyPress and Bool.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+namespace platform {
+
+struct X11RawKeyReader::Impl {
+  KeyHandler handler;
+  Display *display = nullptr;
+  int xiOpcode = 0;
+  std::unique_ptr<QSocketNotifier> notifier;
+  // Set while events are dispatched; the destructor marks it so the loop stops at once.
+  bool *destroyed = nullptr;
+
+  bool open(const std::string &displayName);
+  void readEvents();
+};
+
+bool X11RawKeyReader::Impl::open(const std::string &displayName) {
+  display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+  if (display == nullptr) {
+    qWarning("Global key monitor: the X display cannot be opened");
+    return false;
+  }
+  int firstEvent = 0;
+  int firstError = 0;
+  int major = 2;
+  int minor = 2;
+  if (!XQueryExtension(display, "XInputExtension", &xiOpcode, &firstEvent, &firstError) ||
+      XIQueryVersion(display, &major, &minor) != Success || major < 2 ||
+      (major == 2 && minor < 2)) {
+    qWarning("Global key monitor: the X server has no XInput 2.2");
+    XCloseDisplay(display);
+    display = nullptr;
+    return false;
+  }
+  unsigned char maskBits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(maskBits, XI_RawKeyPress);
+  XISetMask(maskBits, XI_RawKeyRelease);
+  XIEventMask mask;
+  mask.deviceid = XIAllMasterDevices;
+  mask.mask_len = sizeof(maskBits);
+  mask.mask = maskBits;
+  XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+  // The selection is in force once this returns, so no key after it is missed.
+  XSync(display, False);
+
+  notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
+                   [this] { readEvents(); });
+  return true;
+}
+
+void X11RawKeyReader::Impl::readEvents() {
+  bool wasDestroyed = false;
+  destroyed = &wasDestroyed;
+  // XPending also takes the events that earlier round trips have already queued.
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    XGenericEventCookie *cookie = &event.xcookie;
+    if (cookie->type != GenericEvent || cookie->extension != xiOpcode ||
+        !XGetEventData(display, cookie)) {
+      continue;
+    }
+    const bool isKey = cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease;
+    const bool pressed = cookie->evtype == XI_RawKeyPress;
+    const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
+    const unsigned keycode = static_cast<unsigned>(raw->detail);
+    const bool isRepeat = (raw->flags & XIKeyRepeat) != 0;
+    XFreeEventData(display, cookie);
+    if (isKey) {
+      handler(keycode, pressed, isRepeat);
+      if (wasDestroyed) {
+        return;
+      }
+    }
+  }
+  destroyed = nullptr;
+}
+
+X11RawKeyReader::X11RawKeyReader(const std::string &displayName, KeyHandler handler)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->handler = std::move(handler);
+  impl_->open(displayName);
+}
+
+X11RawKeyReader::~X11RawKeyReader() {
+  if (impl_->destroyed != nullptr) {
+    *impl_->destroyed = true;
+  }
+  impl_->notifier.reset();
+  if (impl_->display != nullptr) {
+    XCloseDisplay(impl_->display);
+  }
+}
+
+bool X11RawKeyReader::isOpen() const {
+  return impl_->display != nullptr;
+}
+
+std::optional<bool> X11RawKeyReader::capsLockLocked() const {
+  if (impl_->display == nullptr) {
+    return std::nullopt;
+  }
+  return x11CapsLockLocked(impl_->display);
+}
+
+std::optional<bool> x11CapsLockLocked(_XDisplay *display) {
+  if (display == nullptr) {
+    return std::nullopt;
+  }
+  XkbStateRec state;
+  if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) {
+    return std::nullopt;
+  }
+  return (state.locked_mods & LockMask) != 0;
+}
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct _XDisplay;
+
+namespace platform {
+
+// Reads the raw key presses and releases of every keyboard of an X server (XInput 2.2 raw
+// events selected on the root window) on the main thread, woken by the X connection's socket.
+// Kept apart from the Qt code because the X11 headers define names that clash with Qt's.
+class X11RawKeyReader {
+public:
+  using KeyHandler = std::function<void(unsigned x11Keycode, bool pressed, bool isRepeat)>;
+
+  // Opens its own connection to `displayName` (empty: $DISPLAY). May be destroyed from inside
+  // `handler`.
+  X11RawKeyReader(const std::string &displayName, KeyHandler handler);
+  ~X11RawKeyReader();
+  X11RawKeyReader(const X11RawKeyReader &) = delete;
+  X11RawKeyReader &operator=(const X11RawKeyReader &) = delete;
+
+  // False when the display could not be opened or has no XInput 2.2.
+  bool isOpen() const;
+  // Whether Caps Lock is locked now; nothing when the display is not open.
+  std::optional<bool> capsLockLocked() const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Whether Caps Lock is locked on the core keyboard of `display`; nothing when it cannot be read.
+std::optional<bool> x11CapsLockLocked(_XDisplay *display);
+
+} // namespace platform

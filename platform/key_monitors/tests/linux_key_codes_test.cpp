@@ -1,0 +1,75 @@
+#include "platform/key_event.h"
+#include "platform/linux_key_codes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+namespace platform {
+namespace {
+
+struct KeycodeCase {
+  const char *key;
+  unsigned x11Keycode;
+  std::optional<std::uint16_t> macKeyCode;
+};
+
+class LinuxKeyCodeTable : public testing::TestWithParam<KeycodeCase> {};
+
+TEST_P(LinuxKeyCodeTable, MapsTheKeyAtThatPosition) {
+  EXPECT_EQ(macKeyCodeFromX11Keycode(GetParam().x11Keycode), GetParam().macKeyCode)
+      << GetParam().key;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UsKeyboard, LinuxKeyCodeTable,
+    testing::Values(
+        KeycodeCase{"A", 38, 0}, KeycodeCase{"S", 39, 1}, KeycodeCase{"Q", 24, 12},
+        KeycodeCase{"Z", 52, 6}, KeycodeCase{"digit 1", 10, 18}, KeycodeCase{"digit 5", 14, 23},
+        KeycodeCase{"digit 0", 19, 29}, KeycodeCase{"grave", 49, 50}, KeycodeCase{"comma", 59, 43},
+        KeycodeCase{"Return", 36, 36}, KeycodeCase{"Escape", 9, 53},
+        KeycodeCase{"Super_R", 134, 54}, KeycodeCase{"Super_L", 133, 55},
+        KeycodeCase{"Shift_L", 50, 56}, KeycodeCase{"Shift_R", 62, 60},
+        KeycodeCase{"Caps_Lock", 66, 57}, KeycodeCase{"Alt_L", 64, 58},
+        KeycodeCase{"Alt_R", 108, 61}, KeycodeCase{"Control_L", 37, 59},
+        KeycodeCase{"Control_R", 105, 62}, KeycodeCase{"F1", 67, 122}, KeycodeCase{"F12", 96, 111},
+        KeycodeCase{"F13", 191, 105}, KeycodeCase{"F18", 196, 79}, KeycodeCase{"F20", 198, 90},
+        KeycodeCase{"Up", 111, 126}, KeycodeCase{"Left", 113, 123}, KeycodeCase{"Home", 110, 115},
+        KeycodeCase{"Next", 117, 121}, KeycodeCase{"Delete", 119, 117}, KeycodeCase{"KP_0", 90, 82},
+        KeycodeCase{"KP_8", 80, 91}, KeycodeCase{"KP_Enter", 104, 76},
+        KeycodeCase{"KP_Decimal", 91, 65},
+        // No macOS counterpart or outside the X11 range.
+        KeycodeCase{"reserved", 8, std::nullopt}, KeycodeCase{"Menu", 135, std::nullopt},
+        KeycodeCase{"Print", 107, std::nullopt}, KeycodeCase{"zero", 0, std::nullopt},
+        KeycodeCase{"past the range", 256, std::nullopt}));
+
+TEST(LinuxKeyCodeTableShape, NoTwoKeysShareAMacKeyCode) {
+  std::map<std::uint16_t, unsigned> seen;
+  for (unsigned keycode = 0; keycode <= 255; ++keycode) {
+    if (auto mac = macKeyCodeFromX11Keycode(keycode)) {
+      auto [it, inserted] = seen.emplace(*mac, keycode);
+      EXPECT_TRUE(inserted) << "mac code " << *mac << " from " << it->second << " and " << keycode;
+    }
+  }
+  // Letters, digits, punctuation, F1-F20, navigation, arrows, keypad and the modifiers.
+  EXPECT_GE(seen.size(), 100u);
+}
+
+TEST(LinuxKeyCodeTableShape, ModifierKeysCarryTheirDeviceIndependentFlag) {
+  const std::map<std::uint16_t, std::uint64_t> expected = {
+      {54, modifier_flags::kCommand},  {55, modifier_flags::kCommand},
+      {56, modifier_flags::kShift},    {60, modifier_flags::kShift},
+      {57, modifier_flags::kCapsLock}, {58, modifier_flags::kOption},
+      {61, modifier_flags::kOption},   {59, modifier_flags::kControl},
+      {62, modifier_flags::kControl},  {63, modifier_flags::kFunction}};
+  for (std::uint16_t code = 0; code < 128; ++code) {
+    auto it = expected.find(code);
+    EXPECT_EQ(modifierFlagOfMacKeyCode(code),
+              it == expected.end() ? std::nullopt : std::optional<std::uint64_t>(it->second))
+        << code;
+  }
+}
+
+} // namespace
+} // namespace platform

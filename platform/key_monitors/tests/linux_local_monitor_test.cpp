@@ -1,0 +1,124 @@
+#include "key_event_printer.h"
+#include "platform/linux_key_monitor_service.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace platform {
+namespace {
+
+using modifier_flags::kCapsLock;
+using modifier_flags::kShift;
+
+constexpr unsigned kKeyA = 38;
+constexpr unsigned kShiftL = 50;
+constexpr unsigned kCapsLockKey = 66;
+constexpr unsigned kMenu = 135;
+
+struct QtKey {
+  bool press;
+  unsigned scanCode;
+  bool autoRepeat = false;
+};
+
+struct LocalCase {
+  const char *name;
+  std::vector<QtKey> keys;
+  std::vector<KeyEvent> expected;
+};
+
+KeyEvent down(std::uint16_t code, bool repeat = false, std::uint64_t flags = 0) {
+  return {KeyEventType::KeyDown, code, repeat, flags};
+}
+KeyEvent up(std::uint16_t code, std::uint64_t flags = 0) {
+  return {KeyEventType::KeyUp, code, false, flags};
+}
+KeyEvent flags(std::uint16_t code, std::uint64_t flags) {
+  return {KeyEventType::FlagsChanged, code, false, flags};
+}
+
+void send(QObject *receiver, const QtKey &key) {
+  QKeyEvent event(key.press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown,
+                  Qt::NoModifier, key.scanCode, 0, 0, QString(), key.autoRepeat);
+  QCoreApplication::sendEvent(receiver, &event);
+}
+
+class LinuxLocalMonitor : public testing::TestWithParam<LocalCase> {};
+
+TEST_P(LinuxLocalMonitor, ReportsTheWindowsKeysAsMacEvents) {
+  QWindow window;
+  LinuxKeyMonitorService service;
+  std::vector<KeyEvent> seen;
+  service.addLocalMonitor(kAllKeyEventsMask, [&](const KeyEvent &event) {
+    seen.push_back(event);
+    return event;
+  });
+  for (const QtKey &key : GetParam().keys) {
+    send(&window, key);
+  }
+  EXPECT_EQ(seen, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, LinuxLocalMonitor,
+    testing::Values(
+        // Qt's automatic repeats come as release and press pairs; only the presses count.
+        LocalCase{"held_letter",
+                  {{true, kKeyA},
+                   {false, kKeyA, true},
+                   {true, kKeyA, true},
+                   {false, kKeyA, true},
+                   {true, kKeyA, true},
+                   {false, kKeyA}},
+                  {down(0), down(0, true), down(0, true), up(0)}},
+        LocalCase{"shift_held_around_a_letter",
+                  {{true, kShiftL}, {true, kKeyA}, {false, kKeyA}, {false, kShiftL}},
+                  {flags(56, kShift), down(0, false, kShift), up(0, kShift), flags(56, 0)}},
+        // The lock toggles at each press; releases say nothing.
+        LocalCase{"caps_lock_twice",
+                  {{true, kCapsLockKey},
+                   {false, kCapsLockKey},
+                   {true, kCapsLockKey},
+                   {false, kCapsLockKey}},
+                  {flags(57, kCapsLock), flags(57, 0)}},
+        LocalCase{"unmapped_and_unknown_keys",
+                  {{true, kMenu}, {false, kMenu}, {true, 0}, {true, kKeyA}},
+                  {down(0)}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(LinuxLocalMonitorLifetime, CountsEachEventOnceAndStopsWithItsLastMonitor) {
+  QWindow window;
+  QObject widgetLikeReceiver;
+  LinuxKeyMonitorService service;
+  std::vector<KeyEvent> seen;
+  KeyMonitorHandle handle = service.addLocalMonitor(kAllKeyEventsMask, [&](const KeyEvent &event) {
+    seen.push_back(event);
+    return event;
+  });
+
+  // A key event propagating through a non-window object is the same key a second time.
+  send(&widgetLikeReceiver, {true, kKeyA});
+  send(&window, {true, kKeyA});
+  EXPECT_EQ(seen, std::vector<KeyEvent>{down(0)});
+
+  service.removeMonitor(handle);
+  send(&window, {false, kKeyA});
+  EXPECT_EQ(seen, std::vector<KeyEvent>{down(0)});
+
+  // A key-up-only monitor sees the release and not the press.
+  service.addLocalMonitor(keyEventMaskOf(KeyEventType::KeyUp), [&](const KeyEvent &event) {
+    seen.push_back(event);
+    return event;
+  });
+  send(&window, {true, kKeyA});
+  send(&window, {false, kKeyA});
+  EXPECT_EQ(seen, (std::vector<KeyEvent>{down(0), up(0)}));
+}
+
+} // namespace
+} // namespace platform

@@ -1,0 +1,141 @@
+// Drives the global monitors through a real X server: XTest injects key events on the test
+// session's Xvfb display and the monitors must see them as macOS events.
+#include "key_event_printer.h"
+#include "platform/linux_key_monitor_service.h"
+
+#include "testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// After every other header: the X11 headers define macros such as None and Bool.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace platform {
+namespace {
+
+using modifier_flags::kCapsLock;
+using modifier_flags::kCommand;
+using modifier_flags::kShift;
+
+class X11GlobalMonitor : public testing::Test {
+protected:
+  void SetUp() override {
+    const char *display = std::getenv("LORVO_TEST_X11_DISPLAY");
+    if (display == nullptr || *display == '\0') {
+      const char *ci = std::getenv("CI");
+      if (ci != nullptr && std::string(ci) == "true") {
+        FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
+      }
+      GTEST_SKIP() << "no test X display (run inside tools/with_test_session.sh)";
+    }
+    displayName_ = display;
+    injector_ = XOpenDisplay(display);
+    ASSERT_NE(injector_, nullptr);
+    int eventBase, errorBase, major, minor;
+    ASSERT_TRUE(XTestQueryExtension(injector_, &eventBase, &errorBase, &major, &minor));
+  }
+
+  void TearDown() override {
+    if (injector_ != nullptr) {
+      XCloseDisplay(injector_);
+    }
+  }
+
+  void key(unsigned keycode, bool press) {
+    XTestFakeKeyEvent(injector_, keycode, press ? True : False, CurrentTime);
+    XSync(injector_, False);
+  }
+  void tap(unsigned keycode) {
+    key(keycode, true);
+    key(keycode, false);
+  }
+
+  std::string displayName_;
+  Display *injector_ = nullptr;
+};
+
+KeyEvent down(std::uint16_t code, bool repeat = false) {
+  return {KeyEventType::KeyDown, code, repeat, 0};
+}
+KeyEvent up(std::uint16_t code, std::uint64_t flags = 0) {
+  return {KeyEventType::KeyUp, code, false, flags};
+}
+KeyEvent flags(std::uint16_t code, std::uint64_t flags) {
+  return {KeyEventType::FlagsChanged, code, false, flags};
+}
+
+TEST_F(X11GlobalMonitor, SeesInjectedKeysAsMacEventsWhileTheApplicationIsNotInFront) {
+  bool applicationActive = false;
+  int checksWhileActive = 0;
+  LinuxKeyMonitorService service({displayName_, [&] {
+                                    checksWhileActive += applicationActive ? 1 : 0;
+                                    return applicationActive;
+                                  }});
+  std::vector<KeyEvent> seen;
+  service.addGlobalMonitor(kAllKeyEventsMask,
+                           [&](const KeyEvent &event) { seen.push_back(event); });
+  ASSERT_TRUE(service.globalEventsAvailable());
+
+  key(38, true); // A, pressed again before its release: an automatic repeat
+  key(38, true);
+  key(38, false);
+  key(134, true); // Super_R: right Command
+  key(134, false);
+  key(50, true); // Shift_L, held around a letter
+  tap(52);       // Z
+  key(50, false);
+  tap(66); // Caps Lock on
+  tap(66); // and off again
+  ASSERT_TRUE(testing_support::waitUntil([&] { return seen.size() == 11; }));
+  // The application's own keys come through the local monitors, not a second time here.
+  applicationActive = true;
+  tap(56); // B
+  ASSERT_TRUE(testing_support::waitUntil([&] { return checksWhileActive == 2; }));
+  applicationActive = false;
+  tap(54); // C
+
+  const std::vector<KeyEvent> expected = {down(0),
+                                          down(0, true),
+                                          up(0),
+                                          flags(54, kCommand),
+                                          flags(54, 0),
+                                          flags(56, kShift),
+                                          {KeyEventType::KeyDown, 6, false, kShift},
+                                          up(6, kShift),
+                                          flags(56, 0),
+                                          flags(57, kCapsLock),
+                                          flags(57, 0),
+                                          down(8),
+                                          up(8)};
+  EXPECT_TRUE(testing_support::waitUntil([&] { return seen.size() >= expected.size(); }));
+  testing_support::drainEvents();
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(X11GlobalMonitor, StopsReadingWhenItsLastMonitorIsRemoved) {
+  LinuxKeyMonitorService service({displayName_, [] { return false; }});
+  std::vector<KeyEvent> seen;
+  KeyMonitorHandle handle = service.addGlobalMonitor(
+      kAllKeyEventsMask, [&](const KeyEvent &event) { seen.push_back(event); });
+  tap(38);
+  ASSERT_TRUE(testing_support::waitUntil([&] { return seen.size() == 2; }));
+
+  service.removeMonitor(handle);
+  tap(38);
+  // A fresh monitor proves that events still flow; the removed one got none of them.
+  std::vector<KeyEvent> later;
+  service.addGlobalMonitor(kAllKeyEventsMask,
+                           [&](const KeyEvent &event) { later.push_back(event); });
+  tap(39); // S
+  ASSERT_TRUE(testing_support::waitUntil([&] { return later.size() == 2; }));
+  EXPECT_EQ(seen, (std::vector<KeyEvent>{down(0), up(0)}));
+  EXPECT_EQ(later, (std::vector<KeyEvent>{down(1), up(1)}));
+}
+
+} // namespace
+} // namespace platform
