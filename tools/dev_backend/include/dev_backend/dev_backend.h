@@ -1,0 +1,165 @@
+#pragma once
+
+#include "dev_backend/request_log.h"
+
+#include <QAbstractHttpServer>
+#include <QPointer>
+#include <QTcpSocket>
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dev_backend {
+
+// Paths of the endpoints the development backend serves.
+namespace paths {
+inline constexpr const char *kSignIn = "/auth/v1/user/sign-in-email";
+inline constexpr const char *kSignUp = "/auth/v1/user/sign-up-email";
+inline constexpr const char *kRequestPasswordReset = "/auth/v1/user/request-password-reset";
+inline constexpr const char *kRefreshSession = "/auth/v1/user/refresh-session";
+// Followed by the provider name.
+inline constexpr const char *kOauth2SignInPrefix = "/auth/v1/oauth2/sign-in/";
+inline constexpr const char *kGetUser = "/auth/v1/user/get_user";
+inline constexpr const char *kGetUserSettings = "/user/v1/get_user_settings";
+inline constexpr const char *kUpdateUserSettings = "/user/v1/update_user_settings";
+inline constexpr const char *kSubmitFeedback = "/main/v1/submit_feedback";
+inline constexpr const char *kTranscribe = "/main/v1/transcribe";
+inline constexpr const char *kSubmitForTraining = "/main/v1/submit_for_training";
+} // namespace paths
+
+// A reply a test sets up for one endpoint. With a status it replaces the real answer (reason
+// empty: the standard phrase); without one, the real answer is sent after `delay`.
+// `dropConnection` closes the connection after `delay` without any reply. A client may send a
+// request again when its kept-alive connection was dropped, so drop with `scriptAlways` to make
+// every attempt fail.
+struct ScriptedReply {
+  std::optional<int> status;
+  QByteArray reason;
+  QByteArray body;
+  HeaderList headers;
+  std::chrono::milliseconds delay{0};
+  bool dropConnection = false;
+};
+
+struct Account {
+  std::string id;
+  std::string email;
+  std::string name;
+  std::string password;
+  bool useRecordingsForTraining = false;
+  std::string createdAt;
+};
+
+struct Session {
+  std::string id;
+  std::string token;
+  std::string accountId;
+  std::chrono::system_clock::time_point expiresAt;
+  // Set by expireSession: the token no longer opens endpoints, but the session can be renewed.
+  bool expired = false;
+};
+
+// A local stand-in for the backend and authentication service: every endpoint the program
+// calls, accounts and sessions in memory, bearer-token checks, scriptable replies and a log of
+// every request. Listens on 127.0.0.1 only. Main thread only.
+class DevBackend : public QAbstractHttpServer {
+  Q_OBJECT
+
+public:
+  explicit DevBackend(QObject *parent = nullptr);
+  ~DevBackend() override;
+
+  // Listens on 127.0.0.1:`port` (0: a free port chosen by the system). False when it cannot.
+  bool start(quint16 port = 0);
+  quint16 port() const { return port_; }
+  // "http://127.0.0.1:<port>", the API base address.
+  std::string baseUrl() const;
+  // baseUrl() + "/auth", the authentication base address.
+  std::string authBaseUrl() const { return baseUrl() + "/auth"; }
+
+  // Replies: `scriptNext` queues one reply for the next request to `path`; `scriptAlways`
+  // answers every request to `path` until cleared. Queued replies are used first.
+  void scriptNext(const QString &path, ScriptedReply reply);
+  void scriptAlways(const QString &path, ScriptedReply reply);
+  void clearScripts();
+
+  // Accounts and sessions.
+  const Account &addAccount(const std::string &email, const std::string &password,
+                            const std::string &name);
+  // Signs the account of `email` in, as a successful e-mail sign-in would (it must exist).
+  Session createSession(const std::string &email);
+  void expireSession(const std::string &sessionId);
+  std::optional<Session> session(const std::string &sessionId) const;
+  std::optional<Account> account(const std::string &email) const;
+  // How long new and renewed sessions last (default one hour).
+  void setSessionLifetime(std::chrono::seconds lifetime) { sessionLifetime_ = lifetime; }
+
+  // The text every transcription answers with.
+  void setTranscript(std::string transcript) { transcript_ = std::move(transcript); }
+  // When set, single sign-on returns to the callback with this "error" instead of a session.
+  void setSsoError(std::optional<std::string> error) { ssoError_ = std::move(error); }
+
+  // Every request received so far, in arrival order.
+  const std::vector<LoggedRequest> &requests() const { return log_; }
+  std::vector<LoggedRequest> requestsTo(const QString &path) const;
+  void clearLog() { log_.clear(); }
+
+  // Prints one line per request (method, path, status; never headers, bodies or queries).
+  void setPrintRequests(bool print) { printRequests_ = print; }
+
+protected:
+  bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+  void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+  struct Reply {
+    int status = 200;
+    QByteArray reason;
+    QByteArray body;
+    HeaderList headers;
+  };
+
+  std::optional<ScriptedReply> takeScript(const QString &path);
+  void answer(const LoggedRequest &request, QPointer<QTcpSocket> socket,
+              std::optional<ScriptedReply> script);
+  void write(QTcpSocket *socket, const LoggedRequest &request, const Reply &reply);
+  Reply route(const LoggedRequest &request);
+
+  // Endpoints.
+  Reply signIn(const LoggedRequest &request);
+  Reply signUp(const LoggedRequest &request);
+  Reply requestPasswordReset(const LoggedRequest &request);
+  Reply refreshSession(const LoggedRequest &request);
+  Reply oauth2SignIn(const LoggedRequest &request);
+  Reply getUser(const Account &account);
+  Reply getUserSettings(const Account &account);
+  Reply updateUserSettings(const LoggedRequest &request, Account &account);
+  Reply submitFeedback(const LoggedRequest &request);
+  Reply transcribe(const LoggedRequest &request);
+  Reply submitForTraining(const LoggedRequest &request);
+
+  Session &openSession(const Account &account);
+  Session *sessionOfBearer(const LoggedRequest &request);
+  Account *accountOf(const Session &session);
+  std::string sessionReplyJson(const Session &session, const Account &account) const;
+  std::string userJson(const Account &account) const;
+  std::string newId(const char *prefix);
+
+  quint16 port_ = 0;
+  std::map<QString, std::deque<ScriptedReply>> nextScripts_;
+  std::map<QString, ScriptedReply> alwaysScripts_;
+  std::deque<Account> accounts_;
+  std::deque<Session> sessions_;
+  std::vector<LoggedRequest> log_;
+  std::chrono::seconds sessionLifetime_{std::chrono::hours(1)};
+  std::string transcript_ = "Dies ist ein Testdiktat.";
+  std::optional<std::string> ssoError_;
+  bool printRequests_ = false;
+  std::uint64_t nextId_ = 1;
+};
+
+} // namespace dev_backend

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace dev_backend {
+
+using HeaderList = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// First value of the header `name` (compared without letter case), or none.
+std::optional<QByteArray> findHeader(const HeaderList &headers, const QByteArray &name);
+
+// One part of a multipart/form-data body.
+struct MultipartPart {
+  QByteArray name;
+  std::optional<QByteArray> fileName;
+  std::optional<QByteArray> contentType;
+  HeaderList headers;
+  QByteArray data;
+};
+
+// Splits a multipart body by the boundary of its content type. Returns none when the content
+// type is not multipart or the body is not well formed.
+std::optional<std::vector<MultipartPart>> parseMultipart(const QByteArray &contentType,
+                                                         const QByteArray &body);
+
+// A request as the development backend received it: headers and parts in arrival order.
+struct LoggedRequest {
+  QByteArray method;
+  QString path;
+  // The query without the "?", as sent.
+  QByteArray query;
+  HeaderList headers;
+  QByteArray body;
+  // Filled for multipart/form-data bodies.
+  std::vector<MultipartPart> parts;
+
+  std::optional<QByteArray> header(const QByteArray &name) const {
+    return findHeader(headers, name);
+  }
+  const MultipartPart *part(const QByteArray &name) const;
+};
+
+} // namespace dev_backend
