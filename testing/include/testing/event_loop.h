@@ -3,7 +3,9 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <exception>
 #include <functional>
+#include <optional>
 
 namespace testing_support {
 
@@ -16,11 +18,44 @@ bool waitUntil(const std::function<bool()> &condition,
 // for timers.
 void drainEvents();
 
+namespace detail {
+// QCoro::waitFor never returns when the awaited task throws, so the exception is caught inside
+// a wrapper coroutine and rethrown once the nested loop has ended.
+template <typename T>
+QCoro::Task<void> captureTask(QCoro::Task<T> task, std::optional<T> &result,
+                              std::exception_ptr &error) {
+  try {
+    result.emplace(co_await std::move(task));
+  } catch (...) {
+    error = std::current_exception();
+  }
+}
+inline QCoro::Task<void> captureTask(QCoro::Task<void> task, std::exception_ptr &error) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    error = std::current_exception();
+  }
+}
+} // namespace detail
+
 // Runs a task to completion on a nested event loop and returns its value; an exception stored
 // in the task is rethrown here.
 template <typename T> T runTask(QCoro::Task<T> &&task) {
-  return QCoro::waitFor(std::move(task));
+  std::optional<T> result;
+  std::exception_ptr error;
+  QCoro::waitFor(detail::captureTask(std::move(task), result, error));
+  if (error) {
+    std::rethrow_exception(error);
+  }
+  return std::move(*result);
 }
-inline void runTask(QCoro::Task<void> &&task) { QCoro::waitFor(std::move(task)); }
+inline void runTask(QCoro::Task<void> &&task) {
+  std::exception_ptr error;
+  QCoro::waitFor(detail::captureTask(std::move(task), error));
+  if (error) {
+    std::rethrow_exception(error);
+  }
+}
 
 } // namespace testing_support
