@@ -22,10 +22,12 @@ class BinaryMessenger {
 public:
   virtual ~BinaryMessenger() = default;
 
-  // `onReply` may be empty when the sender does not want the answer.
+  // `onReply` may be empty when the sender does not want the answer. Safe from any thread; the
+  // message and its reply are still delivered on the main thread. When the engine is destroyed,
+  // undelivered messages and replies are dropped: `onReply` is then destroyed without a call.
   virtual void send(const std::string &channel, Bytes message,
                     std::function<void(const Bytes &reply)> onReply = {}) = 0;
-  // An empty handler removes the channel's handler.
+  // An empty handler removes the channel's handler. Called on the main thread.
   virtual void setMessageHandler(const std::string &channel, BinaryMessageHandler handler) = 0;
 };
 

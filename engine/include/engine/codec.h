@@ -32,26 +32,28 @@ struct ErrorReply {
 struct MethodReply {
   enum class Kind { Success, Error, NotImplemented };
   Kind kind = Kind::NotImplemented;
-  Value value;       // Success
-  ErrorReply error;  // Error
+  Value value;      // Success
+  ErrorReply error; // Error
 };
 
 // The binary codec of the channels. Values encode with a one-byte tag, sizes as unsigned LEB128,
-// numbers little endian, strings as UTF-8.
+// numbers little endian, strings as UTF-8. The encoders throw CodecError for what the decoders
+// would refuse: a string that is not valid UTF-8, or nesting deeper than kMaxNestingDepth.
 namespace codec {
 
+// Lists and maps nest at most this deep (a list inside a list is two levels).
 constexpr int kMaxNestingDepth = 64;
 
 Bytes encodeValue(const Value &value);
-Value decodeValue(const Bytes &bytes);  // throws CodecError
+Value decodeValue(const Bytes &bytes); // throws CodecError
 
 Bytes encodeMethodCall(const MethodCall &call);
-MethodCall decodeMethodCall(const Bytes &bytes);  // throws CodecError
+MethodCall decodeMethodCall(const Bytes &bytes); // throws CodecError
 
 Bytes encodeSuccess(const Value &result);
 Bytes encodeError(const ErrorReply &error);
 // An empty reply means not implemented.
-MethodReply decodeReply(const Bytes &bytes);  // throws CodecError
+MethodReply decodeReply(const Bytes &bytes); // throws CodecError
 
 } // namespace codec
 } // namespace engine

@@ -11,7 +11,7 @@
 namespace engine {
 
 // The host side's way to send events of one listen. Events after `endOfStream`, after the
-// listen was cancelled, or after the channel is gone are dropped.
+// listen was cancelled, or after the channel is gone are dropped. Used on the main thread.
 class EventSink {
 public:
   virtual ~EventSink() = default;
@@ -33,7 +33,8 @@ public:
   virtual std::optional<ErrorReply> onCancel(const Value &arguments) = 0;
 };
 
-// The application side's subscription to one listen. Destroying it cancels the listen.
+// The application side's subscription to one listen. Destroying it cancels the listen; no
+// callback runs after `cancel` or destruction. It must not outlive the engine.
 class EventSubscription {
 public:
   virtual ~EventSubscription() = default;
@@ -42,11 +43,13 @@ public:
 
 struct EventCallbacks {
   std::function<void(const Value &event)> onEvent;
-  std::function<void(const ErrorReply &error)> onError;  // also a refused listen
+  // Also a refused listen, and "NOT_IMPLEMENTED" when the channel has no stream handler.
+  std::function<void(const ErrorReply &error)> onError;
   std::function<void()> onDone;
 };
 
-// A named channel of event streams.
+// A named channel of event streams. Listen and cancel travel as method calls on the channel;
+// each listen's events come on a channel of its own (see event_channel.cpp for the protocol).
 class EventChannel {
 public:
   EventChannel(std::string name, BinaryMessenger &messenger);

@@ -56,15 +56,21 @@ public:
   const std::string &name() const { return name_; }
 
   // Calls `method` on the peer; the reply is decoded and handed to `onReply` on the main thread.
+  // A reply that cannot be decoded arrives as the error "MALFORMED_REPLY". If the engine stops
+  // first, `onReply` is dropped without a call. Throws CodecError if `arguments` cannot be
+  // encoded.
   void invokeMethod(const std::string &method, const Value &arguments,
                     std::function<void(const MethodReply &)> onReply = {});
 
   // The same as a task: returns the success value, throws PlatformException on an error reply
-  // and MissingPluginException on not implemented.
+  // and MissingPluginException on not implemented. If the engine stops before the answer, the
+  // task ends with the error "NO_REPLY" on a later turn of the event loop. The channel object
+  // may be destroyed while the task waits.
   QCoro::Task<Value> call(const std::string &method, const Value &arguments = Value());
 
-  // Serves incoming calls; an empty handler removes it. A call whose handler throws gets the
-  // error reply "HANDLER_EXCEPTION" with the exception's text.
+  // Serves incoming calls; an empty handler removes it, and so does destroying the channel. A
+  // call whose handler throws gets the error reply "HANDLER_EXCEPTION" with the exception's
+  // text; a call that cannot be decoded gets "MALFORMED_CALL". Called on the main thread.
   void setMethodCallHandler(MethodCallHandler handler);
 
 private:

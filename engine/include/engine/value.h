@@ -26,14 +26,15 @@ public:
   void set(Value key, Value value);
   const Value *find(const Value &key) const;
   const Value *find(const std::string &key) const;
-  bool contains(const Value &key) const { return find(key) != nullptr; }
+  bool contains(const Value &key) const;
   bool erase(const Value &key);
 
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  // Defined below Value, which must be complete for them.
+  std::size_t size() const;
+  bool empty() const;
   const std::vector<Entry> &entries() const { return entries_; }
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
+  std::vector<Entry>::const_iterator begin() const;
+  std::vector<Entry>::const_iterator end() const;
 
   bool operator==(const ValueMap &other) const;
 
@@ -87,7 +88,8 @@ public:
   const ValueList *ifList() const;
   const ValueMap *ifMap() const;
 
-  // Deep equality; an int never equals a double.
+  // Deep equality; an int never equals a double. Doubles compare by their bits, so NaN equals
+  // NaN and 0.0 differs from -0.0, as on the wire.
   bool operator==(const Value &other) const;
 
   // A short readable form for logs and test failures (bytes shown by length only).
@@ -98,5 +100,21 @@ private:
                std::shared_ptr<ValueList>, std::shared_ptr<ValueMap>>
       data_;
 };
+
+inline bool ValueMap::contains(const Value &key) const {
+  return find(key) != nullptr;
+}
+inline std::size_t ValueMap::size() const {
+  return entries_.size();
+}
+inline bool ValueMap::empty() const {
+  return entries_.empty();
+}
+inline std::vector<ValueMap::Entry>::const_iterator ValueMap::begin() const {
+  return entries_.begin();
+}
+inline std::vector<ValueMap::Entry>::const_iterator ValueMap::end() const {
+  return entries_.end();
+}
 
 } // namespace engine
