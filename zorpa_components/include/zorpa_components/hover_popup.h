@@ -1,0 +1,68 @@
+#pragma once
+
+#include "zorpa_utils/clock.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+
+namespace zorpa_components {
+
+class OverlayEntry;
+
+// A child with two pop-ups that appear while the pointer is on it (the actions of a history
+// row): the top pop-up at the child's top-left corner (8 to the left, 16 up), the bottom one 16
+// above the child's bottom edge and 8 from the overlay's right edge. Moving the pointer from the
+// child into a pop-up keeps them open; leaving both hides them 10 ms later.
+class HoverPopup2 : public QWidget {
+  Q_OBJECT
+public:
+  using PopupBuilder = std::function<QWidget *(QWidget *context, std::function<void()> hide)>;
+  using ChildBuilder = std::function<QWidget *(QWidget *context, bool hovering)>;
+
+  static constexpr zorpa_utils::Clock::Duration kHideDelay{10};
+
+  HoverPopup2(PopupBuilder top, PopupBuilder bottom, ChildBuilder child, QWidget *parent = nullptr);
+  ~HoverPopup2() override;
+
+  bool isHovering() const { return hovering_; }
+  bool isShowingPopups() const;
+  QWidget *topPopup() const;
+  QWidget *bottomPopup() const;
+  QWidget *child() const { return child_; }
+
+  void hidePopups();
+
+  // Where the pop-ups go, for a child at `child` in an overlay of `overlay` size.
+  static QRect topPopupGeometry(const QRect &child, const QSize &popup);
+  static QRect bottomPopupGeometry(const QRect &child, const QSize &overlay, const QSize &popup);
+
+  // Pointer changes on the pop-ups (their own regions report here).
+  void setPopupHovered(bool hovered);
+
+protected:
+  void enterEvent(QEnterEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
+
+private:
+  void showPopups();
+  void updateHovering();
+  void scheduleHide();
+  void rebuildChild();
+
+  PopupBuilder topBuilder_;
+  PopupBuilder bottomBuilder_;
+  ChildBuilder childBuilder_;
+  QPointer<QWidget> child_;
+  bool childHovered_ = false;
+  bool popupHovered_ = false;
+  bool hovering_ = false;
+  QPointer<OverlayEntry> top_;
+  QPointer<OverlayEntry> bottom_;
+  zorpa_utils::TimerHandle hideTimer_;
+};
+
+} // namespace zorpa_components

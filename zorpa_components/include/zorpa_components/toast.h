@@ -1,0 +1,163 @@
+#pragma once
+
+#include "zorpa_components/overlay.h"
+
+#include "zorpa_utils/clock.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace zorpa_components {
+
+class Tappable;
+
+// How serious a toast is; compared by position.
+enum class ToastType { success, info, warning, error };
+
+// The toast layer's own kind of a toast, which brings its colour and icon.
+enum class ToastKind { success, info, warning, error };
+
+struct ToastTypeStyle {
+  QColor accent;
+  ToastKind kind;
+  QColor kindColor;
+  char32_t icon;
+};
+
+// The accent colour, kind, kind colour and icon of each toast type.
+ToastTypeStyle toastTypeStyle(ToastType type);
+
+// The glassy look for one accent colour.
+struct GlassyToastStyle {
+  QColor titleColor;
+  int titleWeight = 600;
+  QColor subtitleColor;
+  QColor background;
+  QColor border;
+  double borderWidth = 1.2;
+  double radius = 20;
+  QColor progress;
+  QColor progressTrack;
+  int progressHeight = 4;
+
+  static GlassyToastStyle forAccent(const QColor &accent);
+};
+
+inline constexpr std::chrono::milliseconds kDefaultToastDuration{3000};
+
+// What a toast helper returns; it carries nothing.
+struct ToastReference {};
+
+// One toast: icon, title, optional subtitle, close button, and the progress of its remaining
+// time when it closes by itself. A horizontal swipe dismisses it.
+class GlassyToast : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr int kWidth = 320;
+  static constexpr int kSwipeDistance = 80;
+
+  GlassyToast(QString title, std::optional<QString> subtitle, ToastType type,
+              std::optional<zorpa_utils::Clock::Duration> autoClose, QWidget *parent = nullptr);
+
+  QString title() const { return title_; }
+  std::optional<QString> subtitle() const { return subtitle_; }
+  ToastType type() const { return type_; }
+  std::optional<zorpa_utils::Clock::Duration> autoCloseDuration() const { return autoClose_; }
+  const GlassyToastStyle &style() const { return style_; }
+  Tappable *closeButton() const { return closeButton_; }
+  // Share of the display time still left (1 at the start; 1 for a toast that stays).
+  double remainingFraction() const;
+
+  void dismiss();
+  QSize sizeHint() const override;
+
+signals:
+  void dismissed();
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+  QString title_;
+  std::optional<QString> subtitle_;
+  ToastType type_;
+  std::optional<zorpa_utils::Clock::Duration> autoClose_;
+  GlassyToastStyle style_;
+  Tappable *closeButton_ = nullptr;
+  zorpa_utils::Clock::SteadyTime shownAt_;
+  zorpa_utils::TimerHandle closeTimer_;
+  zorpa_utils::TimerHandle frames_;
+  std::optional<QPointF> dragStart_;
+  double dragOffset_ = 0;
+};
+
+// The toast layer placed around a tree: its child fills it and toasts stack at its bottom-right
+// corner, newest lowest. Every toast helper needs one above the calling view.
+class ToastRoot : public QWidget, public OverlayHost {
+  Q_OBJECT
+public:
+  static constexpr int kMargin = 16;
+  static constexpr int kSpacing = 8;
+
+  explicit ToastRoot(QWidget *child = nullptr, QWidget *parent = nullptr);
+
+  void setChild(QWidget *child);
+  QWidget *child() const { return child_; }
+  Overlay &overlay() override { return *overlay_; }
+
+  // Shows `toast` (ownership passes on).
+  void show(GlassyToast *toast);
+  // The toasts shown now, oldest first.
+  std::vector<GlassyToast *> toasts() const;
+
+  // The nearest toast root at or above `context`, or nullptr.
+  static ToastRoot *of(const QWidget *context);
+
+  // Where toast `index` of `count` (0 oldest) goes, given the heights of all of them.
+  static QRect toastGeometry(const QSize &area, const std::vector<int> &heights, int index);
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  void restack();
+
+  QWidget *child_ = nullptr;
+  Overlay *overlay_ = nullptr;
+  std::vector<QPointer<OverlayEntry>> entries_;
+};
+
+struct AutoCloseToastOptions {
+  std::optional<QString> subtitle;
+  ToastType type = ToastType::info;
+  std::chrono::milliseconds autoCloseDuration = kDefaultToastDuration;
+};
+
+// The kit's toasts. Each helper throws std::logic_error when no ToastRoot is above `context`.
+class ToastBuilder {
+public:
+  // A toast of `type` (default info) that closes after the duration (default 3 s).
+  static ToastReference showAutoCloseToast(QWidget *context, const QString &title,
+                                           AutoCloseToastOptions options = {});
+  // An error toast that stays until the user closes it.
+  static ToastReference showSimpleToast(QWidget *context, const QString &title,
+                                        std::optional<QString> subtitle = std::nullopt);
+  // The builder behind both: without auto-close the duration is dropped and the toast stays.
+  static ToastReference
+  showGlassyToast(ToastRoot &root, const QString &title, std::optional<QString> subtitle,
+                  ToastType type, bool autoClose,
+                  std::chrono::milliseconds autoCloseDuration = kDefaultToastDuration);
+
+  static ToastRoot &requireRoot(const QWidget *context);
+};
+
+} // namespace zorpa_components

@@ -1,0 +1,189 @@
+#include "zorpa_components/hover_popup.h"
+
+#include "zorpa_components/overlay.h"
+
+#include <QEnterEvent>
+#include <QVBoxLayout>
+
+namespace zorpa_components {
+
+namespace {
+// The pointer region of one pop-up: it reports entering and leaving to its owner.
+class PopupRegion : public QWidget {
+public:
+  PopupRegion(HoverPopup2 *owner, QWidget *content) : owner_(owner) {
+    setObjectName(QStringLiteral("hoverPopupRegion"));
+    setAttribute(Qt::WA_Hover);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (content != nullptr) {
+      layout->addWidget(content);
+    }
+  }
+
+protected:
+  void enterEvent(QEnterEvent *event) override {
+    if (owner_) {
+      owner_->setPopupHovered(true);
+    }
+    QWidget::enterEvent(event);
+  }
+  void leaveEvent(QEvent *event) override {
+    if (owner_) {
+      owner_->setPopupHovered(false);
+    }
+    QWidget::leaveEvent(event);
+  }
+
+private:
+  QPointer<HoverPopup2> owner_;
+};
+} // namespace
+
+HoverPopup2::HoverPopup2(PopupBuilder top, PopupBuilder bottom, ChildBuilder child, QWidget *parent)
+    : QWidget(parent), topBuilder_(std::move(top)), bottomBuilder_(std::move(bottom)),
+      childBuilder_(std::move(child)) {
+  setObjectName(QStringLiteral("hoverPopup"));
+  setAttribute(Qt::WA_Hover);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  rebuildChild();
+}
+
+HoverPopup2::~HoverPopup2() {
+  hideTimer_.cancel();
+  hidePopups();
+}
+
+bool HoverPopup2::isShowingPopups() const {
+  return (top_ && top_->isOpen()) || (bottom_ && bottom_->isOpen());
+}
+
+QWidget *HoverPopup2::topPopup() const {
+  return top_ && top_->isOpen() ? top_->content() : nullptr;
+}
+
+QWidget *HoverPopup2::bottomPopup() const {
+  return bottom_ && bottom_->isOpen() ? bottom_->content() : nullptr;
+}
+
+QRect HoverPopup2::topPopupGeometry(const QRect &child, const QSize &popup) {
+  return {QPoint(child.x() - 8, child.y() - 16), popup};
+}
+
+QRect HoverPopup2::bottomPopupGeometry(const QRect &child, const QSize &overlay,
+                                       const QSize &popup) {
+  return {QPoint(overlay.width() - 8 - popup.width(), child.y() + child.height() - 16), popup};
+}
+
+void HoverPopup2::rebuildChild() {
+  if (child_) {
+    layout()->removeWidget(child_);
+    child_->hide();
+    child_->deleteLater();
+  }
+  child_ = childBuilder_ ? childBuilder_(this, hovering_) : nullptr;
+  if (child_) {
+    layout()->addWidget(child_);
+    child_->show();
+  }
+}
+
+void HoverPopup2::updateHovering() {
+  const bool hovering = childHovered_ || popupHovered_;
+  if (hovering == hovering_) {
+    return;
+  }
+  hovering_ = hovering;
+  rebuildChild();
+}
+
+void HoverPopup2::enterEvent(QEnterEvent *event) {
+  childHovered_ = true;
+  updateHovering();
+  if (!isShowingPopups()) {
+    showPopups();
+  }
+  QWidget::enterEvent(event);
+}
+
+void HoverPopup2::leaveEvent(QEvent *event) {
+  childHovered_ = false;
+  updateHovering();
+  scheduleHide();
+  QWidget::leaveEvent(event);
+}
+
+void HoverPopup2::hideEvent(QHideEvent *event) {
+  hidePopups();
+  QWidget::hideEvent(event);
+}
+
+void HoverPopup2::setPopupHovered(bool hovered) {
+  popupHovered_ = hovered;
+  updateHovering();
+  if (!hovered) {
+    scheduleHide();
+  }
+}
+
+void HoverPopup2::scheduleHide() {
+  hideTimer_.cancel();
+  hideTimer_ = zorpa_utils::Clock::current().singleShot(kHideDelay, this, [this] {
+    if (!childHovered_ && !popupHovered_) {
+      hidePopups();
+    }
+  });
+}
+
+void HoverPopup2::showPopups() {
+  Overlay *overlay = Overlay::of(this);
+  if (overlay == nullptr || overlay->host() == nullptr) {
+    return;
+  }
+  // Measured once: the pop-ups keep this place even if the child moves.
+  const QRect child(mapTo(overlay->host(), QPoint(0, 0)), size());
+  QPointer<HoverPopup2> self(this);
+  const auto hide = [self] {
+    if (self) {
+      self->hidePopups();
+    }
+  };
+  if (topBuilder_) {
+    OverlayEntryOptions options;
+    options.placement = [child](const QSize &, const QSize &hint) {
+      return topPopupGeometry(child, hint);
+    };
+    top_ = overlay->insert(new PopupRegion(this, topBuilder_(this, hide)), std::move(options));
+  }
+  if (bottomBuilder_) {
+    OverlayEntryOptions options;
+    options.placement = [child](const QSize &area, const QSize &hint) {
+      return bottomPopupGeometry(child, area, hint);
+    };
+    bottom_ =
+        overlay->insert(new PopupRegion(this, bottomBuilder_(this, hide)), std::move(options));
+  }
+}
+
+void HoverPopup2::hidePopups() {
+  if (top_) {
+    top_->close();
+  }
+  if (bottom_) {
+    bottom_->close();
+  }
+  top_ = nullptr;
+  bottom_ = nullptr;
+  childHovered_ = false;
+  popupHovered_ = false;
+  if (hovering_) {
+    hovering_ = false;
+    // No rebuild while this view is being destroyed.
+    if (childBuilder_ && !QWidget::isHidden()) {
+      rebuildChild();
+    }
+  }
+}
+
+} // namespace zorpa_components
