@@ -1,0 +1,277 @@
+// The channel "lorvo_native_tools/autopaste", end to end through the engine on the simulated
+// platform.
+#include "sim_delivery.h"
+
+#include "lorvo_native_tools/paste_text_plugin.h"
+#include "typefill/delivery_log.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace typefill_testing;
+using engine::MethodReply;
+using engine::Value;
+using engine::ValueList;
+using engine::ValueMap;
+using platform::PasteboardItem;
+
+const std::string kText = "Guten Morgen";
+const char *const kChannel = "lorvo_native_tools/autopaste";
+const Stroke kCommandV{9, platform::eventflag::kCommand, u""};
+
+class AutoPasteTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    lorvo_native_tools::PasteTextPlugin::registerWith(
+        sim.engine.registrarForPlugin("LorvoNativeToolsPlugin"));
+  }
+  void TearDown() override { sim.expectLogFreeOf(kText); }
+
+  MethodReply autoPaste(ValueMap arguments) {
+    return sim.call(kChannel, "autoPasteText", std::move(arguments));
+  }
+
+  SimDelivery sim;
+};
+
+struct ViaClipboardCase {
+  const char *name;
+  std::optional<Value> viaClipboard;
+  bool clipboard;
+};
+
+class ViaClipboardTable : public AutoPasteTest,
+                          public ::testing::WithParamInterface<ViaClipboardCase> {};
+
+TEST_P(ViaClipboardTable, OnlyTheBooleanTrueChoosesThePasteboard) {
+  const ViaClipboardCase &c = GetParam();
+  sim.pasteboard->simulateCopy({item({{"text/plain", "alt"}})});
+  ValueMap arguments{{"text", kText}};
+  if (c.viaClipboard) {
+    arguments.set("via_clipboard", *c.viaClipboard);
+  }
+  std::optional<std::string> atCommandV;
+  sim.keys->onPosted([&](const platform::KeyboardEvent &e) {
+    if (e.keyCode == 9 && e.keyDown) {
+      atCommandV = sim.pasteboard->string();
+    }
+  });
+  const MethodReply reply = autoPaste(arguments);
+  ASSERT_EQ(reply.kind, MethodReply::Kind::Success);
+  EXPECT_EQ(reply.value, Value(true));
+  if (c.clipboard) {
+    EXPECT_EQ(sim.strokes(), std::vector<Stroke>{kCommandV});
+    EXPECT_EQ(atCommandV, kText);
+  } else {
+    EXPECT_EQ(sim.strokes(),
+              (std::vector<Stroke>{{0, SimDelivery::kSourceFlags, u"Guten Morgen"}}));
+    EXPECT_EQ(sim.pasteboard->writeCalls(), 0);
+  }
+  EXPECT_EQ(sim.pasteboard->string(), "alt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ViaClipboardTable,
+                         ::testing::Values(ViaClipboardCase{"absent", std::nullopt, false},
+                                           ViaClipboardCase{"false", Value(false), false},
+                                           ViaClipboardCase{"true", Value(true), true},
+                                           ViaClipboardCase{"string", Value("true"), false},
+                                           ViaClipboardCase{"list", Value(ValueList{true}), false},
+                                           ViaClipboardCase{"map", Value(ValueMap{{"a", true}}),
+                                                            false},
+                                           ViaClipboardCase{"numberOne", Value(1), false},
+                                           ViaClipboardCase{"null", Value(), false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AutoPasteTest, LogsEverySavedAndRestoredTypeAndPausesFixedTimes) {
+  sim.pasteboard->simulateCopy({item({{"text/plain", "hello"},
+                                      {"text/html", "<b>hello</b>"},
+                                      {"text/rtf", ""},
+                                      {"com.example.ref.0x7ffe", "addr"}})});
+  const MethodReply reply = autoPaste(ValueMap{{"text", kText}, {"via_clipboard", true}});
+  EXPECT_EQ(reply.value, Value(true));
+  EXPECT_EQ(sim.logLines(),
+            (std::vector<std::string>{
+                "Saved item 0: available types = [\"text/plain\", \"text/html\", \"text/rtf\", "
+                "\"com.example.ref.0x7ffe\"]",
+                "Saved item 0: type 'text/plain' = 5 bytes",
+                "Saved item 0: type 'text/html' = 12 bytes",
+                "Saved item 0: SKIPPING empty type 'text/rtf' (0 bytes)",
+                "Saved item 0: SKIPPING session-specific type 'com.example.ref.0x7ffe' (contains "
+                "memory address or PID)",
+                "Saved item 0: TOTAL 2 data types, 0 promised, 2 skipped",
+                "=== RESTORING CLIPBOARD ===",
+                "Restore item 0: restoring 2 types in original order",
+                "Restore item 0: type 'text/plain' as string = true",
+                "Restore item 0: type 'text/html' (12 bytes) = true",
+                "Restore item 0: restored 2 types, skipped 0 promised types",
+                "Restored 1 pasteboard items, writeObjects success = true",
+                "=== CLIPBOARD RESTORED ===",
+            }));
+  EXPECT_EQ(
+      sim.pasteboard->items(),
+      std::vector<PasteboardItem>{item({{"text/plain", "hello"}, {"text/html", "<b>hello</b>"}})});
+  EXPECT_EQ(sim.time->pauses(),
+            (std::vector<std::chrono::microseconds>{100000us, 25000us, 50000us}));
+  EXPECT_EQ(sim.strokeTimes(), std::vector<std::chrono::nanoseconds>{125ms});
+  EXPECT_EQ(sim.time->now(), 175ms);
+  EXPECT_TRUE(sim.time->slices().empty()) << "this paste sleeps instead of running the loop";
+}
+
+TEST_F(AutoPasteTest, LogsPromisedOleAndPidTypesAndRestoresSeveralItems) {
+  sim.pasteboard->simulateCopy({item({{"com.microsoft.ole.source.doc", "x"},
+                                      {"image/png", std::nullopt},
+                                      {"org.example.pid.12", "y"}}),
+                                item({{"text/plain", "\xFF"}})});
+  EXPECT_EQ(autoPaste(ValueMap{{"text", kText}, {"via_clipboard", true}}).value, Value(true));
+  EXPECT_EQ(sim.logLines(),
+            (std::vector<std::string>{
+                "Saved item 0: available types = [\"com.microsoft.ole.source.doc\", "
+                "\"image/png\", \"org.example.pid.12\"]",
+                "Saved item 0: SKIPPING Microsoft OLE source type 'com.microsoft.ole.source.doc' "
+                "(session-specific)",
+                "Saved item 0: type 'image/png' is PROMISED (no immediate data)",
+                "Saved item 0: SKIPPING session-specific type 'org.example.pid.12' (contains "
+                "memory address or PID)",
+                "Saved item 0: TOTAL 0 data types, 1 promised, 2 skipped",
+                "Saved item 1: available types = [\"text/plain\"]",
+                "Saved item 1: type 'text/plain' = 1 bytes",
+                "Saved item 1: TOTAL 1 data types, 0 promised, 0 skipped",
+                "=== RESTORING CLIPBOARD ===",
+                "Restore item 0: restoring 0 types in original order",
+                "Restore item 0: restored 0 types, skipped 0 promised types",
+                "Restore item 1: restoring 1 types in original order",
+                "Restore item 1: type 'text/plain' (1 bytes) = true",
+                "Restore item 1: restored 1 types, skipped 0 promised types",
+                "Restored 2 pasteboard items, writeObjects success = true",
+                "=== CLIPBOARD RESTORED ===",
+            }));
+  EXPECT_EQ(sim.pasteboard->items(),
+            (std::vector<PasteboardItem>{item({}), item({{"text/plain", "\xFF"}})}));
+}
+
+TEST_F(AutoPasteTest, EmptyPasteboardIsEmptiedAgainWithoutLines) {
+  EXPECT_EQ(autoPaste(ValueMap{{"text", kText}, {"via_clipboard", true}}).value, Value(true));
+  EXPECT_TRUE(sim.logLines().empty());
+  EXPECT_TRUE(sim.pasteboard->items().empty());
+  EXPECT_EQ(sim.strokes(), std::vector<Stroke>{kCommandV});
+}
+
+TEST_F(AutoPasteTest, EmptyTextDoesNothingWhicheverPath) {
+  sim.pasteboard->simulateCopy({item({{"text/plain", "alt"}})});
+  for (Value via : {Value(true), Value(false)}) {
+    EXPECT_EQ(autoPaste(ValueMap{{"text", ""}, {"via_clipboard", via}}).value, Value(true));
+  }
+  EXPECT_TRUE(sim.keys->posted().empty());
+  EXPECT_TRUE(sim.logLines().empty());
+  EXPECT_EQ(sim.pasteboard->writeCalls(), 0);
+  EXPECT_EQ(sim.time->now(), 0ns);
+}
+
+TEST_F(AutoPasteTest, CopyOfAnotherProgramDuringThePauseIsKept) {
+  sim.pasteboard->simulateCopy({item({{"text/plain", "alt"}})});
+  sim.keys->onPosted([this](const platform::KeyboardEvent &e) {
+    if (e.keyCode == 9 && !e.keyDown) {
+      sim.time->scheduleExternal(10ms, [this] {
+        sim.pasteboard->simulateCopy({item({{"text/plain", "neu"}})});
+      });
+    }
+  });
+  EXPECT_EQ(autoPaste(ValueMap{{"text", kText}, {"via_clipboard", true}}).value, Value(true));
+  EXPECT_EQ(sim.pasteboard->string(), "neu");
+  EXPECT_EQ(sim.logLines().back(), typefill::logline::kRestoreSkipped);
+}
+
+struct FailureCase {
+  const char *name;
+  std::function<void(SimDelivery &)> arrange;
+  std::vector<Stroke> strokes;
+  const char *line;
+};
+
+class AutoPasteFailure : public AutoPasteTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(AutoPasteFailure, LogsRestoresAndAnswersFalse) {
+  const FailureCase &c = GetParam();
+  const std::vector<PasteboardItem> before{item({{"text/plain", "alt"}})};
+  sim.pasteboard->simulateCopy(before);
+  c.arrange(sim);
+  const MethodReply reply = autoPaste(ValueMap{{"text", kText}, {"via_clipboard", true}});
+  ASSERT_EQ(reply.kind, MethodReply::Kind::Success);
+  EXPECT_EQ(reply.value, Value(false));
+  EXPECT_EQ(sim.strokes(), c.strokes);
+  const auto &lines = sim.logLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(c.line)), lines.end());
+  if (std::string(c.line) != typefill::logline::kRestoreRefused) {
+    EXPECT_EQ(sim.pasteboard->items(), before);
+    EXPECT_EQ(lines.back(), "=== CLIPBOARD RESTORED ===");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AutoPasteFailure,
+    ::testing::Values(FailureCase{"stringRefused",
+                                  [](SimDelivery &s) { s.pasteboard->setRefusesStrings(true); },
+                                  {},
+                                  typefill::logline::kStringRefused},
+                      FailureCase{"noEventSource",
+                                  [](SimDelivery &s) { s.keys->setSourcesAvailable(false); },
+                                  {},
+                                  typefill::logline::kNoClipboardEventSource},
+                      FailureCase{"noCommandV",
+                                  [](SimDelivery &s) { s.keys->failEventsFor(9); },
+                                  {},
+                                  typefill::logline::kNoCommandV},
+                      FailureCase{"restoreRefused",
+                                  [](SimDelivery &s) {
+                                    s.keys->onPosted([&s](const platform::KeyboardEvent &) {
+                                      s.pasteboard->setRefusesWrites(true);
+                                    });
+                                  },
+                                  {kCommandV},
+                                  typefill::logline::kRestoreRefused}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AutoPasteTest, TypingFailsAsTheTypingPathDoes) {
+  sim.keys->setSourcesAvailable(false);
+  EXPECT_EQ(autoPaste(ValueMap{{"text", kText}}).value, Value(false));
+  EXPECT_EQ(sim.logLines(), std::vector<std::string>{typefill::logline::kNoEventSource});
+}
+
+struct BadArguments {
+  const char *name;
+  Value arguments;
+};
+
+class AutoPasteBadArguments : public AutoPasteTest,
+                              public ::testing::WithParamInterface<BadArguments> {};
+
+TEST_P(AutoPasteBadArguments, AnswersBadArgs) {
+  const MethodReply reply = sim.call(kChannel, "autoPasteText", GetParam().arguments);
+  ASSERT_EQ(reply.kind, MethodReply::Kind::Error);
+  EXPECT_EQ(reply.error.code, "BAD_ARGS");
+  EXPECT_EQ(reply.error.message, "Missing 'text'");
+  EXPECT_TRUE(reply.error.details.isNull());
+  EXPECT_TRUE(sim.keys->posted().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AutoPasteBadArguments,
+    ::testing::Values(BadArguments{"none", Value()}, BadArguments{"list", ValueList{"x"}},
+                      BadArguments{"onlyViaClipboard", ValueMap{{"via_clipboard", true}}},
+                      BadArguments{"numberAsText",
+                                   ValueMap{{"text", 3.5}, {"via_clipboard", true}}},
+                      BadArguments{"listAsText", ValueMap{{"text", ValueList{"a"}}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AutoPasteTest, OtherMethodsAreNotImplemented) {
+  for (const char *method : {"autopastetext", "autoPasteText2", "pasteIntoCursor", ""}) {
+    SCOPED_TRACE(method);
+    EXPECT_EQ(sim.call(kChannel, method, ValueMap{{"text", kText}}).kind,
+              MethodReply::Kind::NotImplemented);
+  }
+  EXPECT_TRUE(sim.keys->posted().empty());
+}
+
+} // namespace

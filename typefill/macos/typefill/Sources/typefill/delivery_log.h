@@ -1,0 +1,25 @@
+#pragma once
+
+// The log lines of the text deliveries. None carries the delivered text.
+namespace typefill::logline {
+
+constexpr const char *kNoEventSource = "AutoPasteTextService: failed to create CGEventSource";
+constexpr const char *kNoKeyEvents = "AutoPasteTextService: failed to create key events";
+constexpr const char *kNoTab = "AutoPasteTextService: failed to emit Tab";
+constexpr const char *kNoShiftReturn = "AutoPasteTextService: failed to emit Shift+Return";
+
+constexpr const char *kStringRefused = "AutoPasteTextService: failed to set string on pasteboard";
+constexpr const char *kPublishNotConfirmed =
+    "AutoPasteTextService: could not confirm pasteboard publish in time";
+constexpr const char *kNoClipboardEventSource =
+    "AutoPasteTextService: failed to create CGEventSource for clipboard paste";
+constexpr const char *kNoCommandV = "AutoPasteTextService: failed to create Command+V events";
+constexpr const char *kPostPasteNotObserved =
+    "AutoPasteTextService: post-paste signal not observed before ceiling — paste may have used "
+    "old clipboard in this app";
+constexpr const char *kRestoreRefused =
+    "AutoPasteTextService: failed to restore pasteboard contents";
+constexpr const char *kRestoreSkipped =
+    "AutoPasteTextService: pasteboard changed during paste; keeping the new contents";
+
+} // namespace typefill::logline

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/accessibility.h"
+#include "platform/backend_choice.h"
+#include "platform/clock.h"
+#include "platform/key_event_system.h"
+#include "platform/pasteboard.h"
+#include "platform/random_source.h"
+#include "platform/run_loop.h"
+#include "platform/running_applications.h"
+#include "platform/sleeper.h"
+#include "platform/system_log.h"
+
+#include <memory>
+
+namespace engine {
+class ServiceRegistry;
+}
+
+namespace typefill {
+
+// The platform services that text delivery uses. One set serves every delivery plug-in of the
+// process, so that they share one pasteboard, one keyboard and one log.
+struct DeliveryPlatform {
+  std::shared_ptr<platform::Pasteboard> pasteboard;
+  std::shared_ptr<platform::KeyEventSystem> keyEvents;
+  std::shared_ptr<platform::Accessibility> accessibility;
+  std::shared_ptr<platform::RunningApplications> runningApplications;
+  std::shared_ptr<platform::Clock> clock;
+  std::shared_ptr<platform::RunLoop> runLoop;
+  std::shared_ptr<platform::Sleeper> sleeper;
+  std::shared_ptr<platform::RandomSource> random;
+  std::shared_ptr<platform::SystemLog> log;
+
+  // A new set of the given backend: the simulated one, or X11 and the Qt event loop.
+  static std::shared_ptr<DeliveryPlatform> forBackend(platform::BackendKind kind);
+  // The set installed in `services` (a test may have installed its own); when there is none, one
+  // of the chosen backend, installed there for the next plug-in.
+  static std::shared_ptr<DeliveryPlatform> from(engine::ServiceRegistry &services);
+};
+
+} // namespace typefill

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "typefill/delivery_platform.h"
+
+#include "engine/codec.h"
+#include "engine/engine.h"
+#include "engine/service_registry.h"
+#include "platform/seeded_random_source.h"
+#include "platform/sim_accessibility.h"
+#include "platform/sim_key_event_system.h"
+#include "platform/sim_pasteboard.h"
+#include "platform/sim_running_applications.h"
+#include "platform/sim_system_log.h"
+#include "platform/sim_time.h"
+
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace typefill_testing {
+
+// A key press as the program in front sees it: a key-down and its matching key-up.
+struct Stroke {
+  std::uint16_t keyCode;
+  std::uint64_t flags;
+  std::u16string text;
+  bool operator==(const Stroke &) const = default;
+};
+void PrintTo(const Stroke &stroke, std::ostream *os);
+
+std::string utf8(const std::u16string &text);
+platform::PasteboardBytes bytes(const std::string &text);
+platform::PasteboardItem
+item(std::initializer_list<std::pair<std::string, std::optional<std::string>>> representations);
+
+// The simulated platform, installed in the service registry of a private engine.
+class SimDelivery {
+public:
+  // Flags that every event source gives, so that tests see which events keep them.
+  static constexpr std::uint64_t kSourceFlags = 0x100;
+
+  SimDelivery();
+
+  // Sends a call from the application end and runs the event loop until its reply arrives.
+  engine::MethodReply call(const std::string &channel, const std::string &method,
+                           const engine::Value &arguments);
+  // Sends a call without waiting; the reply lands in `reply`.
+  void send(const std::string &channel, const std::string &method, const engine::Value &arguments,
+            std::shared_ptr<std::optional<engine::MethodReply>> reply);
+
+  // The posted events as key presses; fails the test when a key-down lacks its key-up.
+  std::vector<Stroke> strokes() const;
+  // The time of each stroke's key-down.
+  std::vector<std::chrono::nanoseconds> strokeTimes() const;
+  const std::vector<std::string> &logLines() const { return log->lines(); }
+  // Fails the test when a log line holds `text`.
+  void expectLogFreeOf(const std::string &text) const;
+
+  std::shared_ptr<platform::SimTime> time = std::make_shared<platform::SimTime>();
+  std::shared_ptr<platform::SimPasteboard> pasteboard = std::make_shared<platform::SimPasteboard>();
+  std::shared_ptr<platform::SimKeyEventSystem> keys =
+      std::make_shared<platform::SimKeyEventSystem>(time);
+  std::shared_ptr<platform::SimAccessibility> accessibility =
+      std::make_shared<platform::SimAccessibility>();
+  std::shared_ptr<platform::SimRunningApplications> apps =
+      std::make_shared<platform::SimRunningApplications>();
+  std::shared_ptr<platform::SeededRandomSource> random =
+      std::make_shared<platform::SeededRandomSource>(7);
+  std::shared_ptr<platform::SimSystemLog> log = std::make_shared<platform::SimSystemLog>();
+  std::shared_ptr<typefill::DeliveryPlatform> platform;
+
+  engine::ServiceRegistry services;
+  engine::Engine engine{services};
+};
+
+} // namespace typefill_testing

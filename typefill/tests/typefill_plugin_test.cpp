@@ -1,0 +1,160 @@
+// The channel "typefill": argument checks, method names, registration and deliveries that
+// arrive while one is running.
+#include "sim_delivery.h"
+
+#include "typefill/delivery_queue.h"
+#include "typefill/typefill_plugin.h"
+
+#include "testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace typefill_testing;
+using engine::MethodReply;
+using engine::Value;
+using engine::ValueList;
+using engine::ValueMap;
+
+const char *const kMethods[] = {"pasteIntoCursor", "pasteIntoCursorViaClipboard"};
+
+class TypefillPluginTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    typefill::TypefillPlugin::registerWith(sim.engine.registrarForPlugin("TypefillPlugin"));
+  }
+  SimDelivery sim;
+};
+
+struct BadArguments {
+  const char *name;
+  Value arguments;
+};
+
+class BadArgumentsTable : public TypefillPluginTest,
+                          public ::testing::WithParamInterface<BadArguments> {};
+
+TEST_P(BadArgumentsTable, AnswersBadArgsOnEitherMethod) {
+  for (const char *method : kMethods) {
+    SCOPED_TRACE(method);
+    const MethodReply reply = sim.call("typefill", method, GetParam().arguments);
+    ASSERT_EQ(reply.kind, MethodReply::Kind::Error);
+    EXPECT_EQ(reply.error.code, "BAD_ARGS");
+    EXPECT_EQ(reply.error.message, "Missing 'text'");
+    EXPECT_TRUE(reply.error.details.isNull());
+  }
+  EXPECT_TRUE(sim.keys->posted().empty());
+  EXPECT_EQ(sim.pasteboard->writeCalls(), 0);
+  EXPECT_TRUE(sim.logLines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadArgumentsTable,
+    ::testing::Values(BadArguments{"none", Value()},
+                      BadArguments{"list", ValueList{Value("text"), Value("Hallo")}},
+                      BadArguments{"string", Value("Hallo")},
+                      BadArguments{"mapWithoutText", ValueMap{{"txt", "Hallo"}}},
+                      BadArguments{"numberAsText", ValueMap{{"text", 42}}},
+                      BadArguments{"nullAsText", ValueMap{{"text", Value()}}},
+                      BadArguments{"bytesAsText", ValueMap{{"text", engine::Bytes{'H', 'i'}}}},
+                      BadArguments{"textKeyNotAString", ValueMap{{1, "Hallo"}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(TypefillPluginTest, OtherMethodNamesAreNotImplemented) {
+  for (const char *method : {"PasteIntoCursor", "pasteIntoCursorViaclipboard", "pasteIntoCursor ",
+                             "pasteIntoCurso", "paste", ""}) {
+    SCOPED_TRACE(method);
+    const MethodReply reply = sim.call("typefill", method, ValueMap{{"text", "Hallo"}});
+    EXPECT_EQ(reply.kind, MethodReply::Kind::NotImplemented);
+  }
+  // The arguments of an unknown method are not looked at.
+  EXPECT_EQ(sim.call("typefill", "other", Value()).kind, MethodReply::Kind::NotImplemented);
+  EXPECT_TRUE(sim.keys->posted().empty());
+}
+
+TEST_F(TypefillPluginTest, FurtherKeysAreIgnored) {
+  sim.keys->onPosted([this](const platform::KeyboardEvent &e) {
+    if (e.keyCode == 9 && !e.keyDown) {
+      sim.pasteboard->bumpChangeCount();
+    }
+  });
+  const ValueMap arguments{{"via_clipboard", false}, {"text", "Hallo"}, {7, "x"}};
+  for (const char *method : kMethods) {
+    SCOPED_TRACE(method);
+    const MethodReply reply = sim.call("typefill", method, arguments);
+    ASSERT_EQ(reply.kind, MethodReply::Kind::Success);
+    EXPECT_EQ(reply.value, Value(true));
+  }
+  EXPECT_EQ(sim.strokes(), (std::vector<Stroke>{{0, SimDelivery::kSourceFlags, u"Hallo"},
+                                                {9, platform::eventflag::kCommand, u""}}));
+}
+
+TEST_F(TypefillPluginTest, EmptyTextAnswersTrueAtOnceOnEitherMethod) {
+  for (const char *method : kMethods) {
+    EXPECT_EQ(sim.call("typefill", method, ValueMap{{"text", ""}}).value, Value(true));
+  }
+  EXPECT_TRUE(sim.keys->posted().empty());
+  EXPECT_EQ(sim.pasteboard->writeCalls(), 0);
+  EXPECT_EQ(sim.time->now(), 0ns);
+}
+
+TEST(TypefillPluginRegistration, TakesTheServicesOfTheRegistryAndChoosesThemWhenMissing) {
+  SimDelivery sim;
+  auto &registrar = sim.engine.registrarForPlugin("TypefillPlugin");
+  typefill::TypefillPlugin::registerWith(registrar);
+  EXPECT_EQ(sim.services.find<typefill::DeliveryPlatform>(), sim.platform);
+  EXPECT_EQ(sim.call("typefill", "pasteIntoCursor", ValueMap{{"text", "ok"}}).value, Value(true));
+  EXPECT_EQ(sim.strokes().size(), 1u);
+
+  // Without an installed set, the chosen backend is made and installed for the next plug-in.
+  engine::ServiceRegistry services;
+  engine::Engine other(services);
+  typefill::TypefillPlugin::registerWith(other.registrarForPlugin("TypefillPlugin"));
+  auto made = services.find<typefill::DeliveryPlatform>();
+  ASSERT_NE(made, nullptr);
+  // The tests run with LORVO_PLATFORM=sim.
+  EXPECT_NE(std::dynamic_pointer_cast<platform::SimPasteboard>(made->pasteboard), nullptr);
+  EXPECT_EQ(other.registeredKeys(), std::vector<std::string>{"TypefillPlugin"});
+}
+
+// A second delivery that arrives while the first waits in the run loop runs after the first has
+// put the pasteboard back, never in the middle of it.
+TEST_F(TypefillPluginTest, SecondDeliveryWaitsForTheFirst) {
+  sim.pasteboard->simulateCopy({item({{"text/plain", "alt"}})});
+  auto second = std::make_shared<std::optional<MethodReply>>();
+  auto third = std::make_shared<std::optional<MethodReply>>();
+  std::vector<std::optional<std::string>> pasteboardAtKeyDown;
+  sim.keys->onPosted([&](const platform::KeyboardEvent &e) {
+    if (!e.keyDown) {
+      if (e.keyCode == 9) {
+        sim.time->scheduleExternal(20ms, [&] { sim.pasteboard->bumpChangeCount(); });
+      }
+      return;
+    }
+    pasteboardAtKeyDown.push_back(sim.pasteboard->string());
+  });
+  // Both arrive on the main loop during the first paste's wait for the change count.
+  sim.time->scheduleOnMainLoop(5ms, [&] {
+    sim.send("typefill", "pasteIntoCursorViaClipboard", ValueMap{{"text", "zweiter"}}, second);
+    sim.send("typefill", "pasteIntoCursor", ValueMap{{"text", "dritter"}}, third);
+  });
+  const MethodReply first =
+      sim.call("typefill", "pasteIntoCursorViaClipboard", ValueMap{{"text", "erster"}});
+  EXPECT_EQ(first.value, Value(true));
+  ASSERT_TRUE(
+      testing_support::waitUntil([&] { return second->has_value() && third->has_value(); }));
+  EXPECT_EQ((*second)->value, Value(true));
+  EXPECT_EQ((*third)->value, Value(true));
+  EXPECT_EQ(sim.strokes(), (std::vector<Stroke>{{9, platform::eventflag::kCommand, u""},
+                                                {9, platform::eventflag::kCommand, u""},
+                                                {0, SimDelivery::kSourceFlags, u"dritter"}}));
+  // Each paste found its own text on the pasteboard; the typing came after both restores.
+  EXPECT_EQ(pasteboardAtKeyDown, (std::vector<std::optional<std::string>>{
+                                     "erster", "zweiter", std::optional<std::string>("alt")}));
+  EXPECT_EQ(sim.pasteboard->string(), "alt");
+  EXPECT_FALSE(typefill::DeliveryQueue::shared().busy());
+}
+
+} // namespace
