@@ -4,6 +4,9 @@
 
 #include "lorvo_native_tools/paste_text_plugin.h"
 #include "typefill/delivery_log.h"
+#include "typefill/typefill_plugin.h"
+
+#include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +275,36 @@ TEST_F(AutoPasteTest, OtherMethodsAreNotImplemented) {
               MethodReply::Kind::NotImplemented);
   }
   EXPECT_TRUE(sim.keys->posted().empty());
+}
+
+// Both plug-ins share one queue: a paste of this channel that arrives while a typefill paste
+// waits in the run loop runs after it.
+TEST_F(AutoPasteTest, WaitsForATypefillPasteThatIsRunning) {
+  typefill::TypefillPlugin::registerWith(sim.engine.registrarForPlugin("TypefillPlugin"));
+  sim.pasteboard->simulateCopy({item({{"text/plain", "alt"}})});
+  std::vector<std::optional<std::string>> atCommandV;
+  sim.keys->onPosted([&](const platform::KeyboardEvent &e) {
+    if (e.keyCode != 9) {
+      return;
+    }
+    if (e.keyDown) {
+      atCommandV.push_back(sim.pasteboard->string());
+    } else {
+      sim.time->scheduleExternal(30ms, [&] { sim.pasteboard->bumpChangeCount(); });
+    }
+  });
+  auto second = std::make_shared<std::optional<MethodReply>>();
+  sim.time->scheduleOnMainLoop(10ms, [&] {
+    sim.send(kChannel, "autoPasteText", ValueMap{{"text", kText}, {"via_clipboard", true}}, second);
+  });
+  EXPECT_EQ(sim.call("typefill", "pasteIntoCursorViaClipboard", ValueMap{{"text", "erster"}}).value,
+            Value(true));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return second->has_value(); }));
+  EXPECT_EQ((*second)->value, Value(true));
+  EXPECT_EQ(atCommandV, (std::vector<std::optional<std::string>>{"erster", kText}));
+  // The second paste started after the first one's restore, at 30 ms.
+  EXPECT_EQ(sim.strokeTimes(), (std::vector<std::chrono::nanoseconds>{0ms, 30ms + 125ms}));
+  EXPECT_EQ(sim.pasteboard->string(), "alt");
 }
 
 } // namespace
