@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"numberAsText", ValueMap{{"text", 42}}},
                       BadArguments{"nullAsText", ValueMap{{"text", Value()}}},
                       BadArguments{"bytesAsText", ValueMap{{"text", engine::Bytes{'H', 'i'}}}},
-                      BadArguments{"textKeyNotAString", ValueMap{{1, "Hallo"}}}),
+                      BadArguments{"textKeyNotAString", ValueMap{{1, "Hallo"}}},
+                      BadArguments{"furtherKeyNotAText", ValueMap{{"text", "Hallo"}, {7, "x"}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TypefillPluginTest, OtherMethodNamesAreNotImplemented) {
@@ -80,7 +81,7 @@ TEST_F(TypefillPluginTest, FurtherKeysAreIgnored) {
       sim.pasteboard->bumpChangeCount();
     }
   });
-  const ValueMap arguments{{"via_clipboard", false}, {"text", "Hallo"}, {7, "x"}};
+  const ValueMap arguments{{"via_clipboard", false}, {"text", "Hallo"}, {"lang", 7}};
   for (const char *method : kMethods) {
     SCOPED_TRACE(method);
     const MethodReply reply = sim.call("typefill", method, arguments);

@@ -261,11 +261,12 @@ TEST_P(AutoPasteBadArguments, AnswersBadArgs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AutoPasteBadArguments,
-    ::testing::Values(BadArguments{"none", Value()}, BadArguments{"list", ValueList{"x"}},
-                      BadArguments{"onlyViaClipboard", ValueMap{{"via_clipboard", true}}},
-                      BadArguments{"numberAsText",
-                                   ValueMap{{"text", 3.5}, {"via_clipboard", true}}},
-                      BadArguments{"listAsText", ValueMap{{"text", ValueList{"a"}}}}),
+    ::testing::Values(
+        BadArguments{"none", Value()}, BadArguments{"list", ValueList{"x"}},
+        BadArguments{"onlyViaClipboard", ValueMap{{"via_clipboard", true}}},
+        BadArguments{"numberAsText", ValueMap{{"text", 3.5}, {"via_clipboard", true}}},
+        BadArguments{"listAsText", ValueMap{{"text", ValueList{"a"}}}},
+        BadArguments{"furtherKeyNotAText", ValueMap{{"text", "a"}, {Value(true), "x"}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AutoPasteTest, OtherMethodsAreNotImplemented) {

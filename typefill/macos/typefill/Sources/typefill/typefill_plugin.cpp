@@ -1,6 +1,7 @@
 #include "typefill/typefill_plugin.h"
 
 #include "typefill/delivery_queue.h"
+#include "typefill/method_arguments.h"
 #include "typefill/paste_into_cursor.h"
 #include "typefill/paste_into_cursor_via_clipboard.h"
 
@@ -44,7 +45,7 @@ void TypefillPlugin::serve(const std::shared_ptr<DeliveryPlatform> &platform,
     result->notImplemented();
     return;
   }
-  const engine::ValueMap *arguments = call.arguments.ifMap();
+  const engine::ValueMap *arguments = typefill::textKeyedMap(call.arguments);
   const engine::Value *text = arguments ? arguments->find(std::string("text")) : nullptr;
   if (text == nullptr || !text->isString()) {
     result->error("BAD_ARGS", "Missing 'text'");

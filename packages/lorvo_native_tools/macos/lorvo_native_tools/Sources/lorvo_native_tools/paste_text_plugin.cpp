@@ -2,6 +2,7 @@
 
 #include "lorvo_native_tools/auto_paste_text_service.h"
 #include "typefill/delivery_queue.h"
+#include "typefill/method_arguments.h"
 
 namespace lorvo_native_tools {
 
@@ -38,7 +39,7 @@ void PasteTextPlugin::serve(const std::shared_ptr<typefill::DeliveryPlatform> &p
     result->notImplemented();
     return;
   }
-  const engine::ValueMap *arguments = call.arguments.ifMap();
+  const engine::ValueMap *arguments = typefill::textKeyedMap(call.arguments);
   const engine::Value *text = arguments ? arguments->find(std::string("text")) : nullptr;
   if (text == nullptr || !text->isString()) {
     result->error("BAD_ARGS", "Missing 'text'");
