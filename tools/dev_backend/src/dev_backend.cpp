@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -144,6 +145,12 @@ DevBackend::~DevBackend() = default;
 bool DevBackend::start(quint16 port) {
   port_ = listen(QHostAddress(QHostAddress::LocalHost), port);
   return port_ != 0;
+}
+
+void DevBackend::stop() {
+  for (QTcpServer *server : servers()) {
+    server->close();
+  }
 }
 
 std::string DevBackend::baseUrl() const {

@@ -75,6 +75,8 @@ public:
 
   // Listens on 127.0.0.1:`port` (0: a free port chosen by the system). False when it cannot.
   bool start(quint16 port = 0);
+  // Stops listening; connections already open stay until their peer closes them.
+  void stop();
   quint16 port() const { return port_; }
   // "http://127.0.0.1:<port>", the API base address.
   std::string baseUrl() const;

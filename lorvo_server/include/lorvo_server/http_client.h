@@ -1,0 +1,37 @@
+#pragma once
+
+#include "lorvo_server/http_types.h"
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace lorvo_server {
+
+struct HttpClientOptions {
+  // A request fails when no byte moves for this long (connecting included).
+  std::chrono::milliseconds timeout{std::chrono::seconds(30)};
+};
+
+// Sends HttpRequests over Qt Network. Any reply with an HTTP status is handed back, error
+// statuses included; a request without one (refused or dropped connection, time-out, invalid
+// address) fails with NetworkError. A request that carries an "Authorization" header follows
+// redirects only within its own origin; a redirect elsewhere fails the request.
+// Copies share one connection pool. Main thread only; a pending request keeps the pool alive.
+class HttpClient {
+public:
+  explicit HttpClient(HttpClientOptions options = {});
+
+  QCoro::Task<RawHttpResponse> send(HttpRequest request) const;
+
+  const HttpClientOptions &options() const { return options_; }
+
+private:
+  HttpClientOptions options_;
+  std::shared_ptr<QNetworkAccessManager> network_;
+};
+
+} // namespace lorvo_server
