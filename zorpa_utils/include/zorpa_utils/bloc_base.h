@@ -1,7 +1,7 @@
 #pragma once
 
-#include <concepts>
 #include <string_view>
+#include <type_traits>
 
 class QWidget;
 
@@ -17,9 +17,12 @@ public:
 
 // A component type: derives from BlocBase and names itself with a readable `kBlocTypeName`
 // (used in provider errors; declare it with ZORPA_BLOC from bloc_provider.h).
+// (A constexpr trait rather than a concept: Qt's moc reads these headers and cannot parse
+// concepts.)
+template <typename T, typename = void> struct IsBlocType : std::false_type {};
 template <typename T>
-concept BlocType = std::derived_from<T, BlocBase> && requires {
-  { T::kBlocTypeName } -> std::convertible_to<std::string_view>;
-};
+struct IsBlocType<T, std::void_t<decltype(std::string_view(T::kBlocTypeName))>>
+    : std::bool_constant<std::is_base_of_v<BlocBase, T>> {};
+template <typename T> inline constexpr bool kIsBlocType = IsBlocType<T>::value;
 
 } // namespace zorpa_utils

@@ -11,7 +11,8 @@ namespace zorpa_utils {
 // A component paired with the type it is provided under. The declared `T`, not the run-time type
 // of the instance, is the lookup key: BlocDefiner<Base>(derived) is found by of<Base> only.
 // The provider tree shares ownership of the instance, so a view never outlives its component.
-template <BlocType T> struct BlocDefiner {
+template <typename T> struct BlocDefiner {
+  static_assert(kIsBlocType<T>, "a component derives from BlocBase and declares ZORPA_BLOC");
   explicit BlocDefiner(std::shared_ptr<T> bloc) : bloc(std::move(bloc)) {}
   std::shared_ptr<T> bloc;
 };
@@ -19,7 +20,7 @@ template <BlocType T> struct BlocDefiner {
 // A BlocDefiner with its type erased, for lists of definers of different types.
 class AnyBlocDefiner {
 public:
-  template <BlocType T>
+  template <typename T>
   AnyBlocDefiner(BlocDefiner<T> definer)
       : type_(typeid(T)), typeName_(T::kBlocTypeName), instance_(definer.bloc.get()),
         owner_(std::move(definer.bloc)) {}

@@ -33,7 +33,8 @@ public:
   // The component of the nearest ancestor of `context` (context itself not included) that
   // provides exactly `T`. A provider of a sub- or supertype of T does not match. Registers no
   // dependency. Throws BlocProviderNotFound when there is none.
-  template <BlocType T = BlocBase> static T &of(const QWidget *context) {
+  template <typename T = BlocBase> static T &of(const QWidget *context) {
+    static_assert(kIsBlocType<T>, "a component derives from BlocBase and declares ZORPA_BLOC");
     const BlocProvider *provider = findProvider(context, typeid(T));
     if (provider == nullptr) {
       throw BlocProviderNotFound(T::kBlocTypeName);
@@ -42,7 +43,8 @@ public:
   }
 
   // Like `of`, but nullptr instead of throwing.
-  template <BlocType T = BlocBase> static T *maybeOf(const QWidget *context) {
+  template <typename T = BlocBase> static T *maybeOf(const QWidget *context) {
+    static_assert(kIsBlocType<T>, "a component derives from BlocBase and declares ZORPA_BLOC");
     const BlocProvider *provider = findProvider(context, typeid(T));
     return provider == nullptr ? nullptr : static_cast<T *>(provider->definer_.instance());
   }

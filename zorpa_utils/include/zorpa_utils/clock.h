@@ -64,7 +64,8 @@ public:
   private:
     Clock &clock_;
     Duration delay_;
-    Lifetime lifetime_;
+    // Held by pointer so that the awaiter stays movable.
+    std::unique_ptr<Lifetime> lifetime_ = std::make_unique<Lifetime>();
   };
   DelayAwaiter delay(Duration delay) { return DelayAwaiter(*this, delay); }
 

@@ -23,13 +23,15 @@ public:
         b_(subject2.value()) {
     subject1.listenChanges(this, [this](const A &value) {
       a_ = value;
-      built_ = true;
-      rebuild();
+      if (built_) {
+        rebuild();
+      }
     });
     subject2.listenChanges(this, [this](const B &value) {
       b_ = value;
-      built_ = true;
-      rebuild();
+      if (built_) {
+        rebuild();
+      }
     });
     buildWhenPlaced();
   }

@@ -56,8 +56,9 @@ public:
       : RebuildingWidget(parent), builder_(std::move(builder)), data_(subject.value()) {
     subject.listenChanges(this, [this](const T &value) {
       data_ = value;
-      built_ = true;
-      rebuild();
+      if (built_) {
+        rebuild();
+      }
     });
     buildWhenPlaced();
   }

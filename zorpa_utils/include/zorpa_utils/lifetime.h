@@ -20,9 +20,9 @@ public:
   Lifetime(const Lifetime &) = delete;
   Lifetime &operator=(const Lifetime &) = delete;
 
-  // Ends everything attached so far; the lifetime can be used again afterwards (a fresh start).
+  // Ends everything attached so far. The lifetime can be used again afterwards: what is attached
+  // later ends with the next end() or the destructor.
   void end();
-  bool isEnded() const;
 
   // Runs `onEnd` once when this lifetime ends. Returns an id for `detach`.
   std::uint64_t attach(std::function<void()> onEnd);

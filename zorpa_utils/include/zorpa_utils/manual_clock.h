@@ -33,12 +33,13 @@ private:
   struct Armed {
     SteadyTime due;
     std::uint64_t order;
-    std::weak_ptr<TimerHandle::State> state;
+    std::shared_ptr<TimerHandle::State> state;
   };
   SteadyTime steady_{};
   WallTime wall_;
   std::uint64_t nextOrder_ = 0;
-  std::vector<Armed> armed_;
+  // Shared with the armed timers, which remove themselves when stopped (even after the clock).
+  std::shared_ptr<std::vector<Armed>> armed_ = std::make_shared<std::vector<Armed>>();
 };
 
 // For tests: installs a fresh ManualClock as `Clock::current()` while it lives.

@@ -1,0 +1,57 @@
+#include "platform/secure_storage/fake_secure_storage.h"
+
+#include "platform/secure_storage/keychain_secure_storage.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace platform {
+
+void FakeSecureStorage::begin(Operation operation) {
+  ++calls_[operation];
+  if (auto it = failures_.find(operation); it != failures_.end()) {
+    throw std::runtime_error(it->second);
+  }
+}
+
+void FakeSecureStorage::setFailure(Operation operation, std::optional<std::string> message) {
+  if (message) {
+    failures_[operation] = std::move(*message);
+  } else {
+    failures_.erase(operation);
+  }
+}
+
+int FakeSecureStorage::callCount(Operation operation) const {
+  auto it = calls_.find(operation);
+  return it == calls_.end() ? 0 : it->second;
+}
+
+QCoro::Task<std::optional<std::string>> FakeSecureStorage::read(std::string key) {
+  begin(Operation::Read);
+  auto it = items_.find(key);
+  co_return it == items_.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+QCoro::Task<> FakeSecureStorage::write(std::string key, std::string value) {
+  begin(Operation::Write);
+  items_[std::move(key)] = std::move(value);
+  co_return;
+}
+
+QCoro::Task<> FakeSecureStorage::remove(std::string key) {
+  begin(Operation::Remove);
+  items_.erase(key);
+  co_return;
+}
+
+std::shared_ptr<SecureStoragePlatform> createSecureStoragePlatform() {
+  const char *mode = std::getenv("LORVO_PLATFORM");
+  if (mode != nullptr && std::strcmp(mode, "sim") == 0) {
+    return std::make_shared<FakeSecureStorage>();
+  }
+  return std::make_shared<KeychainSecureStorage>();
+}
+
+} // namespace platform
