@@ -21,11 +21,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# An empty password unlocks the fresh login keyring without a prompt.
+# A throwaway login keyring, created and unlocked by a random password of this run (an empty
+# password creates no keyring, and every write would then wait for a prompt). It lives in the
+# private runtime folder and goes with it.
+secret_service_answers() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+    grep -q 'boolean true'
+}
 if command -v gnome-keyring-daemon >/dev/null 2>&1; then
-  eval "$(printf '' | HOME="$HOME_FOR_KEYRING" gnome-keyring-daemon --unlock --components=secrets)" || true
-  export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
-  export LORVO_TEST_SECRET_SERVICE=1
+  keyring_password=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+  printf '%s' "$keyring_password" |
+    HOME="$HOME_FOR_KEYRING" gnome-keyring-daemon --unlock --components=secrets >/dev/null || true
+  unset keyring_password
+  for _ in $(seq 50); do
+    if secret_service_answers; then
+      export LORVO_TEST_SECRET_SERVICE=1
+      break
+    fi
+    sleep 0.1
+  done
+  if [ -z "${LORVO_TEST_SECRET_SERVICE:-}" ]; then
+    echo "with_test_session: the throwaway keyring did not come up" >&2
+  fi
 fi
 
 if command -v Xvfb >/dev/null 2>&1; then
