@@ -24,5 +24,9 @@ std::unique_ptr<QWidget> buildStartedRoot() {
 } // namespace
 
 extern "C" Q_DECL_EXPORT void lorvo_app_main(engine::AppHost *host) {
+  // The channel clients of the application library find the application end of the message bus
+  // in the service registry. The engine owns it and outlives the library's use of it.
+  host->services().install<engine::BinaryMessenger>(
+      std::shared_ptr<engine::BinaryMessenger>(&host->messenger(), [](engine::BinaryMessenger *) {}));
   host->mountRoot(buildStartedRoot());
 }
