@@ -143,16 +143,21 @@ struct LinuxKeyMonitorService::Impl {
               dispatchGlobal(*event);
             }
           });
+    }
+    if (!globalTranslator) {
       // Read before any key of the stream is taken from the connection.
       globalTranslator =
           std::make_unique<LinuxKeyTranslator>(reader->capsLockLocked().value_or(false), true);
+      reader->setListening(true);
     }
     return reader->isOpen();
   }
 
-  // Closes the X connection, so that no key is read while nobody monitors.
+  // No key is read while nobody monitors; the connection stays for the next monitor.
   void stopGlobal() {
-    reader.reset();
+    if (reader) {
+      reader->setListening(false);
+    }
     globalTranslator.reset();
   }
 };
@@ -165,7 +170,7 @@ LinuxKeyMonitorService::LinuxKeyMonitorService(Options options) : impl_(std::mak
 
 LinuxKeyMonitorService::~LinuxKeyMonitorService() {
   impl_->stopLocal();
-  impl_->stopGlobal();
+  impl_->reader.reset();
 }
 
 KeyMonitorHandle LinuxKeyMonitorService::addLocalMonitor(KeyEventMask mask,

@@ -3,6 +3,10 @@
 #include <QSocketNotifier>
 #include <QtGlobal>
 
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
 // After the Qt headers: the X11 headers define macros such as KeyPress and Bool.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -17,13 +21,14 @@ struct X11RawKeyReader::Impl {
   std::unique_ptr<QSocketNotifier> notifier;
   // Set while events are dispatched; the destructor marks it so the loop stops at once.
   bool *destroyed = nullptr;
+  bool listening = false;
 
   bool open(const std::string &displayName);
   void readEvents();
 };
 
 bool X11RawKeyReader::Impl::open(const std::string &displayName) {
-  display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+  display = openX11Display(displayName);
   if (display == nullptr) {
     qWarning("Global key monitor: the X display cannot be opened");
     return false;
@@ -40,21 +45,30 @@ bool X11RawKeyReader::Impl::open(const std::string &displayName) {
     display = nullptr;
     return false;
   }
-  unsigned char maskBits[XIMaskLen(XI_LASTEVENT)] = {};
-  XISetMask(maskBits, XI_RawKeyPress);
-  XISetMask(maskBits, XI_RawKeyRelease);
-  XIEventMask mask;
-  mask.deviceid = XIAllMasterDevices;
-  mask.mask_len = sizeof(maskBits);
-  mask.mask = maskBits;
-  XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
-  // The selection is in force once this returns, so no key after it is missed.
-  XSync(display, False);
-
   notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
   QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
                    [this] { readEvents(); });
   return true;
+}
+
+void X11RawKeyReader::setListening(bool on) {
+  Impl &d = *impl_;
+  if (d.display == nullptr || d.listening == on) {
+    return;
+  }
+  d.listening = on;
+  unsigned char maskBits[XIMaskLen(XI_LASTEVENT)] = {};
+  if (on) {
+    XISetMask(maskBits, XI_RawKeyPress);
+    XISetMask(maskBits, XI_RawKeyRelease);
+  }
+  XIEventMask mask;
+  mask.deviceid = XIAllMasterDevices;
+  mask.mask_len = sizeof(maskBits);
+  mask.mask = maskBits;
+  XISelectEvents(d.display, DefaultRootWindow(d.display), &mask, 1);
+  // Once this returns the selection is in force: no key after it is missed, none is read later.
+  XSync(d.display, on ? False : True);
 }
 
 void X11RawKeyReader::Impl::readEvents() {
@@ -75,7 +89,7 @@ void X11RawKeyReader::Impl::readEvents() {
     const unsigned keycode = static_cast<unsigned>(raw->detail);
     const bool isRepeat = (raw->flags & XIKeyRepeat) != 0;
     XFreeEventData(display, cookie);
-    if (isKey) {
+    if (isKey && listening) {
       handler(keycode, pressed, isRepeat);
       if (wasDestroyed) {
         return;
@@ -110,6 +124,22 @@ std::optional<bool> X11RawKeyReader::capsLockLocked() const {
     return std::nullopt;
   }
   return x11CapsLockLocked(impl_->display);
+}
+
+_XDisplay *openX11Display(const std::string &displayName) {
+  const char *name = displayName.empty() ? nullptr : displayName.c_str();
+  for (int attempt = 0;; ++attempt) {
+    errno = 0;
+    if (Display *display = XOpenDisplay(name)) {
+      return display;
+    }
+    // A busy server's listening socket refuses or resets new connections for a moment.
+    const bool transient = errno == EAGAIN || errno == ECONNRESET || errno == EINTR;
+    if (!transient || attempt == 50) {
+      return nullptr;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 std::optional<bool> x11CapsLockLocked(_XDisplay *display) {

@@ -11,6 +11,7 @@ namespace platform {
 
 // Reads the raw key presses and releases of every keyboard of an X server (XInput 2.2 raw
 // events selected on the root window) on the main thread, woken by the X connection's socket.
+// The connection stays open for the reader's life; keys are read only while it listens.
 // Kept apart from the Qt code because the X11 headers define names that clash with Qt's.
 class X11RawKeyReader {
 public:
@@ -25,6 +26,8 @@ public:
 
   // False when the display could not be opened or has no XInput 2.2.
   bool isOpen() const;
+  // Selects the raw key events, or deselects them and drops those already received.
+  void setListening(bool listening);
   // Whether Caps Lock is locked now; nothing when the display is not open.
   std::optional<bool> capsLockLocked() const;
 
@@ -32,6 +35,10 @@ private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Opens a connection to `displayName` (empty: $DISPLAY), retrying while the server momentarily
+// refuses new connections; nullptr when it cannot be opened.
+_XDisplay *openX11Display(const std::string &displayName);
 
 // Whether Caps Lock is locked on the core keyboard of `display`; nothing when it cannot be read.
 std::optional<bool> x11CapsLockLocked(_XDisplay *display);

@@ -4,6 +4,7 @@
 #include "platform/linux_key_monitor_service.h"
 
 #include "testing/event_loop.h"
+#include "x11_raw_key_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
       GTEST_SKIP() << "no test X display (run inside tools/with_test_session.sh)";
     }
     displayName_ = display;
-    injector_ = XOpenDisplay(display);
+    injector_ = openX11Display(displayName_);
     ASSERT_NE(injector_, nullptr);
     int eventBase, errorBase, major, minor;
     ASSERT_TRUE(XTestQueryExtension(injector_, &eventBase, &errorBase, &major, &minor));
