@@ -1,0 +1,160 @@
+#include "chordwatch_plugin.h"
+
+#include "engine/value.h"
+#include "platform/key_event.h"
+
+namespace chordwatch {
+namespace {
+
+using platform::KeyEvent;
+using platform::KeyEventType;
+namespace flags = platform::modifier_flags;
+
+const char *const kMethodChannel = "chordwatch/methods";
+const char *const kEventChannel = "chordwatch/events";
+
+std::map<std::uint16_t, ChordwatchPlugin::ModifierKey> buildModifierKeyMap() {
+  return {
+      {54, {flags::kCommand, 54}},  // right Command
+      {55, {flags::kCommand, 55}},  // left Command
+      {56, {flags::kShift, 56}},    // left Shift
+      {60, {flags::kShift, 60}},    // right Shift
+      {57, {flags::kCapsLock, 57}}, // Caps Lock
+      {58, {flags::kOption, 58}},   // left Option
+      {61, {flags::kOption, 61}},   // right Option
+      {59, {flags::kControl, 59}},  // left Control
+      {62, {flags::kControl, 62}},  // right Control
+      {63, {flags::kFunction, 63}}, // fn
+  };
+}
+
+// The registrar keeps plug-in objects only; the channels must live as long, because a
+// destroyed channel takes its handler off the messenger.
+struct ChordwatchChannels : engine::Plugin {
+  ChordwatchChannels(engine::BinaryMessenger &messenger)
+      : methods(kMethodChannel, messenger), events(kEventChannel, messenger) {}
+  engine::MethodChannel methods;
+  engine::EventChannel events;
+};
+
+} // namespace
+
+ChordwatchPlugin::ChordwatchPlugin(std::shared_ptr<platform::KeyMonitorService> keyMonitors)
+    : keyMonitors(std::move(keyMonitors)), modifierKeyMap(buildModifierKeyMap()) {}
+
+ChordwatchPlugin::~ChordwatchPlugin() {
+  removeMonitors();
+}
+
+void ChordwatchPlugin::registerWith(engine::PluginRegistrar &registrar) {
+  std::shared_ptr<platform::KeyMonitorService> keyMonitors =
+      registrar.services().find<platform::KeyMonitorService>();
+  if (!keyMonitors) {
+    keyMonitors = platform::makeKeyMonitorService();
+    registrar.services().install<platform::KeyMonitorService>(keyMonitors);
+  }
+
+  auto channels = std::make_shared<ChordwatchChannels>(registrar.messenger());
+  auto plugin = std::make_shared<ChordwatchPlugin>(std::move(keyMonitors));
+  registrar.addPlugin(plugin);
+  std::weak_ptr<ChordwatchPlugin> weak = plugin;
+  channels->methods.setMethodCallHandler(
+      [weak](const engine::MethodCall &call, std::unique_ptr<engine::MethodResult> result) {
+        if (auto self = weak.lock()) {
+          self->handle(call, std::move(result));
+        } else {
+          result->notImplemented();
+        }
+      });
+  channels->events.setStreamHandler(plugin);
+  registrar.addPlugin(std::move(channels));
+}
+
+void ChordwatchPlugin::handle(const engine::MethodCall &,
+                              std::unique_ptr<engine::MethodResult> result) {
+  result->notImplemented();
+}
+
+std::optional<engine::ErrorReply>
+ChordwatchPlugin::onListen(const engine::Value &, std::shared_ptr<engine::EventSink> sink) {
+  eventSink = std::move(sink);
+  // A listen without a cancel before it: the earlier pair goes, so that no key is sent twice
+  // and no monitor outlives the fields that name it.
+  removeMonitors();
+
+  std::weak_ptr<ChordwatchPlugin> weak = weak_from_this();
+  localEventMonitor =
+      keyMonitors->addLocalMonitor(platform::kAllKeyEventsMask, [weak](const KeyEvent &event) {
+        if (auto self = weak.lock()) {
+          self->handle(event);
+        }
+        return event;
+      });
+  globalEventMonitor =
+      keyMonitors->addGlobalMonitor(platform::kAllKeyEventsMask, [weak](const KeyEvent &event) {
+        if (auto self = weak.lock()) {
+          self->handle(event);
+        }
+      });
+  return std::nullopt;
+}
+
+std::optional<engine::ErrorReply> ChordwatchPlugin::onCancel(const engine::Value &) {
+  removeMonitors();
+  eventSink = nullptr;
+  pressedModifierKeyCodes.clear();
+  return std::nullopt;
+}
+
+void ChordwatchPlugin::removeMonitors() {
+  if (localEventMonitor) {
+    keyMonitors->removeMonitor(*localEventMonitor);
+  }
+  if (globalEventMonitor) {
+    keyMonitors->removeMonitor(*globalEventMonitor);
+  }
+  localEventMonitor.reset();
+  globalEventMonitor.reset();
+}
+
+void ChordwatchPlugin::handle(const KeyEvent &event) {
+  switch (event.type) {
+  case KeyEventType::KeyDown:
+    send(event.keyCode, event.isRepeat ? "repeat" : "down");
+    return;
+  case KeyEventType::KeyUp:
+    send(event.keyCode, "up");
+    return;
+  case KeyEventType::FlagsChanged:
+    handleFlagsChanged(event);
+    return;
+  }
+}
+
+void ChordwatchPlugin::handleFlagsChanged(const KeyEvent &event) {
+  auto entry = modifierKeyMap.find(event.keyCode);
+  if (entry == modifierKeyMap.end()) {
+    return;
+  }
+  const ModifierKey &key = entry->second;
+  const char *type = nullptr;
+  if (key.flag == flags::kCapsLock) {
+    // Caps Lock reports its lock: the flag tells whether it is on now.
+    type = (event.modifierFlags & flags::kCapsLock) != 0 ? "down" : "up";
+  } else if (pressedModifierKeyCodes.erase(event.keyCode) > 0) {
+    // The other modifiers toggle: flags cannot tell which of the two keys of a pair changed.
+    type = "up";
+  } else {
+    pressedModifierKeyCodes.insert(event.keyCode);
+    type = "down";
+  }
+  send(key.reportCode, type);
+}
+
+void ChordwatchPlugin::send(std::int64_t key, const char *type) {
+  if (eventSink) {
+    eventSink->success(engine::Value(engine::ValueMap{{"key", key}, {"type", type}}));
+  }
+}
+
+} // namespace chordwatch

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/codec.h"
+#include "engine/event_channel.h"
+#include "engine/method_channel.h"
+#include "engine/plugin_registry.h"
+#include "platform/key_monitor_service.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace chordwatch {
+
+// Sends every key down, key up, automatic repeat and modifier change that reaches the
+// application's own windows or any other application on "chordwatch/events", as
+// {"key": <macOS key code>, "type": "down" | "up" | "repeat"}. It filters nothing; matching a
+// hotkey is the application's work. "chordwatch/methods" serves no method.
+//
+// Everything runs on the main thread: the engine's calls and the monitors' handlers alike. The
+// monitors' handlers refer to the plug-in weakly, so they are harmless once it is gone.
+class ChordwatchPlugin : public engine::Plugin,
+                         public engine::StreamHandler,
+                         public std::enable_shared_from_this<ChordwatchPlugin> {
+public:
+  // A modifier key that flags-changed events are reported for.
+  struct ModifierKey {
+    std::uint64_t flag;      // the device-independent modifier flag of the key
+    std::int64_t reportCode; // the "key" that is sent for it
+  };
+
+  explicit ChordwatchPlugin(std::shared_ptr<platform::KeyMonitorService> keyMonitors);
+  ~ChordwatchPlugin() override;
+  ChordwatchPlugin(const ChordwatchPlugin &) = delete;
+  ChordwatchPlugin &operator=(const ChordwatchPlugin &) = delete;
+
+  // Creates "chordwatch/methods" and "chordwatch/events" on the registrar's messenger and one
+  // plug-in that serves both; the registrar keeps them for the run. The key monitors are the
+  // ones installed in the registrar's services, else a new service of the chosen backend, which
+  // is then installed there for the other plug-ins.
+  static void registerWith(engine::PluginRegistrar &registrar);
+
+  // Every method call is answered "not implemented".
+  void handle(const engine::MethodCall &call, std::unique_ptr<engine::MethodResult> result);
+
+  // Starts sending to `sink` through one local and one global monitor. Never refuses.
+  std::optional<engine::ErrorReply> onListen(const engine::Value &arguments,
+                                             std::shared_ptr<engine::EventSink> sink) override;
+  // Removes both monitors and forgets the sink and the pressed modifier keys. Never fails.
+  std::optional<engine::ErrorReply> onCancel(const engine::Value &arguments) override;
+
+private:
+  void handle(const platform::KeyEvent &event);
+  void handleFlagsChanged(const platform::KeyEvent &event);
+  void send(std::int64_t key, const char *type);
+  void removeMonitors();
+
+  std::shared_ptr<platform::KeyMonitorService> keyMonitors;
+
+  std::shared_ptr<engine::EventSink> eventSink;
+  std::optional<platform::KeyMonitorHandle> localEventMonitor;
+  std::optional<platform::KeyMonitorHandle> globalEventMonitor;
+  // The modifier keys, other than Caps Lock, that are held now as far as the events tell.
+  std::set<std::uint16_t> pressedModifierKeyCodes;
+  const std::map<std::uint16_t, ModifierKey> modifierKeyMap;
+};
+
+} // namespace chordwatch

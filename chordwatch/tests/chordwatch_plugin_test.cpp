@@ -1,0 +1,277 @@
+#include "chordwatch_plugin.h"
+
+#include "engine/engine.h"
+#include "engine/event_channel.h"
+#include "engine/method_channel.h"
+#include "engine/service_registry.h"
+#include "platform/sim_key_monitor_service.h"
+#include "testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace chordwatch {
+namespace {
+
+using platform::KeyEvent;
+using platform::KeyEventType;
+using platform::SimKeyMonitorService;
+using Stream = SimKeyMonitorService::Stream;
+namespace flags = platform::modifier_flags;
+
+// What the application receives: {"key", "type"} as a pair.
+using Sent = std::pair<std::int64_t, std::string>;
+
+KeyEvent keyDown(std::uint16_t code, bool repeat = false) {
+  return {KeyEventType::KeyDown, code, repeat, 0};
+}
+KeyEvent keyUp(std::uint16_t code) {
+  return {KeyEventType::KeyUp, code, false, 0};
+}
+KeyEvent flagsChanged(std::uint16_t code, std::uint64_t modifierFlags) {
+  return {KeyEventType::FlagsChanged, code, false, modifierFlags};
+}
+
+// Records what the application receives on one listen.
+engine::EventCallbacks collectInto(std::vector<Sent> *received) {
+  engine::EventCallbacks callbacks;
+  callbacks.onEvent = [received](const engine::Value &event) {
+    const engine::ValueMap &map = event.asMap();
+    received->emplace_back(map.find(std::string("key"))->asInt(),
+                           map.find(std::string("type"))->asString());
+  };
+  return callbacks;
+}
+
+// Test harness: a real engine with the plug-in registered on simulated key monitors, and the
+// application's end of "chordwatch/events".
+class ChordwatchHarness {
+public:
+  ChordwatchHarness() {
+    services.install<platform::KeyMonitorService>(monitors);
+    engine = std::make_unique<engine::Engine>(services);
+    ChordwatchPlugin::registerWith(engine->registrarForPlugin("ChordwatchPlugin"));
+    events = std::make_unique<engine::EventChannel>("chordwatch/events", engine->appMessenger());
+  }
+  ~ChordwatchHarness() {
+    subscriptions.clear();
+    events.reset();
+    engine.reset();
+  }
+
+  // Starts one more listen and waits until its monitors are installed.
+  std::vector<Sent> *listen() {
+    const auto before = monitors->installedMonitors();
+    auto received = std::make_unique<std::vector<Sent>>();
+    std::vector<Sent> *target = received.get();
+    subscriptions.push_back(events->listen(engine::Value(), collectInto(target)));
+    receivedPerListen.push_back(std::move(received));
+    EXPECT_TRUE(testing_support::waitUntil([&] {
+      auto now = monitors->installedMonitors();
+      return now.size() == 2 && (before.empty() || now[0].handle != before[0].handle);
+    }));
+    return target;
+  }
+
+  void cancelAll() {
+    subscriptions.clear();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return monitors->installedMonitors().empty(); }));
+  }
+
+  void injectLocal(const KeyEvent &event) {
+    // The application's own windows must still get every key, unchanged.
+    EXPECT_EQ(monitors->injectLocal(event), event);
+  }
+
+  engine::ServiceRegistry services;
+  std::shared_ptr<SimKeyMonitorService> monitors = std::make_shared<SimKeyMonitorService>();
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::EventChannel> events;
+  std::vector<std::unique_ptr<engine::EventSubscription>> subscriptions;
+  std::vector<std::unique_ptr<std::vector<Sent>>> receivedPerListen;
+};
+
+// One step of a scenario: a key event in one of the two streams, or a cancel and a new listen.
+struct Step {
+  enum class Kind { Local, Global, Relisten } kind;
+  KeyEvent event{};
+};
+Step local(KeyEvent event) {
+  return {Step::Kind::Local, event};
+}
+Step global(KeyEvent event) {
+  return {Step::Kind::Global, event};
+}
+Step relisten() {
+  return {Step::Kind::Relisten};
+}
+
+struct Scenario {
+  const char *name;
+  std::vector<Step> steps;
+  std::vector<Sent> expected;
+};
+
+class ChordwatchEvents : public testing::TestWithParam<Scenario> {};
+
+TEST_P(ChordwatchEvents, SendsWhatTheMonitorsSee) {
+  ChordwatchHarness harness;
+  std::vector<Sent> received;
+  std::vector<Sent> *current = harness.listen();
+  auto collect = [&] {
+    testing_support::drainEvents();
+    received.insert(received.end(), current->begin(), current->end());
+    current->clear();
+  };
+  for (const Step &step : GetParam().steps) {
+    switch (step.kind) {
+    case Step::Kind::Local:
+      harness.injectLocal(step.event);
+      break;
+    case Step::Kind::Global:
+      harness.monitors->injectGlobal(step.event);
+      break;
+    case Step::Kind::Relisten:
+      collect();
+      harness.cancelAll();
+      current = harness.listen();
+      break;
+    }
+  }
+  testing_support::waitUntil(
+      [&] { return received.size() + current->size() >= GetParam().expected.size(); });
+  collect();
+  EXPECT_EQ(received, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeySequences, ChordwatchEvents,
+    testing::Values(
+        Scenario{"letter_held_with_repeats",
+                 {global(keyDown(0)), global(keyDown(0, true)), global(keyDown(0, true)),
+                  global(keyUp(0))},
+                 {{0, "down"}, {0, "repeat"}, {0, "repeat"}, {0, "up"}}},
+        Scenario{"right_and_left_command",
+                 {global(flagsChanged(54, flags::kCommand)), global(flagsChanged(54, 0)),
+                  local(flagsChanged(55, flags::kCommand)), local(flagsChanged(55, 0))},
+                 {{54, "down"}, {54, "up"}, {55, "down"}, {55, "up"}}},
+        // While the right Shift is held the Shift flag stays set, yet the left one is "up".
+        Scenario{"both_shift_keys_overlapping",
+                 {local(flagsChanged(56, flags::kShift)), local(flagsChanged(60, flags::kShift)),
+                  local(flagsChanged(56, flags::kShift)), local(flagsChanged(60, 0))},
+                 {{56, "down"}, {60, "down"}, {56, "up"}, {60, "up"}}},
+        Scenario{"caps_lock_on_then_off",
+                 {global(flagsChanged(57, flags::kCapsLock)), global(flagsChanged(57, 0))},
+                 {{57, "down"}, {57, "up"}}},
+        // Caps Lock follows its flag and leaves the toggled keys alone.
+        Scenario{"caps_lock_between_a_held_control",
+                 {global(flagsChanged(59, flags::kControl)),
+                  global(flagsChanged(57, flags::kControl | flags::kCapsLock)),
+                  global(flagsChanged(57, flags::kControl)), global(flagsChanged(59, 0))},
+                 {{59, "down"}, {57, "down"}, {57, "up"}, {59, "up"}}},
+        Scenario{"fn_toggles_like_command",
+                 {local(flagsChanged(63, flags::kFunction)), local(flagsChanged(63, 0))},
+                 {{63, "down"}, {63, "up"}}},
+        // Option was held before the listen: its release reads as a press until a cancel.
+        Scenario{"modifier_held_at_listen_stays_inverted_until_cancel",
+                 {global(flagsChanged(58, 0)), global(flagsChanged(58, flags::kOption)),
+                  global(flagsChanged(58, 0)), relisten(), global(flagsChanged(58, flags::kOption)),
+                  global(flagsChanged(58, 0))},
+                 {{58, "down"}, {58, "up"}, {58, "down"}, {58, "down"}, {58, "up"}}},
+        Scenario{"flags_changed_outside_the_modifier_map",
+                 {local(flagsChanged(100, 0)), global(flagsChanged(36, flags::kShift)),
+                  global(keyDown(65535)), local(keyUp(65535))},
+                 {{65535, "down"}, {65535, "up"}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ChordwatchMethods, AnswersEveryCallNotImplemented) {
+  ChordwatchHarness harness;
+  engine::MethodChannel methods("chordwatch/methods", harness.engine->appMessenger());
+  const std::vector<std::pair<std::string, engine::Value>> calls = {
+      {"listen", engine::Value()},
+      {"getPlatformVersion", engine::Value(engine::ValueMap{{"key", 54}})},
+      {"", engine::Value(engine::ValueList{1, "two"})}};
+  for (const auto &[method, arguments] : calls) {
+    std::optional<engine::MethodReply> reply;
+    methods.invokeMethod(method, arguments, [&](const engine::MethodReply &r) { reply = r; });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return reply.has_value(); })) << method;
+    EXPECT_EQ(reply->kind, engine::MethodReply::Kind::NotImplemented) << method;
+  }
+}
+
+TEST(ChordwatchListen, CancelRemovesBothMonitorsAndStopsSending) {
+  ChordwatchHarness harness;
+  std::vector<Sent> *first = harness.listen();
+  const auto installed = harness.monitors->installedMonitors();
+  ASSERT_EQ(installed.size(), 2u);
+  EXPECT_EQ(harness.monitors->monitorCount(Stream::Local), 1u);
+  EXPECT_EQ(harness.monitors->monitorCount(Stream::Global), 1u);
+  for (const auto &monitor : installed) {
+    EXPECT_EQ(monitor.mask, 0x1C00u);
+  }
+
+  harness.cancelAll();
+  harness.injectLocal(keyDown(1));
+  harness.monitors->injectGlobal(keyDown(2));
+  // A new listen proves the channel still works; nothing from before it arrives.
+  std::vector<Sent> *second = harness.listen();
+  harness.monitors->injectGlobal(keyDown(3));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return !second->empty(); }));
+  testing_support::drainEvents();
+  EXPECT_TRUE(first->empty());
+  EXPECT_EQ(*second, (std::vector<Sent>{{3, "down"}}));
+}
+
+TEST(ChordwatchListen, SecondListenWithoutCancelReplacesTheMonitorPair) {
+  ChordwatchHarness harness;
+  std::vector<Sent> *first = harness.listen();
+  std::vector<Sent> *second = harness.listen();
+  EXPECT_EQ(harness.monitors->monitorCount(Stream::Local), 1u);
+  EXPECT_EQ(harness.monitors->monitorCount(Stream::Global), 1u);
+
+  harness.injectLocal(keyDown(12));
+  harness.monitors->injectGlobal(keyUp(12));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return second->size() >= 2; }));
+  testing_support::drainEvents();
+  EXPECT_EQ(*second, (std::vector<Sent>{{12, "down"}, {12, "up"}}));
+  EXPECT_TRUE(first->empty());
+
+  harness.cancelAll();
+  EXPECT_TRUE(harness.monitors->installedMonitors().empty());
+}
+
+TEST(ChordwatchLifetime, DestroyingTheEngineRemovesTheMonitors) {
+  ChordwatchHarness harness;
+  harness.listen();
+  ASSERT_EQ(harness.monitors->installedMonitors().size(), 2u);
+  harness.subscriptions.clear();
+  harness.events.reset();
+  harness.engine.reset();
+  EXPECT_TRUE(harness.monitors->installedMonitors().empty());
+  EXPECT_EQ(harness.monitors->injectLocal(keyDown(4)), keyDown(4));
+}
+
+TEST(ChordwatchRegistration, InstallsTheChosenBackendWhenNoneIsThere) {
+  // The tests run with LORVO_PLATFORM=sim.
+  engine::ServiceRegistry services;
+  engine::Engine engine(services);
+  ChordwatchPlugin::registerWith(engine.registrarForPlugin("ChordwatchPlugin"));
+  auto installed =
+      std::dynamic_pointer_cast<SimKeyMonitorService>(services.find<platform::KeyMonitorService>());
+  ASSERT_NE(installed, nullptr);
+
+  engine::EventChannel events("chordwatch/events", engine.appMessenger());
+  std::vector<Sent> received;
+  auto subscription = events.listen(engine::Value(), collectInto(&received));
+  ASSERT_TRUE(
+      testing_support::waitUntil([&] { return installed->installedMonitors().size() == 2; }));
+  installed->injectGlobal(flagsChanged(54, flags::kCommand));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return !received.empty(); }));
+  EXPECT_EQ(received, (std::vector<Sent>{{54, "down"}}));
+}
+
+} // namespace
+} // namespace chordwatch
