@@ -1,0 +1,316 @@
+#pragma once
+
+#include "lorvo_db/sqlite_connection.h"
+
+#include "zorpa_utils/data_subject.h"
+#include "zorpa_utils/lifetime.h"
+#include "zorpa_utils/tasks.h"
+
+#include <condition_variable>
+#include <coroutine>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace lorvo_db {
+
+// The tables a statement reads or writes, by name.
+using TableSet = std::vector<std::string>;
+
+namespace detail {
+
+// Hands `fn` to the event loop of the main thread (thread-safe).
+void postToMainThread(std::function<void()> fn);
+
+// The outcome of one call on the worker, handed from the worker to the main thread.
+template <typename T> struct CallState {
+  using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+  std::optional<Stored> value;
+  std::exception_ptr error;
+  bool done = false; // main thread only
+  std::coroutine_handle<> waiter;
+};
+
+} // namespace detail
+
+// Awaitable result of one call on the database worker. The call is queued when this object is
+// made, so calls run in the order they were made, whether or when they are awaited. The awaiting
+// coroutine resumes on the main thread's event loop; an error of the call is rethrown there.
+template <typename T> class WorkerCall {
+public:
+  explicit WorkerCall(std::shared_ptr<detail::CallState<T>> state) : state_(std::move(state)) {}
+
+  bool await_ready() const noexcept { return state_->done; }
+  void await_suspend(std::coroutine_handle<> handle) noexcept { state_->waiter = handle; }
+  T await_resume() {
+    if (state_->error) {
+      std::rethrow_exception(state_->error);
+    }
+    if constexpr (!std::is_void_v<T>) {
+      return std::move(*state_->value);
+    }
+  }
+
+private:
+  std::shared_ptr<detail::CallState<T>> state_;
+};
+
+// One opened SQLite database. A worker thread of its own owns the connection: it opens the file
+// on first use, runs every statement in the order the calls were made and hands each result back
+// to the main thread's event loop. Foreign keys are switched on at every open.
+//
+// Watched queries run once at once and again after every write through this object that touches
+// one of their tables. Re-runs of one watch are coalesced: a burst of writes gives at most one
+// pending re-run, whose result reflects every write before it, so a watcher never falls behind
+// and receives its results in order.
+//
+// Created and used on the main thread, owned through std::shared_ptr. Destroying it runs the calls
+// already queued (their awaiting coroutines still resume), ends every watch and closes the file.
+class DatabaseConnection : public std::enable_shared_from_this<DatabaseConnection> {
+public:
+  // Opens the connection on the worker thread; may throw (the error reaches the call that
+  // caused the open, and the next call tries again).
+  using Opener = std::function<SqliteConnection()>;
+  // Runs on the worker right after every open, before foreign keys are switched on and before
+  // the first statement of the program (schema creation).
+  using SetUp = std::function<void(SqliteConnection &)>;
+
+  static std::shared_ptr<DatabaseConnection> create(Opener opener);
+  // A connection on the database file `path` (or ":memory:").
+  static std::shared_ptr<DatabaseConnection> createForPath(std::string path);
+
+  ~DatabaseConnection();
+  DatabaseConnection(const DatabaseConnection &) = delete;
+  DatabaseConnection &operator=(const DatabaseConnection &) = delete;
+
+  // Sets the step that runs after every open. Must be called before the first call.
+  void setSetUp(SetUp setUp);
+
+  // Runs `fn(connection)` on the worker; its return value (or exception) is the result.
+  template <typename Fn> auto read(Fn fn) {
+    return call<std::invoke_result_t<Fn &, SqliteConnection &>>(std::move(fn), {});
+  }
+
+  // Like read, and after `fn` has succeeded every watch of one of `tables` runs again.
+  template <typename Fn> auto write(TableSet tables, Fn fn) {
+    return call<std::invoke_result_t<Fn &, SqliteConnection &>>(std::move(fn), std::move(tables));
+  }
+
+  // Watches `query` over `tables`: `onValue` receives its first result as soon as the worker has
+  // run it and a new result after every write that touches one of the tables. A failed run goes to
+  // `onError`, or to the uncaught-error handler when there is none. Ends with `owner`, with
+  // Subscription::cancel or with this connection.
+  template <typename T>
+  zorpa_utils::Subscription watch(TableSet tables, std::function<T(SqliteConnection &)> query,
+                                  zorpa_utils::LifetimeRef owner,
+                                  std::function<void(const T &)> onValue,
+                                  std::function<void(std::exception_ptr)> onError = {});
+
+  // Number of watches that have not ended (for tests and diagnostics). Main thread.
+  std::size_t watchCount() const { return activeWatches_.size(); }
+
+private:
+  using Job = std::function<void()>;
+
+  struct WatchEntry {
+    std::uint64_t id = 0;
+    TableSet tables;
+    std::function<void()> run; // worker thread; runs the query and hands its result over
+    bool rerunQueued = false;  // worker thread
+    bool removed = false;      // worker thread
+  };
+
+  explicit DatabaseConnection(Opener opener);
+
+  template <typename T> struct WatchDelivery;
+
+  template <typename T, typename Fn> WorkerCall<T> call(Fn fn, TableSet writtenTables);
+
+  void enqueue(Job job);
+  void runLoop();
+  // The open connection; opens it first when needed. Worker thread.
+  SqliteConnection &connection();
+  // After a successful write: queues one re-run of every watch of the written tables that has
+  // none queued yet. Worker thread.
+  void tablesChanged(const TableSet &tables);
+  // Registers the watch on the worker and runs it for its first result.
+  void addWatch(std::shared_ptr<WatchEntry> entry);
+  // Forgets an ended watch on both sides. Main thread.
+  void endWatch(std::uint64_t id);
+
+  Opener opener_;
+  SetUp setUp_;
+  std::optional<SqliteConnection> connection_; // worker thread
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> queue_;
+  bool stopping_ = false;
+
+  std::vector<std::shared_ptr<WatchEntry>> watches_; // worker thread
+
+  // The watches that have not ended, with what keeps their delivery alive. Main thread.
+  struct ActiveWatch {
+    std::shared_ptr<zorpa_utils::Subscription::State> subscription;
+    std::shared_ptr<void> delivery;
+  };
+  std::unordered_map<std::uint64_t, ActiveWatch> activeWatches_;
+  std::uint64_t nextWatchId_ = 1;
+
+  std::thread thread_;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+template <typename T, typename Fn>
+WorkerCall<T> DatabaseConnection::call(Fn fn, TableSet writtenTables) {
+  auto state = std::make_shared<detail::CallState<T>>();
+  enqueue([this, state, fn = std::move(fn), tables = std::move(writtenTables)]() mutable {
+    try {
+      if constexpr (std::is_void_v<T>) {
+        fn(connection());
+        state->value.emplace();
+      } else {
+        state->value.emplace(fn(connection()));
+      }
+      if (!tables.empty()) {
+        tablesChanged(tables);
+      }
+    } catch (...) {
+      state->error = std::current_exception();
+    }
+    detail::postToMainThread([state] {
+      state->done = true;
+      if (auto waiter = std::exchange(state->waiter, {})) {
+        waiter.resume();
+      }
+    });
+  });
+  return WorkerCall<T>(std::move(state));
+}
+
+// The latest result of one watch, handed from the worker to the main thread. Only the newest
+// result waits; a result that arrives while one is still waiting replaces it.
+template <typename T> struct DatabaseConnection::WatchDelivery {
+  using Result = std::variant<T, std::exception_ptr>;
+
+  // Worker side.
+  std::mutex mutex;
+  std::optional<Result> pending;
+  bool posted = false;
+
+  // Main-thread side.
+  std::weak_ptr<zorpa_utils::Subscription::State> subscription;
+  zorpa_utils::LifetimeRef owner;
+  std::function<void(const T &)> onValue;
+  std::function<void(std::exception_ptr)> onError;
+
+  explicit WatchDelivery(zorpa_utils::LifetimeRef owner) : owner(std::move(owner)) {}
+
+  static void publish(const std::shared_ptr<WatchDelivery> &self, Result result) {
+    {
+      std::lock_guard lock(self->mutex);
+      self->pending = std::move(result);
+      if (self->posted) {
+        return;
+      }
+      self->posted = true;
+    }
+    detail::postToMainThread([self] { self->deliver(); });
+  }
+
+  void deliver() {
+    std::optional<Result> result;
+    {
+      std::lock_guard lock(mutex);
+      result = std::move(pending);
+      pending.reset();
+      posted = false;
+    }
+    const auto state = subscription.lock();
+    if (!result || !state || !state->active || !owner.alive()) {
+      return;
+    }
+    if (auto *value = std::get_if<T>(&*result)) {
+      try {
+        onValue(*value);
+      } catch (...) {
+        zorpa_utils::reportUncaughtError(std::current_exception(), "a database watch listener");
+      }
+      return;
+    }
+    auto error = std::get<std::exception_ptr>(*result);
+    if (onError) {
+      onError(error);
+    } else {
+      zorpa_utils::reportUncaughtError(error, "a watched database query");
+    }
+  }
+};
+
+template <typename T>
+zorpa_utils::Subscription
+DatabaseConnection::watch(TableSet tables, std::function<T(SqliteConnection &)> query,
+                          zorpa_utils::LifetimeRef owner, std::function<void(const T &)> onValue,
+                          std::function<void(std::exception_ptr)> onError) {
+  auto subscription = std::make_shared<zorpa_utils::Subscription::State>();
+  if (!owner.alive()) {
+    subscription->active = false;
+    return zorpa_utils::Subscription(subscription);
+  }
+  auto delivery = std::make_shared<WatchDelivery<T>>(owner);
+  delivery->subscription = subscription;
+  delivery->onValue = std::move(onValue);
+  delivery->onError = std::move(onError);
+
+  const std::uint64_t id = nextWatchId_++;
+  auto entry = std::make_shared<WatchEntry>();
+  entry->id = id;
+  entry->tables = std::move(tables);
+  // The worker side holds the delivery weakly: once the watch has ended, nothing is kept.
+  entry->run = [this, query = std::move(query),
+                weakDelivery = std::weak_ptr<WatchDelivery<T>>(delivery)] {
+    if (weakDelivery.expired()) {
+      return;
+    }
+    typename WatchDelivery<T>::Result result = std::exception_ptr();
+    try {
+      result = query(connection());
+    } catch (...) {
+      result = std::current_exception();
+    }
+    if (auto target = weakDelivery.lock()) {
+      WatchDelivery<T>::publish(target, std::move(result));
+    }
+  };
+
+  std::weak_ptr<DatabaseConnection> weakSelf = weak_from_this();
+  subscription->removeFromSubject = [weakSelf, id] {
+    if (auto self = weakSelf.lock()) {
+      self->endWatch(id);
+    }
+  };
+  std::weak_ptr<zorpa_utils::Subscription::State> weakSubscription = subscription;
+  subscription->detachOwner = owner.watch([weakSubscription] {
+    if (auto state = weakSubscription.lock()) {
+      state->detachOwner = nullptr;
+      state->end();
+    }
+  });
+  activeWatches_.emplace(id, ActiveWatch{subscription, delivery});
+  addWatch(std::move(entry));
+  return zorpa_utils::Subscription(subscription);
+}
+
+} // namespace lorvo_db

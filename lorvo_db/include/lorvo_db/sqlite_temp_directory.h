@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace lorvo_db {
+
+// Makes `path` a folder that only the current user can use: created with mode 0700 (parents as
+// needed) when missing; an existing folder must be a real folder (not a symbolic link) owned by
+// the current user, and is narrowed to mode 0700. Throws std::runtime_error naming the problem.
+void preparePrivateFolder(const QString &path);
+
+// The folder for SQLite's temporary files: "<runtime or temp folder>/Lorvo". The per-user
+// runtime folder ($XDG_RUNTIME_DIR) is preferred over the shared temp folder.
+QString sqliteTempFolderPath();
+
+// SQLite's temporary folder for the whole process.
+class SqliteTempDirectory {
+public:
+  // Prepares the private temporary folder and hands it to SQLite. The first successful call does
+  // the work; later calls return at once. Every open of the program calls this first, so no
+  // connection of the process opens before the folder is set. Throws when the folder is unsafe
+  // (the next call tries again).
+  static void configureOnce();
+
+  // The folder SQLite was given; empty before the first successful set-up.
+  static QString configuredFolder();
+};
+
+} // namespace lorvo_db

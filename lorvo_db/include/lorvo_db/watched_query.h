@@ -1,0 +1,45 @@
+#pragma once
+
+#include "lorvo_db/database_connection.h"
+
+#include "zorpa_utils/data_subject.h"
+#include "zorpa_utils/lifetime.h"
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace lorvo_db {
+
+// A query that can be watched: every listener gets the query's result at once and again after
+// every write through the same database that touches the query's tables. Results arrive on the
+// main thread's event loop, in order. Cheap to copy; does not keep the database alive.
+template <typename T> class WatchedQuery {
+public:
+  using Query = std::function<T(SqliteConnection &)>;
+
+  WatchedQuery(std::weak_ptr<DatabaseConnection> connection, TableSet tables, Query query)
+      : connection_(std::move(connection)), tables_(std::move(tables)), query_(std::move(query)) {}
+
+  // Subscribes until `owner` ends, the subscription is cancelled or the database is dropped. A
+  // failed run of the query goes to `onError`, or to the uncaught-error handler.
+  zorpa_utils::Subscription listen(zorpa_utils::LifetimeRef owner,
+                                   std::function<void(const T &)> onValue,
+                                   std::function<void(std::exception_ptr)> onError = {}) const {
+    auto connection = connection_.lock();
+    if (!connection) {
+      auto ended = std::make_shared<zorpa_utils::Subscription::State>();
+      ended->active = false;
+      return zorpa_utils::Subscription(ended);
+    }
+    return connection->template watch<T>(tables_, query_, std::move(owner), std::move(onValue),
+                                         std::move(onError));
+  }
+
+private:
+  std::weak_ptr<DatabaseConnection> connection_;
+  TableSet tables_;
+  Query query_;
+};
+
+} // namespace lorvo_db

@@ -1,0 +1,151 @@
+#include "lorvo_db/database_connection.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace lorvo_db {
+
+namespace detail {
+
+void postToMainThread(std::function<void()> fn) {
+  QCoreApplication *app = QCoreApplication::instance();
+  if (app == nullptr) {
+    return; // The program is ending; nobody is left to receive the result.
+  }
+  QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+} // namespace detail
+
+std::shared_ptr<DatabaseConnection> DatabaseConnection::create(Opener opener) {
+  if (QCoreApplication::instance() == nullptr) {
+    throw std::logic_error("a database connection needs a running Qt application");
+  }
+  return std::shared_ptr<DatabaseConnection>(new DatabaseConnection(std::move(opener)));
+}
+
+std::shared_ptr<DatabaseConnection> DatabaseConnection::createForPath(std::string path) {
+  return create([path = std::move(path)] { return SqliteConnection::open(path); });
+}
+
+DatabaseConnection::DatabaseConnection(Opener opener)
+    : opener_(std::move(opener)), thread_([this] { runLoop(); }) {}
+
+DatabaseConnection::~DatabaseConnection() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+  // No result of a watch is delivered from now on.
+  auto watches = std::move(activeWatches_);
+  activeWatches_.clear();
+  for (auto &[id, watch] : watches) {
+    watch.subscription->removeFromSubject = nullptr;
+    watch.subscription->end();
+  }
+}
+
+void DatabaseConnection::setSetUp(SetUp setUp) {
+  std::lock_guard lock(mutex_);
+  setUp_ = std::move(setUp);
+}
+
+void DatabaseConnection::enqueue(Job job) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+}
+
+void DatabaseConnection::runLoop() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      // Calls queued before the end still run, so that every awaiting coroutine resumes.
+      if (queue_.empty()) {
+        break;
+      }
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    job();
+  }
+  watches_.clear();
+  connection_.reset();
+}
+
+SqliteConnection &DatabaseConnection::connection() {
+  if (!connection_) {
+    SetUp setUp;
+    {
+      std::lock_guard lock(mutex_);
+      setUp = setUp_;
+    }
+    SqliteConnection opened = opener_();
+    if (setUp) {
+      setUp(opened);
+    }
+    opened.execute("PRAGMA foreign_keys = ON;");
+    connection_.emplace(std::move(opened));
+  }
+  return *connection_;
+}
+
+void DatabaseConnection::tablesChanged(const TableSet &tables) {
+  bool stopping = false;
+  {
+    std::lock_guard lock(mutex_);
+    stopping = stopping_;
+  }
+  if (stopping) {
+    return;
+  }
+  for (const auto &entry : watches_) {
+    if (entry->rerunQueued) {
+      continue;
+    }
+    const bool touched = std::any_of(tables.begin(), tables.end(), [&](const std::string &table) {
+      return std::find(entry->tables.begin(), entry->tables.end(), table) != entry->tables.end();
+    });
+    if (!touched) {
+      continue;
+    }
+    entry->rerunQueued = true;
+    // Queued behind everything already waiting, so one re-run covers the whole burst.
+    enqueue([this, entry] {
+      entry->rerunQueued = false;
+      if (!entry->removed) {
+        entry->run();
+      }
+    });
+  }
+}
+
+void DatabaseConnection::addWatch(std::shared_ptr<WatchEntry> entry) {
+  enqueue([this, entry = std::move(entry)] {
+    watches_.push_back(entry);
+    entry->run();
+  });
+}
+
+void DatabaseConnection::endWatch(std::uint64_t id) {
+  activeWatches_.erase(id);
+  enqueue([this, id] {
+    for (const auto &entry : watches_) {
+      if (entry->id == id) {
+        entry->removed = true;
+      }
+    }
+    std::erase_if(watches_, [id](const auto &entry) { return entry->id == id; });
+  });
+}
+
+} // namespace lorvo_db

@@ -1,0 +1,95 @@
+#include "lorvo_db/app_database.h"
+#include "lorvo_db/db_utils.h"
+#include "lorvo_db/sqlite_temp_directory.h"
+
+#include "testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace lorvo_db;
+
+namespace {
+
+mode_t modeOf(const QString &path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+  return status.st_mode & 07777;
+}
+
+class PrivateFolderTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(root.isValid()); }
+  QString path(const char *name) const { return root.path() + u'/' + QLatin1String(name); }
+  QTemporaryDir root;
+};
+
+} // namespace
+
+TEST_F(PrivateFolderTest, AMissingFolderIsCreatedForTheUserOnly) {
+  const QString folder = path("parent/Lorvo");
+  preparePrivateFolder(folder);
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  EXPECT_EQ(modeOf(folder), 0700u);
+}
+
+TEST_F(PrivateFolderTest, AnOwnFolderWithWiderRightsIsNarrowed) {
+  const QString folder = path("Lorvo");
+  ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0777), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02777), 0);
+  preparePrivateFolder(folder);
+  EXPECT_EQ(modeOf(folder), 0700u);
+}
+
+TEST_F(PrivateFolderTest, UnsafeFoldersAreRefused) {
+  const QString target = path("target");
+  ASSERT_TRUE(QDir().mkdir(target));
+  ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0755), 0);
+  ASSERT_TRUE(QFile::link(target, path("link")));
+  QFile file(path("file"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const QString dangling = path("dangling");
+  ASSERT_TRUE(QFile::link(path("nowhere"), dangling));
+
+  for (const QString &unsafe :
+       {path("link"), path("file"), dangling, QStringLiteral("relative/Lorvo"), QString()}) {
+    EXPECT_THROW(preparePrivateFolder(unsafe), std::runtime_error) << unsafe.toStdString();
+  }
+  EXPECT_EQ(modeOf(target), 0755u) << "a link's target must not be changed";
+  EXPECT_FALSE(QFileInfo::exists(path("nowhere")));
+}
+
+TEST_F(PrivateFolderTest, AFolderOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to hand a folder to another user";
+  }
+  const QString folder = path("Lorvo");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+  EXPECT_THROW(preparePrivateFolder(folder), std::runtime_error);
+  EXPECT_EQ(modeOf(folder), 0777u);
+}
+
+TEST(SqliteTempDirectory, TheFirstOpenHandsSqliteThePrivateFolder) {
+  QTemporaryDir data;
+  AppDatabase database(DbUtils::openSqliteDatabase(QStringLiteral("app_db_v1"), data.path()));
+  testing_support::runTask(database.appSessionsDao().insertAppSession({}));
+
+  const QString folder = SqliteTempDirectory::configuredFolder();
+  EXPECT_EQ(folder, sqliteTempFolderPath());
+  ASSERT_NE(sqlite3_temp_directory, nullptr);
+  EXPECT_EQ(QString::fromUtf8(sqlite3_temp_directory), folder);
+  EXPECT_EQ(modeOf(folder), 0700u);
+  EXPECT_TRUE(folder.endsWith(QStringLiteral("/Lorvo")));
+}
