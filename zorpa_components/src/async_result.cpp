@@ -22,8 +22,10 @@ bool AsyncResult::complete(std::any value) {
   return true;
 }
 
+// Holds the result by a plain pointer: the waiting coroutine keeps it alive through `self`.
 struct AsyncResult::Awaiter {
-  std::shared_ptr<AsyncResult> result;
+  explicit Awaiter(AsyncResult *owner) : result(owner) {}
+  AsyncResult *result;
   bool await_ready() const noexcept { return result->completed_; }
   void await_suspend(std::coroutine_handle<> handle) noexcept {
     result->waiters_.push_back(handle);
@@ -33,7 +35,9 @@ struct AsyncResult::Awaiter {
 
 QCoro::Task<std::any> AsyncResult::wait() {
   std::shared_ptr<AsyncResult> self = shared_from_this();
-  co_return co_await Awaiter{self};
+  Awaiter awaiter(self.get());
+  std::any value = co_await awaiter;
+  co_return value;
 }
 
 } // namespace zorpa_components

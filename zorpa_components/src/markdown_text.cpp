@@ -26,6 +26,7 @@ MarkdownText::MarkdownText(const QString &markdown, QWidget *parent)
   setFont(scaled);
   document()->setDefaultFont(scaled);
   document()->setDocumentMargin(0);
+  document()->setDefaultStyleSheet(QStringLiteral("a { color: #2196F3; }"));
   setMarkdown(markdown);
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);

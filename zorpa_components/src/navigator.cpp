@@ -38,14 +38,14 @@ void Navigator::setRootPage(QWidget *page) {
 }
 
 QCoro::Task<std::any> Navigator::pushPage(QWidget *page) {
-  Route route{page, nullptr, AsyncResult::create()};
-  std::shared_ptr<AsyncResult> result = route.result;
-  routes_.push_back(route);
+  // Set up outside the coroutine's own locals: the route only lives in routes_.
+  std::shared_ptr<AsyncResult> result = addPageRoute(page);
   stack_->addWidget(page);
   stack_->setCurrentWidget(page);
   page->setFocus(Qt::OtherFocusReason);
   emit routesChanged();
-  co_return co_await result->wait();
+  auto awaited = co_await result->wait();
+  co_return awaited;
 }
 
 QCoro::Task<std::any> Navigator::pushNamed(const QString &name) {
@@ -53,17 +53,34 @@ QCoro::Task<std::any> Navigator::pushNamed(const QString &name) {
   if (page == nullptr) {
     co_return std::any{};
   }
-  co_return co_await pushPage(page);
+  auto awaited = co_await pushPage(page);
+  co_return awaited;
 }
 
 QCoro::Task<std::any> Navigator::pushOverlayRoute(QWidget *content, OverlayEntryOptions options) {
   options.barrier = true;
   OverlayEntry *entry = overlay_->insert(content, std::move(options));
-  routes_.push_back(Route{nullptr, entry, AsyncResult::create()});
+  addOverlayRoute(entry);
   // Closing the entry by any path (barrier, Escape, pop) ends the route with its value.
   connect(entry, &OverlayEntry::closed, this, [this] { dropClosedRoutes(); });
   emit routesChanged();
-  co_return co_await entry->result();
+  auto awaited = co_await entry->result();
+  co_return awaited;
+}
+
+std::shared_ptr<AsyncResult> Navigator::addPageRoute(QWidget *page) {
+  Route route;
+  route.page = page;
+  route.result = AsyncResult::create();
+  routes_.push_back(route);
+  return route.result;
+}
+
+void Navigator::addOverlayRoute(OverlayEntry *entry) {
+  Route route;
+  route.entry = entry;
+  route.result = AsyncResult::create();
+  routes_.push_back(route);
 }
 
 OverlayEntry *Navigator::overlayRouteOf(const QWidget *content) const {

@@ -145,7 +145,8 @@ OverlayEntry *Overlay::insert(QWidget *content, OverlayEntryOptions options) {
 
 QCoro::Task<std::any> Overlay::open(QWidget *content, OverlayEntryOptions options) {
   OverlayEntry *entry = insert(content, std::move(options));
-  co_return co_await entry->result();
+  auto awaited = co_await entry->result();
+  co_return awaited;
 }
 
 std::vector<OverlayEntry *> Overlay::entries() const {

@@ -51,6 +51,8 @@ SliverScrollView::SliverScrollView(std::vector<QWidget *> slivers, QWidget *pare
   column_->setSpacing(0);
   column_->addStretch(1);
   setWidget(content_);
+  // setWidget turns background filling on; the page below shows through instead.
+  content_->setAutoFillBackground(false);
   for (QWidget *sliver : slivers) {
     addSliver(sliver);
   }

@@ -41,7 +41,7 @@ TappableChip::TappableChip(char32_t icon, QString text, std::function<void()> on
     font.setPixelSize(kTextSize);
     font.setUnderline(hovered);
     label->setFont(font);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     label->setMinimumWidth(0);
     layout->addWidget(label, 1);
     layout->addSpacing(4);

@@ -214,7 +214,7 @@ void ToastRoot::resizeEvent(QResizeEvent *event) {
   restack();
 }
 
-void ToastRoot::show(GlassyToast *toast) {
+void ToastRoot::showToast(GlassyToast *toast) {
   OverlayEntry *entry = overlay_->insert(toast);
   entries_.emplace_back(entry);
   QPointer<OverlayEntry> weak(entry);
@@ -288,7 +288,7 @@ ToastReference ToastBuilder::showGlassyToast(ToastRoot &root, const QString &tit
   if (autoClose) {
     duration = autoCloseDuration;
   }
-  root.show(new GlassyToast(title, std::move(subtitle), type, duration));
+  root.showToast(new GlassyToast(title, std::move(subtitle), type, duration));
   return {};
 }
 

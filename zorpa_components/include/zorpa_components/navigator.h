@@ -67,6 +67,8 @@ private:
     std::shared_ptr<AsyncResult> result;
   };
   void resizeEvent(QResizeEvent *event) override;
+  std::shared_ptr<AsyncResult> addPageRoute(QWidget *page);
+  void addOverlayRoute(OverlayEntry *entry);
   void dropClosedRoutes();
   void showTopPage();
 

@@ -115,7 +115,7 @@ public:
   Overlay &overlay() override { return *overlay_; }
 
   // Shows `toast` (ownership passes on).
-  void show(GlassyToast *toast);
+  void showToast(GlassyToast *toast);
   // The toasts shown now, oldest first.
   std::vector<GlassyToast *> toasts() const;
 

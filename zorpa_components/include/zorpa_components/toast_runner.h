@@ -65,8 +65,11 @@ public:
   static QCoro::Task<Result<T>> runFutureWithToast(QWidget *context, QCoro::Task<T> future,
                                                    std::chrono::milliseconds autoCloseDuration) {
     auto shared = std::make_shared<QCoro::Task<T>>(std::move(future));
-    co_return co_await runFunctionWithToast<T>(
-        context, [shared]() -> QCoro::Task<T> { return std::move(*shared); }, autoCloseDuration);
+    std::function<QCoro::Task<T>()> action = [shared]() -> QCoro::Task<T> {
+      return std::move(*shared);
+    };
+    Result<T> result = co_await runFunctionWithToast<T>(context, action, autoCloseDuration);
+    co_return result;
   }
 };
 
