@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -29,7 +30,31 @@ QString qtext(const std::string &value) {
   return QString::fromStdString(value);
 }
 
-Recording readRecording(const SqliteStatement &row) {
+// Stored seconds as local date-times. Asking the system for the local offset of every value is
+// slow (a watched list converts two times per row on every change), so the offset is looked up
+// once per hour of stored time and reused when it is the same at both ends of that hour.
+class LocalTimes {
+public:
+  QDateTime at(std::int64_t seconds) {
+    const std::int64_t hour = seconds - seconds % 3600 - (seconds % 3600 < 0 ? 3600 : 0);
+    if (hour != hour_) {
+      hour_ = hour;
+      const int start = QDateTime::fromSecsSinceEpoch(hour).offsetFromUtc();
+      const int end = QDateTime::fromSecsSinceEpoch(hour + 3599).offsetFromUtc();
+      offset_ = start == end ? std::optional<int>(start) : std::nullopt;
+    }
+    if (!offset_) {
+      return QDateTime::fromSecsSinceEpoch(seconds); // the offset changes within this hour
+    }
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::OffsetFromUTC, *offset_);
+  }
+
+private:
+  std::int64_t hour_ = std::numeric_limits<std::int64_t>::min();
+  std::optional<int> offset_;
+};
+
+Recording readRecording(const SqliteStatement &row, LocalTimes &times) {
   Recording recording;
   recording.id = RecordingIdConverter::fromSql(row.text(0));
   recording.cloudRecordingId = CloudRecordingIdConverter::fromSql(row.text(1));
@@ -52,15 +77,16 @@ Recording readRecording(const SqliteStatement &row) {
   }
   recording.fileType = *parsedType;
   recording.duration = DurationConverter::fromMilliseconds(row.int64(8));
-  recording.createdAt = QDateTime::fromSecsSinceEpoch(row.int64(9));
-  recording.updatedAt = QDateTime::fromSecsSinceEpoch(row.int64(10));
+  recording.createdAt = times.at(row.int64(9));
+  recording.updatedAt = times.at(row.int64(10));
   return recording;
 }
 
 std::vector<Recording> readRecordings(SqliteStatement &statement) {
   std::vector<Recording> rows;
+  LocalTimes times;
   while (statement.step()) {
-    rows.push_back(readRecording(statement));
+    rows.push_back(readRecording(statement, times));
   }
   return rows;
 }
@@ -162,7 +188,8 @@ QCoro::Task<Recording> RecordingsDao::insertRecording(RecordingsTableCompanion c
     if (!statement.step()) {
       throw std::runtime_error("the insert returned no row");
     }
-    Recording stored = readRecording(statement);
+    LocalTimes times;
+    Recording stored = readRecording(statement, times);
     statement.run();
     return stored;
   });
@@ -175,8 +202,9 @@ QCoro::Task<std::optional<Recording>> RecordingsDao::getRecording(RecordingId id
         db.prepare(std::string("SELECT ") + kColumns + " FROM recordings WHERE id = ?");
     statement.bind(1, key);
     std::optional<Recording> row;
+    LocalTimes times;
     if (statement.step()) {
-      row = readRecording(statement);
+      row = readRecording(statement, times);
     }
     return row;
   });
@@ -190,8 +218,9 @@ WatchedQuery<std::optional<Recording>> RecordingsDao::streamRecording(RecordingI
                 db.prepare(std::string("SELECT ") + kColumns + " FROM recordings WHERE id = ?");
             statement.bind(1, key);
             std::optional<Recording> row;
+            LocalTimes times;
             if (statement.step()) {
-              row = readRecording(statement);
+              row = readRecording(statement, times);
             }
             return row;
           }};

@@ -305,3 +305,35 @@ TEST(RecordingsTableCompanion, InsertSetsWaitingAndLeavesDefaultsAbsent) {
   EXPECT_TRUE(with.toString().startsWith(QStringLiteral("RecordingsTableCompanion(id: given, ")));
   EXPECT_TRUE(with.toString().endsWith(QStringLiteral("updatedAt: absent, rowid: absent)")));
 }
+
+TEST_F(RecordingsDaoTest, StoredTimesReadBackAsLocalTimesAcrossOffsetChanges) {
+  // Berlin changes its offset on a full UTC hour, Adelaide at half past a UTC hour.
+  for (const char *zone : {"Europe/Berlin", "Australia/Adelaide"}) {
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    // Around 2024-03-31 01:00 UTC (Berlin) and 2024-04-06 16:30 UTC (Adelaide).
+    for (const std::int64_t change : {1711846800LL, 1712421000LL}) {
+      for (const std::int64_t delta : {-3601LL, -1800LL, -1LL, 0LL, 1LL, 1799LL, 3600LL}) {
+        RecordingsTableCompanion row = companion(session);
+        row.createdAt = QDateTime::fromSecsSinceEpoch(change + delta);
+        const auto stored = runTask(recordings().insertRecording(row));
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(change + delta);
+        EXPECT_EQ(stored.createdAt.toSecsSinceEpoch(), change + delta);
+        EXPECT_EQ(stored.createdAt.offsetFromUtc(), local.offsetFromUtc()) << zone << delta;
+        EXPECT_EQ(stored.createdAt.time(), local.time()) << zone << delta;
+      }
+    }
+    for (const auto &row : allRows()) {
+      const QDateTime local = QDateTime::fromSecsSinceEpoch(row.createdAt.toSecsSinceEpoch());
+      EXPECT_EQ(row.createdAt.offsetFromUtc(), local.offsetFromUtc()) << zone;
+    }
+    runTask(recordings().deleteAllRecordings());
+    if (previous.isNull()) {
+      qunsetenv("TZ");
+    } else {
+      qputenv("TZ", previous);
+    }
+    tzset();
+  }
+}
