@@ -1,0 +1,63 @@
+#pragma once
+
+#include "zorpa_auth/auth_session_state.h"
+#include "zorpa_auth/auth_session_store.h"
+#include "zorpa_auth/openapi.h"
+#include "zorpa_auth/zorpa_authorization_token_request_interceptor.h"
+
+#include "zorpa_utils/data_subject.h"
+#include "zorpa_utils/key_value_store.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zorpa_auth {
+
+// Owns the authentication client, the stored session and the session holder the application
+// follows. On construction the holder is loading and the stored session is read without waiting;
+// the holder then says signed in or signed out (a store that fails or holds an unreadable item
+// gives signed out). Interceptors and calls in flight refer to the controller weakly, so it may
+// be dropped at any time. Main thread only; not copyable.
+class ZorpaAuthApiController {
+public:
+  ZorpaAuthApiController(std::string authBaseUrl,
+                         std::shared_ptr<zorpa_utils::KeyValueStore> secureStore,
+                         lorvo_server::HttpClientOptions options = {});
+  ~ZorpaAuthApiController();
+  ZorpaAuthApiController(const ZorpaAuthApiController &) = delete;
+  ZorpaAuthApiController &operator=(const ZorpaAuthApiController &) = delete;
+
+  const Openapi &api() const;
+  const AuthSessionStore &sessionStore() const;
+  // The session holder. Publishers other than this controller (the sign-in flow) add loading
+  // or signed-out values directly.
+  zorpa_utils::DataSubject<AuthSessionState> &session();
+
+  // The session of the current holder value, or none (loading or signed out).
+  std::optional<AuthSession> currentSession() const;
+
+  // Publishes the session, then stores it; completes when stored. A session with the id of the
+  // current signed-in one is published as a renewal, any other as a sign-in.
+  QCoro::Task<> setSession(AuthSession session);
+  // Publishes signed out, then deletes the stored session.
+  QCoro::Task<> removeSession();
+
+  // Prints "Creating authorization interceptor" and returns an interceptor on this controller's
+  // session and refresh.
+  std::shared_ptr<ZorpaAuthorizationTokenRequestInterceptor> createAuthorizationInterceptor();
+
+  // Renews the current session at the service: on a 2xx reply with a body, publishes and stores
+  // the session with the reply's expiry and returns it; otherwise returns none and changes
+  // nothing. Only one renewal runs at a time: a call made while one runs waits for it and gets
+  // its result. A 2xx reply without "expires_at" fails. A session replaced meanwhile (signed
+  // out, signed in anew) is not overwritten by the renewal, and none is returned.
+  QCoro::Task<std::optional<AuthSession>> refreshSession();
+
+  struct State;
+
+private:
+  std::shared_ptr<State> state_;
+};
+
+} // namespace zorpa_auth

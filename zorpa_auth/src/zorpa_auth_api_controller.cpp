@@ -1,0 +1,223 @@
+#include "zorpa_auth/zorpa_auth_api_controller.h"
+
+#include "zorpa_utils/tasks.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMetaObject>
+
+#include <coroutine>
+#include <exception>
+#include <vector>
+
+namespace zorpa_auth {
+
+namespace {
+
+// The outcome of the one renewal in flight, shared with the calls that wait for it.
+struct PendingRefresh {
+  bool done = false;
+  std::optional<AuthSession> result;
+  std::exception_ptr error;
+  std::vector<std::coroutine_handle<>> waiters;
+
+  void finish() {
+    done = true;
+    // Waiters resume on a later turn of the event loop, never inside the finishing call.
+    for (auto handle : std::exchange(waiters, {})) {
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    }
+  }
+};
+
+struct PendingRefreshAwaiter {
+  std::shared_ptr<PendingRefresh> pending;
+
+  bool await_ready() const noexcept { return pending->done; }
+  void await_suspend(std::coroutine_handle<> handle) { pending->waiters.push_back(handle); }
+  std::optional<AuthSession> await_resume() const {
+    if (pending->error) {
+      std::rethrow_exception(pending->error);
+    }
+    return pending->result;
+  }
+};
+
+} // namespace
+
+struct ZorpaAuthApiController::State {
+  State(Openapi api, AuthSessionStore store)
+      : api(std::move(api)), store(std::move(store)), session(AuthSessionState::loading()) {}
+
+  Openapi api;
+  AuthSessionStore store;
+  zorpa_utils::DataSubject<AuthSessionState> session;
+  // Counts this controller's own publications, so that a slow first load does not overwrite
+  // a session set meanwhile.
+  std::uint64_t publications = 0;
+  std::shared_ptr<PendingRefresh> pendingRefresh;
+
+  std::optional<AuthSession> currentSession() const { return session.value().session(); }
+
+  void publish(AuthSessionState value) {
+    ++publications;
+    session.add(std::move(value));
+  }
+
+  void publishSession(AuthSession next) {
+    const auto current = currentSession();
+    publish(current && current->id == next.id ? AuthSessionState::renewed(std::move(next))
+                                              : AuthSessionState::signedIn(std::move(next)));
+  }
+};
+
+namespace {
+
+using State = ZorpaAuthApiController::State;
+
+QCoro::Task<> loadSavedSession(std::weak_ptr<State> weak) {
+  std::uint64_t publicationsAtStart = 0;
+  std::optional<AuthSessionStore> store;
+  if (auto state = weak.lock()) {
+    publicationsAtStart = state->publications;
+    store = state->store;
+  } else {
+    co_return;
+  }
+  std::optional<AuthSession> saved;
+  try {
+    saved = co_await store->readSession();
+  } catch (const std::exception &error) {
+    // Loading must end with a value: a store that cannot be read counts as signed out.
+    qInfo().noquote() << "Could not read the saved session:" << error.what();
+  }
+  qInfo().noquote() << QString::fromStdString("Loaded saved session: " +
+                                              (saved ? saved->toString() : std::string("null")));
+  const auto state = weak.lock();
+  if (!state || state->publications != publicationsAtStart) {
+    co_return;
+  }
+  state->publish(saved ? AuthSessionState::signedIn(*saved) : AuthSessionState::signedOut());
+}
+
+QCoro::Task<std::optional<AuthSession>> runRefresh(std::weak_ptr<State> weak) {
+  std::optional<AuthSession> renewing;
+  std::shared_ptr<PendingRefresh> pending;
+  std::optional<Openapi> api;
+  std::optional<AuthSessionStore> store;
+  std::shared_ptr<PendingRefresh> running;
+  {
+    const auto state = weak.lock();
+    if (!state) {
+      co_return std::nullopt;
+    }
+    running = state->pendingRefresh;
+    if (!running) {
+      renewing = state->currentSession();
+      if (!renewing || renewing->token.empty()) {
+        co_return std::nullopt;
+      }
+      pending = std::make_shared<PendingRefresh>();
+      state->pendingRefresh = pending;
+      api = state->api;
+      store = state->store;
+    }
+  }
+  if (running) {
+    // Waits without holding the controller, which may go away meanwhile.
+    PendingRefreshAwaiter awaiter{running};
+    std::optional<AuthSession> shared = co_await awaiter;
+    co_return shared;
+  }
+
+  try {
+    const auto reply = co_await api->v1UserRefreshSessionPost(renewing->token);
+    if (reply.isSuccessful() && reply.body) {
+      if (!reply.body->expiresAt) {
+        throw lorvo_server::ModelFormatError(
+            "V1UserRefreshSessionPost$Response: \"expires_at\" is missing");
+      }
+      const AuthSession renewed{renewing->id, renewing->token, *reply.body->expiresAt};
+      const auto state = weak.lock();
+      if (state && state->currentSession() == renewing) {
+        state->publishSession(renewed);
+        pending->result = renewed;
+      }
+    }
+    if (pending->result) {
+      co_await store->saveSession(*pending->result);
+    }
+  } catch (...) {
+    pending->error = std::current_exception();
+  }
+
+  if (const auto state = weak.lock(); state && state->pendingRefresh == pending) {
+    state->pendingRefresh.reset();
+  }
+  pending->finish();
+  if (pending->error) {
+    std::rethrow_exception(pending->error);
+  }
+  // A copy: QCoro moves from what co_return names, and the waiters still read the result.
+  std::optional<AuthSession> result = pending->result;
+  co_return result;
+}
+
+} // namespace
+
+ZorpaAuthApiController::ZorpaAuthApiController(
+    std::string authBaseUrl, std::shared_ptr<zorpa_utils::KeyValueStore> secureStore,
+    lorvo_server::HttpClientOptions options)
+    : state_(std::make_shared<State>(Openapi::create(std::move(authBaseUrl), options),
+                                     AuthSessionStore(std::move(secureStore)))) {
+  zorpa_utils::fireAndForget(loadSavedSession(state_), "loading the saved session");
+}
+
+ZorpaAuthApiController::~ZorpaAuthApiController() = default;
+
+const Openapi &ZorpaAuthApiController::api() const {
+  return state_->api;
+}
+
+const AuthSessionStore &ZorpaAuthApiController::sessionStore() const {
+  return state_->store;
+}
+
+zorpa_utils::DataSubject<AuthSessionState> &ZorpaAuthApiController::session() {
+  return state_->session;
+}
+
+std::optional<AuthSession> ZorpaAuthApiController::currentSession() const {
+  return state_->currentSession();
+}
+
+QCoro::Task<> ZorpaAuthApiController::setSession(AuthSession session) {
+  state_->publishSession(session);
+  const AuthSessionStore store = state_->store;
+  co_await store.saveSession(std::move(session));
+}
+
+QCoro::Task<> ZorpaAuthApiController::removeSession() {
+  state_->publish(AuthSessionState::signedOut());
+  const AuthSessionStore store = state_->store;
+  co_await store.deleteSession();
+}
+
+std::shared_ptr<ZorpaAuthorizationTokenRequestInterceptor>
+ZorpaAuthApiController::createAuthorizationInterceptor() {
+  qInfo().noquote() << "Creating authorization interceptor";
+  std::weak_ptr<State> weak = state_;
+  return std::make_shared<ZorpaAuthorizationTokenRequestInterceptor>(
+      [weak]() -> std::optional<AuthSession> {
+        const auto state = weak.lock();
+        return state ? state->currentSession() : std::nullopt;
+      },
+      [weak] { return runRefresh(weak); });
+}
+
+QCoro::Task<std::optional<AuthSession>> ZorpaAuthApiController::refreshSession() {
+  return runRefresh(state_);
+}
+
+} // namespace zorpa_auth

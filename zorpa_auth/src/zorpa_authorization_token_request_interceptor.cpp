@@ -1,0 +1,44 @@
+#include "zorpa_auth/zorpa_authorization_token_request_interceptor.h"
+
+#include <QDebug>
+#include <QUrl>
+
+namespace zorpa_auth {
+
+namespace {
+bool isSignInPath(const QString &path) {
+  for (const char *marker :
+       {"sign_in_email", "sign_up_email", "sign_in_sso", "request_password_reset"}) {
+    if (path.contains(QLatin1String(marker))) {
+      return true;
+    }
+  }
+  return false;
+}
+} // namespace
+
+QCoro::Task<lorvo_server::HttpRequest>
+ZorpaAuthorizationTokenRequestInterceptor::onRequest(lorvo_server::HttpRequest request) {
+  const QString path = QUrl(request.url).path();
+  if (isSignInPath(path) || request.headers.containsExactly("Authorization")) {
+    co_return request;
+  }
+  // Copies: the interceptor may be dropped while this request waits for a refresh.
+  const RefreshSession refresh = refreshSession_;
+  std::optional<AuthSession> session = getSession_();
+  qInfo().noquote() << path;
+  if (!session) {
+    qInfo().noquote() << "Session is null, trying to refresh session";
+    session = co_await refresh();
+  }
+  if (session && session->isExpired()) {
+    qInfo().noquote() << "Session is expired, trying to refresh session";
+    session = co_await refresh();
+  }
+  if (session) {
+    request.headers.add("Authorization", QByteArray::fromStdString("Bearer " + session->token));
+  }
+  co_return request;
+}
+
+} // namespace zorpa_auth
