@@ -1,6 +1,12 @@
 // The host starts the application library in its window, and the program exits cleanly when
 // the window is closed.
+#include "generated_plugin_registrant.h"
 #include "main_window.h"
+
+#include "platform/paths/paths_platform.h"
+#include "platform/preferences/preferences_platform.h"
+#include "platform/secure_storage/secure_storage_platform.h"
+#include "platform/url_opener/url_opener_platform.h"
 
 #include "testing/event_loop.h"
 
@@ -48,6 +54,29 @@ TEST(HostStart, MissingApplicationLibraryIsReported) {
   EXPECT_FALSE(window.viewController()->loadError().isEmpty());
   EXPECT_EQ(window.findChild<QLabel *>("appStartedLabel"), nullptr);
   qputenv("LORVO_APP_LIBRARY", configured);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HostRegistration, RegistersTheTableInOrderWithSharedRegistrars) {
+  MainWindow window;
+  const std::vector<std::string> expected = {
+      "TypefillPlugin",      "LorvoNativeToolsPlugin", "SecureStoragePlugin",
+      "ChordwatchPlugin",    "PathsPlugin",            "PreferencesStorePlugin",
+      "SqlitePlugin",        "UrlOpenerPlugin"};
+  EXPECT_EQ(registeredPluginKeys(), expected);
+  EXPECT_EQ(window.viewController()->registeredKeys(), expected);
+}
+
+TEST(HostRegistration, PlatformServicesAreInstalledForTheApplication) {
+  MainWindow window;
+  auto &services = window.viewController()->engine().services();
+  EXPECT_NE(services.find<platform::PreferencesPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::SecureStoragePlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::PathsPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::UrlOpenerPlatform>(), nullptr);
 }
 
 } // namespace
