@@ -1,4 +1,5 @@
 #include "platform/preferences/file_preferences.h"
+#include "platform/backend_choice.h"
 
 #include "platform/paths/paths_platform.h"
 #include "platform/preferences/simulated_preferences.h"
@@ -156,8 +157,7 @@ QCoro::Task<> FilePreferences::remove(std::string key) {
 }
 
 std::shared_ptr<PreferencesPlatform> createPreferencesPlatform() {
-  const char *mode = std::getenv("LORVO_PLATFORM");
-  if (mode != nullptr && std::string(mode) == "sim") {
+  if (chosenBackend() == BackendKind::Sim) {
     return std::make_shared<SimulatedPreferences>();
   }
   return std::make_shared<FilePreferences>(FilePreferences::defaultFilePath());

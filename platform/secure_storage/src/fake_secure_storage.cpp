@@ -1,4 +1,5 @@
 #include "platform/secure_storage/fake_secure_storage.h"
+#include "platform/backend_choice.h"
 
 #include "platform/secure_storage/keychain_secure_storage.h"
 
@@ -47,8 +48,7 @@ QCoro::Task<> FakeSecureStorage::remove(std::string key) {
 }
 
 std::shared_ptr<SecureStoragePlatform> createSecureStoragePlatform() {
-  const char *mode = std::getenv("LORVO_PLATFORM");
-  if (mode != nullptr && std::strcmp(mode, "sim") == 0) {
+  if (chosenBackend() == BackendKind::Sim) {
     return std::make_shared<FakeSecureStorage>();
   }
   return std::make_shared<KeychainSecureStorage>();

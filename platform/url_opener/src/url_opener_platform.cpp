@@ -1,4 +1,5 @@
 #include "platform/url_opener/url_opener_platform.h"
+#include "platform/backend_choice.h"
 
 #include <QDesktopServices>
 
@@ -17,8 +18,7 @@ QCoro::Task<bool> SimulatedUrlOpener::openUrl(QUrl url) {
 }
 
 std::shared_ptr<UrlOpenerPlatform> createUrlOpenerPlatform() {
-  const char *mode = std::getenv("LORVO_PLATFORM");
-  if (mode != nullptr && std::strcmp(mode, "sim") == 0) {
+  if (chosenBackend() == BackendKind::Sim) {
     return std::make_shared<SimulatedUrlOpener>();
   }
   return std::make_shared<DesktopUrlOpener>();

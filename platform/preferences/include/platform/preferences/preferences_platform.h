@@ -21,7 +21,7 @@ public:
   virtual QCoro::Task<> remove(std::string key) = 0;
 };
 
-// The backend that LORVO_PLATFORM selects: "sim" an in-memory SimulatedPreferences, otherwise
+// The backend that platform::chosenBackend() selects: "sim" an in-memory SimulatedPreferences, otherwise
 // FilePreferences on FilePreferences::defaultFilePath().
 std::shared_ptr<PreferencesPlatform> createPreferencesPlatform();
 

@@ -35,7 +35,7 @@ private:
   bool result_ = true;
 };
 
-// The backend that LORVO_PLATFORM selects ("sim": SimulatedUrlOpener).
+// The backend that platform::chosenBackend() selects ("sim": SimulatedUrlOpener).
 std::shared_ptr<UrlOpenerPlatform> createUrlOpenerPlatform();
 
 } // namespace platform
