@@ -60,14 +60,13 @@ void TimerHandle::State::stop() {
   callback = nullptr;
 }
 
-TimerHandle Clock::singleShot(Duration delay, LifetimeRef owner, std::function<void()> fn) {
-  auto state = std::make_shared<TimerHandle::State>(std::max(delay, Duration(0)), false, owner,
-                                                    std::move(fn));
+TimerHandle Clock::start(std::shared_ptr<TimerHandle::State> state, const LifetimeRef &owner) {
   if (!owner.alive()) {
     state->active = false;
     state->callback = nullptr;
     return TimerHandle(state);
   }
+  // The timer stops when its owner dies.
   std::weak_ptr<TimerHandle::State> weak = state;
   state->detachOwner = owner.watch([weak] {
     if (auto s = weak.lock()) {
@@ -79,25 +78,18 @@ TimerHandle Clock::singleShot(Duration delay, LifetimeRef owner, std::function<v
   return TimerHandle(state);
 }
 
+TimerHandle Clock::singleShot(Duration delay, LifetimeRef owner, std::function<void()> fn) {
+  auto state = std::make_shared<TimerHandle::State>(std::max(delay, Duration(0)), false, owner,
+                                                    std::move(fn));
+  return start(std::move(state), owner);
+}
+
 TimerHandle Clock::repeating(Duration interval, LifetimeRef owner, std::function<void()> fn) {
   if (interval <= Duration(0)) {
     throw std::invalid_argument("A repeating timer needs an interval above zero");
   }
   auto state = std::make_shared<TimerHandle::State>(interval, true, owner, std::move(fn));
-  if (!owner.alive()) {
-    state->active = false;
-    state->callback = nullptr;
-    return TimerHandle(state);
-  }
-  std::weak_ptr<TimerHandle::State> weak = state;
-  state->detachOwner = owner.watch([weak] {
-    if (auto s = weak.lock()) {
-      s->detachOwner = nullptr;
-      s->stop();
-    }
-  });
-  schedule(state);
-  return TimerHandle(state);
+  return start(std::move(state), owner);
 }
 
 void Clock::DelayAwaiter::await_suspend(std::coroutine_handle<> handle) {

@@ -78,6 +78,10 @@ protected:
   // Arms a timer that calls `state->fire()` when due; the implementation keeps `state`.
   virtual void schedule(const std::shared_ptr<TimerHandle::State> &state) = 0;
   friend struct TimerHandle::State;
+
+private:
+  // Ties a new timer to its owner's lifetime and arms it.
+  TimerHandle start(std::shared_ptr<TimerHandle::State> state, const LifetimeRef &owner);
 };
 
 // State shared by a timer's handle and its clock.
