@@ -1,5 +1,6 @@
 #include "typefill/paste_into_cursor_via_clipboard.h"
 
+#include "typefill/command_v.h"
 #include "typefill/delivery_log.h"
 #include "typefill/pasteboard_snapshot.h"
 
@@ -38,19 +39,9 @@ bool PasteIntoCursorViaClipboard::paste(const std::string &text, const DeliveryP
   left = pasteboard.items();
   const std::int64_t pasteCount = pasteboard.changeCount();
 
-  std::shared_ptr<platform::KeyEventSource> source = platform.keyEvents->createSource();
-  if (!source) {
-    return fail(logline::kNoClipboardEventSource);
+  if (const char *failure = postCommandV(platform)) {
+    return fail(failure);
   }
-  auto down = source->createKeyboardEvent(platform::keycode::kV, true);
-  auto up = source->createKeyboardEvent(platform::keycode::kV, false);
-  if (!down || !up) {
-    return fail(logline::kNoCommandV);
-  }
-  down->flags = platform::eventflag::kCommand;
-  up->flags = platform::eventflag::kCommand;
-  platform.keyEvents->post(*down);
-  platform.keyEvents->post(*up);
 
   if (!awaitChangeAbove(platform, pasteCount)) {
     restoreIfStillOurs(saved, pasteboard, left, options, log);

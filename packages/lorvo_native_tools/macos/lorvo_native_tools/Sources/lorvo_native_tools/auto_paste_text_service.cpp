@@ -1,5 +1,6 @@
 #include "lorvo_native_tools/auto_paste_text_service.h"
 
+#include "typefill/command_v.h"
 #include "typefill/delivery_log.h"
 #include "typefill/paste_into_cursor.h"
 #include "typefill/pasteboard_snapshot.h"
@@ -40,19 +41,9 @@ bool AutoPasteTextService::pasteViaClipboard(const std::string &text,
   left = pasteboard.items();
   platform.sleeper->sleepFor(kPauseAfterSet);
 
-  std::shared_ptr<platform::KeyEventSource> source = platform.keyEvents->createSource();
-  if (!source) {
-    return fail(logline::kNoClipboardEventSource);
+  if (const char *failure = postCommandV(platform)) {
+    return fail(failure);
   }
-  auto down = source->createKeyboardEvent(platform::keycode::kV, true);
-  auto up = source->createKeyboardEvent(platform::keycode::kV, false);
-  if (!down || !up) {
-    return fail(logline::kNoCommandV);
-  }
-  down->flags = platform::eventflag::kCommand;
-  up->flags = platform::eventflag::kCommand;
-  platform.keyEvents->post(*down);
-  platform.keyEvents->post(*up);
   platform.sleeper->sleepFor(kPauseAfterPaste);
 
   return typefill::restoreIfStillOurs(saved, pasteboard, left, options, log);
