@@ -57,6 +57,8 @@ struct ZorpaAuthApiController::State {
   // a session set meanwhile.
   std::uint64_t publications = 0;
   std::shared_ptr<PendingRefresh> pendingRefresh;
+  // Sign-outs whose delete is still running: a renewal finishing meanwhile is not published.
+  int signOutsRunning = 0;
 
   std::optional<AuthSession> currentSession() const { return session.value().session(); }
 
@@ -140,7 +142,7 @@ QCoro::Task<std::optional<AuthSession>> runRefresh(std::weak_ptr<State> weak) {
       }
       const AuthSession renewed{renewing->id, renewing->token, *reply.body->expiresAt};
       const auto state = weak.lock();
-      if (state && state->currentSession() == renewing) {
+      if (state && state->signOutsRunning == 0 && state->currentSession() == renewing) {
         state->publishSession(renewed);
         pending->result = renewed;
       }
@@ -192,16 +194,45 @@ std::optional<AuthSession> ZorpaAuthApiController::currentSession() const {
   return state_->currentSession();
 }
 
+void ZorpaAuthApiController::publish(AuthSessionState state) {
+  state_->publish(std::move(state));
+}
+
 QCoro::Task<> ZorpaAuthApiController::setSession(AuthSession session) {
   state_->publishSession(session);
   const AuthSessionStore store = state_->store;
   co_await store.saveSession(std::move(session));
 }
 
-QCoro::Task<> ZorpaAuthApiController::removeSession() {
-  state_->publish(AuthSessionState::signedOut());
+QCoro::Task<> ZorpaAuthApiController::storeThenPublishSession(AuthSession session) {
+  const std::weak_ptr<State> weak = state_;
   const AuthSessionStore store = state_->store;
-  co_await store.deleteSession();
+  co_await store.saveSession(session);
+  if (const auto state = weak.lock()) {
+    state->publishSession(std::move(session));
+  }
+}
+
+QCoro::Task<> ZorpaAuthApiController::removeSession() {
+  const std::weak_ptr<State> weak = state_;
+  const AuthSessionStore store = state_->store;
+  ++state_->signOutsRunning;
+  std::exception_ptr failure;
+  try {
+    co_await store.deleteSession();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const auto state = weak.lock();
+  if (state) {
+    --state->signOutsRunning;
+  }
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+  if (state) {
+    state->publish(AuthSessionState::signedOut());
+  }
 }
 
 std::shared_ptr<ZorpaAuthorizationTokenRequestInterceptor>
@@ -218,6 +249,12 @@ ZorpaAuthApiController::createAuthorizationInterceptor() {
 
 QCoro::Task<std::optional<AuthSession>> ZorpaAuthApiController::refreshSession() {
   return runRefresh(state_);
+}
+
+QCoro::Task<std::optional<AuthSession>> ZorpaAuthApiController::freshSession() {
+  std::weak_ptr<State> weak = state_;
+  return ZorpaAuthorizationTokenRequestInterceptor::freshSession(
+      state_->currentSession(), [weak] { return runRefresh(weak); });
 }
 
 } // namespace zorpa_auth

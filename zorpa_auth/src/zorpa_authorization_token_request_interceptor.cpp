@@ -25,8 +25,18 @@ ZorpaAuthorizationTokenRequestInterceptor::onRequest(lorvo_server::HttpRequest r
   }
   // Copies: the interceptor may be dropped while this request waits for a refresh.
   const RefreshSession refresh = refreshSession_;
-  std::optional<AuthSession> session = getSession_();
+  std::optional<AuthSession> current = getSession_();
   qInfo().noquote() << path;
+  const std::optional<AuthSession> session = co_await freshSession(std::move(current), refresh);
+  if (session) {
+    request.headers.add("Authorization", QByteArray::fromStdString("Bearer " + session->token));
+  }
+  co_return request;
+}
+
+QCoro::Task<std::optional<AuthSession>>
+ZorpaAuthorizationTokenRequestInterceptor::freshSession(std::optional<AuthSession> session,
+                                                        RefreshSession refresh) {
   if (!session) {
     qInfo().noquote() << "Session is null, trying to refresh session";
     session = co_await refresh();
@@ -35,10 +45,7 @@ ZorpaAuthorizationTokenRequestInterceptor::onRequest(lorvo_server::HttpRequest r
     qInfo().noquote() << "Session is expired, trying to refresh session";
     session = co_await refresh();
   }
-  if (session) {
-    request.headers.add("Authorization", QByteArray::fromStdString("Bearer " + session->token));
-  }
-  co_return request;
+  co_return session;
 }
 
 } // namespace zorpa_auth

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
+#include <QTcpServer>
+
 #include <memory>
 #include <vector>
 
@@ -64,6 +67,15 @@ protected:
   zorpa_utils::Lifetime lifetime;
   std::vector<AuthSessionState> states;
 };
+
+// "http://127.0.0.1:<port>" of a port that was free a moment ago and has nobody listening.
+inline std::string unreachableBaseUrl() {
+  QTcpServer probe;
+  EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  const quint16 port = probe.serverPort();
+  probe.close();
+  return "http://127.0.0.1:" + std::to_string(port);
+}
 
 // The session the backend opens for a sign-in of the fixture's account.
 inline AuthSession sessionOf(const dev_backend::Session &session) {

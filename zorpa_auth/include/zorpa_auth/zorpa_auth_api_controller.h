@@ -37,11 +37,27 @@ public:
   // The session of the current holder value, or none (loading or signed out).
   std::optional<AuthSession> currentSession() const;
 
+  // Publishes `state` on the holder as this controller's own value, so that a first load still
+  // running does not overwrite it.
+  void publish(AuthSessionState state);
+
   // Publishes the session, then stores it; completes when stored. A session with the id of the
   // current signed-in one is published as a renewal, any other as a sign-in.
   QCoro::Task<> setSession(AuthSession session);
-  // Publishes signed out, then deletes the stored session.
+  // Stores the session first and publishes it (as setSession does) only once it is stored. When
+  // storing fails, nothing is published and the failure reaches the caller: a sign-in whose
+  // session could not be kept must not look like one that succeeded.
+  QCoro::Task<> storeThenPublishSession(AuthSession session);
+  // Deletes the stored session first, then publishes signed out. When the delete fails, the
+  // failure reaches the caller and the user stays signed in, so that a sign-out never leaves a
+  // session behind that signs the user in again at the next start. A renewal that finishes
+  // while the delete runs is not published.
   QCoro::Task<> removeSession();
+
+  // The session a request should carry: the current one, renewed first when there is none or it
+  // has expired (the same step the authorization interceptor takes). None when no session could
+  // be had; a failed renewal fails the call.
+  QCoro::Task<std::optional<AuthSession>> freshSession();
 
   // Prints "Creating authorization interceptor" and returns an interceptor on this controller's
   // session and refresh.

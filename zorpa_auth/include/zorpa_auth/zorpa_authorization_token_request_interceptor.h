@@ -23,6 +23,12 @@ public:
   // A failed refresh fails the request.
   QCoro::Task<lorvo_server::HttpRequest> onRequest(lorvo_server::HttpRequest request) override;
 
+  // The step every request that carries a token takes: `session` as it is when present and not
+  // expired, else the result of `refresh` (once for a missing session, and again when the
+  // session it has is expired). Prints why it renews; never the token.
+  static QCoro::Task<std::optional<AuthSession>> freshSession(std::optional<AuthSession> session,
+                                                              RefreshSession refresh);
+
 private:
   GetSession getSession_;
   RefreshSession refreshSession_;

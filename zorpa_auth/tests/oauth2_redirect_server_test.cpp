@@ -1,0 +1,291 @@
+#include "zorpa_auth/oauth2_redirect_server.h"
+#include "zorpa_auth/zorpa_auth_bloc.h"
+
+#include "auth_test_support.h"
+
+#include "lorvo_server/http_client.h"
+#include "zorpa_utils/errors.h"
+#include "zorpa_utils/tasks.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace zorpa_auth {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::runTask;
+using testing_support::waitUntil;
+
+constexpr const char *kSuccessPage = "<!DOCTYPE html>\n"
+                                     "<html>\n"
+                                     "  <body style=\"font-family: sans-serif\">\n"
+                                     "    <h2>Login successful</h2>\n"
+                                     "    <p>You can close this window.</p>\n"
+                                     "    <script>window.close();</script>\n"
+                                     "  </body>\n"
+                                     "</html>\n";
+
+// What a server's result came to, once it did.
+struct Outcome {
+  bool done = false;
+  std::optional<AuthSession> session;
+  std::string error;
+};
+
+QCoro::Task<> watchResult(QCoro::Task<AuthSession> result, std::shared_ptr<Outcome> outcome) {
+  try {
+    outcome->session = co_await std::move(result);
+  } catch (const zorpa_utils::StateError &error) {
+    outcome->error = error.what();
+  }
+  outcome->done = true;
+}
+
+class RedirectServerTest : public test::AuthFixture {
+protected:
+  std::shared_ptr<Outcome> watch(const OAuth2RedirectServer &server) {
+    auto outcome = std::make_shared<Outcome>();
+    zorpa_utils::fireAndForget(watchResult(server.result(), outcome), "watching a sign-on");
+    return outcome;
+  }
+
+  lorvo_server::RawHttpResponse get(const std::string &url) {
+    return runTask(http.send({"GET", QString::fromStdString(url), {}, std::nullopt}));
+  }
+
+  // The callback address with these query items added.
+  static std::string withQuery(const std::string &callback,
+                               std::initializer_list<std::pair<QString, QString>> items) {
+    QUrl url(QString::fromStdString(callback));
+    QUrlQuery query(url);
+    for (const auto &[key, value] : items) {
+      query.addQueryItem(key, QString(QUrl::toPercentEncoding(value)));
+    }
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded).toStdString();
+  }
+
+  static std::string validCallback(const std::string &callback) {
+    return withQuery(
+        callback,
+        {{"session_id", "s1"}, {"token", "t1"}, {"expires_at", "2030-01-02T03:04:05.000Z"}});
+  }
+
+  static std::string withState(const std::string &callback, const QString &state) {
+    QUrl url(QString::fromStdString(callback));
+    url.setQuery(QUrlQuery{{"state", state}});
+    return url.toString(QUrl::FullyEncoded).toStdString();
+  }
+
+  void advance(std::chrono::milliseconds by) {
+    clock->advance(by);
+    testing_support::drainEvents();
+  }
+
+  bool portIsClosed(quint16 port) {
+    try {
+      get("http://127.0.0.1:" + std::to_string(port) + "/callback");
+    } catch (const lorvo_server::NetworkError &) {
+      return true;
+    }
+    return false;
+  }
+
+  lorvo_server::HttpClient http;
+};
+
+TEST_F(RedirectServerTest, TheCallbackAddressIsOnLoopbackWithARandomStatePerAttempt) {
+  OAuth2RedirectServer first;
+  const QUrl one(QString::fromStdString(first.start()));
+  EXPECT_EQ(one.scheme(), "http");
+  EXPECT_EQ(one.host(), "127.0.0.1");
+  EXPECT_EQ(one.port(), first.port());
+  EXPECT_NE(first.port(), 0);
+  EXPECT_EQ(one.path(), "/callback");
+  const QString state = QUrlQuery(one).queryItemValue("state");
+  EXPECT_GE(state.size(), 43) << "256 random bits";
+  EXPECT_THROW(first.start(), zorpa_utils::StateError);
+  try {
+    first.start();
+  } catch (const zorpa_utils::StateError &error) {
+    EXPECT_STREQ(error.what(), "Server already running");
+  }
+
+  OAuth2RedirectServer second;
+  const QUrl two(QString::fromStdString(second.start()));
+  EXPECT_NE(QUrlQuery(two).queryItemValue("state"), state);
+  EXPECT_NE(two.port(), one.port());
+}
+
+TEST_F(RedirectServerTest, AValidCallbackCompletesOnceAfterThePauseAndClosesThePort) {
+  OAuth2RedirectServer server;
+  const std::string callback = server.start();
+  const quint16 port = server.port();
+  const auto outcome = watch(server);
+
+  const auto page = get(validCallback(callback));
+  EXPECT_EQ(page.statusCode, 200);
+  EXPECT_EQ(page.headers.value("content-type"), QByteArray("text/html; charset=utf-8"));
+  EXPECT_EQ(page.body, kSuccessPage);
+
+  // During the pause the server still answers, but accepts no second callback.
+  EXPECT_EQ(get(validCallback(callback)).statusCode, 403);
+  EXPECT_EQ(get("http://127.0.0.1:" + std::to_string(port) + "/favicon.ico").statusCode, 404);
+  advance(OAuth2RedirectServer::kCompletionPause - 1ms);
+  EXPECT_FALSE(outcome->done);
+  EXPECT_TRUE(server.isListening());
+
+  advance(1ms);
+  ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
+  ASSERT_TRUE(outcome->session.has_value()) << outcome->error;
+  EXPECT_EQ(*outcome->session, (AuthSession{"s1", "t1", DateTime::utc(2030, 1, 2, 3, 4, 5)}));
+  EXPECT_FALSE(server.isListening());
+  EXPECT_EQ(server.port(), 0);
+  EXPECT_TRUE(portIsClosed(port));
+  // A later await sees the same session.
+  EXPECT_EQ(runTask(server.result()), *outcome->session);
+}
+
+TEST_F(RedirectServerTest, AnErrorCallbackShowsTheEscapedTextAndFailsAtOnce) {
+  OAuth2RedirectServer server;
+  const std::string callback = server.start();
+  const quint16 port = server.port();
+  const auto outcome = watch(server);
+  const QString error = R"(<script>alert("x")</script> & 'y')";
+
+  const auto page = get(withQuery(callback, {{"error", error}, {"session_id", "s1"}}));
+  EXPECT_EQ(page.statusCode, 200);
+  EXPECT_EQ(page.headers.value("content-type"), QByteArray("text/html; charset=utf-8"));
+  EXPECT_EQ(page.body, "<h2>Login failed</h2><p>&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; "
+                       "&amp; &#39;y&#39;</p>");
+  ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
+  EXPECT_FALSE(outcome->session.has_value());
+  EXPECT_EQ(outcome->error, "OAuth2 error: " + error.toStdString());
+  EXPECT_TRUE(portIsClosed(port));
+}
+
+TEST_F(RedirectServerTest, RefusedRequestsLeaveTheAttemptListening) {
+  OAuth2RedirectServer server;
+  const std::string callback = server.start();
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
+  const auto outcome = watch(server);
+  struct Case {
+    const char *what;
+    std::string url;
+    int status;
+    QByteArray body;
+  };
+  const Case cases[] = {
+      {"another path", origin + "/favicon.ico", 404, "Not Found"},
+      {"the callback path below another", origin + "/x/callback", 404, "Not Found"},
+      {"no state", origin + "/callback?session_id=s&token=t&expires_at=2030-01-01T00:00:00Z", 403,
+       "Invalid state"},
+      {"another state", validCallback(withState(callback, "forged")), 403, "Invalid state"},
+      {"an error without the state", origin + "/callback?error=boom", 403, "Invalid state"},
+      {"no token", withQuery(callback, {{"session_id", "s"}, {"expires_at", "2030-01-01"}}), 400,
+       "Missing code or state"},
+      {"no session id", withQuery(callback, {{"token", "t"}, {"expires_at", "2030-01-01"}}), 400,
+       "Missing code or state"},
+      {"no expiry", withQuery(callback, {{"session_id", "s"}, {"token", "t"}}), 400,
+       "Missing code or state"},
+      {"an expiry that is no date-time",
+       withQuery(callback, {{"session_id", "s"}, {"token", "t"}, {"expires_at", "tomorrow"}}), 400,
+       "Invalid expires_at"},
+  };
+  for (const auto &c : cases) {
+    const auto answer = get(c.url);
+    EXPECT_EQ(answer.statusCode, c.status) << c.what;
+    EXPECT_EQ(answer.body, c.body) << c.what;
+    EXPECT_TRUE(server.isListening()) << c.what;
+  }
+  advance(OAuth2RedirectServer::kCompletionPause * 2);
+  EXPECT_FALSE(outcome->done);
+
+  EXPECT_EQ(get(validCallback(callback)).statusCode, 200);
+  advance(OAuth2RedirectServer::kCompletionPause);
+  ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
+  EXPECT_TRUE(outcome->session.has_value()) << outcome->error;
+}
+
+TEST_F(RedirectServerTest, AnAttemptEndsByTimeOutStopOrANewerAttempt) {
+  std::unique_ptr<OAuth2RedirectServer> newer;
+  struct Case {
+    const char *what;
+    std::function<void(OAuth2RedirectServer &, const Outcome &)> end;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"time-out",
+       [&](OAuth2RedirectServer &server, const Outcome &outcome) {
+         advance(OAuth2RedirectServer::kDefaultTimeout - 1ms);
+         EXPECT_TRUE(server.isListening());
+         EXPECT_FALSE(outcome.done);
+         advance(1ms);
+       },
+       "OAuth2 sign-on timed out"},
+      {"stop", [](OAuth2RedirectServer &server, const Outcome &) { server.stop(); },
+       "OAuth2 sign-on was stopped"},
+      {"a newer attempt",
+       [&](OAuth2RedirectServer &, const Outcome &) {
+         newer = std::make_unique<OAuth2RedirectServer>();
+         newer->start();
+       },
+       "OAuth2 sign-on was replaced by a newer attempt"},
+  };
+  for (const auto &c : cases) {
+    OAuth2RedirectServer server;
+    server.start();
+    const quint16 port = server.port();
+    const auto outcome = watch(server);
+    c.end(server, *outcome);
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; })) << c.what;
+    EXPECT_EQ(outcome->error, c.error) << c.what;
+    EXPECT_FALSE(server.isListening()) << c.what;
+    EXPECT_TRUE(portIsClosed(port)) << c.what;
+  }
+  ASSERT_TRUE(newer);
+  EXPECT_TRUE(newer->isListening()) << "the newer attempt listens on";
+}
+
+TEST_F(RedirectServerTest, AStoppedServerCanStartAgainWithANewState) {
+  OAuth2RedirectServer server;
+  const std::string first = server.start();
+  server.stop();
+  server.stop();
+  const std::string second = server.start();
+  EXPECT_TRUE(server.isListening());
+  EXPECT_NE(QUrlQuery(QUrl(QString::fromStdString(second))).queryItemValue("state"),
+            QUrlQuery(QUrl(QString::fromStdString(first))).queryItemValue("state"));
+  QUrl stale(QString::fromStdString(first));
+  stale.setPort(server.port());
+  EXPECT_EQ(get(validCallback(stale.toString().toStdString())).statusCode, 403)
+      << "the state of the stopped attempt is no longer valid";
+}
+
+TEST_F(RedirectServerTest, SingleSignOnThroughTheBackendSignsTheUserIn) {
+  auto auth = std::make_shared<ZorpaAuthBloc>(loadedController());
+  OAuth2RedirectServer server;
+  const auto outcome = watch(server);
+  const std::string address =
+      auth->loginController().createOauth2SignInUrl(server.start(), "kvoll");
+
+  // The browser's part: the service redirects it to the loopback callback.
+  const auto page = get(address);
+  EXPECT_EQ(page.statusCode, 200);
+  EXPECT_EQ(page.body, kSuccessPage);
+  advance(OAuth2RedirectServer::kCompletionPause);
+  ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
+  ASSERT_TRUE(outcome->session.has_value()) << outcome->error;
+  const auto opened = backend.session(outcome->session->id);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_EQ(outcome->session->token, opened->token);
+
+  EXPECT_EQ(runTask(auth->loginController().internalHandleSignIn(*outcome->session)),
+            LoginResult(SuccessfulLoginResult{}));
+  EXPECT_EQ(auth->apiController().currentSession(), outcome->session);
+  EXPECT_EQ(AuthSession::decode(keychain->items().at(test::kItem)), *outcome->session);
+}
+
+} // namespace
+} // namespace zorpa_auth
