@@ -32,9 +32,8 @@ struct TextEntryState {
   explicit TextEntryState(const QString &initialText)
       : controller(std::make_unique<zorpa_components::TextEditingController>(initialText)) {}
   std::unique_ptr<zorpa_components::TextEditingController> controller;
-  // The field's error state and the message shown under it; nothing in the kit sets them, the
-  // next change of the text clears them.
-  bool fieldHasError = false;
+  // The message shown under the field; nothing in the kit sets one, and the next change of the
+  // text clears it.
   zorpa_utils::DataSubject<std::optional<QString>> errorMessage{std::nullopt};
 };
 
@@ -55,7 +54,6 @@ QWidget *buildTextEntryBody(QWidget *context, const std::shared_ptr<TextEntrySta
     if (!entry) {
       return;
     }
-    entry->fieldHasError = false;
     if (entry->errorMessage.value().has_value()) {
       entry->errorMessage.add(std::nullopt);
     }
