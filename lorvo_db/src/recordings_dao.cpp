@@ -82,6 +82,17 @@ Recording readRecording(const SqliteStatement &row, LocalTimes &times) {
   return recording;
 }
 
+// The row with the given id, if any; shared by the one-shot read and the watched one.
+std::optional<Recording> selectRecordingById(SqliteConnection &db, const std::string &key) {
+  auto statement = db.prepare(std::string("SELECT ") + kColumns + " FROM recordings WHERE id = ?");
+  statement.bind(1, key);
+  LocalTimes times;
+  if (!statement.step()) {
+    return std::nullopt;
+  }
+  return readRecording(statement, times);
+}
+
 std::vector<Recording> readRecordings(SqliteStatement &statement) {
   std::vector<Recording> rows;
   LocalTimes times;
@@ -198,15 +209,7 @@ QCoro::Task<Recording> RecordingsDao::insertRecording(RecordingsTableCompanion c
 
 QCoro::Task<std::optional<Recording>> RecordingsDao::getRecording(RecordingId id) {
   auto call = connection_->read([key = RecordingIdConverter::toSql(id)](SqliteConnection &db) {
-    auto statement =
-        db.prepare(std::string("SELECT ") + kColumns + " FROM recordings WHERE id = ?");
-    statement.bind(1, key);
-    std::optional<Recording> row;
-    LocalTimes times;
-    if (statement.step()) {
-      row = readRecording(statement, times);
-    }
-    return row;
+    return selectRecordingById(db, key);
   });
   co_return co_await std::move(call);
 }
@@ -214,15 +217,7 @@ QCoro::Task<std::optional<Recording>> RecordingsDao::getRecording(RecordingId id
 WatchedQuery<std::optional<Recording>> RecordingsDao::streamRecording(RecordingId id) {
   return {connection_, kRecordingsTable,
           [key = RecordingIdConverter::toSql(id)](SqliteConnection &db) {
-            auto statement =
-                db.prepare(std::string("SELECT ") + kColumns + " FROM recordings WHERE id = ?");
-            statement.bind(1, key);
-            std::optional<Recording> row;
-            LocalTimes times;
-            if (statement.step()) {
-              row = readRecording(statement, times);
-            }
-            return row;
+            return selectRecordingById(db, key);
           }};
 }
 
