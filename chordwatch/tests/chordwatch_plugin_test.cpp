@@ -243,6 +243,25 @@ TEST(ChordwatchListen, SecondListenWithoutCancelReplacesTheMonitorPair) {
   EXPECT_TRUE(harness.monitors->installedMonitors().empty());
 }
 
+// A rebuilt application core listens anew first and drops its old subscription after: the old
+// listen's cancel must leave the new one served.
+TEST(ChordwatchListen, CancelOfTheReplacedListenKeepsTheNewOneRunning) {
+  ChordwatchHarness harness;
+  std::vector<Sent> *first = harness.listen();
+  std::vector<Sent> *second = harness.listen();
+  harness.subscriptions.front().reset();
+  testing_support::drainEvents();
+  EXPECT_EQ(harness.monitors->monitorCount(Stream::Local), 1u);
+  EXPECT_EQ(harness.monitors->monitorCount(Stream::Global), 1u);
+
+  harness.monitors->injectGlobal(keyDown(54));
+  harness.injectLocal(keyUp(54));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return second->size() >= 2; }));
+  testing_support::drainEvents();
+  EXPECT_EQ(*second, (std::vector<Sent>{{54, "down"}, {54, "up"}}));
+  EXPECT_TRUE(first->empty());
+}
+
 TEST(ChordwatchLifetime, DestroyingTheEngineRemovesTheMonitors) {
   ChordwatchHarness harness;
   harness.listen();

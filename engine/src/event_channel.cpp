@@ -7,7 +7,8 @@
 //     success envelope carries an event, an error envelope an error event, and an empty message
 //     ends the stream.
 //   - The application side ends a listen with the method call "cancel" on N, arguments
-//     {"id": <int>}. The host keeps each listen's arguments and hands them to onCancel.
+//     {"id": <int>}. The host keeps each listen's arguments and sink and hands both to
+//     onCancel, so the handler knows which of its listens ends.
 // So several listens on one channel each have their own sink and receive only their own events.
 #include "engine/event_channel.h"
 
@@ -295,9 +296,10 @@ void EventChannel::setStreamHandler(std::shared_ptr<StreamHandler> handler) {
           return;
         }
         Value listenArguments = listen->second.arguments;
+        std::shared_ptr<EventSink> endedSink = listen->second.sink;
         listen->second.sink->deactivate();
         state->listens.erase(listen);
-        answerWith(*result, handler->onCancel(listenArguments));
+        answerWith(*result, handler->onCancel(listenArguments, endedSink));
       });
 }
 

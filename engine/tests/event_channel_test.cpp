@@ -44,13 +44,16 @@ public:
     sinks[device] = std::move(sink);
     return std::nullopt;
   }
-  std::optional<ErrorReply> onCancel(const Value &arguments) override {
+  std::optional<ErrorReply> onCancel(const Value &arguments,
+                                     const std::shared_ptr<EventSink> &sink) override {
     cancelled.push_back(arguments);
+    cancelledSinks.push_back(sink);
     return std::nullopt;
   }
 
   std::map<std::string, std::shared_ptr<EventSink>> sinks;
   std::vector<Value> cancelled;
+  std::vector<std::shared_ptr<EventSink>> cancelledSinks;
 };
 
 // What one application-side listen received.
@@ -115,6 +118,7 @@ TEST_F(EventChannelTest, CancelCarriesTheListensArgumentsAndLeavesTheOtherRunnin
   subscriptionA->cancel();
   ASSERT_TRUE(waitUntil([&] { return streams->cancelled.size() == 1; }));
   EXPECT_EQ(streams->cancelled[0], device("a"));
+  EXPECT_EQ(streams->cancelledSinks[0], streams->sinks["a"]);
   EXPECT_FALSE(streams->sinks["a"]->active());
   EXPECT_TRUE(streams->sinks["b"]->active());
 

@@ -99,7 +99,11 @@ ChordwatchPlugin::onListen(const engine::Value &, std::shared_ptr<engine::EventS
   return std::nullopt;
 }
 
-std::optional<engine::ErrorReply> ChordwatchPlugin::onCancel(const engine::Value &) {
+std::optional<engine::ErrorReply>
+ChordwatchPlugin::onCancel(const engine::Value &, const std::shared_ptr<engine::EventSink> &sink) {
+  if (sink != eventSink) {
+    return std::nullopt;
+  }
   removeMonitors();
   eventSink = nullptr;
   pressedModifierKeyCodes.clear();

@@ -48,8 +48,11 @@ public:
   // Starts sending to `sink` through one local and one global monitor. Never refuses.
   std::optional<engine::ErrorReply> onListen(const engine::Value &arguments,
                                              std::shared_ptr<engine::EventSink> sink) override;
-  // Removes both monitors and forgets the sink and the pressed modifier keys. Never fails.
-  std::optional<engine::ErrorReply> onCancel(const engine::Value &arguments) override;
+  // Ends the listen of `sink`: when it is the one being served, removes both monitors and
+  // forgets the sink and the pressed modifier keys. A cancel of an older listen, which a
+  // newer listen has already replaced, changes nothing. Never fails.
+  std::optional<engine::ErrorReply> onCancel(const engine::Value &arguments,
+                                             const std::shared_ptr<engine::EventSink> &sink) override;
 
 private:
   void handle(const platform::KeyEvent &event);

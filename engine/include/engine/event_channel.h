@@ -24,13 +24,17 @@ public:
 };
 
 // Serves the listens of an event channel. Each listen gets its own sink; a cancel carries the
-// arguments of the listen it ends. Returning an error refuses the listen.
+// arguments of the listen it ends and that listen's sink (already inactive), so a handler that
+// serves several listens ends only the one named. A rebuilt application core listens anew
+// before it drops its old subscription, so "cancel" often names a listen older than the
+// newest. Returning an error from onListen refuses the listen.
 class StreamHandler {
 public:
   virtual ~StreamHandler() = default;
   virtual std::optional<ErrorReply> onListen(const Value &arguments,
                                              std::shared_ptr<EventSink> sink) = 0;
-  virtual std::optional<ErrorReply> onCancel(const Value &arguments) = 0;
+  virtual std::optional<ErrorReply> onCancel(const Value &arguments,
+                                             const std::shared_ptr<EventSink> &sink) = 0;
 };
 
 // The application side's subscription to one listen. Destroying it cancels the listen; no
