@@ -153,6 +153,26 @@ TEST_F(DevBackendTest, RefreshRenewsAnExpiredSessionAndRefusesUnknownTokens) {
   EXPECT_EQ(send("GET", paths::kGetUser, {}, QByteArray::fromStdString(session.token)).status, 200);
 }
 
+// Session times come from the clock the backend is given, so a test can move it.
+TEST_F(DevBackendTest, SessionTimesFollowTheWallClockItIsGiven) {
+  auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1'893'553'445) +
+                                                   std::chrono::microseconds(6789));
+  backend.setWallClock([&now] { return now; });
+  const Session session = signedInSession();
+  EXPECT_EQ(session.expiresAt, now + std::chrono::hours(1));
+  const QByteArray token = QByteArray::fromStdString(session.token);
+  EXPECT_EQ(send("GET", paths::kGetUser, {}, token).status, 200);
+
+  now += std::chrono::hours(1);
+  EXPECT_EQ(send("GET", paths::kGetUser, {}, token).status, 401) << "expired by the clock";
+  now += std::chrono::minutes(5);
+  const Reply refreshed = send("POST", paths::kRefreshSession, {}, token);
+  ASSERT_EQ(refreshed.status, 200);
+  EXPECT_EQ(refreshed.json()["expires_at"], "2030-01-02T05:09:05.006Z");
+  EXPECT_EQ(backend.session(session.id)->expiresAt, now + std::chrono::hours(1));
+  EXPECT_EQ(send("GET", paths::kGetUser, {}, token).status, 200);
+}
+
 TEST_F(DevBackendTest, SettingsUpdateIsKeptForTheAccount) {
   const QByteArray token = QByteArray::fromStdString(signedInSession().token);
   EXPECT_EQ(send("GET", paths::kGetUserSettings, {}, token).json()["use_recordings_for_training"],
