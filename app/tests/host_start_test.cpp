@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -39,8 +40,12 @@ TEST(HostStart, MainWindowShowsTheApplicationRoot) {
 }
 
 TEST(HostStart, ExecutableStartsAndExitsWhenTheWindowCloses) {
+  // A runtime folder of its own, so that no other Lorvo counts as already running.
+  QTemporaryDir runtime;
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_RUNTIME_DIR", runtime.path());
   QProcess lorvo;
-  lorvo.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+  lorvo.setProcessEnvironment(environment);
   lorvo.start(qEnvironmentVariable("LORVO_EXECUTABLE"), {"--smoke-test"});
   ASSERT_TRUE(lorvo.waitForStarted(10000));
   ASSERT_TRUE(lorvo.waitForFinished(60000)) << "Lorvo did not exit after its window closed";
