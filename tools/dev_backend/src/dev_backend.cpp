@@ -264,8 +264,9 @@ std::optional<ScriptedReply> DevBackend::takeScript(const QString &path) {
 void DevBackend::answer(const LoggedRequest &request, QPointer<QTcpSocket> socket,
                         std::optional<ScriptedReply> script) {
   const milliseconds delay = script ? script->delay : milliseconds(0);
-  auto respond = [this, request, socket, script = std::move(script)] {
-    if (!socket) {
+  auto respond = [this, self = QPointer<DevBackend>(this), request, socket,
+                  script = std::move(script)] {
+    if (!self || !socket) {
       return;
     }
     if (script && script->dropConnection) {
@@ -280,6 +281,8 @@ void DevBackend::answer(const LoggedRequest &request, QPointer<QTcpSocket> socke
   };
   if (delay.count() == 0) {
     respond();
+  } else if (delayTimer_) {
+    delayTimer_(delay, std::move(respond));
   } else {
     QTimer::singleShot(delay, this, std::move(respond));
   }

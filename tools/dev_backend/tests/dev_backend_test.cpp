@@ -3,7 +3,6 @@
 #include "testing/event_loop.h"
 
 #include <QCoroNetworkReply>
-#include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,6 +10,10 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace dev_backend {
 namespace {
@@ -209,14 +212,26 @@ TEST_F(DevBackendTest, ScriptedRepliesReplaceTheAnswerOnceOrAlways) {
 }
 
 TEST_F(DevBackendTest, ScriptedDelayAndDroppedConnection) {
+  // The delay's timer is held by the test: the answer waits for it, however long that takes.
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
+  backend.setDelayTimer([&](std::chrono::milliseconds delay, std::function<void()> fire) {
+    timers.emplace_back(delay, std::move(fire));
+  });
   ScriptedReply slow;
   slow.delay = 150ms;
   backend.scriptNext(paths::kRequestPasswordReset, slow);
-  QElapsedTimer elapsed;
-  elapsed.start();
-  const Reply delayed = send("POST", paths::kRequestPasswordReset, R"({"email":"a@b.c"})");
-  EXPECT_GE(elapsed.elapsed(), 140);
+  QNetworkRequest post = request(paths::kRequestPasswordReset);
+  post.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+  QNetworkReply *pending = network.post(post, QByteArray(R"({"email":"a@b.c"})"));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return !timers.empty(); }));
+  EXPECT_EQ(timers.front().first, 150ms);
+  testing_support::drainEvents();
+  EXPECT_FALSE(pending->isFinished()) << "no answer before the delay has passed";
+  timers.front().second();
+  const Reply delayed = finish(pending);
   EXPECT_EQ(delayed.status, 200) << "a delay alone keeps the real answer";
+  EXPECT_EQ(timers.size(), 1u);
+  backend.setDelayTimer({});
 
   ScriptedReply drop;
   drop.dropConnection = true;

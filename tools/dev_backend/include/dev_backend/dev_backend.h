@@ -105,6 +105,12 @@ public:
   // whatever the resolution of the real clock.
   using WallClock = std::function<std::chrono::system_clock::time_point()>;
   void setWallClock(WallClock clock);
+  // Starts the wait of a scripted delay: `fire` is to run once, on the main thread, after
+  // `delay`. A Qt timer by default (an empty function restores it); a test can keep `fire` and
+  // call it when it chooses, instead of waiting for real time to pass.
+  using DelayTimer =
+      std::function<void(std::chrono::milliseconds delay, std::function<void()> fire)>;
+  void setDelayTimer(DelayTimer timer) { delayTimer_ = std::move(timer); }
 
   // The text every transcription answers with.
   void setTranscript(std::string transcript) { transcript_ = std::move(transcript); }
@@ -165,6 +171,7 @@ private:
   std::vector<LoggedRequest> log_;
   std::chrono::seconds sessionLifetime_{std::chrono::hours(1)};
   WallClock wallClock_ = [] { return std::chrono::system_clock::now(); };
+  DelayTimer delayTimer_;
   std::string transcript_ = "Dies ist ein Testdiktat.";
   std::optional<std::string> ssoError_;
   bool printRequests_ = false;
