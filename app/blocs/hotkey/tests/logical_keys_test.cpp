@@ -3,6 +3,7 @@
 #include "hotkey/parse_hotkey.h"
 
 #include "chordwatch/utils/physical_keyboard_helper.h"
+#include "platform/linux_key_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,19 @@ TEST(HotkeyKeyTableShape, HoldsOneHundredKeysOnDistinctCodesAndNothingElse) {
         LogicalKeyId{0x100000810}, LogicalKeyId{0x21}, LogicalKeyId{0xE4},
         LogicalKeyId{0x200000108}, LogicalKeyId{-1}, LogicalKeyId{0}}) {
     EXPECT_EQ(macOSKeyCodeFromLogicalKey(outside), -1) << std::hex << outside;
+  }
+}
+
+// On Linux every key of the table can be pressed: some X11 key gives its macOS code.
+TEST(HotkeyKeyTableShape, EveryKeyHasAnX11Key) {
+  std::set<int> reachable;
+  for (unsigned x11Keycode = 0; x11Keycode < 256; ++x11Keycode) {
+    if (auto code = platform::macKeyCodeFromX11Keycode(x11Keycode)) {
+      reachable.insert(*code);
+    }
+  }
+  for (const KeyCase &c : kKeyCases) {
+    EXPECT_TRUE(reachable.contains(c.macKeyCode)) << c.name;
   }
 }
 
