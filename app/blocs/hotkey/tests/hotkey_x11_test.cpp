@@ -13,11 +13,14 @@
 #include "testing/event_loop.h"
 
 #include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,70 +93,117 @@ private:
   Window window_ = 0;
 };
 
-TEST(HotkeyX11, AKeyPressedInAnotherWindowStartsAndItsReleaseStops) {
-  if (!kUsesTestDisplay) {
-    if (std::string(std::getenv("CI") ? std::getenv("CI") : "") == "true") {
-      FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
+// The plug-in on the real X11 monitors, the component on the channel, and a second X client
+// that presses keys with XTest.
+class HotkeyX11 : public testing::Test {
+protected:
+  void SetUp() override {
+    if (!kUsesTestDisplay) {
+      if (std::string(std::getenv("CI") ? std::getenv("CI") : "") == "true") {
+        FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
+      }
+      GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";
     }
-    GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";
-  }
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-  const std::string displayName = std::getenv("LORVO_TEST_X11_DISPLAY");
-  loggedLines().clear();
-  const QtMessageHandler previousHandler = qInstallMessageHandler(recordLine);
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    displayName_ = std::getenv("LORVO_TEST_X11_DISPLAY");
+    loggedLines().clear();
+    previousHandler_ = qInstallMessageHandler(recordLine);
+    handlerInstalled_ = true;
 
-  ForeignWindow other(displayName);
-  ASSERT_NE(other.display(), nullptr);
-  ASSERT_TRUE(other.hasFocus());
-  int eventBase, errorBase, major, minor;
-  ASSERT_TRUE(XTestQueryExtension(other.display(), &eventBase, &errorBase, &major, &minor));
+    other_ = std::make_unique<ForeignWindow>(displayName_);
+    ASSERT_NE(other_->display(), nullptr);
+    int eventBase, errorBase, major, minor;
+    ASSERT_TRUE(XTestQueryExtension(other_->display(), &eventBase, &errorBase, &major, &minor));
 
-  engine::ServiceRegistry services;
-  services.install<platform::KeyMonitorService>(std::make_shared<platform::LinuxKeyMonitorService>(
-      platform::LinuxKeyMonitorService::Options{displayName, {}, {}}));
-  engine::Engine engine(services);
-  chordwatch::ChordwatchPlugin::registerWith(engine.registrarForPlugin("ChordwatchPlugin"));
-  chordwatch::ChordwatchPlatform::setInstance(
-      std::make_shared<chordwatch::MethodChannelChordwatch>(engine.appMessenger()));
+    services_.install<platform::KeyMonitorService>(
+        std::make_shared<platform::LinuxKeyMonitorService>(
+            platform::LinuxKeyMonitorService::Options{displayName_, {}, {}}));
+    engine_ = std::make_unique<engine::Engine>(services_);
+    chordwatch::ChordwatchPlugin::registerWith(engine_->registrarForPlugin("ChordwatchPlugin"));
+    chordwatch::ChordwatchPlatform::setInstance(
+        std::make_shared<chordwatch::MethodChannelChordwatch>(engine_->appMessenger()));
 
-  {
-    auto settings = std::make_shared<lorvo_db::AppSettingsBloc>(
+    settings_ = std::make_shared<lorvo_db::AppSettingsBloc>(
         std::make_shared<hotkey_testing::MemoryStore>());
-    auto dictation = std::make_shared<hotkey_testing::RecordingDictation>();
-    HotkeyBloc bloc(settings, dictation);
-    // Once the plug-in answers a call sent after the listens, their monitors read the keys.
-    engine::MethodChannel methods("chordwatch/methods", engine.appMessenger());
+    bloc_ = std::make_unique<HotkeyBloc>(settings_, dictation_);
+    // Once the plug-in answers a call sent after the listen, its monitors read the keys.
+    engine::MethodChannel methods("chordwatch/methods", engine_->appMessenger());
     bool answered = false;
     methods.invokeMethod("ping", engine::Value(), [&](const auto &) { answered = true; });
     ASSERT_TRUE(testing_support::waitUntil([&] { return answered; }));
     testing_support::drainEvents();
-    dictation->calls.clear();
-    // The keys held, as the component's controller reads them from the channel. (The plug-in
-    // serves one listen at a time, so the test watches the component's own listen.)
-    zorpa_utils::Lifetime watcher;
-    std::vector<chordwatch::PhysicalKeySet> pressed;
-    bloc.controller.pressedKeys.listenChanges(
-        watcher, [&](const chordwatch::PhysicalKeySet &keys) { pressed.push_back(keys); });
-
-    other.key(kSuperR, true);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return dictation->calls.size() == 1; }));
-    EXPECT_EQ(dictation->calls.back(), "start");
-    other.key(kSuperR, false);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return dictation->calls.size() == 2; }));
-    EXPECT_EQ(dictation->calls.back(), "stop key-up");
-
-    EXPECT_EQ(pressed, (std::vector<chordwatch::PhysicalKeySet>{
-                           {chordwatch::physical_keys::kMetaRight}, {}}));
+    dictation_->calls.clear();
+    // The keys held, as the component's controller reads them from the channel: a new set for
+    // every key event that reaches it. (The plug-in serves one listen at a time, so the test
+    // watches the component's own listen.)
+    bloc_->controller.pressedKeys.listenChanges(
+        watcher_, [this](const chordwatch::PhysicalKeySet &keys) { pressed_.push_back(keys); });
   }
-  chordwatch::ChordwatchPlatform::setInstance(nullptr);
-  qInstallMessageHandler(previousHandler);
 
-  // No line names the keys that went by.
-  for (const std::string &line : loggedLines()) {
-    for (const char *word : {"HotkeyEvent", "PhysicalKey", "Meta", "keyCode", "134"}) {
-      EXPECT_EQ(line.find(word), std::string::npos) << line;
+  void TearDown() override {
+    bloc_.reset();
+    settings_.reset();
+    chordwatch::ChordwatchPlatform::setInstance(nullptr);
+    engine_.reset();
+    other_.reset();
+    if (!handlerInstalled_) {
+      return;
+    }
+    qInstallMessageHandler(previousHandler_);
+    // No line names the keys that went by.
+    for (const std::string &line : loggedLines()) {
+      for (const char *word : {"HotkeyEvent", "PhysicalKey", "Meta", "keyCode", "134"}) {
+        EXPECT_EQ(line.find(word), std::string::npos) << line;
+      }
     }
   }
+
+  // Presses and releases the right Super key; the component starts, then stops, each once,
+  // and its controller sees the press and the release of the right Command key once each.
+  void pressAndReleaseTheHotkey() {
+    other_->key(kSuperR, true);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return dictation_->calls.size() == 1; }));
+    EXPECT_EQ(dictation_->calls.back(), "start");
+    other_->key(kSuperR, false);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return dictation_->calls.size() == 2; }));
+    EXPECT_EQ(dictation_->calls.back(), "stop key-up");
+    testing_support::drainEvents();
+    EXPECT_EQ(pressed_, (std::vector<chordwatch::PhysicalKeySet>{
+                            {chordwatch::physical_keys::kMetaRight}, {}}));
+  }
+
+  std::string displayName_;
+  QtMessageHandler previousHandler_ = nullptr;
+  bool handlerInstalled_ = false;
+  std::unique_ptr<ForeignWindow> other_;
+  engine::ServiceRegistry services_;
+  std::unique_ptr<engine::Engine> engine_;
+  std::shared_ptr<lorvo_db::AppSettingsBloc> settings_;
+  std::shared_ptr<hotkey_testing::RecordingDictation> dictation_ =
+      std::make_shared<hotkey_testing::RecordingDictation>();
+  std::unique_ptr<HotkeyBloc> bloc_;
+  zorpa_utils::Lifetime watcher_;
+  std::vector<chordwatch::PhysicalKeySet> pressed_;
+};
+
+TEST_F(HotkeyX11, AKeyPressedInAnotherWindowStartsAndItsReleaseStops) {
+  ASSERT_TRUE(other_->hasFocus());
+  pressAndReleaseTheHotkey();
+}
+
+// The application's own window: the key comes through the local monitor, not a second time
+// through the global one.
+TEST_F(HotkeyX11, AKeyPressedInTheApplicationsWindowCountsOnce) {
+  QWidget window;
+  window.resize(200, 100);
+  window.show();
+  ASSERT_TRUE(testing_support::waitUntil([&] { return window.windowHandle()->isExposed(); }));
+  XSetInputFocus(other_->display(), static_cast<Window>(window.winId()), RevertToPointerRoot,
+                 CurrentTime);
+  XSync(other_->display(), False);
+  ASSERT_TRUE(testing_support::waitUntil(
+      [&] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+  pressAndReleaseTheHotkey();
 }
 
 } // namespace
