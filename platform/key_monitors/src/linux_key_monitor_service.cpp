@@ -175,6 +175,7 @@ struct LinuxKeyMonitorService::Impl {
               reader->reportsCapsLock() ? CapsLockSource::State : CapsLockSource::KeyPresses,
           .pressOfHeldKeyRepeats = true,
           .heldX11Keycodes = reader->heldKeycodes()});
+      reader->readQueuedEventsSoon();
     }
     return reader->isOpen();
   }

@@ -1,5 +1,6 @@
 #include "x11_raw_key_reader.h"
 
+#include <QMetaObject>
 #include <QSocketNotifier>
 #include <QtGlobal>
 
@@ -154,6 +155,15 @@ std::optional<bool> X11RawKeyReader::capsLockLocked() const {
     return std::nullopt;
   }
   return x11CapsLockLocked(impl_->display);
+}
+
+void X11RawKeyReader::readQueuedEventsSoon() {
+  if (impl_->notifier == nullptr) {
+    return;
+  }
+  // The notifier goes with the reader, and the call with it.
+  QMetaObject::invokeMethod(
+      impl_->notifier.get(), [impl = impl_.get()] { impl->readEvents(); }, Qt::QueuedConnection);
 }
 
 std::vector<unsigned> X11RawKeyReader::heldKeycodes() const {

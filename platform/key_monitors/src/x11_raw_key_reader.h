@@ -41,6 +41,9 @@ public:
   std::optional<bool> capsLockLocked() const;
   // The X11 key codes of the keys held down now; empty when the display is not open.
   std::vector<unsigned> heldKeycodes() const;
+  // Reads, on a later turn of the event loop, the events that round trips (the state reads
+  // above) have already taken from the connection: the socket does not wake for those.
+  void readQueuedEventsSoon();
 
 private:
   struct Impl;
