@@ -125,7 +125,9 @@ struct LinuxKeyMonitorService::Impl {
     const std::optional<bool> capsLock = localCapsLockState();
     localTranslator = LinuxKeyTranslator(
         {.capsLockOn = capsLock.value_or(false),
-         .capsLock = capsLock ? CapsLockSource::State : CapsLockSource::KeyPresses});
+         .capsLock = capsLock ? CapsLockSource::State : CapsLockSource::KeyPresses,
+         .pressOfHeldKeyRepeats = false,
+         .heldX11Keycodes = {}});
     if (!localFilter) {
       localFilter =
           std::make_unique<LocalKeyFilter>([this](unsigned code, bool pressed, bool isRepeat) {

@@ -88,10 +88,12 @@ KeyEvent flags(std::uint16_t code, std::uint64_t flags) {
 TEST_F(X11GlobalMonitor, SeesInjectedKeysAsMacEventsWhileTheApplicationIsNotInFront) {
   bool applicationActive = false;
   int checksWhileActive = 0;
-  LinuxKeyMonitorService service({displayName_, [&] {
+  LinuxKeyMonitorService service({displayName_,
+                                  [&] {
                                     checksWhileActive += applicationActive ? 1 : 0;
                                     return applicationActive;
-                                  }});
+                                  },
+                                  {}});
   std::vector<KeyEvent> seen;
   service.addGlobalMonitor(kAllKeyEventsMask,
                            [&](const KeyEvent &event) { seen.push_back(event); });
@@ -134,7 +136,7 @@ TEST_F(X11GlobalMonitor, SeesInjectedKeysAsMacEventsWhileTheApplicationIsNotInFr
 }
 
 TEST_F(X11GlobalMonitor, StopsReadingWhenItsLastMonitorIsRemoved) {
-  LinuxKeyMonitorService service({displayName_, [] { return false; }});
+  LinuxKeyMonitorService service({displayName_, [] { return false; }, {}});
   std::vector<KeyEvent> seen;
   KeyMonitorHandle handle = service.addGlobalMonitor(
       kAllKeyEventsMask, [&](const KeyEvent &event) { seen.push_back(event); });
@@ -158,7 +160,7 @@ TEST_F(X11GlobalMonitor, StopsReadingWhenItsLastMonitorIsRemoved) {
 TEST_F(X11GlobalMonitor, FollowsTheKeyboardStateFromBeforeTheMonitorStarted) {
   key(kShiftL, true);
   setCapsLock(true);
-  LinuxKeyMonitorService service({displayName_, [] { return false; }});
+  LinuxKeyMonitorService service({displayName_, [] { return false; }, {}});
   std::vector<KeyEvent> seen;
   service.addGlobalMonitor(kAllKeyEventsMask,
                            [&](const KeyEvent &event) { seen.push_back(event); });
