@@ -106,7 +106,6 @@ ChordwatchPlugin::onCancel(const engine::Value &, const std::shared_ptr<engine::
   }
   removeMonitors();
   eventSink = nullptr;
-  pressedModifierKeyCodes.clear();
   return std::nullopt;
 }
 
@@ -141,17 +140,12 @@ void ChordwatchPlugin::handleFlagsChanged(const KeyEvent &event) {
     return;
   }
   const ModifierKey &key = entry->second;
-  const char *type = nullptr;
-  if (key.flag == flags::kCapsLock) {
-    // Caps Lock reports its lock: the flag tells whether it is on now.
-    type = (event.modifierFlags & flags::kCapsLock) != 0 ? "down" : "up";
-  } else if (pressedModifierKeyCodes.erase(event.keyCode) > 0) {
-    // The other modifiers toggle: flags cannot tell which of the two keys of a pair changed.
-    type = "up";
-  } else {
-    pressedModifierKeyCodes.insert(event.keyCode);
-    type = "down";
-  }
+  // Each key reports its own state, as the monitors read it from the press and the release of
+  // that very key: a key of a pair by its device-dependent flag (the pair's shared flag stays
+  // set while the other key is held), Caps Lock by its lock, fn by its flag.
+  const std::uint64_t deviceFlag = platform::deviceModifierFlagOf(event.keyCode);
+  const std::uint64_t ownFlag = deviceFlag != 0 ? deviceFlag : key.flag;
+  const char *type = (event.modifierFlags & ownFlag) != 0 ? "down" : "up";
   send(key.reportCode, type);
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -13,7 +14,8 @@ namespace platform {
 // monitors read the raw key events of the X server (XInput2 on the root window) through the
 // main event loop, and skip them while one of the application's own windows is active, because
 // the local monitors report those. Key codes become macOS virtual key codes; modifier keys
-// arrive as flags-changed events. Created, used and destroyed on the main thread.
+// arrive as flags-changed events, from the press and the release of each key; Caps Lock
+// follows the keyboard's lock. Created, used and destroyed on the main thread.
 class LinuxKeyMonitorService : public KeyMonitorService {
 public:
   struct Options {
@@ -21,6 +23,10 @@ public:
     std::string x11Display;
     // Whether the application itself is in front; empty: Qt's application state is active.
     std::function<bool()> applicationIsActive;
+    // The Caps Lock lock now, read at each key event of the application's windows; nothing when
+    // it cannot be read (each Caps Lock press then toggles the lock). Empty: the lock of the
+    // application's own X connection.
+    std::function<std::optional<bool>()> capsLockState;
   };
 
   LinuxKeyMonitorService();
