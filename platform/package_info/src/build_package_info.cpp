@@ -1,0 +1,14 @@
+#include "platform/package_info/build_package_info.h"
+
+namespace platform {
+
+PackageInfo BuildPackageInfo::ofThisBuild() {
+  return PackageInfo{QStringLiteral(LORVO_VERSION), QStringLiteral(LORVO_BUILD_NUMBER)};
+}
+
+QCoro::Task<PackageInfo> BuildPackageInfo::packageInfo() {
+  PackageInfo info = ofThisBuild();
+  co_return info;
+}
+
+} // namespace platform

@@ -1,0 +1,134 @@
+#include "platform/window/qt_window.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QStyle>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+QtWindow::QtWindow(std::function<QWidget *()> locate) : locate_(std::move(locate)) {}
+
+QWidget &QtWindow::window() const {
+  QWidget *found = locate_ ? locate_() : nullptr;
+  if (found == nullptr) {
+    throw std::runtime_error("the window does not exist");
+  }
+  return *found->window();
+}
+
+void QtWindow::changeFlags(QWidget &window, Qt::WindowFlags flags, bool on) {
+  const bool wasVisible = window.isVisible();
+  const QRect geometry = window.geometry();
+  window.setWindowFlags(on ? window.windowFlags() | flags : window.windowFlags() & ~flags);
+  if (wasVisible) {
+    window.setGeometry(geometry);
+    window.show();
+  }
+}
+
+QCoro::Task<> QtWindow::initialize() {
+  window();
+  co_return;
+}
+
+QCoro::Task<> QtWindow::setFullyTransparent() {
+  QWidget &target = window();
+  const bool translucent = canBeTranslucent();
+  target.setAttribute(Qt::WA_TranslucentBackground, translucent);
+  target.setAttribute(Qt::WA_NoSystemBackground, translucent);
+  target.setAutoFillBackground(!translucent);
+  co_return;
+}
+
+QCoro::Task<> QtWindow::setFullSizeContentView() {
+  // The content of a Qt top-level widget fills its client area already; no margins are left
+  // around it.
+  QWidget &target = window();
+  target.setContentsMargins(0, 0, 0, 0);
+  co_return;
+}
+
+QCoro::Task<> QtWindow::hideTitle() {
+  window().setWindowTitle(QString());
+  co_return;
+}
+
+QCoro::Task<> QtWindow::setLevel(WindowLevel level) {
+  QWidget &target = window();
+  const bool floating = level == WindowLevel::floating;
+  if (target.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != floating) {
+    changeFlags(target, Qt::WindowStaysOnTopHint, floating);
+  }
+  co_return;
+}
+
+QCoro::Task<QRect> QtWindow::frame() {
+  QRect current = window().geometry();
+  co_return current;
+}
+
+QCoro::Task<> QtWindow::setFrame(QRect frame) {
+  if (!frame.isValid()) {
+    throw std::invalid_argument("a window frame needs a positive width and height");
+  }
+  window().setGeometry(frame);
+  co_return;
+}
+
+QCoro::Task<> QtWindow::overrideAppearance(WindowAppearance appearance) {
+  QWidget &target = window();
+  QPalette palette = target.style()->standardPalette();
+  if (appearance == WindowAppearance::dark) {
+    palette.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::Button, QColor(0x33, 0x33, 0x33));
+    palette.setColor(QPalette::ButtonText, Qt::white);
+  } else {
+    palette.setColor(QPalette::Window, QColor(0xf5, 0xf5, 0xf5));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Button, QColor(0xe8, 0xe8, 0xe8));
+    palette.setColor(QPalette::ButtonText, Qt::black);
+  }
+  target.setPalette(palette);
+  target.setProperty("lorvoAppearance", appearance == WindowAppearance::dark
+                                            ? QStringLiteral("dark")
+                                            : QStringLiteral("light"));
+  co_return;
+}
+
+bool QtWindow::canBeTranslucent() const {
+  return desktopHasCompositor();
+}
+
+bool QtWindow::desktopHasCompositor() {
+  const QString platform = QGuiApplication::platformName();
+  if (platform.startsWith(QStringLiteral("wayland"))) {
+    return true;
+  }
+  if (platform != QStringLiteral("xcb")) {
+    return false;
+  }
+  auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr && x11DisplayHasCompositor(x11->display());
+}
+
+bool QtWindow::x11DisplayHasCompositor(_XDisplay *display) {
+  if (display == nullptr) {
+    return false;
+  }
+  const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+  const Atom atom = XInternAtom(display, selection.c_str(), False);
+  return atom != None && XGetSelectionOwner(display, atom) != None;
+}
+
+} // namespace platform
