@@ -34,6 +34,13 @@ private:
 
 class UserBlocTest : public ::testing::Test {
 protected:
+  static dev_backend::ScriptedReply reply(int status, QByteArray body) {
+    dev_backend::ScriptedReply scripted;
+    scripted.status = status;
+    scripted.body = std::move(body);
+    return scripted;
+  }
+
   void SetUp() override {
     ASSERT_TRUE(server.start());
     server.addAccount("ada@example.org", "secret-password", "Ada");
@@ -78,14 +85,14 @@ TEST_F(UserBlocTest, ARefusedRequestFailsTheRefreshAndKeepsTheHolders) {
   const auto user = bloc.user.value();
 
   // The settings step is refused: the user is published again, the settings are kept.
-  server.scriptNext("/user/v1/get_user_settings", {.status = 500, .body = "{}"});
+  server.scriptNext("/user/v1/get_user_settings", reply(500, "{}"));
   EXPECT_THROW(runTask(bloc.refreshData()), std::runtime_error);
   drainEvents();
   EXPECT_EQ(bloc.user.value(), user);
   EXPECT_EQ(bloc.userSettings.value(), UserSettings{false});
 
   // A reply without a body fails the first step; nothing is published.
-  server.scriptNext("/auth/v1/user/get_user", {.status = 200, .body = ""});
+  server.scriptNext("/auth/v1/user/get_user", reply(200, ""));
   EXPECT_THROW(runTask(bloc.refreshData()), std::runtime_error);
   EXPECT_EQ(server.requestsTo("/user/v1/get_user_settings").size(), 2u);
 }

@@ -1,0 +1,38 @@
+#include "platform/updater/simulated_updater.h"
+
+#include <stdexcept>
+
+namespace platform {
+
+void SimulatedUpdater::record(const char *call) {
+  calls_.emplace_back(call);
+  if (auto found = failures_.find(call); found != failures_.end()) {
+    const std::string message = found->second;
+    failures_.erase(found);
+    throw std::runtime_error(message);
+  }
+}
+
+QCoro::Task<> SimulatedUpdater::setFeedUrl(QUrl url) {
+  record("setFeedUrl");
+  feedUrl_ = std::move(url);
+  co_return;
+}
+
+QCoro::Task<> SimulatedUpdater::checkForUpdatesInBackground() {
+  record("checkForUpdatesInBackground");
+  co_return;
+}
+
+QCoro::Task<> SimulatedUpdater::checkForUpdates() {
+  record("checkForUpdates");
+  co_return;
+}
+
+QCoro::Task<> SimulatedUpdater::setScheduledCheckInterval(std::chrono::seconds interval) {
+  record("setScheduledCheckInterval");
+  interval_ = interval;
+  co_return;
+}
+
+} // namespace platform
