@@ -87,17 +87,17 @@ void AutoUpdater::installMenuHandler() {
       });
 }
 
-QCoro::Task<> initAutoUpdater() {
-  static std::unique_ptr<AutoUpdater> instance;
+QCoro::Task<std::unique_ptr<AutoUpdater>> initAutoUpdater() {
   auto messenger = engine::ServiceRegistry::global().find<engine::BinaryMessenger>();
   if (!messenger) {
     qWarning().noquote() << "AutoUpdater initialization failed: no message bus is installed";
-    co_return;
+    std::unique_ptr<AutoUpdater> none;
+    co_return none;
   }
-  // The bus lives for the run of the engine, as this instance does.
-  instance = std::make_unique<AutoUpdater>(nullptr, *messenger);
-  QCoro::Task<> initialising = instance->initAutoUpdater();
+  auto updater = std::make_unique<AutoUpdater>(nullptr, *messenger);
+  QCoro::Task<> initialising = updater->initAutoUpdater();
   co_await std::move(initialising);
+  co_return updater;
 }
 
 } // namespace lorvo_app

@@ -123,6 +123,31 @@ TEST_F(AutoUpdaterTest, WithoutAnUpdateServiceStartUpGoesOnAfterOneLine) {
   EXPECT_FALSE(autoUpdater.isMenuHandlerInstalled());
 }
 
+TEST_F(AutoUpdaterTest, StartUpTakesTheServiceAndTheBusFromTheRegistry) {
+  auto &global = engine::ServiceRegistry::global();
+  global.remove<engine::BinaryMessenger>();
+  {
+    PrintedLines printed;
+    EXPECT_EQ(runTask(initAutoUpdater()), nullptr);
+    EXPECT_EQ(printed.lines, std::vector<std::string>{
+                                 "AutoUpdater initialization failed: no message bus is installed"});
+  }
+  global.install<engine::BinaryMessenger>(std::shared_ptr<engine::BinaryMessenger>(
+      &engine.appMessenger(), [](engine::BinaryMessenger *) {}));
+  global.install<platform::UpdaterPlatform>(updater);
+  std::unique_ptr<AutoUpdater> started = runTask(initAutoUpdater());
+  ASSERT_NE(started, nullptr);
+  EXPECT_TRUE(started->isMenuHandlerInstalled());
+  EXPECT_EQ(updater->feedUrl(), updateFeedUrl(defaultUpdateHost()));
+  EXPECT_TRUE(callMenu("checkForUpdates").isNull());
+  EXPECT_EQ(updater->calls().back(), "checkForUpdates");
+  // Dropping it removes the menu handler.
+  started.reset();
+  EXPECT_THROW(callMenu("checkForUpdates"), engine::MissingPluginException);
+  global.remove<platform::UpdaterPlatform>();
+  global.remove<engine::BinaryMessenger>();
+}
+
 TEST(UpdateFeedAddress, IsTheFeedPathOnTheDownloadHost) {
   EXPECT_EQ(updateFeedUrl("https://downloads.example.org"),
             QUrl("https://downloads.example.org/releases/appcast/appcast-macos.xml"));

@@ -113,10 +113,28 @@ TEST(DesktopWindowUtils, InitializeStartsItsFourStepsInOrderAfterTheWindowIsRead
   EXPECT_EQ(third->calls(), std::vector<std::string>{"initialize"});
 }
 
+TEST(DesktopWindowUtils, TranslucencyIsTheWindowServicesAnswer) {
+  auto window = std::make_shared<platform::SimulatedWindow>();
+  DesktopWindowUtils utils(window);
+  EXPECT_TRUE(utils.canBeTranslucent());
+  window->setTranslucentDesktop(false);
+  EXPECT_FALSE(utils.canBeTranslucent());
+  runTask(utils.initialize());
+  testing_support::drainEvents();
+  EXPECT_FALSE(window->transparent());
+  // On a display without a compositor (offscreen) the Qt window answers no.
+  QWidget widget;
+  QPointer<QWidget> target = &widget;
+  DesktopWindowUtils onWidget(
+      std::make_shared<platform::QtWindow>([target]() -> QWidget * { return target.data(); }));
+  EXPECT_FALSE(onWidget.canBeTranslucent());
+}
+
 TEST(DesktopWindowUtils, CallsFailWhileNoWindowServiceIsInstalled) {
   engine::ServiceRegistry::global().remove<platform::WindowPlatform>();
   DesktopWindowUtils utils;
   EXPECT_THROW(runTask(utils.setWindowFloating(true)), zorpa_utils::StateError);
+  EXPECT_THROW(utils.canBeTranslucent(), zorpa_utils::StateError);
   auto window = std::make_shared<platform::SimulatedWindow>();
   engine::ServiceRegistry::global().install<platform::WindowPlatform>(window);
   runTask(utils.setWindowFloating(true));

@@ -50,8 +50,11 @@ private:
   std::unique_ptr<engine::MethodChannel> menuChannel_;
 };
 
-// Start-up's call: one AutoUpdater for the run, on the registry's update service and message
-// bus. A missing service or bus is printed as an initialisation failure.
-QCoro::Task<> initAutoUpdater();
+// Start-up's call: an AutoUpdater on the registry's update service and message bus, initialised.
+// The caller keeps it while the engine runs (it holds the menu handler) and drops it before the
+// engine goes. A missing update service is printed as an initialisation failure and the updater
+// comes back without a menu handler; without a message bus the same line is printed and the
+// answer is nullptr.
+QCoro::Task<std::unique_ptr<AutoUpdater>> initAutoUpdater();
 
 } // namespace lorvo_app

@@ -87,4 +87,8 @@ QCoro::Task<> DesktopWindowUtils::setWindowFloating(bool floating) {
   co_await std::move(setting);
 }
 
+bool DesktopWindowUtils::canBeTranslucent() const {
+  return window()->canBeTranslucent();
+}
+
 } // namespace lorvo_native_tools

@@ -25,6 +25,9 @@ public:
   virtual QCoro::Task<> setBrightness(zorpa_components::Brightness brightness) = 0;
   // The floating level when `floating`, the normal level otherwise.
   virtual QCoro::Task<> setWindowFloating(bool floating) = 0;
+  // Whether a clear window background shows the desktop behind it (a compositor runs); where it
+  // does not, the screens paint a solid background even when the translucent setting is on.
+  virtual bool canBeTranslucent() const = 0;
 };
 
 // DesktopWindowUtilsInterface over the window service. Has no state of its own: a new instance
@@ -39,6 +42,7 @@ public:
   QCoro::Task<> resize(int height, int width) override;
   QCoro::Task<> setBrightness(zorpa_components::Brightness brightness) override;
   QCoro::Task<> setWindowFloating(bool floating) override;
+  bool canBeTranslucent() const override;
 
   // The frame of `size` whose centre is the centre of `frame` (rounded to whole pixels).
   static QRect frameAroundSameCentre(const QRect &frame, QSize size);
