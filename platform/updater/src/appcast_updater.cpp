@@ -1,5 +1,7 @@
 #include "platform/updater/appcast_updater.h"
 
+#include "engine/async.h"
+
 #include "zorpa_utils/tasks.h"
 
 #include <QCoroNetworkReply>
@@ -11,6 +13,18 @@
 #include <stdexcept>
 
 namespace platform {
+
+namespace {
+
+// Answers reach the caller on a later turn of the event loop, never inside the call.
+QCoro::Task<> nextTurn() {
+  engine::OneShotResult<void> turn;
+  engine::postToMainThread([turn] { turn.complete(); });
+  QCoro::Task<> waiting = turn.wait();
+  co_await std::move(waiting);
+}
+
+} // namespace
 
 bool isAcceptableFeedUrl(const QUrl &url) {
   if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
@@ -44,6 +58,11 @@ AppcastUpdater::~AppcastUpdater() {
 }
 
 QCoro::Task<> AppcastUpdater::setFeedUrl(QUrl url) {
+  std::shared_ptr<bool> alive = alive_;
+  co_await nextTurn();
+  if (!*alive) {
+    co_return;
+  }
   if (!isAcceptableFeedUrl(url)) {
     throw std::invalid_argument("the update feed must be an https address (http only for "
                                 "loopback hosts): " +
@@ -54,6 +73,11 @@ QCoro::Task<> AppcastUpdater::setFeedUrl(QUrl url) {
 }
 
 QCoro::Task<> AppcastUpdater::setScheduledCheckInterval(std::chrono::seconds interval) {
+  std::shared_ptr<bool> alive = alive_;
+  co_await nextTurn();
+  if (!*alive) {
+    co_return;
+  }
   if (interval < kMinimumCheckInterval) {
     throw std::invalid_argument("scheduled update checks run at most once an hour");
   }
@@ -66,7 +90,9 @@ QCoro::Task<> AppcastUpdater::setScheduledCheckInterval(std::chrono::seconds int
 }
 
 QCoro::Task<> AppcastUpdater::checkForUpdatesInBackground() {
-  if (!checking_) {
+  std::shared_ptr<bool> alive = alive_;
+  co_await nextTurn();
+  if (*alive && !checking_) {
     // Runs by itself; its outcome is shown or logged, never raised.
     zorpa_utils::fireAndForget(backgroundCheck(), "checking for updates in the background");
   }

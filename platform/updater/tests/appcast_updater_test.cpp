@@ -262,11 +262,11 @@ TEST(AppcastUpdaterLifetime, ADroppedServiceStopsItsScheduleAndIgnoresALateReply
   runTask(updater->setFeedUrl(server.feedUrl()));
   runTask(updater->setScheduledCheckInterval(3600s));
   runTask(updater->checkForUpdatesInBackground());
+  // Dropped while its request is answered: the late reply shows nothing and touches nothing.
+  ASSERT_TRUE(waitUntil([&server] { return server.requests == 1; }));
   updater.reset();
   EXPECT_EQ(clock->pendingTimers(), 0u);
-  ASSERT_TRUE(waitUntil([&server] { return server.requests == 1; }));
-  testing_support::drainEvents();
-  EXPECT_TRUE(notices->shown.empty());
+  EXPECT_FALSE(waitUntil([&notices] { return !notices->shown.empty(); }, 300ms));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/window/qt_window.h"
 
+#include "engine/async.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStyle>
@@ -11,6 +13,18 @@
 #include <string>
 
 namespace platform {
+
+namespace {
+
+// Answers reach the caller on a later turn of the event loop, never inside the call.
+QCoro::Task<> nextTurn() {
+  engine::OneShotResult<void> turn;
+  engine::postToMainThread([turn] { turn.complete(); });
+  QCoro::Task<> waiting = turn.wait();
+  co_await std::move(waiting);
+}
+
+} // namespace
 
 QtWindow::QtWindow(std::function<QWidget *()> locate) : locate_(std::move(locate)) {}
 
@@ -33,11 +47,13 @@ void QtWindow::changeFlags(QWidget &window, Qt::WindowFlags flags, bool on) {
 }
 
 QCoro::Task<> QtWindow::initialize() {
+  co_await nextTurn();
   window();
   co_return;
 }
 
 QCoro::Task<> QtWindow::setFullyTransparent() {
+  co_await nextTurn();
   QWidget &target = window();
   const bool translucent = canBeTranslucent();
   target.setAttribute(Qt::WA_TranslucentBackground, translucent);
@@ -47,6 +63,7 @@ QCoro::Task<> QtWindow::setFullyTransparent() {
 }
 
 QCoro::Task<> QtWindow::setFullSizeContentView() {
+  co_await nextTurn();
   // The content of a Qt top-level widget fills its client area already; no margins are left
   // around it.
   QWidget &target = window();
@@ -55,11 +72,13 @@ QCoro::Task<> QtWindow::setFullSizeContentView() {
 }
 
 QCoro::Task<> QtWindow::hideTitle() {
+  co_await nextTurn();
   window().setWindowTitle(QString());
   co_return;
 }
 
 QCoro::Task<> QtWindow::setLevel(WindowLevel level) {
+  co_await nextTurn();
   QWidget &target = window();
   const bool floating = level == WindowLevel::floating;
   if (target.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != floating) {
@@ -69,11 +88,13 @@ QCoro::Task<> QtWindow::setLevel(WindowLevel level) {
 }
 
 QCoro::Task<QRect> QtWindow::frame() {
+  co_await nextTurn();
   QRect current = window().geometry();
   co_return current;
 }
 
 QCoro::Task<> QtWindow::setFrame(QRect frame) {
+  co_await nextTurn();
   if (!frame.isValid()) {
     throw std::invalid_argument("a window frame needs a positive width and height");
   }
@@ -82,6 +103,7 @@ QCoro::Task<> QtWindow::setFrame(QRect frame) {
 }
 
 QCoro::Task<> QtWindow::overrideAppearance(WindowAppearance appearance) {
+  co_await nextTurn();
   QWidget &target = window();
   QPalette palette = target.style()->standardPalette();
   if (appearance == WindowAppearance::dark) {
