@@ -3,10 +3,14 @@
 #include "generated_plugin_registrant.h"
 #include "main_window.h"
 
+#include "platform/file_dialog/file_dialog_platform.h"
+#include "platform/package_info/package_info.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/preferences/preferences_platform.h"
 #include "platform/secure_storage/secure_storage_platform.h"
+#include "platform/updater/updater_platform.h"
 #include "platform/url_opener/url_opener_platform.h"
+#include "platform/window/window_platform.h"
 
 #include "testing/event_loop.h"
 
@@ -98,8 +102,9 @@ namespace {
 TEST(HostRegistration, RegistersTheTableInOrderWithSharedRegistrars) {
   MainWindow window;
   const std::vector<std::string> expected = {
-      "TypefillPlugin", "LorvoNativeToolsPlugin", "SecureStoragePlugin", "ChordwatchPlugin",
-      "PathsPlugin",    "PreferencesStorePlugin", "SqlitePlugin",        "UrlOpenerPlugin"};
+      "TypefillPlugin",    "LorvoNativeToolsPlugin", "SecureStoragePlugin", "ChordwatchPlugin",
+      "PathsPlugin",       "PreferencesStorePlugin", "SqlitePlugin",        "UrlOpenerPlugin",
+      "PackageInfoPlugin", "WindowPlugin",           "FileDialogPlugin",    "UpdaterPlugin"};
   EXPECT_EQ(registeredPluginKeys(), expected);
   EXPECT_EQ(window.viewController()->registeredKeys(), expected);
 }
@@ -111,6 +116,10 @@ TEST(HostRegistration, PlatformServicesAreInstalledForTheApplication) {
   EXPECT_NE(services.find<platform::SecureStoragePlatform>(), nullptr);
   EXPECT_NE(services.find<platform::PathsPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::UrlOpenerPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::PackageInfoPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::WindowPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::FileDialogPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::UpdaterPlatform>(), nullptr);
 }
 
 } // namespace

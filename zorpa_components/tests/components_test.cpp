@@ -18,7 +18,9 @@
 #include "zorpa_components/tiles.h"
 
 #include "engine/service_registry.h"
+#include "platform/package_info/simulated_package_info.h"
 #include "platform/url_opener/url_opener_platform.h"
+#include "zorpa_utils/tasks.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -169,6 +171,32 @@ TEST_F(ComponentsTest, VersionTextIsEmptyUntilTheInformationArrives) {
   EXPECT_TRUE(testing_support::waitUntil([text] { return text->isLoaded(); }));
   EXPECT_EQ(text->text(), "Version: 1.2.3 (45)\n");
   EXPECT_TRUE(text->alignment() & Qt::AlignLeft);
+}
+
+TEST_F(ComponentsTest, VersionTextReadsThePackageInformationServiceOfTheRegistry) {
+  auto &services = engine::ServiceRegistry::global();
+  auto info = std::make_shared<platform::SimulatedPackageInfo>(
+      platform::PackageInfo{QStringLiteral("3.4.5"), QStringLiteral("678")});
+  services.install<platform::PackageInfoPlatform>(info);
+  auto *text = place(new AppVersionText());
+  EXPECT_TRUE(testing_support::waitUntil([text] { return text->isLoaded(); }));
+  EXPECT_EQ(text->text(), "Version: 3.4.5 (678)\n");
+  EXPECT_EQ(info->calls(), 1);
+  services.remove<platform::PackageInfoPlatform>();
+}
+
+TEST_F(ComponentsTest, VersionTextWithoutAServiceStaysEmptyAndReportsTheMissingService) {
+  engine::ServiceRegistry::global().remove<platform::PackageInfoPlatform>();
+  std::vector<std::string> failures;
+  zorpa_utils::ScopedUncaughtErrorHandler handler(
+      [&failures](std::exception_ptr error, const std::string &) {
+        failures.push_back(zorpa_utils::describeError(error));
+      });
+  auto *text = place(new AppVersionText());
+  EXPECT_TRUE(testing_support::waitUntil([&failures] { return !failures.empty(); }));
+  EXPECT_EQ(failures, std::vector<std::string>{"no package information service is installed"});
+  EXPECT_TRUE(text->text().isEmpty());
+  EXPECT_FALSE(text->isLoaded());
 }
 
 class MarkdownTest : public ComponentsTest {

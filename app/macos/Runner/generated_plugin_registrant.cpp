@@ -17,13 +17,13 @@ struct PluginEntry {
 };
 
 // The registration table, in its fixed order. The host has no deep-link, context-menu, web-view,
-// device-information, file-dialog, web-authentication, engine-context, analytics, sharing,
+// device-information, file-open dialog, web-authentication, engine-context, analytics, sharing,
 // drag-and-drop or bring-to-front plug-ins; the application library calls none of them. The
-// window utilities, audio player and recorder, updater, package information and crash reporting
-// join at their places as they are built.
+// audio player and recorder and crash reporting join at their places as they are built.
 std::vector<PluginEntry> pluginTable() {
   return {
-      {"TypefillPlugin", [](auto &registrar) { typefill::TypefillPlugin::registerWith(registrar); }},
+      {"TypefillPlugin",
+       [](auto &registrar) { typefill::TypefillPlugin::registerWith(registrar); }},
       {lorvo_native_tools::LorvoNativeToolsPlugin::kRegistrarKey,
        &lorvo_native_tools::LorvoNativeToolsPlugin::registerWith},
       {SecureStoragePlugin::kRegistrarKey, &SecureStoragePlugin::registerWith},
@@ -34,6 +34,10 @@ std::vector<PluginEntry> pluginTable() {
       // The application library opens SQLite itself.
       {"SqlitePlugin", {}},
       {UrlOpenerPlugin::kRegistrarKey, &UrlOpenerPlugin::registerWith},
+      {PackageInfoPlugin::kRegistrarKey, &PackageInfoPlugin::registerWith},
+      {WindowPlugin::kRegistrarKey, &WindowPlugin::registerWith},
+      {FileDialogPlugin::kRegistrarKey, &FileDialogPlugin::registerWith},
+      {UpdaterPlugin::kRegistrarKey, &UpdaterPlugin::registerWith},
   };
 }
 

@@ -1,9 +1,21 @@
 #include "platform_service_plugins.h"
 
+#include "platform/backend_choice.h"
+#include "platform/file_dialog/qt_file_dialog.h"
+#include "platform/file_dialog/simulated_file_dialog.h"
+#include "platform/package_info/build_package_info.h"
+#include "platform/package_info/simulated_package_info.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/preferences/preferences_platform.h"
 #include "platform/secure_storage/secure_storage_platform.h"
+#include "platform/updater/appcast_updater.h"
+#include "platform/updater/qt_update_notices.h"
+#include "platform/updater/simulated_updater.h"
 #include "platform/url_opener/url_opener_platform.h"
+#include "platform/window/qt_window.h"
+#include "platform/window/simulated_window.h"
+
+#include <QApplication>
 
 // A service that a test (or an earlier registration) installed is kept.
 template <typename Interface, typename Factory>
@@ -14,7 +26,8 @@ static void installUnlessPresent(engine::PluginRegistrar &registrar, Factory cre
 }
 
 void PreferencesStorePlugin::registerWith(engine::PluginRegistrar &registrar) {
-  installUnlessPresent<platform::PreferencesPlatform>(registrar, platform::createPreferencesPlatform);
+  installUnlessPresent<platform::PreferencesPlatform>(registrar,
+                                                      platform::createPreferencesPlatform);
 }
 
 void SecureStoragePlugin::registerWith(engine::PluginRegistrar &registrar) {
@@ -28,4 +41,62 @@ void PathsPlugin::registerWith(engine::PluginRegistrar &registrar) {
 
 void UrlOpenerPlugin::registerWith(engine::PluginRegistrar &registrar) {
   installUnlessPresent<platform::UrlOpenerPlatform>(registrar, platform::createUrlOpenerPlatform);
+}
+
+// The host's main window, once it exists.
+static QWidget *mainWindow() {
+  for (QWidget *widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == QLatin1String("mainWindow")) {
+      return widget;
+    }
+  }
+  return nullptr;
+}
+
+static bool simulated() {
+  return platform::chosenBackend() == platform::BackendKind::Sim;
+}
+
+void PackageInfoPlugin::registerWith(engine::PluginRegistrar &registrar) {
+  installUnlessPresent<platform::PackageInfoPlatform>(
+      registrar, []() -> std::shared_ptr<platform::PackageInfoPlatform> {
+        if (simulated()) {
+          return std::make_shared<platform::SimulatedPackageInfo>();
+        }
+        return std::make_shared<platform::BuildPackageInfo>();
+      });
+}
+
+void WindowPlugin::registerWith(engine::PluginRegistrar &registrar) {
+  installUnlessPresent<platform::WindowPlatform>(
+      registrar, []() -> std::shared_ptr<platform::WindowPlatform> {
+        if (simulated()) {
+          return std::make_shared<platform::SimulatedWindow>();
+        }
+        return std::make_shared<platform::QtWindow>(&mainWindow);
+      });
+}
+
+void FileDialogPlugin::registerWith(engine::PluginRegistrar &registrar) {
+  installUnlessPresent<platform::FileDialogPlatform>(
+      registrar, []() -> std::shared_ptr<platform::FileDialogPlatform> {
+        if (simulated()) {
+          return std::make_shared<platform::SimulatedFileDialog>();
+        }
+        return std::make_shared<platform::QtFileDialog>(&mainWindow);
+      });
+}
+
+void UpdaterPlugin::registerWith(engine::PluginRegistrar &registrar) {
+  engine::ServiceRegistry &services = registrar.services();
+  installUnlessPresent<platform::UpdaterPlatform>(
+      registrar, [&services]() -> std::shared_ptr<platform::UpdaterPlatform> {
+        auto packageInfo = services.find<platform::PackageInfoPlatform>();
+        if (simulated() || !packageInfo) {
+          return std::make_shared<platform::SimulatedUpdater>();
+        }
+        return std::make_shared<platform::AppcastUpdater>(
+            packageInfo, std::make_shared<platform::QtUpdateNotices>(
+                             services.find<platform::UrlOpenerPlatform>(), &mainWindow));
+      });
 }

@@ -23,3 +23,25 @@ struct UrlOpenerPlugin {
   static constexpr const char *kRegistrarKey = "UrlOpenerPlugin";
   static void registerWith(engine::PluginRegistrar &registrar);
 };
+
+struct PackageInfoPlugin {
+  static constexpr const char *kRegistrarKey = "PackageInfoPlugin";
+  static void registerWith(engine::PluginRegistrar &registrar);
+};
+
+// The window service acts on the host's main window (object name "mainWindow").
+struct WindowPlugin {
+  static constexpr const char *kRegistrarKey = "WindowPlugin";
+  static void registerWith(engine::PluginRegistrar &registrar);
+};
+
+struct FileDialogPlugin {
+  static constexpr const char *kRegistrarKey = "FileDialogPlugin";
+  static void registerWith(engine::PluginRegistrar &registrar);
+};
+
+// Needs the package information and URL opener services, so it registers after them.
+struct UpdaterPlugin {
+  static constexpr const char *kRegistrarKey = "UpdaterPlugin";
+  static void registerWith(engine::PluginRegistrar &registrar);
+};

@@ -307,6 +307,23 @@ void DevBackend::write(QTcpSocket *socket, const LoggedRequest &request, const R
   }
 }
 
+DevBackend::Reply DevBackend::appcast() const {
+  auto text = [](const std::string &value) {
+    return QString::fromStdString(value).toHtmlEscaped().toUtf8();
+  };
+  const AppcastRelease &release = appcastRelease_;
+  QByteArray body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<rss version=\"2.0\" xmlns:sparkle=\"urn:lorvo:dev-backend:appcast\">\n"
+      "  <channel>\n    <title>Lorvo</title>\n    <item>\n      <title>Lorvo " +
+      text(release.shortVersion) + "</title>\n      <sparkle:version>" + text(release.version) +
+      "</sparkle:version>\n      <sparkle:shortVersionString>" + text(release.shortVersion) +
+      "</sparkle:shortVersionString>\n      <description>" + text(release.notes) +
+      "</description>\n      <link>" + text(release.downloadPage) +
+      "</link>\n    </item>\n  </channel>\n</rss>\n";
+  return Reply{200, {}, body, {{"Content-Type", "application/rss+xml; charset=utf-8"}}};
+}
+
 DevBackend::Reply DevBackend::route(const LoggedRequest &request) {
   const QString &path = request.path;
   const bool isPost = request.method == "POST";
@@ -329,6 +346,9 @@ DevBackend::Reply DevBackend::route(const LoggedRequest &request) {
   }
   if (path.startsWith(paths::kOauth2SignInPrefix)) {
     return isGet ? oauth2SignIn(request) : wrongMethod();
+  }
+  if (path == paths::kAppcast) {
+    return isGet ? appcast() : wrongMethod();
   }
 
   const bool known = path == paths::kGetUser || path == paths::kGetUserSettings ||

@@ -30,7 +30,17 @@ inline constexpr const char *kUpdateUserSettings = "/user/v1/update_user_setting
 inline constexpr const char *kSubmitFeedback = "/main/v1/submit_feedback";
 inline constexpr const char *kTranscribe = "/main/v1/transcribe";
 inline constexpr const char *kSubmitForTraining = "/main/v1/submit_for_training";
+inline constexpr const char *kAppcast = "/releases/appcast/appcast-macos.xml";
 } // namespace paths
+
+// The one release the update feed of the development backend lists. The default release is
+// older than any build, so a local run shows no update.
+struct AppcastRelease {
+  std::string version = "0";
+  std::string shortVersion = "0.0.0";
+  std::string notes = "Keine Änderungen.";
+  std::string downloadPage = "https://downloads.example.org/lorvo";
+};
 
 // A reply a test sets up for one endpoint. With a status it replaces the real answer (reason
 // empty: the standard phrase); without one, the real answer is sent after `delay`.
@@ -114,6 +124,9 @@ public:
 
   // The text every transcription answers with.
   void setTranscript(std::string transcript) { transcript_ = std::move(transcript); }
+  // The release that the update feed (paths::kAppcast, an RSS appcast) lists.
+  void setAppcastRelease(AppcastRelease release) { appcastRelease_ = std::move(release); }
+
   // When set, single sign-on returns to the callback with this "error" instead of a session.
   void setSsoError(std::optional<std::string> error) { ssoError_ = std::move(error); }
 
@@ -155,6 +168,7 @@ private:
   Reply submitFeedback(const LoggedRequest &request);
   Reply transcribe(const LoggedRequest &request);
   Reply submitForTraining(const LoggedRequest &request);
+  Reply appcast() const;
 
   Session &openSession(const Account &account);
   Session *sessionOfBearer(const LoggedRequest &request);
@@ -174,6 +188,7 @@ private:
   DelayTimer delayTimer_;
   std::string transcript_ = "Dies ist ein Testdiktat.";
   std::optional<std::string> ssoError_;
+  AppcastRelease appcastRelease_;
   bool printRequests_ = false;
   std::uint64_t nextId_ = 1;
 };
