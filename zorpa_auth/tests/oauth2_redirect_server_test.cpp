@@ -7,8 +7,12 @@
 #include "zorpa_utils/errors.h"
 #include "zorpa_utils/tasks.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <memory>
 
 namespace zorpa_auth {
 namespace {
@@ -52,6 +56,21 @@ protected:
 
   lorvo_server::RawHttpResponse get(const std::string &url) {
     return runTask(http.send({"GET", QString::fromStdString(url), {}, std::nullopt}));
+  }
+
+  // What a browser does with `url`: it follows redirects to any origin (our own client follows
+  // none there).
+  static lorvo_server::RawHttpResponse browse(const std::string &url) {
+    QNetworkAccessManager browser;
+    QNetworkRequest request(QUrl(QString::fromStdString(url)));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    const std::unique_ptr<QNetworkReply> reply(browser.get(request));
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    lorvo_server::RawHttpResponse response;
+    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.body = reply->readAll();
+    return response;
   }
 
   // The callback address with these query items added.
@@ -271,7 +290,7 @@ TEST_F(RedirectServerTest, SingleSignOnThroughTheBackendSignsTheUserIn) {
       auth->loginController().createOauth2SignInUrl(server.start(), "kvoll");
 
   // The browser's part: the service redirects it to the loopback callback.
-  const auto page = get(address);
+  const auto page = browse(address);
   EXPECT_EQ(page.statusCode, 200);
   EXPECT_EQ(page.body, kSuccessPage);
   advance(OAuth2RedirectServer::kCompletionPause);
