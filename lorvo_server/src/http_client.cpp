@@ -130,13 +130,11 @@ QCoro::Task<RawHttpResponse> HttpClient::send(HttpRequest request) const {
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   // Errors below 200 are failures of the connection (refused, dropped mid-reply, timed out,
   // redirect refused, proxy); those from 200 on only mirror the HTTP status of a full reply.
-  // A request that would have had to be sent again fails too, unless a reply caused it: Qt
-  // rewinds the body for every 307 or 308, even one it is not going to follow, and that reply
-  // is handed back.
-  const bool refusedResend = reply->error() == QNetworkReply::ContentReSendError;
-  const bool transportFailed =
-      reply->error() != QNetworkReply::NoError &&
-      (reply->error() < QNetworkReply::ContentAccessDenied || (refusedResend && !status.isValid()));
+  // A request that would have had to be sent again (ContentReSendError) has no status when its
+  // connection closed early; it has one when a 307 or 308 made Qt try to rewind the body (it does
+  // for every such reply, even one it is not going to follow), and that reply is handed back.
+  const bool transportFailed = reply->error() != QNetworkReply::NoError &&
+                               reply->error() < QNetworkReply::ContentAccessDenied;
   if (!status.isValid() || transportFailed) {
     throw NetworkError(describeFailure(*reply, timeout));
   }
