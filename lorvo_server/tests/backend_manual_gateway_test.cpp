@@ -5,6 +5,7 @@
 
 #include "dev_backend/dev_backend.h"
 #include "platform/secure_storage/fake_secure_storage.h"
+#include "raw_http_peer.h"
 #include "testing/event_loop.h"
 #include "zorpa_utils/manual_clock.h"
 #include "zorpa_utils/secure_key_value_store.h"
@@ -207,6 +208,42 @@ TEST_F(GatewayTest, AnyStatusButOkRaisesTheMessageOfItsUpload) {
             ? uploadErrorOf(gateway.createTranscript(transcriptBody()))
             : uploadErrorOf(gateway.submitForTraining(trainingBody(std::nullopt)));
     EXPECT_EQ(message, c.message);
+  }
+}
+
+// HTTP/2 replies have no reason phrase, and HTTP/1.1 ones may have an empty one.
+TEST_F(GatewayTest, AReplyWithoutAReasonPhraseNamesTheStandardPhraseOfItsStatus) {
+  seedSession();
+  test::RawHttpPeer peer({"HTTP/1.1 401 \r\nContent-Length: 0\r\n\r\n",
+                          "HTTP/1.1 201 \r\nContent-Length: 2\r\n\r\n{}",
+                          "HTTP/1.1 502 \r\nContent-Length: 0\r\n\r\n"});
+  const auto bloc = loadedBloc(peer.baseUrl());
+  const auto gateway = bloc->manualGateway();
+  EXPECT_EQ(uploadErrorOf(gateway.createTranscript(transcriptBody())),
+            "Failed to create transcript: Unauthorized");
+  EXPECT_EQ(uploadErrorOf(gateway.submitForTraining(trainingBody(std::nullopt))),
+            "Failed to submit recording for training: 201, Created");
+  EXPECT_EQ(uploadErrorOf(gateway.createTranscript(transcriptBody())),
+            "Failed to create transcript: Bad Gateway");
+}
+
+TEST_F(GatewayTest, AConnectionDroppedBeforeTheReplyFailsTheUploadWhichIsSentOnce) {
+  seedSession();
+  const auto bloc = loadedBloc();
+  dev_backend::ScriptedReply drop;
+  drop.dropConnection = true;
+  for (const char *path : {paths::kTranscribe, paths::kSubmitForTraining}) {
+    SCOPED_TRACE(path);
+    backend.clearLog();
+    backend.scriptAlways(path, drop);
+    if (QString(path) == paths::kTranscribe) {
+      EXPECT_THROW(runTask(bloc->manualGateway().createTranscript(transcriptBody())), NetworkError);
+    } else {
+      EXPECT_THROW(runTask(bloc->manualGateway().submitForTraining(trainingBody("x"))),
+                   NetworkError);
+    }
+    testing_support::drainEvents();
+    EXPECT_EQ(backend.requestsTo(path).size(), 1u) << "the upload was sent again";
   }
 }
 

@@ -20,6 +20,8 @@
 #include "engine/service_registry.h"
 #include "platform/package_info/simulated_package_info.h"
 #include "platform/url_opener/url_opener_platform.h"
+#include "zorpa_utils/bloc_base.h"
+#include "zorpa_utils/bloc_provider.h"
 #include "zorpa_utils/tasks.h"
 
 #include <QLabel>
@@ -492,6 +494,68 @@ TEST_F(ComponentsTest, HoverPopupsBridgeTheGapAndHideTenMillisecondsAfterLeaving
   ASSERT_NE(close, nullptr);
   QTest::mouseClick(close, Qt::LeftButton);
   EXPECT_FALSE(row->isShowingPopups());
+}
+
+class RowTestBloc : public zorpa_utils::BlocBase {
+public:
+  ZORPA_BLOC(RowTestBloc)
+};
+
+// A history row's child looks its component up on every build; while the row's parents are
+// destroyed, the provider is no longer found and the lookup throws.
+TEST_F(ComponentsTest, AHoveredPopupRowIsNotRebuiltWhileItsProviderIsDestroyed) {
+  struct Case {
+    const char *what;
+    std::function<void(zorpa_utils::BlocProvider *)> end;
+  };
+  const Case cases[] = {
+      {"the provider is deleted", [](zorpa_utils::BlocProvider *provider) { delete provider; }},
+      {"the provider is hidden, then deleted",
+       [](zorpa_utils::BlocProvider *provider) {
+         provider->hide();
+         delete provider;
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<bool> builds;
+    auto *provider = new zorpa_utils::BlocProvider(
+        zorpa_utils::BlocDefiner<RowTestBloc>(std::make_shared<RowTestBloc>()));
+    // Built below its provider, as the history list builds its rows.
+    auto *row = new HoverPopup2([](QWidget *, std::function<void()>) { return new QLabel("oben"); },
+                                nullptr,
+                                [&builds](QWidget *context, bool hovering) {
+                                  RowTestBloc::of(context);
+                                  builds.push_back(hovering);
+                                  return new QLabel("Zeile");
+                                },
+                                provider);
+    provider->setChild(row);
+    place(provider);
+    hover(row);
+    ASSERT_TRUE(row->isHovering());
+    ASSERT_TRUE(row->isShowingPopups());
+    EXPECT_NO_THROW(c.end(provider));
+    testing_support::drainEvents();
+    EXPECT_EQ(builds, (std::vector<bool>{false, true}));
+  }
+}
+
+TEST_F(ComponentsTest, AHoverPopupHiddenWhileHoveredShowsItsRestingChildAgain) {
+  std::vector<bool> builds;
+  auto *row = place(
+      new HoverPopup2([](QWidget *, std::function<void()>) { return new QLabel("oben"); }, nullptr,
+                      [&builds](QWidget *, bool hovering) {
+                        builds.push_back(hovering);
+                        return new QLabel("Zeile");
+                      }));
+  hover(row);
+  row->hide();
+  EXPECT_FALSE(row->isShowingPopups());
+  EXPECT_FALSE(row->isHovering());
+  EXPECT_EQ(builds, (std::vector<bool>{false, true})) << "no rebuild while hidden";
+  row->show();
+  EXPECT_EQ(builds, (std::vector<bool>{false, true, false}));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "lorvo_server/backend_manual_gateway.h"
 
+#include "lorvo_server/http_status.h"
 #include "lorvo_server/json_fields.h"
 #include "lorvo_server/multipart_form_data.h"
 
@@ -39,8 +40,8 @@ QCoro::Task<RawHttpResponse> post(HttpClient http, std::string url,
   co_return response;
 }
 
-Json replyObject(const RawHttpResponse &response, std::string_view model) {
-  Json json = json_fields::parse(response.body.toStdString());
+ParsedJson replyObject(const RawHttpResponse &response, std::string_view model) {
+  ParsedJson json = json_fields::parse(response.body.toStdString());
   json_fields::requireObject(json, model);
   return json;
 }
@@ -72,10 +73,10 @@ BackendManualGateway::createTranscript(MainCreateTranscriptBody body) const {
   const RawHttpResponse response = co_await std::move(sending);
   if (response.statusCode != 200) {
     throw BackendUploadError(std::string(kTranscriptFailure) + ": " +
-                             response.reasonPhrase.toStdString());
+                             reasonPhraseOrStandard(response).toStdString());
   }
   constexpr std::string_view kModel = "MainCreateTranscriptResult";
-  const Json json = replyObject(response, kModel);
+  const ParsedJson json = replyObject(response, kModel);
   MainCreateTranscriptResult result{json_fields::requireString(json, "model", kModel),
                                     json_fields::requireString(json, "generated_text", kModel)};
   co_return result;
@@ -99,10 +100,10 @@ BackendManualGateway::submitForTraining(MainSubmitForTrainingBody body) const {
   if (response.statusCode != 200) {
     throw BackendUploadError(std::string(kTrainingFailure) + ": " +
                              std::to_string(response.statusCode) + ", " +
-                             response.reasonPhrase.toStdString());
+                             reasonPhraseOrStandard(response).toStdString());
   }
   constexpr std::string_view kModel = "MainSubmitForTrainingResult";
-  const Json json = replyObject(response, kModel);
+  const ParsedJson json = replyObject(response, kModel);
   MainSubmitForTrainingResult result{json_fields::requireString(json, "training_id", kModel)};
   co_return result;
 }

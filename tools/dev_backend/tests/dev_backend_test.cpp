@@ -293,6 +293,93 @@ TEST_F(DevBackendTest, LogsHeadersAndMultipartPartsInOrder) {
   EXPECT_EQ(logged.part("file")->contentType, QByteArray("audio/aac"));
 }
 
+QNetworkReply *postFile(QNetworkAccessManager &network, QNetworkRequest r, const QByteArray &data,
+                        std::unique_ptr<QHttpMultiPart> &multipart) {
+  multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+  QHttpPart file;
+  file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                 "form-data; name=\"file\"; filename=\"recording.m4a\"");
+  file.setHeader(QNetworkRequest::ContentTypeHeader, "audio/aac");
+  file.setBody(data);
+  multipart->append(file);
+  return network.post(r, multipart.get());
+}
+
+TEST_F(DevBackendTest, ARequestLargerThanTheLimitIsRefusedBeforeItIsReadWhole) {
+  const QByteArray token = QByteArray::fromStdString(signedInSession().token);
+  DevBackend::Limits limits;
+  limits.maxRequestBytes = 256 * 1024;
+  backend.setLimits(limits);
+  std::unique_ptr<QHttpMultiPart> multipart;
+  const Reply refused = finish(postFile(network, request(paths::kTranscribe, token),
+                                        QByteArray(4 * 1024 * 1024, 'a'), multipart));
+  // The answer may be lost when the client is still sending as the connection closes.
+  EXPECT_TRUE(refused.status == 413 || refused.error != QNetworkReply::NoError) << refused.status;
+  EXPECT_TRUE(backend.requests().empty()) << "the oversized request was read";
+
+  const Reply fits = finish(
+      postFile(network, request(paths::kTranscribe, token), QByteArray(1024, 'a'), multipart));
+  EXPECT_EQ(fits.status, 200);
+  EXPECT_EQ(backend.requestsTo(paths::kTranscribe).size(), 1u);
+}
+
+// Read into an object that keeps key order, this body would take hours.
+TEST_F(DevBackendTest, AJsonBodyWithAMillionKeysIsRefusedUnparsedAndALargeOneIsRead) {
+  signedInSession();
+  auto bodyWithKeys = [](int count) {
+    QByteArray body = "{";
+    for (int i = 0; i < count; ++i) {
+      body += "\"k" + QByteArray::number(i) + "\":0,";
+    }
+    return body + R"("email":"anna@example.test","password":"correct horse"})";
+  };
+  const Reply huge = send("POST", paths::kSignIn, bodyWithKeys(1000000));
+  EXPECT_EQ(huge.status, 413);
+  EXPECT_EQ(huge.json()["error"]["code"], "CONTENT_TOO_LARGE");
+
+  const QByteArray large = bodyWithKeys(60000);
+  ASSERT_LE(large.size(), backend.limits().maxJsonBodyBytes);
+  const Reply read = send("POST", paths::kSignIn, large);
+  EXPECT_EQ(read.status, 200) << read.body.left(200).toStdString();
+}
+
+TEST_F(DevBackendTest, TheLogKeepsBodiesOnlyUpToItsLimits) {
+  const QByteArray token = QByteArray::fromStdString(signedInSession().token);
+  DevBackend::Limits limits;
+  limits.maxLoggedBodyBytes = 1000;
+  limits.loggedBodiesBudget = 1500;
+  backend.setLimits(limits);
+  const QByteArray feedback = R"({"category":"bug","rating":4,"feedback":"Geht"})";
+
+  ASSERT_EQ(send("POST", paths::kSubmitFeedback, feedback, token).status, 200);
+  std::unique_ptr<QHttpMultiPart> multipart;
+  const Reply upload = finish(
+      postFile(network, request(paths::kTranscribe, token), QByteArray(2000, 'a'), multipart));
+  EXPECT_EQ(upload.status, 200) << "the whole body was used for the answer";
+  // Kept until the budget is spent: 31 feedback bodies of 48 bytes fit in 1500 bytes, 41 do not.
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(send("POST", paths::kSubmitFeedback, feedback, token).status, 200);
+  }
+
+  const auto &log = backend.requests();
+  ASSERT_EQ(log.size(), 42u);
+  EXPECT_TRUE(log[0].bodyKept);
+  EXPECT_EQ(log[0].body, feedback);
+  EXPECT_FALSE(log[1].bodyKept);
+  EXPECT_TRUE(log[1].body.isEmpty());
+  EXPECT_GT(log[1].bodySize, 2000);
+  ASSERT_NE(log[1].part("file"), nullptr);
+  EXPECT_TRUE(log[1].part("file")->data.isEmpty());
+  qsizetype kept = 0;
+  for (const auto &logged : log) {
+    EXPECT_EQ(logged.bodyKept, !logged.body.isEmpty());
+    kept += logged.body.size();
+  }
+  EXPECT_LE(kept, limits.loggedBodiesBudget);
+  EXPECT_GT(kept, limits.loggedBodiesBudget - feedback.size());
+  EXPECT_FALSE(log.back().bodyKept);
+}
+
 TEST_F(DevBackendTest, UploadsWithoutTheirPartsAreRefused) {
   const QByteArray token = QByteArray::fromStdString(signedInSession().token);
   auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);

@@ -81,8 +81,24 @@ class DevBackend : public QAbstractHttpServer {
   Q_OBJECT
 
 public:
+  // What one peer can make the backend hold. A request (head and body) larger than
+  // `maxRequestBytes` gets 413 and its connection is closed, before it is read whole; a JSON
+  // body larger than `maxJsonBodyBytes` gets 413 without being parsed. The log keeps a body
+  // only up to `maxLoggedBodyBytes`, and bodies only while all it keeps stay within
+  // `loggedBodiesBudget`; past that it keeps the body's size.
+  struct Limits {
+    qint64 maxRequestBytes = 64 * 1024 * 1024;
+    qsizetype maxJsonBodyBytes = 1024 * 1024;
+    qsizetype maxLoggedBodyBytes = 1024 * 1024;
+    qint64 loggedBodiesBudget = 16 * 1024 * 1024;
+  };
+
   explicit DevBackend(QObject *parent = nullptr);
   ~DevBackend() override;
+
+  // Applies to requests that arrive from now on.
+  void setLimits(const Limits &limits) { limits_ = limits; }
+  const Limits &limits() const { return limits_; }
 
   // Listens on 127.0.0.1:`port` (0: a free port chosen by the system). False when it cannot.
   bool start(quint16 port = 0);
@@ -133,7 +149,10 @@ public:
   // Every request received so far, in arrival order.
   const std::vector<LoggedRequest> &requests() const { return log_; }
   std::vector<LoggedRequest> requestsTo(const QString &path) const;
-  void clearLog() { log_.clear(); }
+  void clearLog() {
+    log_.clear();
+    loggedBodyBytes_ = 0;
+  }
 
   // Prints one line per request (method, path, status; never headers, bodies or queries).
   void setPrintRequests(bool print) { printRequests_ = print; }
@@ -151,6 +170,7 @@ private:
   };
 
   std::optional<ScriptedReply> takeScript(const QString &path);
+  LoggedRequest forLog(const LoggedRequest &request);
   void answer(const LoggedRequest &request, QPointer<QTcpSocket> socket,
               std::optional<ScriptedReply> script);
   void write(QTcpSocket *socket, const LoggedRequest &request, const Reply &reply);
@@ -190,6 +210,8 @@ private:
   std::optional<std::string> ssoError_;
   AppcastRelease appcastRelease_;
   bool printRequests_ = false;
+  Limits limits_;
+  qint64 loggedBodyBytes_ = 0;
   std::uint64_t nextId_ = 1;
 };
 
