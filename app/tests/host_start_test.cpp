@@ -3,7 +3,9 @@
 #include "generated_plugin_registrant.h"
 #include "main_window.h"
 
+#include "platform/hid/hid_system.h"
 #include "platform/paths/paths_platform.h"
+#include "platform/permissions/permissions_platform.h"
 #include "platform/preferences/preferences_platform.h"
 #include "platform/secure_storage/secure_storage_platform.h"
 #include "platform/url_opener/url_opener_platform.h"
@@ -63,9 +65,8 @@ namespace {
 TEST(HostRegistration, RegistersTheTableInOrderWithSharedRegistrars) {
   MainWindow window;
   const std::vector<std::string> expected = {
-      "TypefillPlugin",      "LorvoNativeToolsPlugin", "SecureStoragePlugin",
-      "ChordwatchPlugin",    "PathsPlugin",            "PreferencesStorePlugin",
-      "SqlitePlugin",        "UrlOpenerPlugin"};
+      "TypefillPlugin", "LorvoNativeToolsPlugin", "SecureStoragePlugin", "ChordwatchPlugin",
+      "PathsPlugin",    "PreferencesStorePlugin", "SqlitePlugin",        "UrlOpenerPlugin"};
   EXPECT_EQ(registeredPluginKeys(), expected);
   EXPECT_EQ(window.viewController()->registeredKeys(), expected);
 }
@@ -77,6 +78,8 @@ TEST(HostRegistration, PlatformServicesAreInstalledForTheApplication) {
   EXPECT_NE(services.find<platform::SecureStoragePlatform>(), nullptr);
   EXPECT_NE(services.find<platform::PathsPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::UrlOpenerPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::HidSystem>(), nullptr);
+  EXPECT_NE(services.find<platform::PermissionsPlatform>(), nullptr);
 }
 
 } // namespace

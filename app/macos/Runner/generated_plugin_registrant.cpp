@@ -23,9 +23,13 @@ struct PluginEntry {
 // join at their places as they are built.
 std::vector<PluginEntry> pluginTable() {
   return {
-      {"TypefillPlugin", [](auto &registrar) { typefill::TypefillPlugin::registerWith(registrar); }},
+      {"TypefillPlugin",
+       [](auto &registrar) { typefill::TypefillPlugin::registerWith(registrar); }},
       {lorvo_native_tools::LorvoNativeToolsPlugin::kRegistrarKey,
-       &lorvo_native_tools::LorvoNativeToolsPlugin::registerWith},
+       [](auto &registrar) {
+         NativeToolsServices::installInto(registrar);
+         lorvo_native_tools::LorvoNativeToolsPlugin::registerWith(registrar);
+       }},
       {SecureStoragePlugin::kRegistrarKey, &SecureStoragePlugin::registerWith},
       {"ChordwatchPlugin",
        [](auto &registrar) { chordwatch::ChordwatchPlugin::registerWith(registrar); }},

@@ -23,3 +23,9 @@ struct UrlOpenerPlugin {
   static constexpr const char *kRegistrarKey = "UrlOpenerPlugin";
   static void registerWith(engine::PluginRegistrar &registrar);
 };
+
+// The platform services of the native-tools sub-plug-ins (HID devices, permissions), of the
+// chosen backend; installed on the native-tools registrar before its sub-plug-ins register.
+struct NativeToolsServices {
+  static void installInto(engine::PluginRegistrar &registrar);
+};
