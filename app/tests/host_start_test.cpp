@@ -65,8 +65,9 @@ namespace {
 TEST(HostRegistration, RegistersTheTableInOrderWithSharedRegistrars) {
   MainWindow window;
   const std::vector<std::string> expected = {
-      "TypefillPlugin", "LorvoNativeToolsPlugin", "SecureStoragePlugin", "ChordwatchPlugin",
-      "PathsPlugin",    "PreferencesStorePlugin", "SqlitePlugin",        "UrlOpenerPlugin"};
+      "TypefillPlugin",      "LorvoNativeToolsPlugin", "SecureStoragePlugin",
+      "ChordwatchPlugin",    "PathsPlugin",            "PreferencesStorePlugin",
+      "SqlitePlugin",        "UrlOpenerPlugin"};
   EXPECT_EQ(registeredPluginKeys(), expected);
   EXPECT_EQ(window.viewController()->registeredKeys(), expected);
 }

@@ -23,8 +23,7 @@ struct PluginEntry {
 // join at their places as they are built.
 std::vector<PluginEntry> pluginTable() {
   return {
-      {"TypefillPlugin",
-       [](auto &registrar) { typefill::TypefillPlugin::registerWith(registrar); }},
+      {"TypefillPlugin", [](auto &registrar) { typefill::TypefillPlugin::registerWith(registrar); }},
       {lorvo_native_tools::LorvoNativeToolsPlugin::kRegistrarKey,
        [](auto &registrar) {
          NativeToolsServices::installInto(registrar);

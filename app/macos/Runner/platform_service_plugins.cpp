@@ -19,8 +19,7 @@ static void installUnlessPresent(engine::PluginRegistrar &registrar, Factory cre
 }
 
 void PreferencesStorePlugin::registerWith(engine::PluginRegistrar &registrar) {
-  installUnlessPresent<platform::PreferencesPlatform>(registrar,
-                                                      platform::createPreferencesPlatform);
+  installUnlessPresent<platform::PreferencesPlatform>(registrar, platform::createPreferencesPlatform);
 }
 
 void SecureStoragePlugin::registerWith(engine::PluginRegistrar &registrar) {
