@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/hid/hid_device.h"
 #include "platform/hid/hid_properties.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,5 +43,9 @@ std::string transportName(std::uint32_t bus);
 // The device properties these facts support. A fact that is missing or does not read as what
 // it should be is left out; a descriptor that does not parse gives no report sizes or usages.
 HidProperties hidPropertiesFrom(const HidrawFacts &facts);
+
+// The device these facts describe, read and written through `facts.node`. Its report
+// descriptor is read from the open node, else taken from `facts`.
+std::shared_ptr<HidDevice> makeHidrawDevice(HidrawFacts facts);
 
 } // namespace platform::hidraw

@@ -65,6 +65,8 @@ HidrawFacts factsOf(udev_device *device) {
   return facts;
 }
 
+} // namespace
+
 class LinuxHidDevice : public HidDevice {
 public:
   explicit LinuxHidDevice(HidrawFacts facts)
@@ -93,6 +95,9 @@ public:
     std::string descriptorError;
     std::optional<std::vector<std::uint8_t>> descriptor =
         hidraw::readReportDescriptor(fd, facts_.node, descriptorError);
+    if (!descriptor && facts_.reportDescriptor) {
+      descriptor = facts_.reportDescriptor; // the same descriptor, as sysfs showed it
+    }
     return std::make_unique<hidraw::HidrawInputSession>(fd, facts_.node, std::move(descriptor),
                                                         std::move(descriptorError));
   }
@@ -118,6 +123,8 @@ private:
   HidProperties properties_;
   std::optional<bool> numberedReports_;
 };
+
+namespace {
 
 class LinuxHidSystem : public HidSystem {
 public:
@@ -237,6 +244,10 @@ private:
 };
 
 } // namespace
+
+std::shared_ptr<HidDevice> hidraw::makeHidrawDevice(HidrawFacts facts) {
+  return std::make_shared<LinuxHidDevice>(std::move(facts));
+}
 
 std::shared_ptr<HidSystem> makeLinuxHidSystem() {
   return std::make_shared<LinuxHidSystem>();
