@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "platform/hid/simulated_hid_system.h"
 #include "testing/event_loop.h"
+#include "zorpa_utils/tasks.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,31 @@ TEST_F(HidBlocTest, DroppingTheComponentEndsItsListens) {
   microphone->sendInputReport(kRecordDown);
   testing_support::drainEvents();
   EXPECT_TRUE(dictation->calls.empty());
+}
+
+// The channel client with a first device list that fails.
+class FailingListClient : public lorvo_native_tools::MethodChannelLorvoNativeTools {
+public:
+  using MethodChannelLorvoNativeTools::MethodChannelLorvoNativeTools;
+  QCoro::Task<lorvo_native_tools::UsbHidDeviceList> listUsbHidDevices() override {
+    throw std::runtime_error("no list today");
+    co_return {};
+  }
+};
+
+TEST_F(HidBlocTest, AFailedFirstListIsIgnoredAndTheWatchFillsTheLists) {
+  lorvo_native_tools::LorvoNativeToolsPlatform::setInstance(
+      std::make_shared<FailingListClient>(engine->appMessenger()));
+  std::vector<std::string> uncaught;
+  zorpa_utils::ScopedUncaughtErrorHandler handler(
+      [&](std::exception_ptr, const std::string &what) { uncaught.push_back(what); });
+  auto microphone = attachMicrophone();
+  makeBloc();
+  waitForListen(microphone);
+  EXPECT_EQ(bloc->devices.value(), (lorvo_native_tools::UsbHidDeviceList{{2321, 3100}}));
+  microphone->sendInputReport(kRecordDown);
+  ASSERT_TRUE(testing_support::waitUntil([&] { return dictation->calls.size() == 1; }));
+  EXPECT_TRUE(uncaught.empty());
 }
 
 TEST_F(HidBlocTest, DroppedBeforeTheFirstListArrives) {

@@ -20,8 +20,9 @@ namespace lorvo_native_tools {
 // later turn of the event loop) and every matching device attached later. `listDevices`,
 // `isDeviceConnected` and `sendData` use no state of the instance.
 //
-// Main thread only; every handler is called on the main thread, never inside the start. The
-// owner stops an instance before dropping it; destroying one ends its deliveries all the same.
+// Main thread only; every handler is called on the main thread, never inside the start. A
+// handler may stop or restart the instance but must not destroy it. The owner stops an instance
+// before dropping it; destroying one ends its deliveries all the same.
 class HidDeviceListenerService {
 public:
   using KeyHandler = std::function<void(std::uint32_t usage, std::uint32_t usagePage,
