@@ -235,3 +235,42 @@ TEST(NativeToolsClientDefaults, BadEventsGoToTheUncaughtErrorHandlerAndTheStream
 
 } // namespace
 } // namespace lorvo_native_tools
+
+namespace lorvo_native_tools {
+namespace {
+
+std::shared_ptr<engine::BinaryMessenger> notOwned(engine::BinaryMessenger &messenger) {
+  // Shares a control block of its own, so that weak references to it work as for an owner.
+  return std::shared_ptr<engine::BinaryMessenger>(std::make_shared<int>(0), &messenger);
+}
+
+TEST(NativeToolsDefaultInstance, FollowsTheInstalledMessenger) {
+  engine::ServiceRegistry &registry = engine::ServiceRegistry::global();
+  const auto before = registry.find<engine::BinaryMessenger>();
+  LorvoNativeToolsPlatform::setInstance(nullptr);
+  engine::ServiceRegistry firstServices, secondServices;
+  engine::Engine first(firstServices), second(secondServices);
+
+  registry.remove<engine::BinaryMessenger>();
+  EXPECT_THROW(LorvoNativeToolsPlatform::instance(), std::runtime_error);
+  registry.install<engine::BinaryMessenger>(notOwned(first.appMessenger()));
+  const auto made = LorvoNativeToolsPlatform::instance();
+  EXPECT_EQ(LorvoNativeToolsPlatform::instance(), made);
+  registry.install<engine::BinaryMessenger>(notOwned(second.appMessenger()));
+  const auto remade = LorvoNativeToolsPlatform::instance();
+  EXPECT_NE(remade, made);
+  registry.remove<engine::BinaryMessenger>();
+  EXPECT_THROW(LorvoNativeToolsPlatform::instance(), std::runtime_error);
+
+  // A replaced instance stays, whatever the registry holds.
+  auto replaced = std::make_shared<MethodChannelLorvoNativeTools>(first.appMessenger());
+  LorvoNativeToolsPlatform::setInstance(replaced);
+  EXPECT_EQ(LorvoNativeToolsPlatform::instance(), replaced);
+  LorvoNativeToolsPlatform::setInstance(nullptr);
+  if (before) {
+    registry.install<engine::BinaryMessenger>(before);
+  }
+}
+
+} // namespace
+} // namespace lorvo_native_tools

@@ -16,9 +16,11 @@ namespace lorvo_native_tools {
 using UsbHidDeviceList = std::vector<UsbHidDeviceInfo>;
 
 // The application's way to the HID and permission channels of the host. One process-wide
-// instance, which tests may replace; by default a MethodChannelLorvoNativeTools, made on first
-// use. Error answers of the host arrive as engine::PlatformException, a host without the channel
-// as engine::MissingPluginException. Main thread only.
+// instance, which tests may replace; by default a MethodChannelLorvoNativeTools on the
+// application messenger installed in the global service registry, made on first use and made
+// again when that messenger is removed or replaced. Error answers of the host arrive as
+// engine::PlatformException, a host without the channel as engine::MissingPluginException. Main
+// thread only.
 class LorvoNativeToolsPlatform {
 public:
   virtual ~LorvoNativeToolsPlatform() = default;

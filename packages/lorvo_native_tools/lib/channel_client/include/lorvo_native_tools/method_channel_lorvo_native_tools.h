@@ -10,7 +10,7 @@ namespace lorvo_native_tools {
 
 // LorvoNativeToolsPlatform over the channels "lorvo_native_tools/usb_hid_method",
 // "…/usb_hid_event", "…/usb_hid_report", "…/usb_hid_connection" and
-// "lorvo_native_tools/macos_permissions". Its streams must not outlive it.
+// "lorvo_native_tools/macos_permissions". Its streams may outlive it, not the engine.
 class MethodChannelLorvoNativeTools : public LorvoNativeToolsPlatform {
 public:
   explicit MethodChannelLorvoNativeTools(engine::BinaryMessenger &messenger);
