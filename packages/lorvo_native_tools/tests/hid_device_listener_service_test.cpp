@@ -135,6 +135,26 @@ TEST_F(HidServiceTest, ADeviceThatRefusesToOpenIsToldOnce) {
   EXPECT_EQ(errors, (std::vector<std::string>{"Cannot open /dev/hidraw0: Permission denied"}));
 }
 
+TEST_F(HidServiceTest, AnUnusableDescriptorFailsElementValuesButNotReports) {
+  auto device = system->attach(1, 2);
+  device->setDescriptorError("/dev/hidraw0: report descriptor: empty");
+  std::vector<std::string> errors;
+  auto collect = [&](const std::string &message) { errors.push_back(message); };
+  service.startListening(
+      1, 2, [](std::uint32_t, std::uint32_t, std::int32_t, const engine::ValueMap &) {}, collect);
+  testing_support::drainEvents();
+  EXPECT_EQ(errors, std::vector<std::string>{"/dev/hidraw0: report descriptor: empty"});
+
+  std::vector<Bytes> reports;
+  service.startListeningForReports(
+      1, 2, [&](const Bytes &bytes) { reports.push_back(bytes); }, collect);
+  testing_support::drainEvents();
+  device->sendInputReport({5});
+  testing_support::drainEvents();
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(reports, std::vector<Bytes>{{5}});
+}
+
 TEST_F(HidServiceTest, NoHidSystemDeliversNothing) {
   HidDeviceListenerService without(nullptr);
   without.startListeningForReports(kVendor, kProduct, [](const Bytes &) {});

@@ -14,16 +14,20 @@ namespace {
 
 class SimulatedSession : public HidInputSession {
 public:
-  explicit SimulatedSession(std::shared_ptr<void> channel, engine::Stream<HidInputReport> &reports,
-                            engine::Stream<HidElementValue> &values)
-      : channel_(std::move(channel)), reports_(reports), values_(values) {}
+  SimulatedSession(std::shared_ptr<void> channel, engine::Stream<HidInputReport> &reports,
+                   engine::Stream<HidElementValue> &values,
+                   std::optional<std::string> descriptorError)
+      : channel_(std::move(channel)), reports_(reports), values_(values),
+        descriptorError_(std::move(descriptorError)) {}
   engine::Stream<HidInputReport> &reports() override { return reports_; }
   engine::Stream<HidElementValue> &values() override { return values_; }
+  std::optional<std::string> descriptorError() const override { return descriptorError_; }
 
 private:
   std::shared_ptr<void> channel_; // keeps the streams alive
   engine::Stream<HidInputReport> &reports_;
   engine::Stream<HidElementValue> &values_;
+  std::optional<std::string> descriptorError_;
 };
 
 } // namespace
@@ -52,7 +56,8 @@ std::unique_ptr<HidInputSession> SimulatedHidDevice::openInput(HidStatus &status
   ++opens_;
   auto channel = std::make_shared<Channel>();
   channels_.push_back(channel);
-  return std::make_unique<SimulatedSession>(channel, channel->reports, channel->values);
+  return std::make_unique<SimulatedSession>(channel, channel->reports, channel->values,
+                                            descriptorError_);
 }
 
 HidStatus SimulatedHidDevice::sendOutputReport(std::uint8_t reportId,

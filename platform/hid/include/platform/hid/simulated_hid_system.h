@@ -29,6 +29,9 @@ public:
   void sendInputReport(std::vector<std::uint8_t> report);
   void sendElementValue(HidElementValue value);
 
+  // Sessions opened from now on say their element values cannot be decoded, for `error`.
+  void setDescriptorError(std::optional<std::string> error) { descriptorError_ = std::move(error); }
+
   // Opens or sends fail with `status` from now on; nullopt lets them succeed again.
   void refuseOpens(std::optional<HidStatus> status);
   void refuseSends(std::optional<HidStatus> status);
@@ -48,6 +51,7 @@ private:
   bool attached_ = true;
   std::optional<HidStatus> openRefusal_;
   std::optional<HidStatus> sendRefusal_;
+  std::optional<std::string> descriptorError_;
   std::vector<SentReport> sent_;
   std::vector<std::weak_ptr<Channel>> channels_;
   int opens_ = 0;

@@ -177,6 +177,11 @@ void HidDeviceListenerService::deviceMatched(Manager &running,
     }
     return;
   }
+  // Reports flow whatever the descriptor; element values need it.
+  std::optional<std::string> descriptorError;
+  if (running.kind == Kind::Values) {
+    descriptorError = session->descriptorError();
+  }
   Manager::Matched entry{device, std::move(session), {}};
   if (running.kind == Kind::Values) {
     entry.delivery = entry.session->values().listen([this](const platform::HidElementValue &value) {
@@ -194,6 +199,9 @@ void HidDeviceListenerService::deviceMatched(Manager &running,
         });
   }
   running.matched.push_back(std::move(entry));
+  if (descriptorError && errorHandler) {
+    errorHandler(*descriptorError);
+  }
 }
 
 void HidDeviceListenerService::deviceRemoved(Manager &running,

@@ -30,7 +30,8 @@ public:
   using ReportHandler = std::function<void(const std::vector<std::uint8_t> &bytes)>;
   using ConnectionHandler =
       std::function<void(std::int64_t vendorId, std::int64_t productId, bool connected)>;
-  // A matching device that cannot be opened; the message names its node and what to do.
+  // A matching device that cannot be opened, or (for element values) whose report descriptor
+  // cannot be used; the message names its node and what is wrong.
   using ErrorHandler = std::function<void(const std::string &message)>;
 
   // Without a HID system every start delivers nothing and the device set is empty.
