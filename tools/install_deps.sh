@@ -9,6 +9,7 @@ packages=(
   libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxtst-dev libxi-dev
+  libudev-dev libpulse-dev
   xvfb xauth dbus dbus-x11 gnome-keyring
   fonts-dejavu-core
 )

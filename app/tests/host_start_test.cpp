@@ -4,8 +4,10 @@
 #include "main_window.h"
 
 #include "platform/file_dialog/file_dialog_platform.h"
+#include "platform/hid/hid_system.h"
 #include "platform/package_info/package_info.h"
 #include "platform/paths/paths_platform.h"
+#include "platform/permissions/permissions_platform.h"
 #include "platform/preferences/preferences_platform.h"
 #include "platform/secure_storage/secure_storage_platform.h"
 #include "platform/updater/updater_platform.h"
@@ -120,6 +122,8 @@ TEST(HostRegistration, PlatformServicesAreInstalledForTheApplication) {
   EXPECT_NE(services.find<platform::WindowPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::FileDialogPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::UpdaterPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::HidSystem>(), nullptr);
+  EXPECT_NE(services.find<platform::PermissionsPlatform>(), nullptr);
 }
 
 } // namespace

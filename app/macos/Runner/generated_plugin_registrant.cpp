@@ -25,7 +25,10 @@ std::vector<PluginEntry> pluginTable() {
       {"TypefillPlugin",
        [](auto &registrar) { typefill::TypefillPlugin::registerWith(registrar); }},
       {lorvo_native_tools::LorvoNativeToolsPlugin::kRegistrarKey,
-       &lorvo_native_tools::LorvoNativeToolsPlugin::registerWith},
+       [](auto &registrar) {
+         NativeToolsServices::installInto(registrar);
+         lorvo_native_tools::LorvoNativeToolsPlugin::registerWith(registrar);
+       }},
       {SecureStoragePlugin::kRegistrarKey, &SecureStoragePlugin::registerWith},
       {"ChordwatchPlugin",
        [](auto &registrar) { chordwatch::ChordwatchPlugin::registerWith(registrar); }},

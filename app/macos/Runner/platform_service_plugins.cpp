@@ -5,7 +5,14 @@
 #include "platform/file_dialog/simulated_file_dialog.h"
 #include "platform/package_info/build_package_info.h"
 #include "platform/package_info/simulated_package_info.h"
+      });
+}
+
+#include "platform/hid/linux_hid_system.h"
+#include "platform/hid/simulated_hid_system.h"
 #include "platform/paths/paths_platform.h"
+#include "platform/permissions/linux_permissions.h"
+#include "platform/permissions/simulated_permissions.h"
 #include "platform/preferences/preferences_platform.h"
 #include "platform/secure_storage/secure_storage_platform.h"
 #include "platform/updater/appcast_updater.h"
@@ -98,5 +105,20 @@ void UpdaterPlugin::registerWith(engine::PluginRegistrar &registrar) {
         return std::make_shared<platform::AppcastUpdater>(
             packageInfo, std::make_shared<platform::QtUpdateNotices>(
                              services.find<platform::UrlOpenerPlatform>(), &mainWindow));
+      });
+}
+
+void NativeToolsServices::installInto(engine::PluginRegistrar &registrar) {
+  const bool simulated = platform::chosenBackend() == platform::BackendKind::Sim;
+  installUnlessPresent<platform::HidSystem>(registrar, [simulated] {
+    return simulated ? std::make_shared<platform::SimulatedHidSystem>()
+                     : platform::makeLinuxHidSystem();
+  });
+  installUnlessPresent<platform::PermissionsPlatform>(
+      registrar, [simulated]() -> std::shared_ptr<platform::PermissionsPlatform> {
+        if (simulated) {
+          return std::make_shared<platform::SimulatedPermissions>();
+        }
+        return platform::makeLinuxPermissions();
       });
 }

@@ -45,3 +45,9 @@ struct UpdaterPlugin {
   static constexpr const char *kRegistrarKey = "UpdaterPlugin";
   static void registerWith(engine::PluginRegistrar &registrar);
 };
+
+// The platform services of the native-tools sub-plug-ins (HID devices, permissions), of the
+// chosen backend; installed on the native-tools registrar before its sub-plug-ins register.
+struct NativeToolsServices {
+  static void installInto(engine::PluginRegistrar &registrar);
+};
