@@ -75,6 +75,8 @@ TEST_F(LinuxRecorderTest, RecordsSpeechIntoAnAacLcFileOfTheRecordedLength) {
   EXPECT_EQ(info.channels, 1);
   ASSERT_TRUE(info.duration);
   const auto recorded = std::chrono::duration_cast<MediaDuration>(stopped - started);
+  RecordProperty("file_us", std::to_string(info.duration->count()));
+  RecordProperty("recorded_us", std::to_string(recorded.count()));
   EXPECT_LE(std::chrono::abs(*info.duration - recorded), 70ms)
       << "file " << info.duration->count() << " us, recorded " << recorded.count() << " us";
   const auto samples = audio_test::decodeToPcm(path());
