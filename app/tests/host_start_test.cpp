@@ -3,6 +3,8 @@
 #include "generated_plugin_registrant.h"
 #include "main_window.h"
 
+#include "platform/audio/audio_player.h"
+#include "platform/audio/audio_recorder.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/preferences/preferences_platform.h"
 #include "platform/secure_storage/secure_storage_platform.h"
@@ -63,9 +65,9 @@ namespace {
 TEST(HostRegistration, RegistersTheTableInOrderWithSharedRegistrars) {
   MainWindow window;
   const std::vector<std::string> expected = {
-      "TypefillPlugin",      "LorvoNativeToolsPlugin", "SecureStoragePlugin",
-      "ChordwatchPlugin",    "PathsPlugin",            "PreferencesStorePlugin",
-      "SqlitePlugin",        "UrlOpenerPlugin"};
+      "AudioPlayerPlugin", "TypefillPlugin", "LorvoNativeToolsPlugin", "SecureStoragePlugin",
+      "ChordwatchPlugin",  "PathsPlugin",    "AudioRecorderPlugin",    "PreferencesStorePlugin",
+      "SqlitePlugin",      "UrlOpenerPlugin"};
   EXPECT_EQ(registeredPluginKeys(), expected);
   EXPECT_EQ(window.viewController()->registeredKeys(), expected);
 }
@@ -77,6 +79,8 @@ TEST(HostRegistration, PlatformServicesAreInstalledForTheApplication) {
   EXPECT_NE(services.find<platform::SecureStoragePlatform>(), nullptr);
   EXPECT_NE(services.find<platform::PathsPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::UrlOpenerPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::AudioRecorderPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::AudioPlayerPlatform>(), nullptr);
 }
 
 } // namespace

@@ -19,17 +19,20 @@ struct PluginEntry {
 // The registration table, in its fixed order. The host has no deep-link, context-menu, web-view,
 // device-information, file-dialog, web-authentication, engine-context, analytics, sharing,
 // drag-and-drop or bring-to-front plug-ins; the application library calls none of them. The
-// window utilities, audio player and recorder, updater, package information and crash reporting
+// window utilities, updater, package information and crash reporting
 // join at their places as they are built.
 std::vector<PluginEntry> pluginTable() {
   return {
-      {"TypefillPlugin", [](auto &registrar) { typefill::TypefillPlugin::registerWith(registrar); }},
+      {AudioPlayerPlugin::kRegistrarKey, &AudioPlayerPlugin::registerWith},
+      {"TypefillPlugin",
+       [](auto &registrar) { typefill::TypefillPlugin::registerWith(registrar); }},
       {lorvo_native_tools::LorvoNativeToolsPlugin::kRegistrarKey,
        &lorvo_native_tools::LorvoNativeToolsPlugin::registerWith},
       {SecureStoragePlugin::kRegistrarKey, &SecureStoragePlugin::registerWith},
       {"ChordwatchPlugin",
        [](auto &registrar) { chordwatch::ChordwatchPlugin::registerWith(registrar); }},
       {PathsPlugin::kRegistrarKey, &PathsPlugin::registerWith},
+      {AudioRecorderPlugin::kRegistrarKey, &AudioRecorderPlugin::registerWith},
       {PreferencesStorePlugin::kRegistrarKey, &PreferencesStorePlugin::registerWith},
       // The application library opens SQLite itself.
       {"SqlitePlugin", {}},

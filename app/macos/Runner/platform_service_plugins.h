@@ -23,3 +23,13 @@ struct UrlOpenerPlugin {
   static constexpr const char *kRegistrarKey = "UrlOpenerPlugin";
   static void registerWith(engine::PluginRegistrar &registrar);
 };
+
+struct AudioPlayerPlugin {
+  static constexpr const char *kRegistrarKey = "AudioPlayerPlugin";
+  static void registerWith(engine::PluginRegistrar &registrar);
+};
+
+struct AudioRecorderPlugin {
+  static constexpr const char *kRegistrarKey = "AudioRecorderPlugin";
+  static void registerWith(engine::PluginRegistrar &registrar);
+};
