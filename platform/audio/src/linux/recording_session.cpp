@@ -1,5 +1,9 @@
 #include "recording_session.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace platform::audio_detail {
 
 void AmplitudeTap::connect(std::weak_ptr<engine::Stream<Amplitude>> stream,
@@ -50,8 +54,15 @@ RecordingSession::~RecordingSession() {
 }
 
 void RecordingSession::start() {
-  encoder_ = std::make_unique<AudioFileEncoder>(path_, config_.encoder, config_.sampleRate,
-                                                config_.numChannels, config_.bitRate);
+  // An unwritable folder fails before the device is touched.
+  if (std::FILE *probe = std::fopen(path_.c_str(), "wb")) {
+    std::fclose(probe);
+  } else {
+    throw AudioError("Cannot write the recording file " + path_ + ": " + std::strerror(errno));
+  }
+  // The encoder takes longer to set up than the device to open: the worker sets it up while the
+  // device opens, and samples that arrive meanwhile wait in the queue.
+  worker_ = std::thread([this] { encodeLoop(); });
   connection_ = std::make_unique<PulseConnection>(server_);
   tap_->setSampleRate(config_.sampleRate * config_.numChannels);
   capture_ = std::make_unique<PulseCapture>(
@@ -59,23 +70,33 @@ void RecordingSession::start() {
                                               tap_->feed(samples);
                                               std::lock_guard lock(mutex_);
                                               queue_.emplace_back(samples.begin(), samples.end());
-                                              wake_.notify_one();
+                                              wake_.notify_all();
                                             },
                                             [this](const std::string &message) { fail(message); }});
-  worker_ = std::thread([this] { encodeLoop(); });
+  std::exception_ptr failure;
   try {
     capture_->open(config_.device, config_.sampleRate, config_.numChannels);
   } catch (...) {
-    finished_ = true; // nothing recorded: do not wait for a finish
+    failure = std::current_exception();
+  }
+  {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return encoderReady_ || encoderFailure_; });
+    if (!failure && encoderFailure_) {
+      failure = std::make_exception_ptr(AudioError(*encoderFailure_));
+    }
+  }
+  if (failure) {
+    finished_ = true; // nothing recorded: the stop has nothing to finish
+    capture_.reset();
+    connection_.reset();
     {
       std::lock_guard lock(mutex_);
       ending_ = true;
-      wake_.notify_one();
+      wake_.notify_all();
     }
     worker_.join();
-    capture_.reset();
-    connection_.reset();
-    throw;
+    std::rethrow_exception(failure);
   }
 }
 
@@ -87,9 +108,21 @@ void RecordingSession::fail(const std::string &message) {
 }
 
 void RecordingSession::encodeLoop() {
+  try {
+    encoder_ = std::make_unique<AudioFileEncoder>(path_, config_.encoder, config_.sampleRate,
+                                                  config_.numChannels, config_.bitRate);
+  } catch (const std::exception &error) {
+    std::lock_guard lock(mutex_);
+    encoderFailure_ = error.what();
+    wake_.notify_all();
+    return;
+  }
   std::unique_lock lock(mutex_);
+  encoderReady_ = true;
+  wake_.notify_all();
   for (;;) {
     wake_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+
     auto chunks = std::exchange(queue_, {});
     const bool ending = ending_;
     const bool failed = failure_.has_value();
@@ -130,7 +163,7 @@ std::string RecordingSession::finish() {
   {
     std::lock_guard lock(mutex_);
     ending_ = true;
-    wake_.notify_one();
+    wake_.notify_all();
   }
   if (worker_.joinable()) {
     worker_.join();

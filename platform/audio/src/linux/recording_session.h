@@ -46,8 +46,8 @@ public:
   RecordingSession(const RecordingSession &) = delete;
   RecordingSession &operator=(const RecordingSession &) = delete;
 
-  // Opens the file first (so that an unwritable folder fails before the device is touched),
-  // then the device, then starts encoding.
+  // Checks that the file can be written (before the device is touched), then opens the device
+  // while the worker sets up the encoder; returns when both are ready and audio flows.
   void start();
   // Ends the capture, encodes the rest, writes the index; the path. A failure while recording
   // (device gone, disk full) is thrown here, after the file has been finished as far as it can.
@@ -72,6 +72,8 @@ private:
   bool ending_ = false;
   std::optional<std::string> failure_;
   bool finished_ = false;
+  bool encoderReady_ = false;
+  std::optional<std::string> encoderFailure_;
 };
 
 } // namespace platform::audio_detail
