@@ -111,6 +111,8 @@ QCoro::Task<> DictationRecordingController::startRecording(
   std::exception_ptr failure;
   try {
     levels.add(std::nullopt);
+    // The home page explains the latest dictation only.
+    transcriptionError.add(nullptr);
     cancelLevels();
     current_ = id;
     status.add(DictationRecordingStatus::initial);

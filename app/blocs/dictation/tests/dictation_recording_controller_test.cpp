@@ -147,6 +147,10 @@ TEST_F(DictationRecordingControllerTest, TheTimingRulesOfAStop) {
       EXPECT_FALSE(controller->currentRecording());
       EXPECT_TRUE(QFile::exists(QString::fromStdString(recorders->starts().back().path)))
           << "the file stays";
+      start(*controller);
+      EXPECT_EQ(controller->transcriptionError.value(), nullptr) << "a new dictation clears it";
+      runTask(controller->dictationController().recorder().stop());
+      controller->dictationController().clear();
       break;
     case Case::transcribed:
       EXPECT_EQ(controller->status.value(), Status::finished);
@@ -216,6 +220,37 @@ TEST_F(DictationRecordingControllerTest, AStartWhileATooShortRecordingStopsIsRef
   start(*controller);
   EXPECT_EQ(controller->status.value(), Status::recording);
   EXPECT_EQ(recorders->starts().size(), 2u);
+}
+
+TEST_F(DictationRecordingControllerTest, ATooShortStopWhoseRecorderFailsOnlyPrintsTheFailure) {
+  auto controller = makeController();
+  start(*controller);
+  clock->advance(100ms);
+  recorders->failNextStop("Writing the recording failed: No space left on device");
+  markLines();
+  stop(*controller);
+  EXPECT_TRUE(
+      printed("Error stopping recording: Writing the recording failed: No space left on device"));
+  EXPECT_EQ(controller->status.value(), Status::error);
+  EXPECT_TRUE(toastTitles().empty());
+  EXPECT_FALSE(controller->startBlocked());
+  EXPECT_FALSE(controller->dictationController().isRecording.value());
+}
+
+TEST_F(DictationRecordingControllerTest, EachStartBeginsANewLevelList) {
+  auto controller = makeController();
+  start(*controller);
+  clock->advance(300ms);
+  drainEvents();
+  ASSERT_TRUE(controller->levels.value());
+  EXPECT_EQ(controller->levels.value()->size(), 4u);
+  stop(*controller);
+  start(*controller);
+  EXPECT_FALSE(controller->levels.value()) << "cleared at the start";
+  clock->advance(75ms);
+  drainEvents();
+  ASSERT_TRUE(controller->levels.value());
+  EXPECT_EQ(controller->levels.value()->size(), 1u);
 }
 
 TEST_F(DictationRecordingControllerTest, AFailedStartShowsAStayingToastAndResetsTheRecorder) {
