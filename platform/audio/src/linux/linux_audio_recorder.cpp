@@ -99,6 +99,7 @@ public:
     }
     self->state_ = State::stopping;
     std::shared_ptr<RecordingSession> session = std::move(self->session_);
+    session->requestStop();
     self.reset();
     std::exception_ptr failure;
     std::optional<std::string> path;

@@ -67,6 +67,9 @@ void RecordingSession::start() {
   tap_->setSampleRate(config_.sampleRate * config_.numChannels);
   capture_ = std::make_unique<PulseCapture>(
       *connection_, PulseCapture::Callbacks{[this](std::span<const std::int16_t> samples) {
+                                              if (stopRequested_.load()) {
+                                                return; // after the stop request
+                                              }
                                               tap_->feed(samples);
                                               std::lock_guard lock(mutex_);
                                               queue_.emplace_back(samples.begin(), samples.end());

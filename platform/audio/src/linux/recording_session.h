@@ -8,6 +8,7 @@
 
 #include "engine/stream.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,9 @@ public:
   // Ends the capture, encodes the rest, writes the index; the path. A failure while recording
   // (device gone, disk full) is thrown here, after the file has been finished as far as it can.
   std::string finish();
+  // Ends the recording at this moment: what the capture delivers afterwards is not recorded.
+  // Called on the main thread when the stop is requested, before the finish runs elsewhere.
+  void requestStop() { stopRequested_.store(true); }
 
 private:
   void encodeLoop();
@@ -72,6 +76,7 @@ private:
   bool ending_ = false;
   std::optional<std::string> failure_;
   bool finished_ = false;
+  std::atomic<bool> stopRequested_{false};
   bool encoderReady_ = false;
   std::optional<std::string> encoderFailure_;
 };
