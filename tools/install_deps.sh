@@ -7,6 +7,7 @@ packages=(
   libqt6svg6 qt6-qpa-plugins
   libsqlite3-dev nlohmann-json3-dev qtkeychain-qt6-dev libsecret-1-0
   libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
+  libpulse-dev pulseaudio pulseaudio-utils espeak-ng ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxtst-dev libxi-dev
   libudev-dev libpulse-dev

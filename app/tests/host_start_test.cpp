@@ -3,6 +3,8 @@
 #include "generated_plugin_registrant.h"
 #include "main_window.h"
 
+#include "platform/audio/audio_player.h"
+#include "platform/audio/audio_recorder.h"
 #include "platform/file_dialog/file_dialog_platform.h"
 #include "platform/hid/hid_system.h"
 #include "platform/package_info/package_info.h"
@@ -104,9 +106,11 @@ namespace {
 TEST(HostRegistration, RegistersTheTableInOrderWithSharedRegistrars) {
   MainWindow window;
   const std::vector<std::string> expected = {
-      "TypefillPlugin",    "LorvoNativeToolsPlugin", "SecureStoragePlugin", "ChordwatchPlugin",
-      "PathsPlugin",       "PreferencesStorePlugin", "SqlitePlugin",        "UrlOpenerPlugin",
-      "PackageInfoPlugin", "WindowPlugin",           "FileDialogPlugin",    "UpdaterPlugin"};
+      "AudioPlayerPlugin",   "UpdaterPlugin",       "TypefillPlugin",
+      "LorvoNativeToolsPlugin", "FileDialogPlugin", "SecureStoragePlugin",
+      "ChordwatchPlugin",    "WindowPlugin",        "PackageInfoPlugin",
+      "PathsPlugin",         "AudioRecorderPlugin", "PreferencesStorePlugin",
+      "SqlitePlugin",        "UrlOpenerPlugin"};
   EXPECT_EQ(registeredPluginKeys(), expected);
   EXPECT_EQ(window.viewController()->registeredKeys(), expected);
 }
@@ -124,6 +128,8 @@ TEST(HostRegistration, PlatformServicesAreInstalledForTheApplication) {
   EXPECT_NE(services.find<platform::UpdaterPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::HidSystem>(), nullptr);
   EXPECT_NE(services.find<platform::PermissionsPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::AudioRecorderPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::AudioPlayerPlatform>(), nullptr);
 }
 
 } // namespace

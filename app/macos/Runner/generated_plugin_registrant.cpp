@@ -19,9 +19,11 @@ struct PluginEntry {
 // The registration table, in its fixed order. The host has no deep-link, context-menu, web-view,
 // device-information, file-open dialog, web-authentication, engine-context, analytics, sharing,
 // drag-and-drop or bring-to-front plug-ins; the application library calls none of them. The
-// audio player and recorder and crash reporting join at their places as they are built.
+// crash reporting joins at its place when it is built.
 std::vector<PluginEntry> pluginTable() {
   return {
+      {AudioPlayerPlugin::kRegistrarKey, &AudioPlayerPlugin::registerWith},
+      {UpdaterPlugin::kRegistrarKey, &UpdaterPlugin::registerWith},
       {"TypefillPlugin",
        [](auto &registrar) { typefill::TypefillPlugin::registerWith(registrar); }},
       {lorvo_native_tools::LorvoNativeToolsPlugin::kRegistrarKey,
@@ -29,18 +31,18 @@ std::vector<PluginEntry> pluginTable() {
          NativeToolsServices::installInto(registrar);
          lorvo_native_tools::LorvoNativeToolsPlugin::registerWith(registrar);
        }},
+      {FileDialogPlugin::kRegistrarKey, &FileDialogPlugin::registerWith},
       {SecureStoragePlugin::kRegistrarKey, &SecureStoragePlugin::registerWith},
       {"ChordwatchPlugin",
        [](auto &registrar) { chordwatch::ChordwatchPlugin::registerWith(registrar); }},
+      {WindowPlugin::kRegistrarKey, &WindowPlugin::registerWith},
+      {PackageInfoPlugin::kRegistrarKey, &PackageInfoPlugin::registerWith},
       {PathsPlugin::kRegistrarKey, &PathsPlugin::registerWith},
+      {AudioRecorderPlugin::kRegistrarKey, &AudioRecorderPlugin::registerWith},
       {PreferencesStorePlugin::kRegistrarKey, &PreferencesStorePlugin::registerWith},
       // The application library opens SQLite itself.
       {"SqlitePlugin", {}},
       {UrlOpenerPlugin::kRegistrarKey, &UrlOpenerPlugin::registerWith},
-      {PackageInfoPlugin::kRegistrarKey, &PackageInfoPlugin::registerWith},
-      {WindowPlugin::kRegistrarKey, &WindowPlugin::registerWith},
-      {FileDialogPlugin::kRegistrarKey, &FileDialogPlugin::registerWith},
-      {UpdaterPlugin::kRegistrarKey, &UpdaterPlugin::registerWith},
   };
 }
 

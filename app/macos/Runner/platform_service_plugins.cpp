@@ -1,15 +1,16 @@
 #include "platform_service_plugins.h"
 
+#include "platform/audio/linux_audio_player.h"
+#include "platform/audio/linux_audio_recorder.h"
+#include "platform/audio/simulated_audio_player.h"
+#include "platform/audio/simulated_audio_recorder.h"
 #include "platform/backend_choice.h"
 #include "platform/file_dialog/qt_file_dialog.h"
 #include "platform/file_dialog/simulated_file_dialog.h"
-#include "platform/package_info/build_package_info.h"
-#include "platform/package_info/simulated_package_info.h"
-      });
-}
-
 #include "platform/hid/linux_hid_system.h"
 #include "platform/hid/simulated_hid_system.h"
+#include "platform/package_info/build_package_info.h"
+#include "platform/package_info/simulated_package_info.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/permissions/linux_permissions.h"
 #include "platform/permissions/simulated_permissions.h"
@@ -95,6 +96,10 @@ void FileDialogPlugin::registerWith(engine::PluginRegistrar &registrar) {
 }
 
 void UpdaterPlugin::registerWith(engine::PluginRegistrar &registrar) {
+  // The updater registers before the package information and URL opener plug-ins, so it installs
+  // the two services it needs itself; their own plug-ins then keep what is installed.
+  PackageInfoPlugin::registerWith(registrar);
+  UrlOpenerPlugin::registerWith(registrar);
   engine::ServiceRegistry &services = registrar.services();
   installUnlessPresent<platform::UpdaterPlatform>(
       registrar, [&services]() -> std::shared_ptr<platform::UpdaterPlatform> {
@@ -120,5 +125,25 @@ void NativeToolsServices::installInto(engine::PluginRegistrar &registrar) {
           return std::make_shared<platform::SimulatedPermissions>();
         }
         return platform::makeLinuxPermissions();
+      });
+}
+
+void AudioPlayerPlugin::registerWith(engine::PluginRegistrar &registrar) {
+  installUnlessPresent<platform::AudioPlayerPlatform>(
+      registrar, []() -> std::shared_ptr<platform::AudioPlayerPlatform> {
+        if (platform::chosenBackend() == platform::BackendKind::Sim) {
+          return std::make_shared<platform::SimulatedAudioPlayerPlatform>();
+        }
+        return platform::makeLinuxAudioPlayerPlatform();
+      });
+}
+
+void AudioRecorderPlugin::registerWith(engine::PluginRegistrar &registrar) {
+  installUnlessPresent<platform::AudioRecorderPlatform>(
+      registrar, []() -> std::shared_ptr<platform::AudioRecorderPlatform> {
+        if (platform::chosenBackend() == platform::BackendKind::Sim) {
+          return std::make_shared<platform::SimulatedAudioRecorderPlatform>();
+        }
+        return platform::makeLinuxAudioRecorderPlatform();
       });
 }

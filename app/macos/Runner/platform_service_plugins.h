@@ -40,7 +40,7 @@ struct FileDialogPlugin {
   static void registerWith(engine::PluginRegistrar &registrar);
 };
 
-// Needs the package information and URL opener services, so it registers after them.
+// Needs the package information and URL opener services; it installs them when absent.
 struct UpdaterPlugin {
   static constexpr const char *kRegistrarKey = "UpdaterPlugin";
   static void registerWith(engine::PluginRegistrar &registrar);
@@ -50,4 +50,14 @@ struct UpdaterPlugin {
 // chosen backend; installed on the native-tools registrar before its sub-plug-ins register.
 struct NativeToolsServices {
   static void installInto(engine::PluginRegistrar &registrar);
+};
+
+struct AudioPlayerPlugin {
+  static constexpr const char *kRegistrarKey = "AudioPlayerPlugin";
+  static void registerWith(engine::PluginRegistrar &registrar);
+};
+
+struct AudioRecorderPlugin {
+  static constexpr const char *kRegistrarKey = "AudioRecorderPlugin";
+  static void registerWith(engine::PluginRegistrar &registrar);
 };
