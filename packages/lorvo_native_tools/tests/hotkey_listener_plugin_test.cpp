@@ -6,6 +6,8 @@
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/service_registry.h"
+#include "platform/hid/simulated_hid_system.h"
+#include "platform/permissions/simulated_permissions.h"
 #include "platform/sim_accessibility.h"
 #include "platform/sim_key_monitor_service.h"
 #include "testing/event_loop.h"
@@ -62,6 +64,10 @@ public:
   KeyboardListenerHarness() {
     services.install<platform::KeyMonitorService>(monitors);
     services.install<platform::Accessibility>(accessibility);
+    // The umbrella also registers the HID and permission plug-ins, which need their services.
+    services.install<platform::HidSystem>(std::make_shared<platform::SimulatedHidSystem>());
+    services.install<platform::PermissionsPlatform>(
+        std::make_shared<platform::SimulatedPermissions>());
     engine = std::make_unique<engine::Engine>(services);
     LorvoNativeToolsPlugin::registerWith(
         engine->registrarForPlugin(LorvoNativeToolsPlugin::kRegistrarKey));
