@@ -3,7 +3,7 @@
 #include "chordwatch_plugin.h"
 #include "lorvo_native_tools/lorvo_native_tools_plugin.h"
 #include "platform_service_plugins.h"
-#include "typefill/typefill_plugin.h"
+#include "typefill_native/typefill_plugin.h"
 
 #include <functional>
 #include <vector>

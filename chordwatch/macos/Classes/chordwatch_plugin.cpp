@@ -1,7 +1,7 @@
 #include "chordwatch_plugin.h"
 
 #include "engine/value.h"
-#include "platform/key_event.h"
+#include "platform/key_events/key_event.h"
 
 namespace chordwatch {
 namespace {

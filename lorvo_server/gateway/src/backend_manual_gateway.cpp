@@ -1,7 +1,7 @@
-#include "lorvo_server/backend_manual_gateway.h"
+#include "lorvo_server_gateway/backend_manual_gateway.h"
 
 #include "lorvo_server/json_fields.h"
-#include "lorvo_server/multipart_form_data.h"
+#include "lorvo_server_gateway/multipart_form_data.h"
 
 #include "zorpa_auth/zorpa_auth_bloc.h"
 

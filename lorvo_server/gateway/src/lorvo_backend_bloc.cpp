@@ -1,4 +1,4 @@
-#include "lorvo_server/lorvo_backend_bloc.h"
+#include "lorvo_server_gateway/lorvo_backend_bloc.h"
 
 #include "zorpa_auth/zorpa_auth_bloc.h"
 

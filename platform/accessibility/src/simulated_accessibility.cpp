@@ -1,8 +1,8 @@
-#include "platform/sim_accessibility.h"
+#include "platform/accessibility/simulated_accessibility.h"
 
 namespace platform {
 
-std::optional<AccessibilityElement> SimAccessibility::elementAtPosition(float x, float y) {
+std::optional<AccessibilityElement> SimulatedAccessibility::elementAtPosition(float x, float y) {
   queries_.emplace_back(x, y);
   if (failing_) {
     return std::nullopt;

@@ -1,11 +1,11 @@
-#include "platform/sim_accessibility.h"
+#include "platform/accessibility/simulated_accessibility.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(SimAccessibility, FirstWindowHoldingThePointAnswers) {
-  platform::SimAccessibility ax;
+TEST(SimulatedAccessibility, FirstWindowHoldingThePointAnswers) {
+  platform::SimulatedAccessibility ax;
   ax.addWindow({0, 0, 100, 100, 10});
   ax.addWindow({50, 50, 100, 100, 20});
   ax.addWindow({300, 0, 10, 10, std::nullopt});

@@ -1,8 +1,8 @@
-#include "platform/sim_key_event_system.h"
+#include "platform/key_events/simulated_key_event_system.h"
 
 namespace platform {
 
-class SimKeyEventSystem::Source : public KeyEventSource {
+class SimulatedKeyEventSystem::Source : public KeyEventSource {
 public:
   Source(std::uint64_t flags, std::set<std::uint16_t> failing)
       : flags_(flags), failing_(std::move(failing)) {}
@@ -19,10 +19,10 @@ private:
   std::set<std::uint16_t> failing_;
 };
 
-SimKeyEventSystem::SimKeyEventSystem(std::shared_ptr<const Clock> clock)
+SimulatedKeyEventSystem::SimulatedKeyEventSystem(std::shared_ptr<const Clock> clock)
     : clock_(std::move(clock)) {}
 
-std::shared_ptr<KeyEventSource> SimKeyEventSystem::createSource() {
+std::shared_ptr<KeyEventSource> SimulatedKeyEventSystem::createSource() {
   if (!sourcesAvailable_) {
     return nullptr;
   }
@@ -30,7 +30,7 @@ std::shared_ptr<KeyEventSource> SimKeyEventSystem::createSource() {
   return std::make_shared<Source>(sourceFlags_, failingKeys_);
 }
 
-void SimKeyEventSystem::post(const KeyboardEvent &event) {
+void SimulatedKeyEventSystem::post(const KeyboardEvent &event) {
   posted_.push_back({event, clock_->now()});
   if (onPosted_) {
     onPosted_(event);

@@ -1,5 +1,5 @@
-#include "platform/sim_key_event_system.h"
-#include "platform/sim_time.h"
+#include "platform/key_events/simulated_key_event_system.h"
+#include "platform/run_loop/simulated_time.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::KeyboardEvent;
-using platform::SimKeyEventSystem;
+using platform::SimulatedKeyEventSystem;
 
-TEST(SimKeyEventSystem, RecordsPostsWithTheirTimeAndSourceFlags) {
-  auto time = std::make_shared<platform::SimTime>();
-  SimKeyEventSystem keys(time);
+TEST(SimulatedKeyEventSystem, RecordsPostsWithTheirTimeAndSourceFlags) {
+  auto time = std::make_shared<platform::SimulatedTime>();
+  SimulatedKeyEventSystem keys(time);
   keys.setSourceFlags(0x100);
   auto source = keys.createSource();
   ASSERT_NE(source, nullptr);
@@ -29,9 +29,9 @@ TEST(SimKeyEventSystem, RecordsPostsWithTheirTimeAndSourceFlags) {
   EXPECT_EQ(seen, (std::vector<std::uint16_t>{48, 48}));
 }
 
-TEST(SimKeyEventSystem, ScriptedFailures) {
-  auto time = std::make_shared<platform::SimTime>();
-  SimKeyEventSystem keys(time);
+TEST(SimulatedKeyEventSystem, ScriptedFailures) {
+  auto time = std::make_shared<platform::SimulatedTime>();
+  SimulatedKeyEventSystem keys(time);
   keys.failEventsFor(platform::keycode::kReturn);
   auto source = keys.createSource();
   EXPECT_FALSE(source->createKeyboardEvent(platform::keycode::kReturn, true));

@@ -1,14 +1,14 @@
-#include "platform/sim_key_monitor_service.h"
+#include "platform/key_monitors/simulated_key_monitor_service.h"
 
 #include <algorithm>
 
 namespace platform {
 
-KeyMonitorHandle SimKeyMonitorService::nextHandle() {
+KeyMonitorHandle SimulatedKeyMonitorService::nextHandle() {
   return KeyMonitorHandle{++lastId_};
 }
 
-KeyMonitorHandle SimKeyMonitorService::addLocalMonitor(KeyEventMask mask,
+KeyMonitorHandle SimulatedKeyMonitorService::addLocalMonitor(KeyEventMask mask,
                                                        LocalKeyEventHandler handler) {
   Entry entry{{nextHandle(), Stream::Local, mask},
               std::make_shared<LocalKeyEventHandler>(std::move(handler)),
@@ -17,7 +17,7 @@ KeyMonitorHandle SimKeyMonitorService::addLocalMonitor(KeyEventMask mask,
   return entry.info.handle;
 }
 
-KeyMonitorHandle SimKeyMonitorService::addGlobalMonitor(KeyEventMask mask,
+KeyMonitorHandle SimulatedKeyMonitorService::addGlobalMonitor(KeyEventMask mask,
                                                         GlobalKeyEventHandler handler) {
   Entry entry{{nextHandle(), Stream::Global, mask},
               nullptr,
@@ -26,16 +26,16 @@ KeyMonitorHandle SimKeyMonitorService::addGlobalMonitor(KeyEventMask mask,
   return entry.info.handle;
 }
 
-bool SimKeyMonitorService::isInstalled(KeyMonitorHandle handle) const {
+bool SimulatedKeyMonitorService::isInstalled(KeyMonitorHandle handle) const {
   return std::any_of(entries_.begin(), entries_.end(),
                      [&](const Entry &entry) { return entry.info.handle == handle; });
 }
 
-void SimKeyMonitorService::removeMonitor(KeyMonitorHandle handle) {
+void SimulatedKeyMonitorService::removeMonitor(KeyMonitorHandle handle) {
   std::erase_if(entries_, [&](const Entry &entry) { return entry.info.handle == handle; });
 }
 
-KeyEvent SimKeyMonitorService::injectLocal(const KeyEvent &event) {
+KeyEvent SimulatedKeyMonitorService::injectLocal(const KeyEvent &event) {
   KeyEvent delivered = event;
   // A snapshot, so that handlers may add or remove monitors while the event passes through; a
   // monitor removed meanwhile sees nothing more.
@@ -49,7 +49,7 @@ KeyEvent SimKeyMonitorService::injectLocal(const KeyEvent &event) {
   return delivered;
 }
 
-void SimKeyMonitorService::injectGlobal(const KeyEvent &event) {
+void SimulatedKeyMonitorService::injectGlobal(const KeyEvent &event) {
   const std::vector<Entry> snapshot = entries_;
   for (const Entry &entry : snapshot) {
     if (entry.info.stream == Stream::Global && (entry.info.mask & keyEventMaskOf(event.type)) &&
@@ -59,8 +59,8 @@ void SimKeyMonitorService::injectGlobal(const KeyEvent &event) {
   }
 }
 
-std::vector<SimKeyMonitorService::InstalledMonitor>
-SimKeyMonitorService::installedMonitors() const {
+std::vector<SimulatedKeyMonitorService::InstalledMonitor>
+SimulatedKeyMonitorService::installedMonitors() const {
   std::vector<InstalledMonitor> result;
   for (const Entry &entry : entries_) {
     result.push_back(entry.info);
@@ -68,7 +68,7 @@ SimKeyMonitorService::installedMonitors() const {
   return result;
 }
 
-std::size_t SimKeyMonitorService::monitorCount(Stream stream) const {
+std::size_t SimulatedKeyMonitorService::monitorCount(Stream stream) const {
   return static_cast<std::size_t>(
       std::count_if(entries_.begin(), entries_.end(),
                     [&](const Entry &entry) { return entry.info.stream == stream; }));

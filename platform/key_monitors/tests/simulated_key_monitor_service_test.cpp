@@ -1,5 +1,5 @@
 #include "key_event_printer.h"
-#include "platform/sim_key_monitor_service.h"
+#include "platform/key_monitors/simulated_key_monitor_service.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace platform {
 namespace {
 
-using Stream = SimKeyMonitorService::Stream;
+using Stream = SimulatedKeyMonitorService::Stream;
 
 KeyEvent keyDown(std::uint16_t code) {
   return {KeyEventType::KeyDown, code, false, 0};
@@ -17,8 +17,8 @@ KeyEvent flagsChanged(std::uint16_t code) {
   return {KeyEventType::FlagsChanged, code, false, 0};
 }
 
-TEST(SimKeyMonitorService, DeliversEachStreamToItsMonitorsByMask) {
-  SimKeyMonitorService service;
+TEST(SimulatedKeyMonitorService, DeliversEachStreamToItsMonitorsByMask) {
+  SimulatedKeyMonitorService service;
   std::vector<KeyEvent> localSeen;
   std::vector<KeyEvent> globalSeen;
   std::vector<KeyEvent> keyDownOnlySeen;
@@ -43,8 +43,8 @@ TEST(SimKeyMonitorService, DeliversEachStreamToItsMonitorsByMask) {
   EXPECT_EQ(service.monitorCount(Stream::Global), 2u);
 }
 
-TEST(SimKeyMonitorService, LocalMonitorsChainAndRemovedMonitorsSeeNothingMore) {
-  SimKeyMonitorService service;
+TEST(SimulatedKeyMonitorService, LocalMonitorsChainAndRemovedMonitorsSeeNothingMore) {
+  SimulatedKeyMonitorService service;
   KeyMonitorHandle second;
   int secondCalls = 0;
   // The first monitor rewrites the event and removes the second one while the event passes.

@@ -1,8 +1,8 @@
-#include "platform/sim_pasteboard.h"
+#include "platform/pasteboard/simulated_pasteboard.h"
 
 namespace platform {
 
-std::optional<std::string> SimPasteboard::string() const {
+std::optional<std::string> SimulatedPasteboard::string() const {
   for (const PasteboardItem &item : items_) {
     if (auto data = item.dataForType(kPlainTextType)) {
       return std::string(data->begin(), data->end());
@@ -11,13 +11,13 @@ std::optional<std::string> SimPasteboard::string() const {
   return std::nullopt;
 }
 
-std::int64_t SimPasteboard::clearContents() {
+std::int64_t SimulatedPasteboard::clearContents() {
   items_.clear();
   pendingString_.reset();
   return ++changeCount_;
 }
 
-bool SimPasteboard::setString(const std::string &text) {
+bool SimulatedPasteboard::setString(const std::string &text) {
   ++writeCalls_;
   if (refusesStrings_) {
     return false;
@@ -33,7 +33,7 @@ bool SimPasteboard::setString(const std::string &text) {
   return true;
 }
 
-void SimPasteboard::publishPendingString() {
+void SimulatedPasteboard::publishPendingString() {
   if (!pendingString_) {
     return;
   }
@@ -45,7 +45,7 @@ void SimPasteboard::publishPendingString() {
   items_.front().setString(kPlainTextType, text);
 }
 
-bool SimPasteboard::writeItems(const std::vector<PasteboardItem> &items) {
+bool SimulatedPasteboard::writeItems(const std::vector<PasteboardItem> &items) {
   ++writeCalls_;
   if (refusesWrites_) {
     return false;
@@ -54,7 +54,7 @@ bool SimPasteboard::writeItems(const std::vector<PasteboardItem> &items) {
   return true;
 }
 
-void SimPasteboard::simulateCopy(std::vector<PasteboardItem> items) {
+void SimulatedPasteboard::simulateCopy(std::vector<PasteboardItem> items) {
   clearContents();
   items_ = std::move(items);
 }

@@ -1,5 +1,5 @@
 #include "platform/preferences/file_preferences.h"
-#include "platform/backend_choice.h"
+#include "platform/backend_choice/backend_choice.h"
 
 #include "platform/paths/paths_platform.h"
 #include "platform/preferences/simulated_preferences.h"
@@ -157,7 +157,7 @@ QCoro::Task<> FilePreferences::remove(std::string key) {
 }
 
 std::shared_ptr<PreferencesPlatform> createPreferencesPlatform() {
-  if (chosenBackend() == BackendKind::Sim) {
+  if (chosenBackend() == BackendKind::Simulated) {
     return std::make_shared<SimulatedPreferences>();
   }
   return std::make_shared<FilePreferences>(FilePreferences::defaultFilePath());

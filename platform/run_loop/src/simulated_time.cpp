@@ -1,4 +1,4 @@
-#include "platform/sim_time.h"
+#include "platform/run_loop/simulated_time.h"
 
 #include <QCoreApplication>
 
@@ -6,7 +6,7 @@
 
 namespace platform {
 
-void SimTime::schedule(std::chrono::nanoseconds delay, bool external, Action action) {
+void SimulatedTime::schedule(std::chrono::nanoseconds delay, bool external, Action action) {
   scheduled_.push_back(
       {now_ + std::max(delay, std::chrono::nanoseconds{0}), external, std::move(action)});
   // Stable by time, so that actions due at the same moment run in the order they were added.
@@ -14,15 +14,15 @@ void SimTime::schedule(std::chrono::nanoseconds delay, bool external, Action act
                    [](const Scheduled &a, const Scheduled &b) { return a.at < b.at; });
 }
 
-void SimTime::scheduleExternal(std::chrono::nanoseconds delay, Action action) {
+void SimulatedTime::scheduleExternal(std::chrono::nanoseconds delay, Action action) {
   schedule(delay, true, std::move(action));
 }
 
-void SimTime::scheduleOnMainLoop(std::chrono::nanoseconds delay, Action action) {
+void SimulatedTime::scheduleOnMainLoop(std::chrono::nanoseconds delay, Action action) {
   schedule(delay, false, std::move(action));
 }
 
-bool SimTime::runFirstDue(std::chrono::nanoseconds limit, bool externalOnly) {
+bool SimulatedTime::runFirstDue(std::chrono::nanoseconds limit, bool externalOnly) {
   auto it = std::find_if(scheduled_.begin(), scheduled_.end(), [&](const Scheduled &s) {
     return s.at <= limit && (s.external || !externalOnly);
   });
@@ -37,7 +37,7 @@ bool SimTime::runFirstDue(std::chrono::nanoseconds limit, bool externalOnly) {
   return true;
 }
 
-void SimTime::runOnce(std::chrono::nanoseconds maxDuration) {
+void SimulatedTime::runOnce(std::chrono::nanoseconds maxDuration) {
   slices_.push_back(maxDuration);
   const auto limit = now_ + maxDuration;
   if (!runFirstDue(limit, false)) {
@@ -48,7 +48,7 @@ void SimTime::runOnce(std::chrono::nanoseconds maxDuration) {
   }
 }
 
-void SimTime::sleepFor(std::chrono::microseconds duration) {
+void SimulatedTime::sleepFor(std::chrono::microseconds duration) {
   pauses_.push_back(duration);
   const auto end = now_ + duration;
   while (runFirstDue(end, true)) {

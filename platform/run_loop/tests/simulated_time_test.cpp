@@ -1,5 +1,5 @@
-#include "platform/seeded_random_source.h"
-#include "platform/sim_time.h"
+#include "platform/run_loop/seeded_random_source.h"
+#include "platform/run_loop/simulated_time.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 namespace {
 
 using namespace std::chrono_literals;
-using platform::SimTime;
+using platform::SimulatedTime;
 
-TEST(SimTime, SleepAdvancesAndRunsOnlyOtherProgramsActions) {
-  SimTime time;
+TEST(SimulatedTime, SleepAdvancesAndRunsOnlyOtherProgramsActions) {
+  SimulatedTime time;
   std::vector<std::string> order;
   time.scheduleExternal(3ms,
                         [&] { order.push_back("external@" + std::to_string(time.now().count())); });
@@ -32,8 +32,8 @@ TEST(SimTime, SleepAdvancesAndRunsOnlyOtherProgramsActions) {
   EXPECT_EQ(time.now(), 5ms);
 }
 
-TEST(SimTime, RunOnceHandlesOneSourceOrLetsTheSlicePass) {
-  SimTime time;
+TEST(SimulatedTime, RunOnceHandlesOneSourceOrLetsTheSlicePass) {
+  SimulatedTime time;
   int handled = 0;
   time.scheduleOnMainLoop(2ms, [&] { ++handled; });
   time.scheduleOnMainLoop(2ms, [&] { ++handled; });
@@ -48,8 +48,8 @@ TEST(SimTime, RunOnceHandlesOneSourceOrLetsTheSlicePass) {
   EXPECT_EQ(time.slices(), (std::vector<std::chrono::nanoseconds>{10ms, 10ms, 10ms}));
 }
 
-TEST(SimTime, ActionBeyondTheSliceWaitsForALaterTurn) {
-  SimTime time;
+TEST(SimulatedTime, ActionBeyondTheSliceWaitsForALaterTurn) {
+  SimulatedTime time;
   bool ran = false;
   time.scheduleExternal(5ms, [&] { ran = true; });
   time.runOnce(4ms);
@@ -60,8 +60,8 @@ TEST(SimTime, ActionBeyondTheSliceWaitsForALaterTurn) {
   EXPECT_EQ(time.now(), 5ms);
 }
 
-TEST(SimTime, RunOnceDeliversQueuedQtEvents) {
-  SimTime time;
+TEST(SimulatedTime, RunOnceDeliversQueuedQtEvents) {
+  SimulatedTime time;
   bool delivered = false;
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);

@@ -1,8 +1,8 @@
-#include "platform/sim_running_applications.h"
+#include "platform/running_apps/simulated_running_applications.h"
 
 namespace platform {
 
-std::optional<RunningApplication> SimRunningApplications::byProcessId(std::int64_t processId) {
+std::optional<RunningApplication> SimulatedRunningApplications::byProcessId(std::int64_t processId) {
   auto it = apps_.find(processId);
   if (it == apps_.end()) {
     return std::nullopt;
@@ -10,7 +10,7 @@ std::optional<RunningApplication> SimRunningApplications::byProcessId(std::int64
   return it->second;
 }
 
-void SimRunningApplications::add(std::int64_t processId,
+void SimulatedRunningApplications::add(std::int64_t processId,
                                  std::optional<std::string> bundleIdentifier) {
   apps_[processId] = RunningApplication{processId, std::move(bundleIdentifier), {}};
 }

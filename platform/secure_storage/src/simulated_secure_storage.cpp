@@ -1,5 +1,5 @@
-#include "platform/secure_storage/fake_secure_storage.h"
-#include "platform/backend_choice.h"
+#include "platform/secure_storage/simulated_secure_storage.h"
+#include "platform/backend_choice/backend_choice.h"
 
 #include "platform/secure_storage/keychain_secure_storage.h"
 
@@ -9,14 +9,14 @@
 
 namespace platform {
 
-void FakeSecureStorage::begin(Operation operation) {
+void SimulatedSecureStorage::begin(Operation operation) {
   ++calls_[operation];
   if (auto it = failures_.find(operation); it != failures_.end()) {
     throw std::runtime_error(it->second);
   }
 }
 
-void FakeSecureStorage::setFailure(Operation operation, std::optional<std::string> message) {
+void SimulatedSecureStorage::setFailure(Operation operation, std::optional<std::string> message) {
   if (message) {
     failures_[operation] = std::move(*message);
   } else {
@@ -24,32 +24,32 @@ void FakeSecureStorage::setFailure(Operation operation, std::optional<std::strin
   }
 }
 
-int FakeSecureStorage::callCount(Operation operation) const {
+int SimulatedSecureStorage::callCount(Operation operation) const {
   auto it = calls_.find(operation);
   return it == calls_.end() ? 0 : it->second;
 }
 
-QCoro::Task<std::optional<std::string>> FakeSecureStorage::read(std::string key) {
+QCoro::Task<std::optional<std::string>> SimulatedSecureStorage::read(std::string key) {
   begin(Operation::Read);
   auto it = items_.find(key);
   co_return it == items_.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
-QCoro::Task<> FakeSecureStorage::write(std::string key, std::string value) {
+QCoro::Task<> SimulatedSecureStorage::write(std::string key, std::string value) {
   begin(Operation::Write);
   items_[std::move(key)] = std::move(value);
   co_return;
 }
 
-QCoro::Task<> FakeSecureStorage::remove(std::string key) {
+QCoro::Task<> SimulatedSecureStorage::remove(std::string key) {
   begin(Operation::Remove);
   items_.erase(key);
   co_return;
 }
 
 std::shared_ptr<SecureStoragePlatform> createSecureStoragePlatform() {
-  if (chosenBackend() == BackendKind::Sim) {
-    return std::make_shared<FakeSecureStorage>();
+  if (chosenBackend() == BackendKind::Simulated) {
+    return std::make_shared<SimulatedSecureStorage>();
   }
   return std::make_shared<KeychainSecureStorage>();
 }

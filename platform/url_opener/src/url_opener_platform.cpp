@@ -1,5 +1,5 @@
 #include "platform/url_opener/url_opener_platform.h"
-#include "platform/backend_choice.h"
+#include "platform/backend_choice/backend_choice.h"
 
 #include <QDesktopServices>
 
@@ -18,7 +18,7 @@ QCoro::Task<bool> SimulatedUrlOpener::openUrl(QUrl url) {
 }
 
 std::shared_ptr<UrlOpenerPlatform> createUrlOpenerPlatform() {
-  if (chosenBackend() == BackendKind::Sim) {
+  if (chosenBackend() == BackendKind::Simulated) {
     return std::make_shared<SimulatedUrlOpener>();
   }
   return std::make_shared<DesktopUrlOpener>();

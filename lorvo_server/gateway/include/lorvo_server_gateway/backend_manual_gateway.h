@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lorvo_server/backend_upload_models.h"
+#include "lorvo_server_gateway/backend_upload_models.h"
 #include "lorvo_server/http_client.h"
 #include "lorvo_server/lorvo_backend_api.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lorvo_server/backend_manual_gateway.h"
+#include "lorvo_server_gateway/backend_manual_gateway.h"
 #include "lorvo_server/http_client.h"
 #include "lorvo_server/lorvo_backend_api.h"
 #include "lorvo_server/server_config.h"

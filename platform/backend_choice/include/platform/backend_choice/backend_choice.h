@@ -7,7 +7,7 @@ namespace platform {
 
 // Which implementation the platform areas use: the simulated one (deterministic, scriptable by
 // tests) or the real one of the Linux desktop.
-enum class BackendKind { Sim, Linux };
+enum class BackendKind { Simulated, Linux };
 
 // The one place that decides. LORVO_PLATFORM=sim|linux wins; without it (or with a value that
 // names no backend) the Linux backend is taken when the program has a display and the simulated

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/key_event_system.h"
+#include "platform/clock/clock.h"
+#include "platform/key_events/key_event_system.h"
 
 #include <chrono>
 #include <functional>
@@ -14,14 +14,14 @@ namespace platform {
 // Records every posted event with the time it was posted, in order. Tests make sources or
 // events fail, set the flags that sources give, move the pointer, and react to posted events as
 // the program in front would.
-class SimKeyEventSystem : public KeyEventSystem {
+class SimulatedKeyEventSystem : public KeyEventSystem {
 public:
   struct Posted {
     KeyboardEvent event;
     std::chrono::nanoseconds at;
   };
 
-  explicit SimKeyEventSystem(std::shared_ptr<const Clock> clock);
+  explicit SimulatedKeyEventSystem(std::shared_ptr<const Clock> clock);
 
   std::shared_ptr<KeyEventSource> createSource() override;
   void post(const KeyboardEvent &event) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/key_monitor_service.h"
+#include "platform/key_monitors/key_monitor_service.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/key_monitor_service.h"
+#include "platform/key_monitors/key_monitor_service.h"
 
 #include <cstddef>
 #include <vector>
@@ -9,7 +9,7 @@ namespace platform {
 
 // Deterministic monitors for tests: events are injected into the local or the global stream
 // and reach the installed monitors whose mask matches, in the order they were added.
-class SimKeyMonitorService : public KeyMonitorService {
+class SimulatedKeyMonitorService : public KeyMonitorService {
 public:
   enum class Stream { Local, Global };
 

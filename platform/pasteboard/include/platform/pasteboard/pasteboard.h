@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/pasteboard_item.h"
+#include "platform/pasteboard/pasteboard_item.h"
 
 #include <cstdint>
 #include <memory>

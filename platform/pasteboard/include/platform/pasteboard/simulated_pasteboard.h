@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/pasteboard.h"
+#include "platform/pasteboard/pasteboard.h"
 
 #include <functional>
 
@@ -8,7 +8,7 @@ namespace platform {
 
 // A pasteboard in memory. Tests fill it as another program would, make it refuse writes, and
 // read what the code under test left on it.
-class SimPasteboard : public Pasteboard {
+class SimulatedPasteboard : public Pasteboard {
 public:
   std::int64_t changeCount() const override { return changeCount_; }
   std::vector<PasteboardItem> items() const override { return items_; }

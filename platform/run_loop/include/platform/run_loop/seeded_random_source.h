@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/random_source.h"
+#include "platform/run_loop/random_source.h"
 
 #include <cstdint>
 #include <random>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/random_source.h"
-#include "platform/run_loop.h"
-#include "platform/sleeper.h"
+#include "platform/clock/clock.h"
+#include "platform/run_loop/random_source.h"
+#include "platform/run_loop/run_loop.h"
+#include "platform/run_loop/sleeper.h"
 
 #include <memory>
 

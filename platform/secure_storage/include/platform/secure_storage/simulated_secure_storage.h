@@ -10,7 +10,7 @@ namespace platform {
 
 // In-memory secure storage for tests and LORVO_PLATFORM=sim: can be seeded, inspected and made
 // to fail per operation.
-class FakeSecureStorage : public SecureStoragePlatform {
+class SimulatedSecureStorage : public SecureStoragePlatform {
 public:
   enum class Operation { Read, Write, Remove };
 

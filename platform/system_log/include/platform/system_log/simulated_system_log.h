@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/system_log.h"
+#include "platform/system_log/system_log.h"
 
 #include <string>
 #include <vector>
@@ -8,7 +8,7 @@
 namespace platform {
 
 // Captures the lines, in order, for tests to read.
-class SimSystemLog : public SystemLog {
+class SimulatedSystemLog : public SystemLog {
 public:
   void write(std::string_view message) override { lines_.emplace_back(message); }
   const std::vector<std::string> &lines() const { return lines_; }

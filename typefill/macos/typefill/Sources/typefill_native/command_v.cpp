@@ -1,6 +1,6 @@
-#include "typefill/command_v.h"
+#include "typefill_native/command_v.h"
 
-#include "typefill/delivery_log.h"
+#include "typefill_native/delivery_log.h"
 
 #include <memory>
 

@@ -1,30 +1,30 @@
-#include "typefill/delivery_platform.h"
+#include "typefill_native/delivery_platform.h"
 
 #include "engine/service_registry.h"
-#include "platform/seeded_random_source.h"
-#include "platform/sim_accessibility.h"
-#include "platform/sim_key_event_system.h"
-#include "platform/sim_pasteboard.h"
-#include "platform/sim_running_applications.h"
-#include "platform/sim_system_log.h"
-#include "platform/sim_time.h"
-#include "platform/system_time.h"
+#include "platform/run_loop/seeded_random_source.h"
+#include "platform/accessibility/simulated_accessibility.h"
+#include "platform/key_events/simulated_key_event_system.h"
+#include "platform/pasteboard/simulated_pasteboard.h"
+#include "platform/running_apps/simulated_running_applications.h"
+#include "platform/system_log/simulated_system_log.h"
+#include "platform/run_loop/simulated_time.h"
+#include "platform/run_loop/system_time.h"
 
 namespace typefill {
 
 std::shared_ptr<DeliveryPlatform> DeliveryPlatform::forBackend(platform::BackendKind kind) {
   auto set = std::make_shared<DeliveryPlatform>();
-  if (kind == platform::BackendKind::Sim) {
-    auto time = std::make_shared<platform::SimTime>();
-    set->pasteboard = std::make_shared<platform::SimPasteboard>();
-    set->keyEvents = std::make_shared<platform::SimKeyEventSystem>(time);
-    set->accessibility = std::make_shared<platform::SimAccessibility>();
-    set->runningApplications = std::make_shared<platform::SimRunningApplications>();
+  if (kind == platform::BackendKind::Simulated) {
+    auto time = std::make_shared<platform::SimulatedTime>();
+    set->pasteboard = std::make_shared<platform::SimulatedPasteboard>();
+    set->keyEvents = std::make_shared<platform::SimulatedKeyEventSystem>(time);
+    set->accessibility = std::make_shared<platform::SimulatedAccessibility>();
+    set->runningApplications = std::make_shared<platform::SimulatedRunningApplications>();
     set->clock = time;
     set->runLoop = time;
     set->sleeper = time;
     set->random = std::make_shared<platform::SeededRandomSource>(1);
-    set->log = std::make_shared<platform::SimSystemLog>();
+    set->log = std::make_shared<platform::SimulatedSystemLog>();
     return set;
   }
   set->pasteboard = platform::makeSystemPasteboard();

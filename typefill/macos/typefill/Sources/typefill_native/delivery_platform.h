@@ -1,15 +1,15 @@
 #pragma once
 
-#include "platform/accessibility.h"
-#include "platform/backend_choice.h"
-#include "platform/clock.h"
-#include "platform/key_event_system.h"
-#include "platform/pasteboard.h"
-#include "platform/random_source.h"
-#include "platform/run_loop.h"
-#include "platform/running_applications.h"
-#include "platform/sleeper.h"
-#include "platform/system_log.h"
+#include "platform/accessibility/accessibility.h"
+#include "platform/backend_choice/backend_choice.h"
+#include "platform/clock/clock.h"
+#include "platform/key_events/key_event_system.h"
+#include "platform/pasteboard/pasteboard.h"
+#include "platform/run_loop/random_source.h"
+#include "platform/run_loop/run_loop.h"
+#include "platform/running_apps/running_applications.h"
+#include "platform/run_loop/sleeper.h"
+#include "platform/system_log/system_log.h"
 
 #include <memory>
 

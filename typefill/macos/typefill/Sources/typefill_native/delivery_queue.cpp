@@ -1,4 +1,4 @@
-#include "typefill/delivery_queue.h"
+#include "typefill_native/delivery_queue.h"
 
 namespace typefill {
 

@@ -1,4 +1,4 @@
-#include "typefill/method_arguments.h"
+#include "typefill_native/method_arguments.h"
 
 #include <algorithm>
 

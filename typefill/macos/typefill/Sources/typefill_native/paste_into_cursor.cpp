@@ -1,7 +1,7 @@
-#include "typefill/paste_into_cursor.h"
+#include "typefill_native/paste_into_cursor.h"
 
-#include "typefill/delivery_log.h"
-#include "typefill/unicode_text.h"
+#include "typefill_native/delivery_log.h"
+#include "typefill_native/unicode_text.h"
 
 #include <chrono>
 #include <optional>

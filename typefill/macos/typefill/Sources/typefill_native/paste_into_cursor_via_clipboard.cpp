@@ -1,8 +1,8 @@
-#include "typefill/paste_into_cursor_via_clipboard.h"
+#include "typefill_native/paste_into_cursor_via_clipboard.h"
 
-#include "typefill/command_v.h"
-#include "typefill/delivery_log.h"
-#include "typefill/pasteboard_snapshot.h"
+#include "typefill_native/command_v.h"
+#include "typefill_native/delivery_log.h"
+#include "typefill_native/pasteboard_snapshot.h"
 
 #include <vector>
 

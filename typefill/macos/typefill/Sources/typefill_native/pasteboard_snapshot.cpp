@@ -1,6 +1,6 @@
-#include "typefill/pasteboard_snapshot.h"
+#include "typefill_native/pasteboard_snapshot.h"
 
-#include "typefill/delivery_log.h"
+#include "typefill_native/delivery_log.h"
 
 #include <QStringDecoder>
 

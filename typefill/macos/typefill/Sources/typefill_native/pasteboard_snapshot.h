@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/pasteboard.h"
-#include "platform/system_log.h"
+#include "platform/pasteboard/pasteboard.h"
+#include "platform/system_log/system_log.h"
 
 #include <map>
 #include <string>

@@ -1,9 +1,9 @@
-#include "typefill/typefill_plugin.h"
+#include "typefill_native/typefill_plugin.h"
 
-#include "typefill/delivery_queue.h"
-#include "typefill/method_arguments.h"
-#include "typefill/paste_into_cursor.h"
-#include "typefill/paste_into_cursor_via_clipboard.h"
+#include "typefill_native/delivery_queue.h"
+#include "typefill_native/method_arguments.h"
+#include "typefill_native/paste_into_cursor.h"
+#include "typefill_native/paste_into_cursor_via_clipboard.h"
 
 namespace typefill {
 

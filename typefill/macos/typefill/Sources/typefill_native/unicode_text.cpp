@@ -1,4 +1,4 @@
-#include "typefill/unicode_text.h"
+#include "typefill_native/unicode_text.h"
 
 #include <QString>
 #include <QTextBoundaryFinder>
