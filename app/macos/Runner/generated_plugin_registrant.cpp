@@ -12,7 +12,8 @@ namespace {
 
 struct PluginEntry {
   const char *key;
-  // Empty: only the registrar is obtained.
+  // Empty: only the registrar is obtained (the platform services were installed before, from
+  // the backend table).
   std::function<void(engine::PluginRegistrar &)> registerWith;
 };
 
@@ -23,17 +24,18 @@ struct PluginEntry {
 // join at their places as they are built.
 std::vector<PluginEntry> pluginTable() {
   return {
-      {"TypefillPlugin", [](auto &registrar) { typefill::TypefillPlugin::registerWith(registrar); }},
+      {"TypefillPlugin",
+       [](auto &registrar) { typefill::TypefillPlugin::registerWith(registrar); }},
       {lorvo_native_tools::LorvoNativeToolsPlugin::kRegistrarKey,
        &lorvo_native_tools::LorvoNativeToolsPlugin::registerWith},
-      {SecureStoragePlugin::kRegistrarKey, &SecureStoragePlugin::registerWith},
+      {"SecureStoragePlugin", {}},
       {"ChordwatchPlugin",
        [](auto &registrar) { chordwatch::ChordwatchPlugin::registerWith(registrar); }},
-      {PathsPlugin::kRegistrarKey, &PathsPlugin::registerWith},
-      {PreferencesStorePlugin::kRegistrarKey, &PreferencesStorePlugin::registerWith},
+      {"PathsPlugin", {}},
+      {"PreferencesStorePlugin", {}},
       // The application library opens SQLite itself.
       {"SqlitePlugin", {}},
-      {UrlOpenerPlugin::kRegistrarKey, &UrlOpenerPlugin::registerWith},
+      {"UrlOpenerPlugin", {}},
   };
 }
 
@@ -48,7 +50,9 @@ std::vector<std::string> registeredPluginKeys() {
 }
 
 void registerGeneratedPlugins(engine::PluginRegistry &registry) {
-  for (const PluginEntry &entry : pluginTable()) {
+  const std::vector<PluginEntry> table = pluginTable();
+  installPlatformServices(registry.registrarForPlugin(table.front().key).services());
+  for (const PluginEntry &entry : table) {
     engine::PluginRegistrar &registrar = registry.registrarForPlugin(entry.key);
     if (entry.registerWith) {
       entry.registerWith(registrar);

@@ -50,8 +50,8 @@ void ChordwatchPlugin::registerWith(engine::PluginRegistrar &registrar) {
   std::shared_ptr<platform::KeyMonitorService> keyMonitors =
       registrar.services().find<platform::KeyMonitorService>();
   if (!keyMonitors) {
-    keyMonitors = platform::makeKeyMonitorService();
-    registrar.services().install<platform::KeyMonitorService>(keyMonitors);
+    // The host installs the platform services (its backend table) before any plug-in.
+    throw std::logic_error("ChordwatchPlugin: no key monitor service is installed");
   }
 
   auto channels = std::make_shared<ChordwatchChannels>(registrar.messenger());

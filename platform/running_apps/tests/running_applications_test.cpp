@@ -1,4 +1,4 @@
-#include "platform/running_apps/running_applications.h"
+#include "platform/running_apps/proc_running_applications.h"
 #include "platform/running_apps/simulated_running_applications.h"
 
 #include <gtest/gtest.h>

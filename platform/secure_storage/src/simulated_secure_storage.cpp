@@ -1,7 +1,4 @@
 #include "platform/secure_storage/simulated_secure_storage.h"
-#include "platform/backend_choice/backend_choice.h"
-
-#include "platform/secure_storage/keychain_secure_storage.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -45,13 +42,6 @@ QCoro::Task<> SimulatedSecureStorage::remove(std::string key) {
   begin(Operation::Remove);
   items_.erase(key);
   co_return;
-}
-
-std::shared_ptr<SecureStoragePlatform> createSecureStoragePlatform() {
-  if (chosenBackend() == BackendKind::Simulated) {
-    return std::make_shared<SimulatedSecureStorage>();
-  }
-  return std::make_shared<KeychainSecureStorage>();
 }
 
 } // namespace platform

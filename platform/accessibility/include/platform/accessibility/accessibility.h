@@ -24,8 +24,4 @@ public:
   virtual std::optional<AccessibilityElement> elementAtPosition(float x, float y) = 0;
 };
 
-// The X11 backend: the element is the window under the point, its process the _NET_WM_PID that
-// the window (or the client window inside it) announces.
-std::shared_ptr<Accessibility> makeX11Accessibility();
-
 } // namespace platform

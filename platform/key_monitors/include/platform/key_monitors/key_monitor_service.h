@@ -33,7 +33,4 @@ public:
   virtual void removeMonitor(KeyMonitorHandle handle) = 0;
 };
 
-// A new service of the backend that the platform's backend choice names.
-std::shared_ptr<KeyMonitorService> makeKeyMonitorService();
-
 } // namespace platform

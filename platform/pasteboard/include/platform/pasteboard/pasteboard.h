@@ -33,8 +33,4 @@ public:
   virtual bool writeItems(const std::vector<PasteboardItem> &items) = 0;
 };
 
-// The system clipboard of the desktop session (through Qt's clipboard; X11 under the xcb
-// platform). Needs a QGuiApplication.
-std::shared_ptr<Pasteboard> makeSystemPasteboard();
-
 } // namespace platform

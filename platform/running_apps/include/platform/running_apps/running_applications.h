@@ -22,7 +22,4 @@ public:
   virtual std::optional<RunningApplication> byProcessId(std::int64_t processId) = 0;
 };
 
-// Linux: the processes of /proc. Linux programs carry no bundle identifier, so none is given.
-std::shared_ptr<RunningApplications> makeProcRunningApplications();
-
 } // namespace platform

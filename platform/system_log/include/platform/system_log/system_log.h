@@ -13,7 +13,4 @@ public:
   virtual void write(std::string_view message) = 0;
 };
 
-// The Linux system log (syslog, user facility), under the program's name.
-std::shared_ptr<SystemLog> makeSyslogSystemLog();
-
 } // namespace platform

@@ -1,16 +1,37 @@
 #include "typefill_native/delivery_platform.h"
 
 #include "engine/service_registry.h"
-#include "platform/run_loop/seeded_random_source.h"
 #include "platform/accessibility/simulated_accessibility.h"
+#include "platform/accessibility/x11_accessibility.h"
 #include "platform/key_events/simulated_key_event_system.h"
+#include "platform/key_events/xtest_key_event_system.h"
+#include "platform/pasteboard/clipboard_pasteboard.h"
 #include "platform/pasteboard/simulated_pasteboard.h"
-#include "platform/running_apps/simulated_running_applications.h"
-#include "platform/system_log/simulated_system_log.h"
+#include "platform/run_loop/seeded_random_source.h"
 #include "platform/run_loop/simulated_time.h"
 #include "platform/run_loop/system_time.h"
+#include "platform/running_apps/proc_running_applications.h"
+#include "platform/running_apps/simulated_running_applications.h"
+#include "platform/system_log/simulated_system_log.h"
+#include "platform/system_log/syslog_system_log.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace typefill {
+
+namespace {
+
+template <typename Service>
+std::shared_ptr<Service> require(engine::ServiceRegistry &services, const char *what) {
+  auto service = services.find<Service>();
+  if (!service) {
+    throw std::logic_error(std::string("text delivery: no ") + what + " service is installed");
+  }
+  return service;
+}
+
+} // namespace
 
 std::shared_ptr<DeliveryPlatform> DeliveryPlatform::forBackend(platform::BackendKind kind) {
   auto set = std::make_shared<DeliveryPlatform>();
@@ -43,9 +64,20 @@ std::shared_ptr<DeliveryPlatform> DeliveryPlatform::from(engine::ServiceRegistry
   if (auto installed = services.find<DeliveryPlatform>()) {
     return installed;
   }
-  auto made = forBackend(platform::chosenBackend());
-  services.install<DeliveryPlatform>(made);
-  return made;
+  // Assembled from the services the host installed (its backend table).
+  auto set = std::make_shared<DeliveryPlatform>();
+  set->pasteboard = require<platform::Pasteboard>(services, "pasteboard");
+  set->keyEvents = require<platform::KeyEventSystem>(services, "key event system");
+  set->accessibility = require<platform::Accessibility>(services, "accessibility");
+  set->runningApplications =
+      require<platform::RunningApplications>(services, "running applications");
+  set->clock = require<platform::Clock>(services, "clock");
+  set->runLoop = require<platform::RunLoop>(services, "run loop");
+  set->sleeper = require<platform::Sleeper>(services, "sleeper");
+  set->random = require<platform::RandomSource>(services, "random source");
+  set->log = require<platform::SystemLog>(services, "system log");
+  services.install<DeliveryPlatform>(set);
+  return set;
 }
 
 } // namespace typefill
