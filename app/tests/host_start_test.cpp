@@ -10,12 +10,17 @@
 
 #include "testing/event_loop.h"
 
+#include "engine/service_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -35,13 +40,43 @@ TEST(HostStart, MainWindowShowsTheApplicationRoot) {
 }
 
 TEST(HostStart, ExecutableStartsAndExitsWhenTheWindowCloses) {
+  // A runtime folder of its own, so that no other Lorvo counts as already running.
+  QTemporaryDir runtime;
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_RUNTIME_DIR", runtime.path());
   QProcess lorvo;
-  lorvo.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+  lorvo.setProcessEnvironment(environment);
   lorvo.start(qEnvironmentVariable("LORVO_EXECUTABLE"), {"--smoke-test"});
   ASSERT_TRUE(lorvo.waitForStarted(10000));
   ASSERT_TRUE(lorvo.waitForFinished(60000)) << "Lorvo did not exit after its window closed";
   EXPECT_EQ(lorvo.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(lorvo.exitCode(), 0) << lorvo.readAllStandardError().toStdString();
+}
+
+// The registry outlives every engine: an engine's messenger must leave it when that engine ends,
+// and only that engine's.
+TEST(HostStart, TheApplicationMessengerLeavesTheRegistryWithItsEngine) {
+  auto &services = engine::ServiceRegistry::global();
+  auto startedWindow = [] {
+    auto window = std::make_unique<MainWindow>();
+    QSignalSpy started(window->viewController(), &engine::ViewController::appStarted);
+    window->show();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return started.count() == 1; }));
+    return window;
+  };
+  auto messengerOf = [](MainWindow &window) {
+    return &window.viewController()->engine().appMessenger();
+  };
+  auto first = startedWindow();
+  EXPECT_EQ(services.find<engine::BinaryMessenger>().get(), messengerOf(*first));
+  auto second = startedWindow();
+  EXPECT_EQ(services.find<engine::BinaryMessenger>().get(), messengerOf(*second));
+
+  first.reset();
+  EXPECT_EQ(services.find<engine::BinaryMessenger>().get(), messengerOf(*second))
+      << "the newer engine's messenger stays";
+  second.reset();
+  EXPECT_EQ(services.find<engine::BinaryMessenger>(), nullptr);
 }
 
 TEST(HostStart, MissingApplicationLibraryIsReported) {
@@ -63,9 +98,8 @@ namespace {
 TEST(HostRegistration, RegistersTheTableInOrderWithSharedRegistrars) {
   MainWindow window;
   const std::vector<std::string> expected = {
-      "TypefillPlugin",      "LorvoNativeToolsPlugin", "SecureStoragePlugin",
-      "ChordwatchPlugin",    "PathsPlugin",            "PreferencesStorePlugin",
-      "SqlitePlugin",        "UrlOpenerPlugin"};
+      "TypefillPlugin", "LorvoNativeToolsPlugin", "SecureStoragePlugin", "ChordwatchPlugin",
+      "PathsPlugin",    "PreferencesStorePlugin", "SqlitePlugin",        "UrlOpenerPlugin"};
   EXPECT_EQ(registeredPluginKeys(), expected);
   EXPECT_EQ(window.viewController()->registeredKeys(), expected);
 }

@@ -41,6 +41,9 @@ protected:
     ASSERT_TRUE(backend.start());
     backend.addAccount(kEmail, "correct horse battery", "Anna");
     clock->setWallTime(requestTime.toSystemTime());
+    // Sessions expire and renew on the same manual clock as the client, so expiry times compare
+    // alike whatever the resolution of the real clock.
+    backend.setWallClock([this] { return clock->wallNow(); });
   }
 
   // Signs in at the backend and keeps that session in the keychain.

@@ -109,8 +109,9 @@ public:
 
   // Watches `query` over `tables`: `onValue` receives its first result as soon as the worker has
   // run it and a new result after every write that touches one of the tables. A failed run goes to
-  // `onError`, or to the uncaught-error handler when there is none. Ends with `owner`, with
-  // Subscription::cancel or with this connection.
+  // `onError`, or to the uncaught-error handler when there is none; an exception thrown by either
+  // callback goes to the uncaught-error handler. Ends with `owner`, with Subscription::cancel or
+  // with this connection.
   template <typename T>
   zorpa_utils::Subscription watch(TableSet tables, std::function<T(SqliteConnection &)> query,
                                   zorpa_utils::LifetimeRef owner,
@@ -251,10 +252,15 @@ template <typename T> struct DatabaseConnection::WatchDelivery {
       return;
     }
     auto error = std::get<std::exception_ptr>(*result);
-    if (onError) {
-      onError(error);
-    } else {
+    if (!onError) {
       zorpa_utils::reportUncaughtError(error, "a watched database query");
+      return;
+    }
+    // Runs inside Qt's event dispatch: a failure of the callback must not escape it.
+    try {
+      onError(error);
+    } catch (...) {
+      zorpa_utils::reportUncaughtError(std::current_exception(), "a database watch error callback");
     }
   }
 };

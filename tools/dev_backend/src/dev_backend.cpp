@@ -157,6 +157,10 @@ std::string DevBackend::baseUrl() const {
   return "http://127.0.0.1:" + std::to_string(port_);
 }
 
+void DevBackend::setWallClock(WallClock clock) {
+  wallClock_ = clock ? std::move(clock) : WallClock([] { return system_clock::now(); });
+}
+
 void DevBackend::scriptNext(const QString &path, ScriptedReply reply) {
   nextScripts_[path].push_back(std::move(reply));
 }
@@ -172,8 +176,7 @@ void DevBackend::clearScripts() {
 
 const Account &DevBackend::addAccount(const std::string &email, const std::string &password,
                                       const std::string &name) {
-  accounts_.push_back(
-      Account{newId("user_"), email, name, password, false, isoText(system_clock::now())});
+  accounts_.push_back(Account{newId("user_"), email, name, password, false, isoText(wallClock_())});
   return accounts_.back();
 }
 
@@ -261,8 +264,9 @@ std::optional<ScriptedReply> DevBackend::takeScript(const QString &path) {
 void DevBackend::answer(const LoggedRequest &request, QPointer<QTcpSocket> socket,
                         std::optional<ScriptedReply> script) {
   const milliseconds delay = script ? script->delay : milliseconds(0);
-  auto respond = [this, request, socket, script = std::move(script)] {
-    if (!socket) {
+  auto respond = [this, self = QPointer<DevBackend>(this), request, socket,
+                  script = std::move(script)] {
+    if (!self || !socket) {
       return;
     }
     if (script && script->dropConnection) {
@@ -277,6 +281,8 @@ void DevBackend::answer(const LoggedRequest &request, QPointer<QTcpSocket> socke
   };
   if (delay.count() == 0) {
     respond();
+  } else if (delayTimer_) {
+    delayTimer_(delay, std::move(respond));
   } else {
     QTimer::singleShot(delay, this, std::move(respond));
   }
@@ -411,7 +417,7 @@ DevBackend::Reply DevBackend::refreshSession(const LoggedRequest &request) {
     for (auto &candidate : sessions_) {
       if (candidate.token == token) {
         candidate.expired = false;
-        candidate.expiresAt = system_clock::now() + sessionLifetime_;
+        candidate.expiresAt = wallClock_() + sessionLifetime_;
         Json json = Json::object();
         json["expires_at"] = isoText(candidate.expiresAt);
         return Reply{200, {}, jsonBody(json), {}};
@@ -495,7 +501,7 @@ DevBackend::Reply DevBackend::submitFeedback(const LoggedRequest &request) {
   record["category"] = *category;
   record["rating"] = *rating;
   record["feedback"] = *feedback;
-  record["created_at"] = isoText(system_clock::now());
+  record["created_at"] = isoText(wallClock_());
   Json json = Json::object();
   json["success"] = true;
   json["message"] = "Feedback received";
@@ -533,7 +539,7 @@ Session &DevBackend::openSession(const Account &account) {
   sessions_.push_back(Session{
       newId("session_"),
       secret.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString(),
-      account.id, system_clock::now() + sessionLifetime_, false});
+      account.id, wallClock_() + sessionLifetime_, false});
   return sessions_.back();
 }
 
@@ -544,8 +550,7 @@ Session *DevBackend::sessionOfBearer(const LoggedRequest &request) {
   }
   const std::string token = authorization->mid(7).toStdString();
   for (auto &candidate : sessions_) {
-    if (candidate.token == token && !candidate.expired &&
-        candidate.expiresAt > system_clock::now()) {
+    if (candidate.token == token && !candidate.expired && candidate.expiresAt > wallClock_()) {
       return &candidate;
     }
   }

@@ -3,7 +3,6 @@
 #include "testing/event_loop.h"
 
 #include <QCoroNetworkReply>
-#include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,6 +10,10 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace dev_backend {
 namespace {
@@ -153,6 +156,26 @@ TEST_F(DevBackendTest, RefreshRenewsAnExpiredSessionAndRefusesUnknownTokens) {
   EXPECT_EQ(send("GET", paths::kGetUser, {}, QByteArray::fromStdString(session.token)).status, 200);
 }
 
+// Session times come from the clock the backend is given, so a test can move it.
+TEST_F(DevBackendTest, SessionTimesFollowTheWallClockItIsGiven) {
+  auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1'893'553'445) +
+                                                   std::chrono::microseconds(6789));
+  backend.setWallClock([&now] { return now; });
+  const Session session = signedInSession();
+  EXPECT_EQ(session.expiresAt, now + std::chrono::hours(1));
+  const QByteArray token = QByteArray::fromStdString(session.token);
+  EXPECT_EQ(send("GET", paths::kGetUser, {}, token).status, 200);
+
+  now += std::chrono::hours(1);
+  EXPECT_EQ(send("GET", paths::kGetUser, {}, token).status, 401) << "expired by the clock";
+  now += std::chrono::minutes(5);
+  const Reply refreshed = send("POST", paths::kRefreshSession, {}, token);
+  ASSERT_EQ(refreshed.status, 200);
+  EXPECT_EQ(refreshed.json()["expires_at"], "2030-01-02T05:09:05.006Z");
+  EXPECT_EQ(backend.session(session.id)->expiresAt, now + std::chrono::hours(1));
+  EXPECT_EQ(send("GET", paths::kGetUser, {}, token).status, 200);
+}
+
 TEST_F(DevBackendTest, SettingsUpdateIsKeptForTheAccount) {
   const QByteArray token = QByteArray::fromStdString(signedInSession().token);
   EXPECT_EQ(send("GET", paths::kGetUserSettings, {}, token).json()["use_recordings_for_training"],
@@ -189,14 +212,26 @@ TEST_F(DevBackendTest, ScriptedRepliesReplaceTheAnswerOnceOrAlways) {
 }
 
 TEST_F(DevBackendTest, ScriptedDelayAndDroppedConnection) {
+  // The delay's timer is held by the test: the answer waits for it, however long that takes.
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
+  backend.setDelayTimer([&](std::chrono::milliseconds delay, std::function<void()> fire) {
+    timers.emplace_back(delay, std::move(fire));
+  });
   ScriptedReply slow;
   slow.delay = 150ms;
   backend.scriptNext(paths::kRequestPasswordReset, slow);
-  QElapsedTimer elapsed;
-  elapsed.start();
-  const Reply delayed = send("POST", paths::kRequestPasswordReset, R"({"email":"a@b.c"})");
-  EXPECT_GE(elapsed.elapsed(), 140);
+  QNetworkRequest post = request(paths::kRequestPasswordReset);
+  post.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+  QNetworkReply *pending = network.post(post, QByteArray(R"({"email":"a@b.c"})"));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return !timers.empty(); }));
+  EXPECT_EQ(timers.front().first, 150ms);
+  testing_support::drainEvents();
+  EXPECT_FALSE(pending->isFinished()) << "no answer before the delay has passed";
+  timers.front().second();
+  const Reply delayed = finish(pending);
   EXPECT_EQ(delayed.status, 200) << "a delay alone keeps the real answer";
+  EXPECT_EQ(timers.size(), 1u);
+  backend.setDelayTimer({});
 
   ScriptedReply drop;
   drop.dropConnection = true;

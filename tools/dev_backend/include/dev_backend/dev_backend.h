@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -99,6 +100,17 @@ public:
   std::optional<Account> account(const std::string &email) const;
   // How long new and renewed sessions last (default one hour).
   void setSessionLifetime(std::chrono::seconds lifetime) { sessionLifetime_ = lifetime; }
+  // Where calendar time comes from: session expiry, renewals and creation times. The system
+  // clock by default; a test hands over its manual clock, so that expiry times compare alike
+  // whatever the resolution of the real clock.
+  using WallClock = std::function<std::chrono::system_clock::time_point()>;
+  void setWallClock(WallClock clock);
+  // Starts the wait of a scripted delay: `fire` is to run once, on the main thread, after
+  // `delay`. A Qt timer by default (an empty function restores it); a test can keep `fire` and
+  // call it when it chooses, instead of waiting for real time to pass.
+  using DelayTimer =
+      std::function<void(std::chrono::milliseconds delay, std::function<void()> fire)>;
+  void setDelayTimer(DelayTimer timer) { delayTimer_ = std::move(timer); }
 
   // The text every transcription answers with.
   void setTranscript(std::string transcript) { transcript_ = std::move(transcript); }
@@ -158,6 +170,8 @@ private:
   std::deque<Session> sessions_;
   std::vector<LoggedRequest> log_;
   std::chrono::seconds sessionLifetime_{std::chrono::hours(1)};
+  WallClock wallClock_ = [] { return std::chrono::system_clock::now(); };
+  DelayTimer delayTimer_;
   std::string transcript_ = "Dies ist ein Testdiktat.";
   std::optional<std::string> ssoError_;
   bool printRequests_ = false;
