@@ -15,20 +15,25 @@
 #include "platform/system_log/simulated_system_log.h"
 #include "platform/system_log/syslog_system_log.h"
 
-#include <stdexcept>
-#include <string>
-
 namespace typefill {
 
 namespace {
 
-template <typename Service>
-std::shared_ptr<Service> require(engine::ServiceRegistry &services, const char *what) {
-  auto service = services.find<Service>();
-  if (!service) {
-    throw std::logic_error(std::string("text delivery: no ") + what + " service is installed");
-  }
-  return service;
+std::shared_ptr<DeliveryPlatform> assembled(engine::ServiceRegistry &services) {
+  auto set = std::make_shared<DeliveryPlatform>();
+  set->pasteboard = services.find<platform::Pasteboard>();
+  set->keyEvents = services.find<platform::KeyEventSystem>();
+  set->accessibility = services.find<platform::Accessibility>();
+  set->runningApplications = services.find<platform::RunningApplications>();
+  set->clock = services.find<platform::Clock>();
+  set->runLoop = services.find<platform::RunLoop>();
+  set->sleeper = services.find<platform::Sleeper>();
+  set->random = services.find<platform::RandomSource>();
+  set->log = services.find<platform::SystemLog>();
+  const bool complete = set->pasteboard && set->keyEvents && set->accessibility &&
+                        set->runningApplications && set->clock && set->runLoop && set->sleeper &&
+                        set->random && set->log;
+  return complete ? set : nullptr;
 }
 
 } // namespace
@@ -64,18 +69,12 @@ std::shared_ptr<DeliveryPlatform> DeliveryPlatform::from(engine::ServiceRegistry
   if (auto installed = services.find<DeliveryPlatform>()) {
     return installed;
   }
-  // Assembled from the services the host installed (its backend table).
-  auto set = std::make_shared<DeliveryPlatform>();
-  set->pasteboard = require<platform::Pasteboard>(services, "pasteboard");
-  set->keyEvents = require<platform::KeyEventSystem>(services, "key event system");
-  set->accessibility = require<platform::Accessibility>(services, "accessibility");
-  set->runningApplications =
-      require<platform::RunningApplications>(services, "running applications");
-  set->clock = require<platform::Clock>(services, "clock");
-  set->runLoop = require<platform::RunLoop>(services, "run loop");
-  set->sleeper = require<platform::Sleeper>(services, "sleeper");
-  set->random = require<platform::RandomSource>(services, "random source");
-  set->log = require<platform::SystemLog>(services, "system log");
+  // Assembled from the services the host installed (its backend table); without a host (a test
+  // on a bare registry) a set of the chosen backend.
+  auto set = assembled(services);
+  if (!set) {
+    set = forBackend(platform::chosenBackend());
+  }
   services.install<DeliveryPlatform>(set);
   return set;
 }

@@ -35,8 +35,8 @@ struct DeliveryPlatform {
   // A new set of the given backend: the simulated one, or X11 and the Qt event loop.
   static std::shared_ptr<DeliveryPlatform> forBackend(platform::BackendKind kind);
   // The set installed in `services` (a test may have installed its own); when there is none, one
-  // made of the platform services installed there (by the host's backend table), installed there
-  // for the next plug-in. Throws std::logic_error when one of them is missing.
+  // made of the platform services installed there (by the host's backend table), or, where they
+  // are missing, one of the chosen backend; it is installed there for the next plug-in.
   static std::shared_ptr<DeliveryPlatform> from(engine::ServiceRegistry &services);
 };
 
