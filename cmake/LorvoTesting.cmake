@@ -37,6 +37,7 @@ function(lorvo_add_test name)
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60)
   # The discovered cases get their properties from a file that CTest reads after the discovery
   # (list values such as the environment do not survive the discovery's own PROPERTIES).
