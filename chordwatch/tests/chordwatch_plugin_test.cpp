@@ -87,7 +87,8 @@ public:
   }
 
   engine::ServiceRegistry services;
-  std::shared_ptr<SimulatedKeyMonitorService> monitors = std::make_shared<SimulatedKeyMonitorService>();
+  std::shared_ptr<SimulatedKeyMonitorService> monitors =
+      std::make_shared<SimulatedKeyMonitorService>();
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<engine::EventChannel> events;
   std::vector<std::unique_ptr<engine::EventSubscription>> subscriptions;
@@ -278,8 +279,8 @@ TEST(ChordwatchRegistration, InstallsTheChosenBackendWhenNoneIsThere) {
   engine::ServiceRegistry services;
   engine::Engine engine(services);
   ChordwatchPlugin::registerWith(engine.registrarForPlugin("ChordwatchPlugin"));
-  auto installed =
-      std::dynamic_pointer_cast<SimulatedKeyMonitorService>(services.find<platform::KeyMonitorService>());
+  auto installed = std::dynamic_pointer_cast<SimulatedKeyMonitorService>(
+      services.find<platform::KeyMonitorService>());
   ASSERT_NE(installed, nullptr);
 
   engine::EventChannel events("chordwatch/events", engine.appMessenger());

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lorvo_server_gateway/backend_upload_models.h"
 #include "lorvo_server/http_client.h"
 #include "lorvo_server/lorvo_backend_api.h"
+#include "lorvo_server_gateway/backend_upload_models.h"
 
 #include <QCoroTask>
 

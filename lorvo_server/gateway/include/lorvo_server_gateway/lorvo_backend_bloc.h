@@ -1,9 +1,9 @@
 #pragma once
 
-#include "lorvo_server_gateway/backend_manual_gateway.h"
 #include "lorvo_server/http_client.h"
 #include "lorvo_server/lorvo_backend_api.h"
 #include "lorvo_server/server_config.h"
+#include "lorvo_server_gateway/backend_manual_gateway.h"
 
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
