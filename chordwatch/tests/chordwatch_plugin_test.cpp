@@ -4,7 +4,7 @@
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/service_registry.h"
-#include "platform/sim_key_monitor_service.h"
+#include "platform/key_monitors/simulated_key_monitor_service.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@ namespace {
 
 using platform::KeyEvent;
 using platform::KeyEventType;
-using platform::SimKeyMonitorService;
-using Stream = SimKeyMonitorService::Stream;
+using platform::SimulatedKeyMonitorService;
+using Stream = SimulatedKeyMonitorService::Stream;
 namespace flags = platform::modifier_flags;
 namespace device = platform::device_modifier_flags;
 
@@ -96,7 +96,8 @@ public:
   }
 
   engine::ServiceRegistry services;
-  std::shared_ptr<SimKeyMonitorService> monitors = std::make_shared<SimKeyMonitorService>();
+  std::shared_ptr<SimulatedKeyMonitorService> monitors =
+      std::make_shared<SimulatedKeyMonitorService>();
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<engine::EventChannel> events;
   std::vector<std::unique_ptr<engine::EventSubscription>> subscriptions;
@@ -323,8 +324,8 @@ TEST(ChordwatchRegistration, InstallsTheChosenBackendWhenNoneIsThere) {
   engine::ServiceRegistry services;
   engine::Engine engine(services);
   ChordwatchPlugin::registerWith(engine.registrarForPlugin("ChordwatchPlugin"));
-  auto installed =
-      std::dynamic_pointer_cast<SimKeyMonitorService>(services.find<platform::KeyMonitorService>());
+  auto installed = std::dynamic_pointer_cast<SimulatedKeyMonitorService>(
+      services.find<platform::KeyMonitorService>());
   ASSERT_NE(installed, nullptr);
 
   engine::EventChannel events("chordwatch/events", engine.appMessenger());

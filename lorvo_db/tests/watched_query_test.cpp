@@ -18,6 +18,7 @@ class WatchedQueryTest : public db_test::DatabaseTest {
 protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    skipDiskSync();
     session = newSession();
   }
 

@@ -1,10 +1,10 @@
-#include "lorvo_server/backend_manual_gateway.h"
-#include "lorvo_server/lorvo_backend_bloc.h"
+#include "lorvo_server_gateway/backend_manual_gateway.h"
+#include "lorvo_server_gateway/lorvo_backend_bloc.h"
 
 #include "zorpa_auth/zorpa_auth_bloc.h"
 
 #include "dev_backend/dev_backend.h"
-#include "platform/secure_storage/fake_secure_storage.h"
+#include "platform/secure_storage/simulated_secure_storage.h"
 #include "raw_http_peer.h"
 #include "testing/event_loop.h"
 #include "zorpa_utils/manual_clock.h"
@@ -101,8 +101,8 @@ protected:
 
   const DateTime requestTime = DateTime::utc(2024, 3, 5, 14, 7, 9, 120);
   dev_backend::DevBackend backend;
-  std::shared_ptr<platform::FakeSecureStorage> keychain =
-      std::make_shared<platform::FakeSecureStorage>();
+  std::shared_ptr<platform::SimulatedSecureStorage> keychain =
+      std::make_shared<platform::SimulatedSecureStorage>();
   zorpa_utils::ScopedManualClock clock;
 };
 
@@ -298,7 +298,7 @@ TEST_F(GatewayTest, WithoutASessionNothingIsSent) {
       {"expired and not renewed", true, true},
   };
   for (const auto &c : cases) {
-    keychain = std::make_shared<platform::FakeSecureStorage>();
+    keychain = std::make_shared<platform::SimulatedSecureStorage>();
     std::optional<AuthSession> session;
     if (c.seed) {
       session = seedSession();

@@ -1,11 +1,11 @@
 // A clipboard paste on the real X11 backends: into the line edit of a second process, through
 // the application end of "typefill", the engine and the host plug-in.
-#include "typefill/delivery_platform.h"
-#include "typefill/typefill_plugin.h"
+#include "typefill_native/delivery_platform.h"
+#include "typefill_native/typefill_plugin.h"
 
 #include "engine/engine.h"
 #include "engine/method_channel.h"
-#include "platform/sim_system_log.h"
+#include "platform/system_log/simulated_system_log.h"
 
 #include "testing/event_loop.h"
 
@@ -108,7 +108,7 @@ TEST(X11Paste, PastesIntoAnotherProgramsFieldAndPutsTheOldClipboardBack) {
   XCloseDisplay(display);
 
   auto platform = typefill::DeliveryPlatform::forBackend(platform::BackendKind::Linux);
-  auto log = std::make_shared<platform::SimSystemLog>();
+  auto log = std::make_shared<platform::SimulatedSystemLog>();
   platform->log = log;
   engine::ServiceRegistry services;
   engine::Engine engine(services);

@@ -1,7 +1,7 @@
 #include "zorpa_auth/oauth2_redirect_server.h"
 
+#include "engine/async.h"
 #include "loopback_http_listener.h"
-#include "one_shot_result.h"
 
 #include "zorpa_utils/clock.h"
 #include "zorpa_utils/errors.h"
@@ -87,8 +87,8 @@ bool sameSecret(const QByteArray &given, const std::string &expected) {
 
 struct OAuth2RedirectServer::State {
   std::chrono::milliseconds timeout;
-  std::shared_ptr<detail::OneShotResult<AuthSession>> result =
-      std::make_shared<detail::OneShotResult<AuthSession>>();
+  std::shared_ptr<engine::OneShotResult<AuthSession>> result =
+      std::make_shared<engine::OneShotResult<AuthSession>>();
   QPointer<detail::LoopbackHttpListener> server;
   quint16 port = 0;
   std::string stateValue;
@@ -239,8 +239,8 @@ quint16 OAuth2RedirectServer::port() const {
 }
 
 QCoro::Task<AuthSession> OAuth2RedirectServer::result() const {
-  detail::OneShotResult<AuthSession>::Awaiter awaiter{state_->result};
-  AuthSession session = co_await awaiter;
+  QCoro::Task<AuthSession> waiting = state_->result->wait();
+  AuthSession session = co_await std::move(waiting);
   co_return session;
 }
 

@@ -12,7 +12,7 @@ using testing_support::runTask;
 using testing_support::waitUntil;
 namespace paths = dev_backend::paths;
 using Kind = AuthSessionState::Kind;
-using Operation = platform::FakeSecureStorage::Operation;
+using Operation = platform::SimulatedSecureStorage::Operation;
 
 class LoginControllerTest : public test::AuthFixture {
 protected:

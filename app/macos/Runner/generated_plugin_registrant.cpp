@@ -3,7 +3,7 @@
 #include "chordwatch_plugin.h"
 #include "lorvo_native_tools/lorvo_native_tools_plugin.h"
 #include "platform_service_plugins.h"
-#include "typefill/typefill_plugin.h"
+#include "typefill_native/typefill_plugin.h"
 
 #include <functional>
 #include <vector>
@@ -12,37 +12,37 @@ namespace {
 
 struct PluginEntry {
   const char *key;
-  // Empty: only the registrar is obtained.
+  // Empty: only the registrar is obtained (the platform services were installed before, from
+  // the backend table).
   std::function<void(engine::PluginRegistrar &)> registerWith;
 };
 
-// The registration table, in its fixed order. The host has no deep-link, context-menu, web-view,
-// device-information, file-open dialog, web-authentication, engine-context, analytics, sharing,
-// drag-and-drop or bring-to-front plug-ins; the application library calls none of them. The
-// crash reporting joins at its place when it is built.
+// The registration table, in its fixed order. The platform plug-ins only obtain their registrar:
+// their services come from the backend table, installed before the first plug-in registers. The
+// host has no deep-link, context-menu, web-view, device-information, file-open dialog,
+// web-authentication, engine-context, analytics, sharing, drag-and-drop or bring-to-front
+// plug-ins; the application library calls none of them. Crash reporting joins at its place when
+// it is built.
 std::vector<PluginEntry> pluginTable() {
   return {
-      {AudioPlayerPlugin::kRegistrarKey, &AudioPlayerPlugin::registerWith},
-      {UpdaterPlugin::kRegistrarKey, &UpdaterPlugin::registerWith},
+      {"AudioPlayerPlugin", {}},
+      {"UpdaterPlugin", {}},
       {"TypefillPlugin",
        [](auto &registrar) { typefill::TypefillPlugin::registerWith(registrar); }},
       {lorvo_native_tools::LorvoNativeToolsPlugin::kRegistrarKey,
-       [](auto &registrar) {
-         NativeToolsServices::installInto(registrar);
-         lorvo_native_tools::LorvoNativeToolsPlugin::registerWith(registrar);
-       }},
-      {FileDialogPlugin::kRegistrarKey, &FileDialogPlugin::registerWith},
-      {SecureStoragePlugin::kRegistrarKey, &SecureStoragePlugin::registerWith},
+       &lorvo_native_tools::LorvoNativeToolsPlugin::registerWith},
+      {"FileDialogPlugin", {}},
+      {"SecureStoragePlugin", {}},
       {"ChordwatchPlugin",
        [](auto &registrar) { chordwatch::ChordwatchPlugin::registerWith(registrar); }},
-      {WindowPlugin::kRegistrarKey, &WindowPlugin::registerWith},
-      {PackageInfoPlugin::kRegistrarKey, &PackageInfoPlugin::registerWith},
-      {PathsPlugin::kRegistrarKey, &PathsPlugin::registerWith},
-      {AudioRecorderPlugin::kRegistrarKey, &AudioRecorderPlugin::registerWith},
-      {PreferencesStorePlugin::kRegistrarKey, &PreferencesStorePlugin::registerWith},
+      {"WindowPlugin", {}},
+      {"PackageInfoPlugin", {}},
+      {"PathsPlugin", {}},
+      {"AudioRecorderPlugin", {}},
+      {"PreferencesStorePlugin", {}},
       // The application library opens SQLite itself.
       {"SqlitePlugin", {}},
-      {UrlOpenerPlugin::kRegistrarKey, &UrlOpenerPlugin::registerWith},
+      {"UrlOpenerPlugin", {}},
   };
 }
 
@@ -57,7 +57,9 @@ std::vector<std::string> registeredPluginKeys() {
 }
 
 void registerGeneratedPlugins(engine::PluginRegistry &registry) {
-  for (const PluginEntry &entry : pluginTable()) {
+  const std::vector<PluginEntry> table = pluginTable();
+  installPlatformServices(registry.registrarForPlugin(table.front().key).services());
+  for (const PluginEntry &entry : table) {
     engine::PluginRegistrar &registrar = registry.registrarForPlugin(entry.key);
     if (entry.registerWith) {
       entry.registerWith(registrar);

@@ -1,63 +1,22 @@
 #pragma once
 
-#include "engine/plugin_registry.h"
+#include "engine/service_registry.h"
+#include "platform/backend_choice/backend_choice.h"
 
-// Host plug-ins that install a platform service into the engine's service registry, where the
-// application library finds it. Each registers under its own class name.
-struct PreferencesStorePlugin {
-  static constexpr const char *kRegistrarKey = "PreferencesStorePlugin";
-  static void registerWith(engine::PluginRegistrar &registrar);
+#include <vector>
+
+// The host's backend table: for every platform area, the services it installs into the engine's
+// service registry, with the simulated and with the Linux backend. This is the one place that
+// chooses a backend; application libraries and plug-ins find the services in the registry.
+struct PlatformArea {
+  const char *name;
+  void (*install)(engine::ServiceRegistry &services, platform::BackendKind kind);
 };
 
-struct SecureStoragePlugin {
-  static constexpr const char *kRegistrarKey = "SecureStoragePlugin";
-  static void registerWith(engine::PluginRegistrar &registrar);
-};
+// Every area, in installation order (an area may use what an earlier one installed).
+const std::vector<PlatformArea> &platformAreas();
 
-struct PathsPlugin {
-  static constexpr const char *kRegistrarKey = "PathsPlugin";
-  static void registerWith(engine::PluginRegistrar &registrar);
-};
-
-struct UrlOpenerPlugin {
-  static constexpr const char *kRegistrarKey = "UrlOpenerPlugin";
-  static void registerWith(engine::PluginRegistrar &registrar);
-};
-
-struct PackageInfoPlugin {
-  static constexpr const char *kRegistrarKey = "PackageInfoPlugin";
-  static void registerWith(engine::PluginRegistrar &registrar);
-};
-
-// The window service acts on the host's main window (object name "mainWindow").
-struct WindowPlugin {
-  static constexpr const char *kRegistrarKey = "WindowPlugin";
-  static void registerWith(engine::PluginRegistrar &registrar);
-};
-
-struct FileDialogPlugin {
-  static constexpr const char *kRegistrarKey = "FileDialogPlugin";
-  static void registerWith(engine::PluginRegistrar &registrar);
-};
-
-// Needs the package information and URL opener services; it installs them when absent.
-struct UpdaterPlugin {
-  static constexpr const char *kRegistrarKey = "UpdaterPlugin";
-  static void registerWith(engine::PluginRegistrar &registrar);
-};
-
-// The platform services of the native-tools sub-plug-ins (HID devices, permissions), of the
-// chosen backend; installed on the native-tools registrar before its sub-plug-ins register.
-struct NativeToolsServices {
-  static void installInto(engine::PluginRegistrar &registrar);
-};
-
-struct AudioPlayerPlugin {
-  static constexpr const char *kRegistrarKey = "AudioPlayerPlugin";
-  static void registerWith(engine::PluginRegistrar &registrar);
-};
-
-struct AudioRecorderPlugin {
-  static constexpr const char *kRegistrarKey = "AudioRecorderPlugin";
-  static void registerWith(engine::PluginRegistrar &registrar);
-};
+// Installs the services of every area with the `kind` backend. A service already installed (by a
+// test) is kept. Runs before any plug-in registers. Main thread.
+void installPlatformServices(engine::ServiceRegistry &services,
+                             platform::BackendKind kind = platform::chosenBackend());

@@ -1,7 +1,10 @@
 #include "chordwatch_plugin.h"
 
 #include "engine/value.h"
-#include "platform/key_event.h"
+#include "platform/backend_choice/backend_choice.h"
+#include "platform/key_events/key_event.h"
+#include "platform/key_monitors/linux_key_monitor_service.h"
+#include "platform/key_monitors/simulated_key_monitor_service.h"
 
 namespace chordwatch {
 namespace {
@@ -50,7 +53,13 @@ void ChordwatchPlugin::registerWith(engine::PluginRegistrar &registrar) {
   std::shared_ptr<platform::KeyMonitorService> keyMonitors =
       registrar.services().find<platform::KeyMonitorService>();
   if (!keyMonitors) {
-    keyMonitors = platform::makeKeyMonitorService();
+    // The host installs the platform services (its backend table) before any plug-in; without
+    // a host (a test on a bare registry) the chosen backend is made here.
+    if (platform::chosenBackend() == platform::BackendKind::Linux) {
+      keyMonitors = std::make_shared<platform::LinuxKeyMonitorService>();
+    } else {
+      keyMonitors = std::make_shared<platform::SimulatedKeyMonitorService>();
+    }
     registrar.services().install<platform::KeyMonitorService>(keyMonitors);
   }
 

@@ -4,7 +4,7 @@
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
-#include "platform/key_monitor_service.h"
+#include "platform/key_monitors/key_monitor_service.h"
 
 #include <cstdint>
 #include <map>

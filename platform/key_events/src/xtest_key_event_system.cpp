@@ -1,4 +1,4 @@
-#include "platform/key_event_system.h"
+#include "platform/key_events/xtest_key_event_system.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "platform/linux_key_monitor_service.h"
+#include "platform/key_monitors/linux_key_monitor_service.h"
 
 #include "linux_key_translator.h"
 #include "x11_raw_key_reader.h"

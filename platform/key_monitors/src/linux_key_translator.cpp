@@ -1,6 +1,6 @@
 #include "linux_key_translator.h"
 
-#include "platform/linux_key_codes.h"
+#include "platform/key_monitors/linux_key_codes.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
-#include "platform/key_event.h"
-#include "platform/linux_key_codes.h"
+#include "platform/key_events/key_event.h"
+#include "platform/key_monitors/linux_key_codes.h"
 
 #include <gtest/gtest.h>
 

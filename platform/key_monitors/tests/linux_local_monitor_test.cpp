@@ -1,5 +1,5 @@
 #include "key_event_printer.h"
-#include "platform/linux_key_monitor_service.h"
+#include "platform/key_monitors/linux_key_monitor_service.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 // Drives the global monitors through a real X server: XTest injects key events on the test
 // session's Xvfb display and the monitors must see them as macOS events.
 #include "key_event_printer.h"
-#include "platform/linux_key_monitor_service.h"
+#include "platform/key_monitors/linux_key_monitor_service.h"
 
 #include "testing/event_loop.h"
 #include "x11_raw_key_reader.h"

@@ -4,7 +4,7 @@
 //  - the contents do not change when another program pastes; what shows that a paste was taken
 //    is that program asking us for the data, so each such delivery counts as a change;
 //  - this program's own reads of its own contents are not deliveries and are not counted.
-#include "platform/pasteboard.h"
+#include "platform/pasteboard/clipboard_pasteboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,8 +1,6 @@
 #include "platform/preferences/file_preferences.h"
-#include "platform/backend_choice.h"
 
 #include "platform/paths/paths_platform.h"
-#include "platform/preferences/simulated_preferences.h"
 #include "serial_worker.h"
 
 #include <QDir>
@@ -293,13 +291,6 @@ QCoro::Task<> FilePreferences::remove(std::string key) {
     impl->changeAndSave(key, [&] { impl->values.erase(key); });
   });
   co_await job;
-}
-
-std::shared_ptr<PreferencesPlatform> createPreferencesPlatform() {
-  if (chosenBackend() == BackendKind::Sim) {
-    return std::make_shared<SimulatedPreferences>();
-  }
-  return std::make_shared<FilePreferences>(FilePreferences::defaultFilePath());
 }
 
 } // namespace platform
