@@ -8,8 +8,8 @@
 #include "engine/service_registry.h"
 #include "platform/hid/simulated_hid_system.h"
 #include "platform/permissions/simulated_permissions.h"
-#include "platform/sim_accessibility.h"
-#include "platform/sim_key_monitor_service.h"
+#include "platform/accessibility/simulated_accessibility.h"
+#include "platform/key_monitors/simulated_key_monitor_service.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ using engine::ValueList;
 using engine::ValueMap;
 using platform::KeyEvent;
 using platform::KeyEventType;
-using platform::SimKeyMonitorService;
+using platform::SimulatedKeyMonitorService;
 namespace flags = platform::modifier_flags;
 namespace device = platform::device_modifier_flags;
 
@@ -130,9 +130,9 @@ public:
   }
 
   engine::ServiceRegistry services;
-  std::shared_ptr<SimKeyMonitorService> monitors = std::make_shared<SimKeyMonitorService>();
-  std::shared_ptr<platform::SimAccessibility> accessibility =
-      std::make_shared<platform::SimAccessibility>();
+  std::shared_ptr<SimulatedKeyMonitorService> monitors = std::make_shared<SimulatedKeyMonitorService>();
+  std::shared_ptr<platform::SimulatedAccessibility> accessibility =
+      std::make_shared<platform::SimulatedAccessibility>();
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<engine::EventChannel> events;
   std::unique_ptr<engine::MethodChannel> methods;
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeyboardListenerMonitors, InstallsSixMonitorsOnceAndRemovesThemWithTheLastKey) {
   KeyboardListenerHarness harness;
   Listen &first = harness.listen(listenArguments({0}));
-  using Stream = SimKeyMonitorService::Stream;
+  using Stream = SimulatedKeyMonitorService::Stream;
   const auto installed = harness.monitors->installedMonitors();
   ASSERT_EQ(installed.size(), 6u);
   const std::vector<std::pair<Stream, platform::KeyEventMask>> expected = {
@@ -380,9 +380,9 @@ public:
 
 // A cancel names the keys it ends; the others of the same listen stay.
 TEST(KeyboardListenerCancel, EndsOnlyTheNamedKeysAndIgnoresInvalidArguments) {
-  auto monitors = std::make_shared<SimKeyMonitorService>();
+  auto monitors = std::make_shared<SimulatedKeyMonitorService>();
   auto plugin = std::make_shared<HotkeyListenerPlugin>(std::make_shared<HotkeyListenerService>(
-      monitors, std::make_shared<platform::SimAccessibility>()));
+      monitors, std::make_shared<platform::SimulatedAccessibility>()));
   auto sink = std::make_shared<RecordingSink>();
   ASSERT_FALSE(plugin->onListen(listenArguments({0, 1}), sink).has_value());
 

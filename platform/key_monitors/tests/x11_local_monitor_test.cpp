@@ -2,7 +2,7 @@
 // windows has the focus, and the monitors must report them once, with the Caps Lock lock that
 // the keyboard has at each event.
 #include "key_event_printer.h"
-#include "platform/linux_key_monitor_service.h"
+#include "platform/key_monitors/linux_key_monitor_service.h"
 
 #include "testing/event_loop.h"
 #include "x11_raw_key_reader.h"

@@ -1,7 +1,7 @@
 #include "dictation/dictation_recording_controller.h"
 
 #include "lorvo_db/recordings_table_companion.h"
-#include "lorvo_server/backend_manual_gateway.h"
+#include "lorvo_server_gateway/backend_manual_gateway.h"
 #include "typefill/typefill_platform.h"
 #include "zorpa_utils/clock.h"
 #include "zorpa_utils/errors.h"

@@ -6,7 +6,7 @@
 #include "platform/audio/simulated_audio_player.h"
 #include "platform/audio/simulated_audio_recorder.h"
 #include "platform/preferences/simulated_preferences.h"
-#include "platform/secure_storage/fake_secure_storage.h"
+#include "platform/secure_storage/simulated_secure_storage.h"
 
 #include "dev_backend/dev_backend.h"
 #include "typefill/typefill_platform.h"
@@ -69,8 +69,8 @@ protected:
   zorpa_utils::ScopedManualClock clock;
   QTemporaryDir folder;
   dev_backend::DevBackend backend;
-  std::shared_ptr<platform::FakeSecureStorage> keychain =
-      std::make_shared<platform::FakeSecureStorage>();
+  std::shared_ptr<platform::SimulatedSecureStorage> keychain =
+      std::make_shared<platform::SimulatedSecureStorage>();
   std::shared_ptr<lorvo_server::LorvoBackendBloc> backendBloc;
   std::shared_ptr<lorvo_db::AppDatabase> database;
   lorvo_db::AppSession session;

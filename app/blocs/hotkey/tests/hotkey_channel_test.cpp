@@ -7,7 +7,7 @@
 #include "engine/engine.h"
 #include "engine/method_channel.h"
 #include "lorvo_db/app_settings_bloc.h"
-#include "platform/sim_key_monitor_service.h"
+#include "platform/key_monitors/simulated_key_monitor_service.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +67,8 @@ protected:
   }
 
   engine::ServiceRegistry services;
-  std::shared_ptr<platform::SimKeyMonitorService> monitors =
-      std::make_shared<platform::SimKeyMonitorService>();
+  std::shared_ptr<platform::SimulatedKeyMonitorService> monitors =
+      std::make_shared<platform::SimulatedKeyMonitorService>();
   std::unique_ptr<engine::Engine> engine;
   std::shared_ptr<lorvo_db::AppSettingsBloc> settings;
   std::vector<std::unique_ptr<HotkeyBloc>> blocs;

@@ -9,7 +9,7 @@
 #include "engine/engine.h"
 #include "engine/method_channel.h"
 #include "lorvo_db/app_settings_bloc.h"
-#include "platform/linux_key_monitor_service.h"
+#include "platform/key_monitors/linux_key_monitor_service.h"
 #include "testing/event_loop.h"
 
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "hotkey/parse_hotkey.h"
 
 #include "chordwatch/utils/physical_keyboard_helper.h"
-#include "platform/linux_key_codes.h"
+#include "platform/key_monitors/linux_key_codes.h"
 
 #include <gtest/gtest.h>
 

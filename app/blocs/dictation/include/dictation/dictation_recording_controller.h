@@ -12,7 +12,7 @@
 #include "lorvo_db/app_settings_bloc.h"
 #include "lorvo_db/recording_file_store.h"
 #include "lorvo_db/recording_id.h"
-#include "lorvo_server/lorvo_backend_bloc.h"
+#include "lorvo_server_gateway/lorvo_backend_bloc.h"
 #include "zorpa_utils/data_subject.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "lorvo_native_tools/hotkey_listener_plugin.h"
 
-#include "platform/backend_choice.h"
-#include "platform/sim_accessibility.h"
+#include "platform/backend_choice/backend_choice.h"
+#include "platform/accessibility/simulated_accessibility.h"
 
 #include "engine/value.h"
 
@@ -88,7 +88,7 @@ void HotkeyListenerPlugin::registerWith(engine::PluginRegistrar &registrar) {
         if (platform::chosenBackend() == platform::BackendKind::Linux) {
           return platform::makeX11Accessibility();
         }
-        return std::make_shared<platform::SimAccessibility>();
+        return std::make_shared<platform::SimulatedAccessibility>();
       });
 
   auto plugin = std::make_shared<HotkeyListenerPlugin>(

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/accessibility.h"
-#include "platform/key_event.h"
-#include "platform/key_monitor_service.h"
+#include "platform/accessibility/accessibility.h"
+#include "platform/key_events/key_event.h"
+#include "platform/key_monitors/key_monitor_service.h"
 
 #include <cstdint>
 #include <functional>
