@@ -1,5 +1,8 @@
 # lorvo_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
-#                [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>])
+#                [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>] [RESOURCE_LOCK <locks...>])
+#
+# RESOURCE_LOCK names shared things beyond the executable's own lock, e.g. x11_keyboard for the
+# tests that type or read keys on the shared test display.
 #
 # One GoogleTest executable per package test folder. Tests run headless on Qt's offscreen
 # platform; the shared main in testing/ creates the QApplication and runs the event loop helpers.
@@ -18,7 +21,7 @@ function(lorvo_add_test name)
   if(NOT LORVO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE lorvo_test_main ${ARG_LIBS})
   if(NOT ARG_TIMEOUT)
@@ -30,6 +33,7 @@ function(lorvo_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}
+      RESOURCE_LOCK "${name};${ARG_RESOURCE_LOCK}"
       LABELS "${ARG_LABELS}"
       ENVIRONMENT "${environment}")
     return()
@@ -46,7 +50,7 @@ function(lorvo_add_test name)
     "if(${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
     "    TIMEOUT ${ARG_TIMEOUT}\n"
-    "    RESOURCE_LOCK ${name}\n"
+    "    RESOURCE_LOCK [==[${name};${ARG_RESOURCE_LOCK}]==]\n"
     "    LABELS [==[${ARG_LABELS}]==]\n"
     "    ENVIRONMENT [==[${environment}]==])\n"
     "endif()\n")

@@ -3,17 +3,25 @@
 #include "platform_service_plugins.h"
 
 #include "platform/accessibility/simulated_accessibility.h"
+#include "platform/audio/simulated_audio_player.h"
+#include "platform/audio/simulated_audio_recorder.h"
+#include "platform/file_dialog/simulated_file_dialog.h"
+#include "platform/hid/simulated_hid_system.h"
 #include "platform/key_events/simulated_key_event_system.h"
 #include "platform/key_monitors/simulated_key_monitor_service.h"
+#include "platform/package_info/simulated_package_info.h"
 #include "platform/pasteboard/simulated_pasteboard.h"
 #include "platform/paths/paths_platform.h"
+#include "platform/permissions/simulated_permissions.h"
 #include "platform/preferences/simulated_preferences.h"
 #include "platform/run_loop/seeded_random_source.h"
 #include "platform/run_loop/simulated_time.h"
 #include "platform/running_apps/simulated_running_applications.h"
 #include "platform/secure_storage/simulated_secure_storage.h"
 #include "platform/system_log/simulated_system_log.h"
+#include "platform/updater/simulated_updater.h"
 #include "platform/url_opener/url_opener_platform.h"
+#include "platform/window/simulated_window.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +47,12 @@ TEST(BackendTable, EveryAreaIsListedOnce) {
   for (const PlatformArea &area : platformAreas()) {
     EXPECT_TRUE(names.insert(area.name).second) << area.name;
   }
-  const std::set<std::string> expected{"accessibility", "key_events",   "key_monitors",
-                                       "pasteboard",    "paths",        "preferences",
-                                       "run_loop",      "running_apps", "secure_storage",
-                                       "system_log",    "url_opener"};
+  const std::set<std::string> expected{"accessibility", "audio",          "file_dialog",
+                                       "hid",           "key_events",     "key_monitors",
+                                       "package_info",  "pasteboard",     "paths",
+                                       "permissions",   "preferences",    "run_loop",
+                                       "running_apps",  "secure_storage", "system_log",
+                                       "updater",       "url_opener",     "window"};
   EXPECT_EQ(names, expected);
 }
 
@@ -66,6 +76,15 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
           is<platform::SystemLog, platform::SimulatedSystemLog>("system log"),
           is<platform::UrlOpenerPlatform, platform::SimulatedUrlOpener>("URL opener"),
           is<platform::PathsPlatform, platform::XdgPaths>("paths"),
+          is<platform::AudioPlayerPlatform, platform::SimulatedAudioPlayerPlatform>("audio player"),
+          is<platform::AudioRecorderPlatform, platform::SimulatedAudioRecorderPlatform>(
+              "audio recorder"),
+          is<platform::FileDialogPlatform, platform::SimulatedFileDialog>("file dialog"),
+          is<platform::HidSystem, platform::SimulatedHidSystem>("HID"),
+          is<platform::PackageInfoPlatform, platform::SimulatedPackageInfo>("package information"),
+          is<platform::PermissionsPlatform, platform::SimulatedPermissions>("permissions"),
+          is<platform::UpdaterPlatform, platform::SimulatedUpdater>("updater"),
+          is<platform::WindowPlatform, platform::SimulatedWindow>("window"),
       };
   for (const auto &[name, check] : rows) {
     EXPECT_TRUE(check(services)) << name;

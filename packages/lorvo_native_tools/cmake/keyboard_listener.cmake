@@ -6,10 +6,11 @@ add_library(lorvo_native_tools_keyboard_listener STATIC
 target_include_directories(lorvo_native_tools_keyboard_listener PUBLIC ${LORVO_NATIVE_TOOLS_SOURCES})
 target_link_libraries(lorvo_native_tools_keyboard_listener
   PUBLIC lorvo_engine platform_key_monitors platform_accessibility
-  PRIVATE platform_backend_choice Qt6::Core)
+  PRIVATE Qt6::Core)
 
 # Registered through the umbrella plug-in, as the host does.
 lorvo_add_test(lorvo_native_tools_keyboard_listener_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/hotkey_listener_plugin_test.cpp
-  LIBS lorvo_native_tools_keyboard_listener lorvo_native_tools_plugin platform_hid_simulated
+  LIBS lorvo_native_tools_keyboard_listener lorvo_native_tools_plugin platform_key_monitors_simulated
+       platform_accessibility_simulated platform_hid_simulated
        platform_permissions_simulated)

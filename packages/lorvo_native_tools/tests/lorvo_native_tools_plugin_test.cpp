@@ -2,7 +2,9 @@
 
 #include "engine/engine.h"
 #include "engine/method_channel.h"
+#include "platform/accessibility/simulated_accessibility.h"
 #include "platform/hid/simulated_hid_system.h"
+#include "platform/key_monitors/simulated_key_monitor_service.h"
 #include "platform/permissions/simulated_permissions.h"
 #include "testing/event_loop.h"
 
@@ -15,6 +17,9 @@ using engine::MethodReply;
 TEST(LorvoNativeToolsPlugin, RegistersEverySubPluginOnItsOneRegistrar) {
   engine::ServiceRegistry services;
   services.install<platform::HidSystem>(std::make_shared<platform::SimulatedHidSystem>());
+  services.install<platform::KeyMonitorService>(
+      std::make_shared<platform::SimulatedKeyMonitorService>());
+  services.install<platform::Accessibility>(std::make_shared<platform::SimulatedAccessibility>());
   services.install<platform::PermissionsPlatform>(
       std::make_shared<platform::SimulatedPermissions>());
   engine::Engine engine(services);

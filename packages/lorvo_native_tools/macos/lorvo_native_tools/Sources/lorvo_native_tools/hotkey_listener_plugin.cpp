@@ -1,10 +1,8 @@
 #include "lorvo_native_tools/hotkey_listener_plugin.h"
 
-#include "platform/backend_choice/backend_choice.h"
-#include "platform/accessibility/simulated_accessibility.h"
-
 #include "engine/value.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -65,12 +63,13 @@ private:
   std::weak_ptr<HotkeyListenerPlugin> plugin_;
 };
 
-template <typename Service, typename Factory>
-std::shared_ptr<Service> installedOrNew(engine::ServiceRegistry &services, Factory create) {
+// The host installs the platform services (its backend table) before any plug-in registers.
+template <typename Service>
+std::shared_ptr<Service> installed(engine::ServiceRegistry &services, const char *what) {
   std::shared_ptr<Service> service = services.find<Service>();
   if (!service) {
-    service = create();
-    services.install<Service>(service);
+    throw std::logic_error(std::string("HotkeyListenerPlugin: no ") + what +
+                           " service is installed");
   }
   return service;
 }
@@ -81,15 +80,8 @@ HotkeyListenerPlugin::HotkeyListenerPlugin(std::shared_ptr<HotkeyListenerService
     : service(std::move(service)) {}
 
 void HotkeyListenerPlugin::registerWith(engine::PluginRegistrar &registrar) {
-  auto keyMonitors = installedOrNew<platform::KeyMonitorService>(
-      registrar.services(), [] { return platform::makeKeyMonitorService(); });
-  auto accessibility = installedOrNew<platform::Accessibility>(
-      registrar.services(), []() -> std::shared_ptr<platform::Accessibility> {
-        if (platform::chosenBackend() == platform::BackendKind::Linux) {
-          return platform::makeX11Accessibility();
-        }
-        return std::make_shared<platform::SimulatedAccessibility>();
-      });
+  auto keyMonitors = installed<platform::KeyMonitorService>(registrar.services(), "key monitor");
+  auto accessibility = installed<platform::Accessibility>(registrar.services(), "accessibility");
 
   auto plugin = std::make_shared<HotkeyListenerPlugin>(
       std::make_shared<HotkeyListenerService>(std::move(keyMonitors), std::move(accessibility)));
