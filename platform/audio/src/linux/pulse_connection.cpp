@@ -161,7 +161,7 @@ void PulseCapture::open(const std::optional<AudioInputDevice> &device, int sampl
                         int channels) {
   pa_threaded_mainloop *loop = connection_.mainloop();
   MainloopLock lock(loop);
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, std::uint32_t(sampleRate), std::uint8_t(channels)};
+  const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, std::uint32_t(sampleRate), std::uint8_t(channels)};
   stream_ = pa_stream_new(connection_.context(), "Dictation", &spec, nullptr);
   if (!stream_) {
     throw AudioError("Cannot open the audio input: " + connection_.lastError());
@@ -170,7 +170,7 @@ void PulseCapture::open(const std::optional<AudioInputDevice> &device, int sampl
   pa_stream_set_read_callback(stream_, &PulseCapture::onRead, this);
   pa_buffer_attr attributes;
   std::memset(&attributes, 0xff, sizeof attributes); // every field: the server's choice
-  attributes.fragsize = std::uint32_t(pa_usec_to_bytes(20 * 1000, &spec));
+  attributes.fragsize = std::uint32_t(pa_usec_to_bytes(20 * 1000, &sampleFormat));
   auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY);
   if (device) {
     flags = pa_stream_flags_t(flags | PA_STREAM_DONT_MOVE);

@@ -45,7 +45,7 @@ void openFirstSource(Probe &probe) {
     return;
   }
   probe.phase = Phase::Opening;
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, 16000, 1};
+  const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, 16000, 1};
   probe.stream = pa_stream_new(probe.context, "Lorvo microphone check", &spec, nullptr);
   if (probe.stream == nullptr) {
     finish(probe);
