@@ -161,8 +161,9 @@ void PulseCapture::open(const std::optional<AudioInputDevice> &device, int sampl
                         int channels) {
   pa_threaded_mainloop *loop = connection_.mainloop();
   MainloopLock lock(loop);
-  const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, std::uint32_t(sampleRate), std::uint8_t(channels)};
-  stream_ = pa_stream_new(connection_.context(), "Dictation", &spec, nullptr);
+  const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, std::uint32_t(sampleRate),
+                                    std::uint8_t(channels)};
+  stream_ = pa_stream_new(connection_.context(), "Dictation", &sampleFormat, nullptr);
   if (!stream_) {
     throw AudioError("Cannot open the audio input: " + connection_.lastError());
   }

@@ -46,7 +46,7 @@ void openFirstSource(Probe &probe) {
   }
   probe.phase = Phase::Opening;
   const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, 16000, 1};
-  probe.stream = pa_stream_new(probe.context, "Lorvo microphone check", &spec, nullptr);
+  probe.stream = pa_stream_new(probe.context, "Lorvo microphone check", &sampleFormat, nullptr);
   if (probe.stream == nullptr) {
     finish(probe);
     return;
