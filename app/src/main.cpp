@@ -1,11 +1,19 @@
 // Entry of the application library: the engine calls lorvo_app_main once, on the main thread,
 // after the host has registered its plug-ins.
+#include "shells/start_up.h"
+
+#include "auto_updater/auto_updater.h"
+#include "cores/app_core.h"
+#include "desktop_window_utils/desktop_window_utils.h"
+#include "platform/crash_reporting/crash_reporting.h"
+
 #include "engine/app_entry.h"
+#include "zorpa_utils/tasks.h"
 
-#include <QLabel>
 #include <QObject>
-#include <QVBoxLayout>
+#include <QPointer>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -31,16 +39,62 @@ private:
   engine::BinaryMessenger *messenger_;
 };
 
-// The first screen until the real shells take over: it says that the program has started.
-std::unique_ptr<QWidget> buildStartedRoot() {
-  auto root = std::make_unique<QWidget>();
-  root->setObjectName("appRoot");
-  auto *layout = new QVBoxLayout(root.get());
-  auto *label = new QLabel(QStringLiteral("Lorvo wurde gestartet."), root.get());
-  label->setObjectName("appStartedLabel");
-  label->setAlignment(Qt::AlignCenter);
-  layout->addWidget(label);
-  return root;
+// What the start keeps for the whole run: the update checks (they answer the host's menu) and
+// the app core. Both use the engine's channels, so they must end before the engine: the state
+// moves below the root view when that is mounted, and the engine deletes its root first.
+class RunState : public QObject {
+public:
+  using QObject::QObject;
+  std::unique_ptr<lorvo_app::AutoUpdater> updater;
+  std::shared_ptr<lorvo_app::AppCore> core;
+};
+
+lorvo_app::StartUpSteps stepsOn(engine::AppHost &host) {
+  QPointer<RunState> state = new RunState(host.window());
+  auto crashReporting = host.services().find<platform::CrashReportingPlatform>();
+  lorvo_app::StartUpSteps steps;
+  steps.initializeWindow = []() -> QCoro::Task<> {
+    co_await lorvo_native_tools::DesktopWindowUtils().initialize();
+  };
+  steps.initAutoUpdater = [state]() -> QCoro::Task<> {
+    auto updater = co_await lorvo_app::initAutoUpdater();
+    if (state) {
+      state->updater = std::move(updater);
+    }
+  };
+  steps.buildAppCore = [state]() -> QCoro::Task<std::shared_ptr<lorvo_app::AppCore>> {
+    auto core = co_await lorvo_app::buildAppCore();
+    if (state) {
+      state->core = core;
+    }
+    co_return core;
+  };
+  steps.startCrashReporting =
+      [crashReporting](platform::CrashReportingOptions options,
+                       std::function<void()> onStarted) -> QCoro::Task<> {
+    if (!crashReporting) {
+      std::fprintf(stderr, "Crash reporting is not available; starting without it\n");
+      onStarted();
+      co_return;
+    }
+    // Errors that nobody waited for are printed as before and kept as non-fatal reports.
+    zorpa_utils::setUncaughtErrorHandler(
+        [crashReporting](std::exception_ptr error, const std::string &what) {
+          const std::string message = zorpa_utils::describeError(error);
+          std::fprintf(stderr, "Uncaught error in %s: %s\n", what.c_str(), message.c_str());
+          crashReporting->reportNonFatal(
+              {QString::fromStdString(what), QString::fromStdString(message)});
+        });
+    co_await crashReporting->start(std::move(options), std::move(onStarted));
+  };
+  steps.runApp = [&host, state](std::shared_ptr<lorvo_app::AppCore> core) {
+    auto root = lorvo_app::buildRootView(std::move(core));
+    if (state) {
+      state->setParent(root.get());
+    }
+    host.mountRoot(std::move(root));
+  };
+  return steps;
 }
 
 } // namespace
@@ -49,5 +103,6 @@ extern "C" Q_DECL_EXPORT void lorvo_app_main(engine::AppHost *host) {
   // The channel clients of the application library find the application end of the message bus
   // in the service registry, for as long as the engine that owns it runs.
   new MessengerRegistration(*host, host->window());
-  host->mountRoot(buildStartedRoot());
+  // A failing step is printed by the uncaught-error handler; the window then stays empty.
+  zorpa_utils::fireAndForget(lorvo_app::lorvoMain(stepsOn(*host)), "the start of the program");
 }
