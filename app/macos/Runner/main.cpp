@@ -1,9 +1,12 @@
 // Lorvo: opens the main window, which starts the engine and the application library, and runs
 // the event loop until the window is closed. One Lorvo runs per user: a second start brings the
 // first one's window to the front and ends before it opens anything.
+#include "app_delegate.h"
 #include "main_window.h"
 #include "platform_notice.h"
 #include "single_instance.h"
+
+#include "platform/backend_choice/backend_choice.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -73,6 +76,11 @@ int main(int argc, char **argv) {
                      }
                    });
   window.show();
+  // The simulated platform leaves the real desktop's idle sleep alone.
+  AppDelegate delegate({QDBusConnection::sessionBus(),
+                        platform::chosenBackend() == platform::BackendKind::Linux,
+                        {}});
+  delegate.applicationDidFinishLaunching(&window);
   const int code = QApplication::exec();
   if (parser.isSet(smokeTest)) {
     return started ? 0 : 1;
