@@ -1,10 +1,12 @@
 // The system clipboard through Qt. On X11 the clipboard holds one item, served on request by the
 // program that owns it; this program owns it from the moment it writes until another program
-// copies. Two X11 facts shape the change count:
-//  - the contents do not change when another program pastes; what shows that a paste was taken
-//    is that program asking us for the data, so each such delivery counts as a change;
-//  - this program's own reads of its own contents are not deliveries and are not counted.
+// copies. Qt serves each request from the main loop through the mime data we handed it, so that
+// mime data sees every delivery of our contents as it happens: the delivery count. The change
+// count rises on our writes and when another program takes the clipboard; reads never raise it.
+// This program's own reads of its own contents are not deliveries.
 #include "platform/pasteboard.h"
+
+#include "x11_selection_reader.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,6 +21,7 @@ namespace {
 
 struct CountState {
   std::int64_t changeCount = 0;
+  std::int64_t deliveryCount = 0;
   bool readingOwnContents = false;
 };
 
@@ -29,8 +32,10 @@ public:
 
 protected:
   QVariant retrieveData(const QString &mimeType, QMetaType type) const override {
-    if (!state_->readingOwnContents) {
-      ++state_->changeCount;
+    // Qt answers a request for the list of types without asking here; a request for a type we
+    // do not hold delivers nothing.
+    if (!state_->readingOwnContents && QMimeData::hasFormat(mimeType)) {
+      ++state_->deliveryCount;
     }
     return QMimeData::retrieveData(mimeType, type);
   }
@@ -57,7 +62,8 @@ bool isProtocolTarget(const QString &format) {
 
 class ClipboardPasteboard : public Pasteboard {
 public:
-  ClipboardPasteboard() : state_(std::make_shared<CountState>()) {
+  ClipboardPasteboard(std::shared_ptr<RunLoop> runLoop, std::shared_ptr<const Clock> clock)
+      : state_(std::make_shared<CountState>()), reader_(std::move(runLoop), std::move(clock)) {
     QObject::connect(clipboard(), &QClipboard::dataChanged, &receiver_, [state = state_] {
       // Our own writes are counted where they happen.
       if (!QGuiApplication::clipboard()->ownsClipboard()) {
@@ -67,6 +73,16 @@ public:
   }
 
   std::int64_t changeCount() const override { return state_->changeCount; }
+  std::int64_t deliveryCount() const override { return state_->deliveryCount; }
+
+  PasteboardRead readItems(std::chrono::nanoseconds budget) override {
+    // Our own contents are at hand; another owner's go through the bounded reader, never
+    // through Qt's read, which waits up to 5 s per type on the main thread.
+    if (clipboard()->ownsClipboard()) {
+      return {items(), {}};
+    }
+    return reader_.read(budget);
+  }
 
   std::vector<PasteboardItem> items() const override {
     OwnReadScope scope(*state_);
@@ -139,13 +155,15 @@ private:
   }
 
   std::shared_ptr<CountState> state_;
+  X11SelectionReader reader_;
   QObject receiver_;
 };
 
 } // namespace
 
-std::shared_ptr<Pasteboard> makeSystemPasteboard() {
-  return std::make_shared<ClipboardPasteboard>();
+std::shared_ptr<Pasteboard> makeSystemPasteboard(std::shared_ptr<RunLoop> runLoop,
+                                                 std::shared_ptr<const Clock> clock) {
+  return std::make_shared<ClipboardPasteboard>(std::move(runLoop), std::move(clock));
 }
 
 } // namespace platform

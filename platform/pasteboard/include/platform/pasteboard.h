@@ -2,6 +2,7 @@
 
 #include "platform/pasteboard_item.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,6 +10,16 @@
 #include <vector>
 
 namespace platform {
+
+class Clock;
+class RunLoop;
+
+// What a bounded read of the pasteboard got: the items, and the types that their owner did not
+// deliver within the bound (left out of the items).
+struct PasteboardRead {
+  std::vector<PasteboardItem> items;
+  std::vector<std::string> lateTypes;
+};
 
 // The general pasteboard (the system clipboard), shared with every other program. Called on the
 // main thread.
@@ -19,9 +30,18 @@ public:
 
   virtual ~Pasteboard() = default;
 
-  // Rises whenever the contents change hands or change. Only comparisons of counts mean anything.
+  // Rises whenever the contents change hands or change (this program's writes, another
+  // program's copy); reading never raises it. Only comparisons of counts mean anything.
   virtual std::int64_t changeCount() const = 0;
+  // Rises each time contents that this program put on the pasteboard are handed to another
+  // program that asked for them: a paste, or the read of a clipboard-history program. Requests
+  // for the list of types only do not count. Only comparisons of counts mean anything.
+  virtual std::int64_t deliveryCount() const = 0;
   virtual std::vector<PasteboardItem> items() const = 0;
+  // The items, waiting at most `budget` for another program that owns them; types that it does
+  // not deliver in time are left out and named in `lateTypes`. Runs the main loop while it
+  // waits; never blocks it for longer than a slice.
+  virtual PasteboardRead readItems(std::chrono::nanoseconds budget) = 0;
   // The plain text, nullopt when the pasteboard holds none.
   virtual std::optional<std::string> string() const = 0;
 
@@ -34,7 +54,9 @@ public:
 };
 
 // The system clipboard of the desktop session (through Qt's clipboard; X11 under the xcb
-// platform). Needs a QGuiApplication.
-std::shared_ptr<Pasteboard> makeSystemPasteboard();
+// platform). Needs a QGuiApplication. The contents of other programs are read over a connection
+// of its own, waiting on `runLoop` and `clock`.
+std::shared_ptr<Pasteboard> makeSystemPasteboard(std::shared_ptr<RunLoop> runLoop,
+                                                 std::shared_ptr<const Clock> clock);
 
 } // namespace platform

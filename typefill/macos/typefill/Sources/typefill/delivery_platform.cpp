@@ -22,18 +22,16 @@ std::shared_ptr<DeliveryPlatform> DeliveryPlatform::forBackend(platform::Backend
     set->runningApplications = std::make_shared<platform::SimRunningApplications>();
     set->clock = time;
     set->runLoop = time;
-    set->sleeper = time;
     set->random = std::make_shared<platform::SeededRandomSource>(1);
     set->log = std::make_shared<platform::SimSystemLog>();
     return set;
   }
-  set->pasteboard = platform::makeSystemPasteboard();
-  set->keyEvents = platform::makeXTestKeyEventSystem();
-  set->accessibility = platform::makeX11Accessibility();
-  set->runningApplications = platform::makeProcRunningApplications();
   set->clock = platform::makeSystemClock();
   set->runLoop = platform::makeMainRunLoop();
-  set->sleeper = platform::makeThreadSleeper();
+  set->pasteboard = platform::makeSystemPasteboard(set->runLoop, set->clock);
+  set->keyEvents = platform::makeXTestKeyEventSystem(set->runLoop, set->clock);
+  set->accessibility = platform::makeX11Accessibility();
+  set->runningApplications = platform::makeProcRunningApplications();
   set->random = platform::makeSystemRandomSource();
   set->log = platform::makeSyslogSystemLog();
   return set;

@@ -1,5 +1,6 @@
 #include "typefill/typefill_plugin.h"
 
+#include "typefill/delivery_failure.h"
 #include "typefill/delivery_queue.h"
 #include "typefill/method_arguments.h"
 #include "typefill/paste_into_cursor.h"
@@ -53,9 +54,11 @@ void TypefillPlugin::serve(const std::shared_ptr<DeliveryPlatform> &platform,
   }
   // The delivery may outlive this call when it has to wait for another one.
   std::shared_ptr<engine::MethodResult> reply = std::move(result);
-  DeliveryQueue::shared().run([deliver, platform, value = text->asString(), reply] {
-    reply->success(deliver(value, *platform));
-  });
+  DeliveryQueue::shared().run(
+      [deliver, platform, value = text->asString(), reply] {
+        reply->success(deliver(value, *platform));
+      },
+      [reply](std::exception_ptr failure) { answerDeliveryFailure(*reply, failure); });
 }
 
 } // namespace typefill

@@ -1,0 +1,25 @@
+#include "typefill/paste_wait.h"
+
+namespace typefill {
+
+PasteMark markPasteboard(const platform::Pasteboard &pasteboard) {
+  return {pasteboard.changeCount(), pasteboard.deliveryCount()};
+}
+
+bool awaitPasteTaken(const DeliveryPlatform &platform, const PasteMark &mark,
+                     std::chrono::nanoseconds timeout) {
+  const platform::Pasteboard &pasteboard = *platform.pasteboard;
+  const auto deadline = platform.clock->now() + timeout;
+  for (;;) {
+    if (pasteboard.deliveryCount() > mark.deliveries) {
+      return true;
+    }
+    const auto now = platform.clock->now();
+    if (pasteboard.changeCount() > mark.ourChangeCount || now >= deadline) {
+      return false;
+    }
+    platform.runLoop->runOnce(platform::RunLoop::kSlice);
+  }
+}
+
+} // namespace typefill

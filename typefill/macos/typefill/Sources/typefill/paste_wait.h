@@ -1,0 +1,32 @@
+#pragma once
+
+#include "typefill/delivery_platform.h"
+
+#include <chrono>
+#include <cstdint>
+
+namespace typefill {
+
+// How long a clipboard paste waits for the pasteboard to show the text, for the paste to be
+// taken, and for another program's contents when it saves them.
+constexpr std::chrono::milliseconds kPasteConfirmTimeout{600};
+
+// Where a pasteboard stands when the paste keystroke is posted.
+struct PasteMark {
+  // The change count after our last write: a higher count means another program copied.
+  std::int64_t ourChangeCount = 0;
+  // The deliveries so far: a clipboard-history program that read our contents when we took the
+  // pasteboard is counted here, so its read is not taken for the paste.
+  std::int64_t deliveries = 0;
+};
+
+PasteMark markPasteboard(const platform::Pasteboard &pasteboard);
+
+// Waits until the program in front has taken the paste, that is until our contents were handed
+// to another program after `mark`; runs the run loop in slices meanwhile, so the pasteboard can
+// serve the request. Ends early, answering false, when another program takes the pasteboard
+// before any such request (the paste can then no longer get our text). False after `timeout`.
+bool awaitPasteTaken(const DeliveryPlatform &platform, const PasteMark &mark,
+                     std::chrono::nanoseconds timeout);
+
+} // namespace typefill
