@@ -189,6 +189,40 @@ TEST_F(ClipboardPasteTest, HistoryReadOfTheNewContentsIsNotThePaste) {
   EXPECT_EQ(sim.logLines(), std::vector<std::string>{typefill::logline::kPostPasteNotObserved});
 }
 
+// A slow clipboard-history program: its read began when we took the pasteboard, before the
+// keystroke, and arrives after it. Only the later request of the program in front is the paste.
+TEST_F(ClipboardPasteTest, LateHistoryReadMadeBeforeTheKeystrokeIsNotThePaste) {
+  for (const bool targetAsks : {false, true}) {
+    SCOPED_TRACE(targetAsks ? "the program in front asks as well" : "only the history read");
+    SimDelivery fresh;
+    typefill::TypefillPlugin::registerWith(fresh.engine.registrarForPlugin("TypefillPlugin"));
+    fresh.pasteboard->simulateCopy({item({{"text/plain", "alt"}})});
+    std::optional<std::string> atTargetRequest;
+    fresh.keys->onPosted([&](const platform::KeyboardEvent &e) {
+      if (e.keyCode != 9 || e.keyDown) {
+        return;
+      }
+      fresh.time->scheduleExternal(2ms, [&] { fresh.pasteboard->simulateDelivery(true); });
+      if (targetAsks) {
+        fresh.time->scheduleExternal(40ms, [&] {
+          atTargetRequest = fresh.pasteboard->string();
+          fresh.pasteboard->simulateDelivery();
+        });
+      }
+    });
+    const engine::MethodReply reply =
+        fresh.call("typefill", "pasteIntoCursorViaClipboard", engine::ValueMap{{"text", kText}});
+    EXPECT_EQ(reply.value, engine::Value(targetAsks));
+    EXPECT_EQ(atTargetRequest, targetAsks ? std::optional<std::string>(kText) : std::nullopt);
+    if (targetAsks) {
+      EXPECT_EQ(fresh.time->now(), 40ms);
+    } else {
+      EXPECT_GE(fresh.time->now(), 600ms);
+    }
+    EXPECT_EQ(fresh.pasteboard->string(), "alt");
+  }
+}
+
 // The save of another program's contents is bounded: types its owner does not deliver in time
 // are left out, with one line that names them.
 TEST_F(ClipboardPasteTest, TypesTheOwnerDoesNotDeliverInTimeAreSkipped) {

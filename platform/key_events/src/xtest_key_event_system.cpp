@@ -233,10 +233,13 @@ private:
     XFree(map);
   }
 
-  // The key of the keyboard's own map that types `keySym` at its first or second level.
+  // The key of the keyboard's own map that types `keySym` at its first or second level. Our
+  // spare keys are not the keyboard's: Xlib follows our own changes of the map, so it would find
+  // them too, bypassing their bookkeeping.
   std::optional<KeyStroke> keyboardStroke(KeySym keySym) {
     const KeyCode key = XKeysymToKeycode(display_, keySym);
-    if (key == 0) {
+    if (key == 0 || std::any_of(spares_.begin(), spares_.end(),
+                                [key](const SpareKey &spare) { return spare.keyCode == key; })) {
       return std::nullopt;
     }
     if (XkbKeycodeToKeysym(display_, key, 0, 0) == keySym) {

@@ -7,8 +7,11 @@
 #include "platform/pasteboard.h"
 
 #include "x11_selection_reader.h"
+#include "x11_server_time.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QObject>
@@ -16,13 +19,46 @@
 
 #include <memory>
 
+#include <xcb/xcb.h>
+
 namespace platform {
 namespace {
 
 struct CountState {
   std::int64_t changeCount = 0;
   std::int64_t deliveryCount = 0;
+  std::int64_t deliveriesSinceMark = 0;
+  bool marked = false;
+  // Server time of the mark; 0 when it could not be read (then arrival order decides).
+  std::uint32_t markTime = 0;
+  // The time stamp of the selection request that Qt is serving.
+  std::uint32_t requestTime = 0;
   bool readingOwnContents = false;
+};
+
+// X server times are milliseconds that wrap around.
+bool notBefore(std::uint32_t time, std::uint32_t reference) {
+  return std::int32_t(time - reference) >= 0;
+}
+
+// Sees every X event before Qt handles it; Qt serves a selection request right after, through
+// our mime data, so the request's time stamp is at hand there.
+class SelectionRequestWatcher : public QAbstractNativeEventFilter {
+public:
+  explicit SelectionRequestWatcher(std::shared_ptr<CountState> state) : state_(std::move(state)) {}
+
+  bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override {
+    if (eventType == "xcb_generic_event_t") {
+      const auto *event = static_cast<const xcb_generic_event_t *>(message);
+      if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST) {
+        state_->requestTime = reinterpret_cast<const xcb_selection_request_event_t *>(event)->time;
+      }
+    }
+    return false;
+  }
+
+private:
+  std::shared_ptr<CountState> state_;
 };
 
 // Mime data that notices when Qt hands its contents to another program.
@@ -36,6 +72,13 @@ protected:
     // do not hold delivers nothing.
     if (!state_->readingOwnContents && QMimeData::hasFormat(mimeType)) {
       ++state_->deliveryCount;
+      const std::uint32_t time = state_->requestTime;
+      // A request stamped CurrentTime says nothing about when it was made; clipboard-history
+      // programs send such requests, programs that paste stamp theirs with the key event's time.
+      if (state_->marked &&
+          (state_->markTime == 0 || (time != 0 && notBefore(time, state_->markTime)))) {
+        ++state_->deliveriesSinceMark;
+      }
     }
     return QMimeData::retrieveData(mimeType, type);
   }
@@ -63,7 +106,9 @@ bool isProtocolTarget(const QString &format) {
 class ClipboardPasteboard : public Pasteboard {
 public:
   ClipboardPasteboard(std::shared_ptr<RunLoop> runLoop, std::shared_ptr<const Clock> clock)
-      : state_(std::make_shared<CountState>()), reader_(std::move(runLoop), std::move(clock)) {
+      : state_(std::make_shared<CountState>()), reader_(std::move(runLoop), std::move(clock)),
+        watcher_(state_) {
+    QCoreApplication::instance()->installNativeEventFilter(&watcher_);
     QObject::connect(clipboard(), &QClipboard::dataChanged, &receiver_, [state = state_] {
       // Our own writes are counted where they happen.
       if (!QGuiApplication::clipboard()->ownsClipboard()) {
@@ -72,13 +117,38 @@ public:
     });
   }
 
-  std::int64_t changeCount() const override { return state_->changeCount; }
+  // Qt learns that another program took the clipboard only when it handles the server's notice;
+  // asking the server who owns it now closes that gap, so a restore never overwrites a copy
+  // that another program has just made.
+  std::int64_t changeCount() const override {
+    if (ownerWindow_ != 0 && reader_.selectionOwner() != ownerWindow_) {
+      ownerWindow_ = 0;
+      ++state_->changeCount;
+    }
+    return state_->changeCount;
+  }
+  ~ClipboardPasteboard() override {
+    if (QCoreApplication::instance() != nullptr) {
+      QCoreApplication::instance()->removeNativeEventFilter(&watcher_);
+    }
+  }
+  ClipboardPasteboard(const ClipboardPasteboard &) = delete;
+  ClipboardPasteboard &operator=(const ClipboardPasteboard &) = delete;
+
   std::int64_t deliveryCount() const override { return state_->deliveryCount; }
+  void markRequests() override {
+    state_->markTime = reader_.serverTime();
+    state_->deliveriesSinceMark = 0;
+    state_->marked = true;
+  }
+  std::int64_t deliveriesSinceMark() const override { return state_->deliveriesSinceMark; }
 
   PasteboardRead readItems(std::chrono::nanoseconds budget) override {
     // Our own contents are at hand; another owner's go through the bounded reader, never
     // through Qt's read, which waits up to 5 s per type on the main thread.
-    if (clipboard()->ownsClipboard()) {
+    // Qt's own belief can lag behind (it ignores a take that carries an older time stamp than
+    // ours), so the server decides.
+    if (ownerWindow_ != 0 && reader_.selectionOwner() == ownerWindow_) {
       return {items(), {}};
     }
     return reader_.read(budget);
@@ -115,6 +185,7 @@ public:
   }
 
   std::int64_t clearContents() override {
+    ownerWindow_ = 0;
     clipboard()->clear(QClipboard::Clipboard);
     return ++state_->changeCount;
   }
@@ -146,16 +217,23 @@ private:
 
   // The clipboard takes the mime data; it is ours only if the window system gave us ownership.
   bool publish(QMimeData *mime) {
+    adoptServerTime(timeWindow_);
     clipboard()->setMimeData(mime, QClipboard::Clipboard);
     if (!clipboard()->ownsClipboard()) {
       return false;
     }
     ++state_->changeCount;
+    ownerWindow_ = reader_.selectionOwner();
     return true;
   }
 
   std::shared_ptr<CountState> state_;
-  X11SelectionReader reader_;
+  mutable X11SelectionReader reader_;
+  // Never shown; its property changes bring the server's time (see adoptServerTime).
+  QWindow timeWindow_;
+  // The window through which Qt holds our contents; 0 while we hold none.
+  mutable std::uint32_t ownerWindow_ = 0;
+  SelectionRequestWatcher watcher_;
   QObject receiver_;
 };
 

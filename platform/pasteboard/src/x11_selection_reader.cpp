@@ -37,6 +37,7 @@ template <typename T> using Reply = std::unique_ptr<T, FreeDeleter<T>>;
 struct X11SelectionReader::Connection {
   xcb_connection_t *connection = nullptr;
   xcb_window_t root = XCB_NONE;
+  xcb_window_t clockWindow = XCB_NONE;
   std::unique_ptr<QSocketNotifier> notifier;
   std::map<std::string, xcb_atom_t> atoms;
 
@@ -117,6 +118,58 @@ X11SelectionReader::X11SelectionReader(std::shared_ptr<RunLoop> runLoop,
     : runLoop_(std::move(runLoop)), clock_(std::move(clock)) {}
 
 X11SelectionReader::~X11SelectionReader() = default;
+
+std::uint32_t X11SelectionReader::selectionOwner() {
+  if (!connection_) {
+    connection_ = std::make_unique<Connection>();
+  }
+  Connection &x = *connection_;
+  if (!x.usable()) {
+    return 0;
+  }
+  Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+      x.connection, xcb_get_selection_owner(x.connection, x.atom("CLIPBOARD")), nullptr));
+  return owner ? owner->owner : 0;
+}
+
+std::uint32_t X11SelectionReader::serverTime() {
+  if (!connection_) {
+    connection_ = std::make_unique<Connection>();
+  }
+  Connection &x = *connection_;
+  if (!x.usable()) {
+    return 0;
+  }
+  xcb_connection_t *c = x.connection;
+  if (x.clockWindow == XCB_NONE) {
+    x.clockWindow = xcb_generate_id(c);
+    const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, x.clockWindow, x.root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &eventMask);
+  }
+  // A change of a property stamps its notice with the server's time; the server answers at once.
+  const xcb_atom_t property = x.atom("LORVO_SERVER_TIME");
+  xcb_change_property(c, XCB_PROP_MODE_APPEND, x.clockWindow, property, 31 /* STRING */, 8, 0,
+                      nullptr);
+  xcb_flush(c);
+  while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
+    std::uint32_t time = 0;
+    bool found = false;
+    if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+      auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(event);
+      if (notify->window == x.clockWindow && notify->atom == property) {
+        time = notify->time;
+        found = true;
+      }
+    }
+    std::free(event);
+    if (found) {
+      return time;
+    }
+  }
+  return 0;
+}
 
 PasteboardRead X11SelectionReader::read(std::chrono::nanoseconds budget) {
   const auto deadline = clock_->now() + budget;

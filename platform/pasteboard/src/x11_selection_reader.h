@@ -5,6 +5,7 @@
 #include "platform/run_loop.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace platform {
@@ -25,6 +26,11 @@ public:
   // The clipboard's one item (no item when nobody owns it or it lists no types), with the
   // types that did not arrive within `budget` reported late.
   PasteboardRead read(std::chrono::nanoseconds budget);
+  // The X server's time now (a round trip to the server only); 0 when there is no connection.
+  std::uint32_t serverTime();
+  // The window that owns the CLIPBOARD selection now (a round trip); 0 when none or no
+  // connection.
+  std::uint32_t selectionOwner();
 
 private:
   struct Connection;

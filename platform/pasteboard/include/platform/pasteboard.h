@@ -37,6 +37,14 @@ public:
   // program that asked for them: a paste, or the read of a clipboard-history program. Requests
   // for the list of types only do not count. Only comparisons of counts mean anything.
   virtual std::int64_t deliveryCount() const = 0;
+  // Starts counting the deliveries of requests that were made from now on. A program stamps its
+  // request with the time at which it made it (on X11, the server time of the event that led to
+  // it), so a clipboard-history read that began before the mark is not counted even when it
+  // arrives after it. A request without a time (X11's CurrentTime, as clipboard-history
+  // programs send) is not counted: programs that paste stamp theirs with the key event's time.
+  virtual void markRequests() = 0;
+  // Deliveries since the latest `markRequests` of requests made after it.
+  virtual std::int64_t deliveriesSinceMark() const = 0;
   virtual std::vector<PasteboardItem> items() const = 0;
   // The items, waiting at most `budget` for another program that owns them; types that it does
   // not deliver in time are left out and named in `lateTypes`. Runs the main loop while it

@@ -13,6 +13,8 @@ class SimPasteboard : public Pasteboard {
 public:
   std::int64_t changeCount() const override { return changeCount_; }
   std::int64_t deliveryCount() const override { return deliveryCount_; }
+  void markRequests() override { deliveriesSinceMark_ = 0; }
+  std::int64_t deliveriesSinceMark() const override { return deliveriesSinceMark_; }
   std::vector<PasteboardItem> items() const override { return items_; }
   PasteboardRead readItems(std::chrono::nanoseconds budget) override;
   std::optional<std::string> string() const override;
@@ -25,7 +27,13 @@ public:
   // A change that leaves the contents as they are (a program touching the pasteboard).
   void bumpChangeCount() { ++changeCount_; }
   // Another program asks for the contents and gets them: a paste, or a clipboard-history read.
-  void simulateDelivery() { ++deliveryCount_; }
+  // `madeBeforeMark`: the request was made before the latest mark and arrives only now.
+  void simulateDelivery(bool madeBeforeMark = false) {
+    ++deliveryCount_;
+    if (!madeBeforeMark) {
+      ++deliveriesSinceMark_;
+    }
+  }
   // The owner of these types does not deliver them: a bounded read reports them late.
   void setLateTypes(std::set<std::string> types) { lateTypes_ = std::move(types); }
   // The budget of every bounded read, in order.
@@ -48,6 +56,7 @@ private:
   std::vector<std::chrono::nanoseconds> readBudgets_;
   std::int64_t changeCount_ = 0;
   std::int64_t deliveryCount_ = 0;
+  std::int64_t deliveriesSinceMark_ = 0;
   bool refusesStrings_ = false;
   bool refusesWrites_ = false;
   bool holdsBackStrings_ = false;

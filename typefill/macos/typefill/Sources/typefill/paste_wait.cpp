@@ -2,8 +2,9 @@
 
 namespace typefill {
 
-PasteMark markPasteboard(const platform::Pasteboard &pasteboard) {
-  return {pasteboard.changeCount(), pasteboard.deliveryCount()};
+PasteMark markPasteboard(platform::Pasteboard &pasteboard) {
+  pasteboard.markRequests();
+  return {pasteboard.changeCount()};
 }
 
 bool awaitPasteTaken(const DeliveryPlatform &platform, const PasteMark &mark,
@@ -11,7 +12,7 @@ bool awaitPasteTaken(const DeliveryPlatform &platform, const PasteMark &mark,
   const platform::Pasteboard &pasteboard = *platform.pasteboard;
   const auto deadline = platform.clock->now() + timeout;
   for (;;) {
-    if (pasteboard.deliveryCount() > mark.deliveries) {
+    if (pasteboard.deliveriesSinceMark() > 0) {
       return true;
     }
     const auto now = platform.clock->now();

@@ -15,17 +15,18 @@ constexpr std::chrono::milliseconds kPasteConfirmTimeout{600};
 struct PasteMark {
   // The change count after our last write: a higher count means another program copied.
   std::int64_t ourChangeCount = 0;
-  // The deliveries so far: a clipboard-history program that read our contents when we took the
-  // pasteboard is counted here, so its read is not taken for the paste.
-  std::int64_t deliveries = 0;
 };
 
-PasteMark markPasteboard(const platform::Pasteboard &pasteboard);
+// Marks the pasteboard's requests: only a request made after this is the paste. A
+// clipboard-history program reads every new owner at once; its read was made before the mark,
+// even when it arrives later, and is not taken for the paste.
+PasteMark markPasteboard(platform::Pasteboard &pasteboard);
 
 // Waits until the program in front has taken the paste, that is until our contents were handed
-// to another program after `mark`; runs the run loop in slices meanwhile, so the pasteboard can
-// serve the request. Ends early, answering false, when another program takes the pasteboard
-// before any such request (the paste can then no longer get our text). False after `timeout`.
+// to another program that asked for them after `mark`; runs the run loop in slices meanwhile, so
+// the pasteboard can serve the request. Ends early, answering false, when another program takes the
+// pasteboard before any such request (the paste can then no longer get our text). False after
+// `timeout`.
 bool awaitPasteTaken(const DeliveryPlatform &platform, const PasteMark &mark,
                      std::chrono::nanoseconds timeout);
 
