@@ -20,8 +20,10 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,7 @@ std::string textOf(const std::string &piece, std::size_t characters) {
 
 // Delivers and waits until the field announces the text's length; answers the seconds taken.
 double deliverAndWait(const char *method, const std::string &text) {
+  desktop->target.focus();
   desktop->target.clear();
   const std::size_t length = QString::fromStdString(text).size();
   engine::MethodChannel channel("typefill", desktop->engine.appMessenger());
@@ -61,30 +64,33 @@ double deliverAndWait(const char *method, const std::string &text) {
   auto reply = std::make_shared<std::optional<engine::MethodReply>>();
   channel.invokeMethod(method, engine::ValueMap{{"text", text}},
                        [reply](const engine::MethodReply &r) { *reply = r; });
-  desktop->target.awaitLength(length, std::chrono::seconds(120));
+  if (!desktop->target.awaitLength(length, std::chrono::seconds(30))) {
+    std::fprintf(stderr, "the field did not announce %zu characters\n", length);
+  }
   const auto end = std::chrono::steady_clock::now();
   testing_support::waitUntil([&] { return reply->has_value(); }, std::chrono::seconds(10));
   return std::chrono::duration<double>(end - start).count();
 }
 
+// Median of 25 clipboard pastes, each from the call until the field holds the text.
 void ClipboardPasteUntilTheTextIsInTheField(benchmark::State &state) {
   const std::string text = "Diktat über X11: Grüße aus Köln, 東京の天気は晴れ。";
   for (auto _ : state) {
-    state.SetIterationTime(deliverAndWait("pasteIntoCursorViaClipboard", text));
+    std::vector<double> times;
+    for (int i = 0; i < 25; ++i) {
+      times.push_back(deliverAndWait("pasteIntoCursorViaClipboard", text));
+    }
+    std::sort(times.begin(), times.end());
+    state.SetIterationTime(times[times.size() / 2]);
+    state.counters["median_ms"] = times[times.size() / 2] * 1000;
+    state.counters["min_ms"] = times.front() * 1000;
+    state.counters["max_ms"] = times.back() * 1000;
   }
 }
 BENCHMARK(ClipboardPasteUntilTheTextIsInTheField)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(25)
-    ->ComputeStatistics("median",
-                        [](const std::vector<double> &v) {
-                          std::vector<double> sorted = v;
-                          std::sort(sorted.begin(), sorted.end());
-                          return sorted[sorted.size() / 2];
-                        })
-    ->Repetitions(1)
-    ->ReportAggregatesOnly(false);
+    ->Iterations(1);
 
 void TypingSpeed(benchmark::State &state, const std::string &piece) {
   const std::string text = textOf(piece, 5000);
