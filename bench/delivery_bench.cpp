@@ -7,12 +7,12 @@
 //     build/bin/lorvo_delivery_bench
 #include "x11_helpers.h"
 
-#include "typefill/delivery_platform.h"
-#include "typefill/typefill_plugin.h"
+#include "typefill_native/delivery_platform.h"
+#include "typefill_native/typefill_plugin.h"
 
 #include "engine/engine.h"
 #include "engine/method_channel.h"
-#include "platform/sim_system_log.h"
+#include "platform/system_log/simulated_system_log.h"
 
 #include "testing/event_loop.h"
 
@@ -30,7 +30,7 @@ namespace {
 struct Desktop {
   Desktop() : target(true) {
     platform = typefill::DeliveryPlatform::forBackend(platform::BackendKind::Linux);
-    platform->log = std::make_shared<platform::SimSystemLog>();
+    platform->log = std::make_shared<platform::SimulatedSystemLog>();
     typefill::TypefillPlugin::registerWith(engine.registrarForPlugin("TypefillPlugin"), platform);
     history.start("TYPEFILL_CLIPBOARD_HISTORY_HELPER", {}, "ready");
   }

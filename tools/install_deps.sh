@@ -7,8 +7,10 @@ packages=(
   libqt6svg6 qt6-qpa-plugins
   libsqlite3-dev nlohmann-json3-dev qtkeychain-qt6-dev libsecret-1-0
   libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
+  libpulse-dev pulseaudio pulseaudio-utils espeak-ng ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxtst-dev libxi-dev
+  libudev-dev libpulse-dev
   xvfb xauth dbus dbus-x11 gnome-keyring
   fonts-dejavu-core
 )

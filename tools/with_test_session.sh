@@ -57,4 +57,34 @@ if command -v Xvfb >/dev/null 2>&1; then
   export LORVO_TEST_X11_DISPLAY="$display"
 fi
 
+# A private PulseAudio server for the audio tests, reached only through PULSE_SERVER: a null sink
+# whose monitor is remapped into an ordinary source (the default source: programs that play into
+# the sink are heard there) and a sine source. It uses no configuration of the user.
+if command -v pulseaudio >/dev/null 2>&1; then
+  mkdir -p "$runtime/pulse/home"
+  cat >"$runtime/pulse/default.pa" <<EOF_PA
+load-module module-native-protocol-unix auth-anonymous=1 socket=$runtime/pulse/native
+load-module module-null-sink sink_name=lorvo_test_sink
+load-module module-remap-source source_name=lorvo_test_mic master=lorvo_test_sink.monitor source_properties=device.description=Lorvo-Testmikrofon
+load-module module-sine-source source_name=lorvo_test_sine rate=16000 frequency=440
+set-default-sink lorvo_test_sink
+set-default-source lorvo_test_mic
+EOF_PA
+  HOME="$runtime/pulse/home" pulseaudio --daemonize=no --exit-idle-time=-1 -n \
+    -F "$runtime/pulse/default.pa" --use-pid-file=no --log-target=stderr \
+    >"$runtime/pulse/log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do
+    if PULSE_SERVER="unix:$runtime/pulse/native" pactl info >/dev/null 2>&1; then
+      export PULSE_SERVER="unix:$runtime/pulse/native"
+      break
+    fi
+    sleep 0.1
+  done
+  if [ -z "${PULSE_SERVER:-}" ]; then
+    echo "with_test_session: the private PulseAudio server did not come up" >&2
+    cat "$runtime/pulse/log" >&2 || true
+  fi
+fi
+
 "$@"

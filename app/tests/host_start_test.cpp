@@ -3,12 +3,22 @@
 #include "generated_plugin_registrant.h"
 #include "main_window.h"
 
+#include "platform/audio/audio_player.h"
+#include "platform/audio/audio_recorder.h"
+#include "platform/file_dialog/file_dialog_platform.h"
+#include "platform/hid/hid_system.h"
+#include "platform/package_info/package_info.h"
 #include "platform/paths/paths_platform.h"
+#include "platform/permissions/permissions_platform.h"
 #include "platform/preferences/preferences_platform.h"
 #include "platform/secure_storage/secure_storage_platform.h"
+#include "platform/updater/updater_platform.h"
 #include "platform/url_opener/url_opener_platform.h"
+#include "platform/window/window_platform.h"
 
 #include "testing/event_loop.h"
+
+#include "engine/service_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +26,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -35,13 +48,43 @@ TEST(HostStart, MainWindowShowsTheApplicationRoot) {
 }
 
 TEST(HostStart, ExecutableStartsAndExitsWhenTheWindowCloses) {
+  // A runtime folder of its own, so that no other Lorvo counts as already running.
+  QTemporaryDir runtime;
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_RUNTIME_DIR", runtime.path());
   QProcess lorvo;
-  lorvo.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+  lorvo.setProcessEnvironment(environment);
   lorvo.start(qEnvironmentVariable("LORVO_EXECUTABLE"), {"--smoke-test"});
   ASSERT_TRUE(lorvo.waitForStarted(10000));
   ASSERT_TRUE(lorvo.waitForFinished(60000)) << "Lorvo did not exit after its window closed";
   EXPECT_EQ(lorvo.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(lorvo.exitCode(), 0) << lorvo.readAllStandardError().toStdString();
+}
+
+// The registry outlives every engine: an engine's messenger must leave it when that engine ends,
+// and only that engine's.
+TEST(HostStart, TheApplicationMessengerLeavesTheRegistryWithItsEngine) {
+  auto &services = engine::ServiceRegistry::global();
+  auto startedWindow = [] {
+    auto window = std::make_unique<MainWindow>();
+    QSignalSpy started(window->viewController(), &engine::ViewController::appStarted);
+    window->show();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return started.count() == 1; }));
+    return window;
+  };
+  auto messengerOf = [](MainWindow &window) {
+    return &window.viewController()->engine().appMessenger();
+  };
+  auto first = startedWindow();
+  EXPECT_EQ(services.find<engine::BinaryMessenger>().get(), messengerOf(*first));
+  auto second = startedWindow();
+  EXPECT_EQ(services.find<engine::BinaryMessenger>().get(), messengerOf(*second));
+
+  first.reset();
+  EXPECT_EQ(services.find<engine::BinaryMessenger>().get(), messengerOf(*second))
+      << "the newer engine's messenger stays";
+  second.reset();
+  EXPECT_EQ(services.find<engine::BinaryMessenger>(), nullptr);
 }
 
 TEST(HostStart, MissingApplicationLibraryIsReported) {
@@ -63,8 +106,10 @@ namespace {
 TEST(HostRegistration, RegistersTheTableInOrderWithSharedRegistrars) {
   MainWindow window;
   const std::vector<std::string> expected = {
-      "TypefillPlugin",      "LorvoNativeToolsPlugin", "SecureStoragePlugin",
-      "ChordwatchPlugin",    "PathsPlugin",            "PreferencesStorePlugin",
+      "AudioPlayerPlugin",   "UpdaterPlugin",       "TypefillPlugin",
+      "LorvoNativeToolsPlugin", "FileDialogPlugin", "SecureStoragePlugin",
+      "ChordwatchPlugin",    "WindowPlugin",        "PackageInfoPlugin",
+      "PathsPlugin",         "AudioRecorderPlugin", "PreferencesStorePlugin",
       "SqlitePlugin",        "UrlOpenerPlugin"};
   EXPECT_EQ(registeredPluginKeys(), expected);
   EXPECT_EQ(window.viewController()->registeredKeys(), expected);
@@ -77,6 +122,14 @@ TEST(HostRegistration, PlatformServicesAreInstalledForTheApplication) {
   EXPECT_NE(services.find<platform::SecureStoragePlatform>(), nullptr);
   EXPECT_NE(services.find<platform::PathsPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::UrlOpenerPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::PackageInfoPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::WindowPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::FileDialogPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::UpdaterPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::HidSystem>(), nullptr);
+  EXPECT_NE(services.find<platform::PermissionsPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::AudioRecorderPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::AudioPlayerPlatform>(), nullptr);
 }
 
 } // namespace

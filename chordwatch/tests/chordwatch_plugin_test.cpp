@@ -4,7 +4,7 @@
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/service_registry.h"
-#include "platform/sim_key_monitor_service.h"
+#include "platform/key_monitors/simulated_key_monitor_service.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +18,18 @@ namespace {
 
 using platform::KeyEvent;
 using platform::KeyEventType;
-using platform::SimKeyMonitorService;
-using Stream = SimKeyMonitorService::Stream;
+using platform::SimulatedKeyMonitorService;
+using Stream = SimulatedKeyMonitorService::Stream;
 namespace flags = platform::modifier_flags;
+namespace device = platform::device_modifier_flags;
+
+// The modifier flags while one key of a pair is held, as the monitors report them.
+constexpr std::uint64_t kRightCommandHeld = flags::kCommand | device::kRightCommand;
+constexpr std::uint64_t kLeftCommandHeld = flags::kCommand | device::kLeftCommand;
+constexpr std::uint64_t kLeftShiftHeld = flags::kShift | device::kLeftShift;
+constexpr std::uint64_t kRightShiftHeld = flags::kShift | device::kRightShift;
+constexpr std::uint64_t kLeftOptionHeld = flags::kOption | device::kLeftOption;
+constexpr std::uint64_t kLeftControlHeld = flags::kControl | device::kLeftControl;
 
 // What the application receives: {"key", "type"} as a pair.
 using Sent = std::pair<std::int64_t, std::string>;
@@ -87,7 +96,8 @@ public:
   }
 
   engine::ServiceRegistry services;
-  std::shared_ptr<SimKeyMonitorService> monitors = std::make_shared<SimKeyMonitorService>();
+  std::shared_ptr<SimulatedKeyMonitorService> monitors =
+      std::make_shared<SimulatedKeyMonitorService>();
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<engine::EventChannel> events;
   std::vector<std::unique_ptr<engine::EventSubscription>> subscriptions;
@@ -155,32 +165,68 @@ INSTANTIATE_TEST_SUITE_P(
                   global(keyUp(0))},
                  {{0, "down"}, {0, "repeat"}, {0, "repeat"}, {0, "up"}}},
         Scenario{"right_and_left_command",
-                 {global(flagsChanged(54, flags::kCommand)), global(flagsChanged(54, 0)),
-                  local(flagsChanged(55, flags::kCommand)), local(flagsChanged(55, 0))},
+                 {global(flagsChanged(54, kRightCommandHeld)), global(flagsChanged(54, 0)),
+                  local(flagsChanged(55, kLeftCommandHeld)), local(flagsChanged(55, 0))},
                  {{54, "down"}, {54, "up"}, {55, "down"}, {55, "up"}}},
         // While the right Shift is held the Shift flag stays set, yet the left one is "up".
         Scenario{"both_shift_keys_overlapping",
-                 {local(flagsChanged(56, flags::kShift)), local(flagsChanged(60, flags::kShift)),
-                  local(flagsChanged(56, flags::kShift)), local(flagsChanged(60, 0))},
+                 {local(flagsChanged(56, kLeftShiftHeld)),
+                  local(flagsChanged(60, kLeftShiftHeld | kRightShiftHeld)),
+                  local(flagsChanged(56, kRightShiftHeld)), local(flagsChanged(60, 0))},
                  {{56, "down"}, {60, "down"}, {56, "up"}, {60, "up"}}},
+        // The same with Command: the right key's release is an "up" while the left is held.
+        Scenario{"right_command_released_while_left_is_held",
+                 {global(flagsChanged(54, kRightCommandHeld)),
+                  global(flagsChanged(55, kRightCommandHeld | kLeftCommandHeld)),
+                  global(flagsChanged(54, kLeftCommandHeld)), global(flagsChanged(55, 0))},
+                 {{54, "down"}, {55, "down"}, {54, "up"}, {55, "up"}}},
         Scenario{"caps_lock_on_then_off",
                  {global(flagsChanged(57, flags::kCapsLock)), global(flagsChanged(57, 0))},
                  {{57, "down"}, {57, "up"}}},
-        // Caps Lock follows its flag and leaves the toggled keys alone.
+        // Caps Lock follows its flag and leaves the other keys alone.
         Scenario{"caps_lock_between_a_held_control",
-                 {global(flagsChanged(59, flags::kControl)),
-                  global(flagsChanged(57, flags::kControl | flags::kCapsLock)),
-                  global(flagsChanged(57, flags::kControl)), global(flagsChanged(59, 0))},
+                 {global(flagsChanged(59, kLeftControlHeld)),
+                  global(flagsChanged(57, kLeftControlHeld | flags::kCapsLock)),
+                  global(flagsChanged(57, kLeftControlHeld)), global(flagsChanged(59, 0))},
                  {{59, "down"}, {57, "down"}, {57, "up"}, {59, "up"}}},
-        Scenario{"fn_toggles_like_command",
+        Scenario{"fn_follows_its_flag",
                  {local(flagsChanged(63, flags::kFunction)), local(flagsChanged(63, 0))},
                  {{63, "down"}, {63, "up"}}},
-        // Option was held before the listen: its release reads as a press until a cancel.
-        Scenario{"modifier_held_at_listen_stays_inverted_until_cancel",
-                 {global(flagsChanged(58, 0)), global(flagsChanged(58, flags::kOption)),
-                  global(flagsChanged(58, 0)), relisten(), global(flagsChanged(58, flags::kOption)),
-                  global(flagsChanged(58, 0))},
-                 {{58, "down"}, {58, "up"}, {58, "down"}, {58, "down"}, {58, "up"}}},
+        // Option was held before the listen: its release is an "up" at once, and a listen
+        // after a cancel reads the next press and release as they are.
+        Scenario{"modifier_held_at_listen_reports_its_release",
+                 {global(flagsChanged(58, 0)), global(flagsChanged(58, kLeftOptionHeld)),
+                  global(flagsChanged(58, 0)), relisten(),
+                  global(flagsChanged(58, kLeftOptionHeld)), global(flagsChanged(58, 0))},
+                 {{58, "up"}, {58, "down"}, {58, "up"}, {58, "down"}, {58, "up"}}},
+        // Each modifier key, pressed and released on its own.
+        Scenario{"every_modifier_key",
+                 {local(flagsChanged(54, kRightCommandHeld)), local(flagsChanged(54, 0)),
+                  local(flagsChanged(55, kLeftCommandHeld)), local(flagsChanged(55, 0)),
+                  local(flagsChanged(56, kLeftShiftHeld)), local(flagsChanged(56, 0)),
+                  local(flagsChanged(58, kLeftOptionHeld)), local(flagsChanged(58, 0)),
+                  local(flagsChanged(59, kLeftControlHeld)), local(flagsChanged(59, 0)),
+                  local(flagsChanged(60, kRightShiftHeld)), local(flagsChanged(60, 0)),
+                  global(flagsChanged(61, flags::kOption | device::kRightOption)),
+                  global(flagsChanged(61, 0)),
+                  global(flagsChanged(62, flags::kControl | device::kRightControl)),
+                  global(flagsChanged(62, 0))},
+                 {{54, "down"},
+                  {54, "up"},
+                  {55, "down"},
+                  {55, "up"},
+                  {56, "down"},
+                  {56, "up"},
+                  {58, "down"},
+                  {58, "up"},
+                  {59, "down"},
+                  {59, "up"},
+                  {60, "down"},
+                  {60, "up"},
+                  {61, "down"},
+                  {61, "up"},
+                  {62, "down"},
+                  {62, "up"}}},
         Scenario{"flags_changed_outside_the_modifier_map",
                  {local(flagsChanged(100, 0)), global(flagsChanged(36, flags::kShift)),
                   global(keyDown(65535)), local(keyUp(65535))},
@@ -278,8 +324,8 @@ TEST(ChordwatchRegistration, InstallsTheChosenBackendWhenNoneIsThere) {
   engine::ServiceRegistry services;
   engine::Engine engine(services);
   ChordwatchPlugin::registerWith(engine.registrarForPlugin("ChordwatchPlugin"));
-  auto installed =
-      std::dynamic_pointer_cast<SimKeyMonitorService>(services.find<platform::KeyMonitorService>());
+  auto installed = std::dynamic_pointer_cast<SimulatedKeyMonitorService>(
+      services.find<platform::KeyMonitorService>());
   ASSERT_NE(installed, nullptr);
 
   engine::EventChannel events("chordwatch/events", engine.appMessenger());
@@ -287,7 +333,7 @@ TEST(ChordwatchRegistration, InstallsTheChosenBackendWhenNoneIsThere) {
   auto subscription = events.listen(engine::Value(), collectInto(&received));
   ASSERT_TRUE(
       testing_support::waitUntil([&] { return installed->installedMonitors().size() == 2; }));
-  installed->injectGlobal(flagsChanged(54, flags::kCommand));
+  installed->injectGlobal(flagsChanged(54, kRightCommandHeld));
   ASSERT_TRUE(testing_support::waitUntil([&] { return !received.empty(); }));
   EXPECT_EQ(received, (std::vector<Sent>{{54, "down"}}));
 }

@@ -10,10 +10,16 @@
 //
 // The decoder accepts exactly what the encoder writes: no overlong sizes, no invalid UTF-8, no
 // duplicate map keys, no trailing bytes. So every accepted input re-encodes to the same bytes.
+// Decoding takes time linear in the input, and what a declared count reserves is bounded by the
+// bytes left, so a hostile message can neither stall the main thread nor make it allocate far
+// more than its own size.
 #include "engine/codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace engine::codec {
 namespace {
@@ -171,7 +177,8 @@ private:
 
 class Reader {
 public:
-  Reader(const Bytes &bytes, std::size_t offset = 0) : bytes_(bytes), pos_(offset) {}
+  Reader(const Bytes &bytes, std::size_t offset = 0)
+      : bytes_(bytes), pos_(offset), reservableBytes_(bytes.size()) {}
 
   bool atEnd() const { return pos_ == bytes_.size(); }
   std::size_t remaining() const { return bytes_.size() - pos_; }
@@ -272,7 +279,12 @@ public:
       enterContainer(depth);
       const std::size_t n = boundedSize(1);
       ValueList items;
-      items.reserve(n);
+      // An item takes one byte on the wire but a whole Value in memory. Declared counts together
+      // reserve no more memory than the input's size; a list that really is longer grows as its
+      // items are read.
+      const std::size_t reserved = std::min(n, reservableBytes_ / sizeof(Value));
+      reservableBytes_ -= reserved * sizeof(Value);
+      items.reserve(reserved);
       for (std::size_t i = 0; i < n; ++i) {
         items.push_back(value(depth + 1));
       }
@@ -282,12 +294,18 @@ public:
       enterContainer(depth);
       const std::size_t n = boundedSize(2);
       ValueMap map;
+      // Every accepted value has exactly one encoding, so two keys are equal exactly when their
+      // bytes are: duplicates are found by hashing the keys' bytes, in linear time.
+      std::unordered_set<std::string_view> keys;
       for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t keyStart = pos_;
         Value key = value(depth + 1);
-        if (map.contains(key)) {
+        const std::string_view keyBytes(reinterpret_cast<const char *>(bytes_.data()) + keyStart,
+                                        pos_ - keyStart);
+        if (!keys.insert(keyBytes).second) {
           fail("duplicate map key " + key.debugString());
         }
-        map.set(std::move(key), value(depth + 1));
+        map.appendNewKey(std::move(key), value(depth + 1));
       }
       return Value(std::move(map));
     }
@@ -310,6 +328,8 @@ private:
 
   const Bytes &bytes_;
   std::size_t pos_;
+  // What the declared counts of lists may still reserve, in bytes of memory.
+  std::size_t reservableBytes_;
 };
 
 } // namespace

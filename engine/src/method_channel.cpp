@@ -1,10 +1,11 @@
 #include "engine/method_channel.h"
 
+#include "engine/async.h"
+
 #include <QCoreApplication>
 #include <QtDebug>
 
 #include <atomic>
-#include <coroutine>
 #include <optional>
 
 namespace engine {
@@ -124,64 +125,33 @@ void dispatchCall(const MethodCallHandler &handler, const std::string &channel,
 }
 
 // The state of one call awaited by `MethodChannel::call`.
-struct AwaitedReply {
-  std::optional<MethodReply> reply;
-  std::coroutine_handle<> waiter;
-
-  void complete(MethodReply value) {
-    if (reply) {
-      return;
-    }
-    reply = std::move(value);
-    if (waiter) {
-      std::exchange(waiter, nullptr).resume();
-    }
-  }
-};
-
 // Lives inside the reply callback. If the engine drops the callback without calling it (the
 // engine stopped), the waiting coroutine still ends, with NO_REPLY, on a later turn of the
 // event loop rather than inside the engine's teardown.
 class ReplyGuard {
 public:
-  explicit ReplyGuard(std::shared_ptr<AwaitedReply> state) : state_(std::move(state)) {}
+  explicit ReplyGuard(OneShotResult<MethodReply> result) : result_(std::move(result)) {}
   ~ReplyGuard() {
-    if (delivered_ || QCoreApplication::instance() == nullptr) {
+    if (delivered_) {
       return;
     }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [state = state_] {
-          MethodReply reply;
-          reply.kind = MethodReply::Kind::Error;
-          reply.error = ErrorReply{
-              kNoReply, std::string("The engine stopped before the call was answered"), Value()};
-          state->complete(std::move(reply));
-        },
-        Qt::QueuedConnection);
+    MethodReply reply;
+    reply.kind = MethodReply::Kind::Error;
+    reply.error = ErrorReply{
+        kNoReply, std::string("The engine stopped before the call was answered"), Value()};
+    result_.complete(std::move(reply));
   }
   ReplyGuard(const ReplyGuard &) = delete;
   ReplyGuard &operator=(const ReplyGuard &) = delete;
 
   void deliver(const Bytes &bytes) {
     delivered_ = true;
-    state_->complete(decodeReplySafely(bytes));
+    result_.complete(decodeReplySafely(bytes));
   }
 
 private:
-  std::shared_ptr<AwaitedReply> state_;
+  OneShotResult<MethodReply> result_;
   bool delivered_ = false;
-};
-
-class ReplyAwaiter {
-public:
-  explicit ReplyAwaiter(std::shared_ptr<AwaitedReply> state) : state_(std::move(state)) {}
-  bool await_ready() const noexcept { return state_->reply.has_value(); }
-  void await_suspend(std::coroutine_handle<> waiter) noexcept { state_->waiter = waiter; }
-  MethodReply await_resume() { return std::move(*state_->reply); }
-
-private:
-  std::shared_ptr<AwaitedReply> state_;
 };
 
 std::string describe(const ErrorReply &error) {
@@ -223,12 +193,13 @@ QCoro::Task<Value> MethodChannel::call(const std::string &method, const Value &a
   // Everything the call needs after its reply is copied here: the channel may be gone by then.
   const std::string channel = name_;
   const std::string methodName = method;
-  auto state = std::make_shared<AwaitedReply>();
-  auto guard = std::make_shared<ReplyGuard>(state);
+  OneShotResult<MethodReply> result;
+  auto guard = std::make_shared<ReplyGuard>(result);
   messenger_.send(channel, codec::encodeMethodCall(MethodCall{methodName, arguments}),
                   [guard = std::move(guard)](const Bytes &reply) { guard->deliver(reply); });
 
-  MethodReply reply = co_await ReplyAwaiter(state);
+  QCoro::Task<MethodReply> waiting = result.wait();
+  MethodReply reply = co_await std::move(waiting);
   switch (reply.kind) {
   case MethodReply::Kind::Success:
     co_return std::move(reply.value);

@@ -295,6 +295,12 @@ TEST(Codec, MalformedInputIsRefused) {
       {"UTF-8 sequence cut short", Decoder::Value, {5, 2, 0xE2, 0x82}},
       {"UTF-8 stray continuation byte", Decoder::Value, {5, 1, 0x80}},
       {"duplicate map key", Decoder::Value, {8, 2, 2, 0, 2, 1}},
+      {"duplicate list key after another key",
+       Decoder::Value,
+       {8, 3, 7, 1, 0, 0, 5, 1, 'a', 0, 7, 1, 0, 1}},
+      {"duplicate map key inside a map key",
+       Decoder::Value,
+       {8, 1, 8, 2, 5, 1, 'k', 0, 5, 1, 'k', 1, 0}},
       {"method name not a string", Decoder::MethodCall, {3, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"method call without arguments", Decoder::MethodCall, {5, 1, 'm'}},
       {"method call with trailing bytes", Decoder::MethodCall, {5, 1, 'm', 0, 0}},
@@ -307,6 +313,88 @@ TEST(Codec, MalformedInputIsRefused) {
     SCOPED_TRACE(c.name);
     EXPECT_THROW(decode(c.decoder, c.bytes), CodecError);
   }
+}
+
+// Unsigned LEB128, as the codec writes sizes.
+void appendSize(Bytes &out, std::uint64_t n) {
+  do {
+    std::uint8_t b = n & 0x7F;
+    n >>= 7;
+    out.push_back(n != 0 ? (b | 0x80) : b);
+  } while (n != 0);
+}
+
+void appendStringValue(Bytes &out, const std::string &text) {
+  out.push_back(5);
+  appendSize(out, text.size());
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+// A map of `count` entries keyOf(i) -> i, written by hand (building it as a ValueMap would
+// take the slow path of ValueMap::set for every key).
+Bytes stringKeyedMap(std::size_t count, const std::function<std::string(std::size_t)> &keyOf) {
+  Bytes out{8};
+  appendSize(out, count);
+  for (std::size_t i = 0; i < count; ++i) {
+    appendStringValue(out, keyOf(i));
+    out.push_back(3);
+    for (int b = 0; b < 8; ++b) {
+      out.push_back(static_cast<std::uint8_t>(std::uint64_t{i} >> (8 * b)));
+    }
+  }
+  return out;
+}
+
+std::string numberedKey(std::size_t i) {
+  return "k" + std::to_string(i);
+}
+
+// Comparing every key with every earlier one would take minutes for this size (far longer under
+// the sanitizers), well past the test's time limit.
+constexpr std::size_t kLargeMapCount = 200000;
+
+TEST(Codec, LargeMapsDecodeWithEveryKeyInOrder) {
+  const Bytes bytes = stringKeyedMap(kLargeMapCount, numberedKey);
+  const Value decoded = codec::decodeValue(bytes);
+  ASSERT_TRUE(decoded.isMap());
+  const auto &entries = decoded.asMap().entries();
+  ASSERT_EQ(entries.size(), kLargeMapCount);
+  for (std::size_t i : {std::size_t{0}, std::size_t{1}, kLargeMapCount / 2, kLargeMapCount - 1}) {
+    EXPECT_EQ(entries[i].first, Value(numberedKey(i)));
+    EXPECT_EQ(entries[i].second, Value(static_cast<std::int64_t>(i)));
+  }
+  EXPECT_EQ(codec::encodeValue(decoded), bytes);
+}
+
+TEST(Codec, ADuplicateKeyFarFromItsTwinIsRefused) {
+  // The last key repeats the first one.
+  const Bytes bytes = stringKeyedMap(
+      kLargeMapCount, [](std::size_t i) { return numberedKey(i == kLargeMapCount - 1 ? 0 : i); });
+  try {
+    codec::decodeValue(bytes);
+    FAIL() << "a map with a duplicate key was accepted";
+  } catch (const CodecError &error) {
+    EXPECT_NE(std::string(error.what()).find("duplicate map key \"k0\""), std::string::npos)
+        << error.what();
+  }
+}
+
+TEST(Codec, EqualKeysOfDifferentTypesStayDistinct) {
+  // 1, 1.0, "1", bytes {1} and the list [1] are five different keys.
+  const Bytes bytes = concat({{8, 5},
+                              codec::encodeValue(Value(1)),
+                              {0},
+                              codec::encodeValue(Value(1.0)),
+                              {0},
+                              codec::encodeValue(Value("1")),
+                              {0},
+                              codec::encodeValue(Value(Bytes{1})),
+                              {0},
+                              codec::encodeValue(Value(ValueList{1})),
+                              {0}});
+  const Value decoded = codec::decodeValue(bytes);
+  ASSERT_TRUE(decoded.isMap());
+  EXPECT_EQ(decoded.asMap().size(), 5u);
 }
 
 TEST(Codec, EncoderRefusesWhatTheDecoderWouldRefuse) {

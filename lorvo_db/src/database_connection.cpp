@@ -8,18 +8,6 @@
 
 namespace lorvo_db {
 
-namespace detail {
-
-void postToMainThread(std::function<void()> fn) {
-  QCoreApplication *app = QCoreApplication::instance();
-  if (app == nullptr) {
-    return; // The program is ending; nobody is left to receive the result.
-  }
-  QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
-}
-
-} // namespace detail
-
 std::shared_ptr<DatabaseConnection> DatabaseConnection::create(Opener opener) {
   if (QCoreApplication::instance() == nullptr) {
     throw std::logic_error("a database connection needs a running Qt application");

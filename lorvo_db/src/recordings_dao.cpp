@@ -257,11 +257,15 @@ QCoro::Task<> RecordingsDao::updateRecording(RecordingsTableCompanion companion)
   values.emplace_back(static_cast<std::int64_t>(now));
   values.emplace_back(RecordingIdConverter::toSql(id));
   const std::string sql = "UPDATE recordings SET " + assignments + " WHERE id = ?";
-  auto call = connection_->write(kRecordingsTable, [sql, values](SqliteConnection &db) {
-    auto statement = db.prepare(sql);
-    statement.bindAll(values);
-    statement.run();
-  });
+  auto call = connection_->write(kRecordingsTable,
+                                 [sql, values, id = id.id.toStdString()](SqliteConnection &db) {
+                                   auto statement = db.prepare(sql);
+                                   statement.bindAll(values);
+                                   statement.run();
+                                   if (db.changes() == 0) {
+                                     throw RecordingNotFoundError(id);
+                                   }
+                                 });
   co_await std::move(call);
 }
 

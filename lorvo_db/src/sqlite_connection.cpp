@@ -19,6 +19,9 @@ SqliteConnection SqliteConnection::open(const std::string &path) {
     throw SqliteError(rc, message);
   }
   sqlite3_extended_result_codes(db, 1);
+  // A second connection to the same file (another core, another program) waits for the first
+  // to finish its write instead of failing at once.
+  sqlite3_busy_timeout(db, kSqliteBusyTimeoutMilliseconds);
   return SqliteConnection(db);
 }
 
@@ -52,6 +55,11 @@ std::int64_t SqliteConnection::lastInsertRowId() const {
 
 int SqliteConnection::changes() const {
   return sqlite3_changes(db_);
+}
+
+std::string SqliteConnection::fileName() const {
+  const char *name = sqlite3_db_filename(db_, "main");
+  return name != nullptr ? name : "";
 }
 
 SqliteTransaction::SqliteTransaction(SqliteConnection &connection) : connection_(connection) {

@@ -7,10 +7,13 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,6 +35,21 @@ QString &configured() {
 
 [[noreturn]] void refuse(const QString &path, const std::string &why) {
   throw std::runtime_error("SQLite temporary folder " + path.toStdString() + " " + why);
+}
+
+// Folders made for this run only; SQLite removes its files when it closes them.
+void removeAtExitWhenEmpty(std::string folder) {
+  static std::mutex mutex;
+  static std::vector<std::string> folders;
+  std::lock_guard lock(mutex);
+  if (folders.empty()) {
+    std::atexit([] {
+      for (const std::string &made : folders) {
+        ::rmdir(made.c_str());
+      }
+    });
+  }
+  folders.push_back(std::move(folder));
 }
 
 } // namespace
@@ -79,13 +97,33 @@ QString sqliteTempFolderPath() {
   return base + QStringLiteral("/Lorvo");
 }
 
+QString prepareSqliteTempFolder() {
+  const QString preferred = sqliteTempFolderPath();
+  try {
+    preparePrivateFolder(preferred);
+    return preferred;
+  } catch (const std::runtime_error &error) {
+    // A shared temp folder can hold a "Lorvo" of another user: take a folder of our own there.
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/Lorvo-XXXXXX"));
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error(
+          std::string(error.what()) +
+          "; no private folder can be made instead either: " + std::strerror(errno));
+    }
+    removeAtExitWhenEmpty(pattern.toStdString());
+    const QString folder = QFile::decodeName(pattern);
+    std::fprintf(stderr, "%s; using the private folder %s instead\n", error.what(),
+                 qPrintable(folder));
+    return folder;
+  }
+}
+
 void SqliteTempDirectory::configureOnce() {
   std::lock_guard lock(setUpMutex());
   if (!configured().isEmpty()) {
     return;
   }
-  const QString folder = sqliteTempFolderPath();
-  preparePrivateFolder(folder);
+  const QString folder = prepareSqliteTempFolder();
   // SQLite takes ownership of a string made by sqlite3_mprintf; set before any connection opens.
   sqlite3_temp_directory = sqlite3_mprintf("%s", QFile::encodeName(folder).constData());
   configured() = folder;

@@ -1,9 +1,13 @@
 #include "db_test_support.h"
 
+#include "lorvo_db/app_database_schema.h"
 #include "lorvo_db/sqlite_connection.h"
 #include "lorvo_db/sqlite_error.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <ostream>
 #include <string>
@@ -138,6 +142,53 @@ TEST_F(AppDatabaseSchemaTest, ForeignKeysAreEnforcedOnEveryOpen) {
     reopen();
   }
   EXPECT_TRUE(runTask(recordings().getRecording(RecordingId{})) == std::nullopt);
+}
+
+namespace {
+
+QByteArray bytesOf(const QString &file) {
+  QFile in(file);
+  EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << file.toStdString();
+  return in.readAll();
+}
+
+} // namespace
+
+// A file of a newer program may hold data this one cannot read or would damage: it is refused
+// with a clear message, and nothing in it changes.
+TEST_F(AppDatabaseSchemaTest, AFileOfAnUnknownSchemaVersionIsRefusedAndLeftUntouched) {
+  struct Case {
+    int version;
+  };
+  for (const Case c : {Case{2}, Case{77}, Case{-1}}) {
+    database.reset();
+    QFile::remove(databaseFile());
+    {
+      auto db = SqliteConnection::open(databaseFile().toStdString());
+      db.execute("CREATE TABLE future (x TEXT)");
+      db.execute("PRAGMA user_version = " + std::to_string(c.version));
+    }
+    const QByteArray before = bytesOf(databaseFile());
+    reopen();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      try {
+        newSession();
+        ADD_FAILURE() << "version " << c.version << " was opened";
+      } catch (const DatabaseVersionError &error) {
+        EXPECT_EQ(error.version(), c.version);
+        const std::string message = error.what();
+        EXPECT_NE(message.find("schema version " + std::to_string(c.version)), std::string::npos)
+            << message;
+        EXPECT_NE(message.find(databaseFile().toStdString()), std::string::npos) << message;
+        EXPECT_NE(message.find("newer Lorvo"), std::string::npos) << message;
+      }
+    }
+    EXPECT_THROW(runTask(recordings().getRecording(RecordingId{})), DatabaseVersionError);
+    database.reset();
+    EXPECT_EQ(bytesOf(databaseFile()), before) << "version " << c.version;
+    EXPECT_EQ(schemaOf(databaseFile()).size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(databaseFile() + "-journal"));
+  }
 }
 
 TEST(DbUtils, RefusesNamesThatAreNotPlainFileNamesAndRelativeFolders) {

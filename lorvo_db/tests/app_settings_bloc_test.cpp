@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <coroutine>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -47,10 +48,13 @@ public:
     }
   }
 
+  // Answers what was stored when the read was made, as a store that works in call order does.
   QCoro::Task<std::optional<std::string>> getString(std::string key) override {
-    co_await GateAwaiter{&gate_};
     const auto it = values.find(key);
-    co_return it == values.end() ? std::nullopt : std::optional(it->second);
+    const std::optional<std::string> answer =
+        it == values.end() ? std::nullopt : std::optional(it->second);
+    co_await GateAwaiter{&gate_};
+    co_return answer;
   }
   QCoro::Task<> setString(std::string key, std::string value) override {
     writes.push_back(value);
@@ -149,20 +153,101 @@ TEST_F(AppSettingsBlocTest, AnUnreadableRecordLeavesTheDefaultsAndTheStoredText)
   }
 }
 
-TEST_F(AppSettingsBlocTest, AChangeBeforeTheLoadIsKeptAndTheLateLoadDoesNotOverwriteIt) {
-  store->values["app_settings"] = kStoredDark;
-  store->holdReads();
-  start();
-  runTask(bloc->updateAppSettingsBuilder(
-      [](const AppSettings &s) { return s.copyWith({.translucent = false}); }));
-  store->releaseReads();
-  drainEvents();
+// A change made while the stored record is still being read shows at once; when the stored
+// record arrives the change is applied on top of it, and that result is shown and stored.
+TEST_F(AppSettingsBlocTest, AChangeBeforeTheLoadIsAppliedOnTopOfTheLateStoredRecord) {
+  AppSettings storedDark;
+  storedDark.themeMode = AppThemeMode::dark;
+  storedDark.locale = AppLocale::en;
+  storedDark.homePageType = HomePageType::small;
+  storedDark.floating = true;
+  storedDark.languageMode = LanguageMode::all;
 
-  AppSettings expected;
-  expected.translucent = false;
-  EXPECT_EQ(bloc->appSettings.value(), expected);
-  EXPECT_EQ(seen.back(), expected);
-  EXPECT_EQ(AppSettings::fromData(nlohmann::json::parse(store->values["app_settings"])), expected);
+  using Update = std::function<QCoro::Task<>(AppSettingsBloc &)>;
+  auto viaBuilder = [](AppSettings::Changes changes) -> Update {
+    return [changes](AppSettingsBloc &b) {
+      return b.updateAppSettingsBuilder(
+          [changes](const AppSettings &s) { return s.copyWith(changes); });
+    };
+  };
+  auto viaWholeRecord = [](AppSettings::Changes changes) -> Update {
+    return [changes](AppSettingsBloc &b) {
+      return b.updateAppSettings(b.appSettings.value()->copyWith(changes));
+    };
+  };
+  struct Case {
+    const char *what;
+    std::optional<std::string> stored;
+    std::vector<Update> updates;
+    AppSettings early;
+    AppSettings expected;
+    std::size_t uncaughtErrors;
+  };
+  const Case cases[] = {
+      {"one change through the builder",
+       kStoredDark,
+       {viaBuilder({.translucent = false})},
+       AppSettings().copyWith({.translucent = false}),
+       storedDark.copyWith({.translucent = false}),
+       0},
+      {"a whole record changes only what it changed",
+       kStoredDark,
+       {viaWholeRecord({.acceptedAppTerms = true})},
+       AppSettings().copyWith({.acceptedAppTerms = true}),
+       storedDark.copyWith({.acceptedAppTerms = true}),
+       0},
+      {"a change back to the default value still wins over the stored value",
+       kStoredDark,
+       {viaBuilder({.themeMode = AppThemeMode::light}),
+        viaBuilder({.themeMode = AppThemeMode::system})},
+       AppSettings(),
+       storedDark.copyWith({.themeMode = AppThemeMode::system}),
+       0},
+      {"several changes in call order",
+       kStoredDark,
+       {viaBuilder({.hotkeys = std::vector<LogicalKeyId>{}}),
+        viaWholeRecord({.enablePostProcessing = false})},
+       AppSettings().copyWith(
+           {.hotkeys = std::vector<LogicalKeyId>{}, .enablePostProcessing = false}),
+       storedDark.copyWith({.hotkeys = std::vector<LogicalKeyId>{}, .enablePostProcessing = false}),
+       0},
+      {"nothing stored",
+       std::nullopt,
+       {viaBuilder({.acceptedAppTerms = true})},
+       AppSettings().copyWith({.acceptedAppTerms = true}),
+       AppSettings().copyWith({.acceptedAppTerms = true}),
+       0},
+      {"an unreadable stored record",
+       R"({"theme_mode":"dark"})",
+       {viaBuilder({.acceptedAppTerms = true})},
+       AppSettings().copyWith({.acceptedAppTerms = true}),
+       AppSettings().copyWith({.acceptedAppTerms = true}),
+       1},
+  };
+  for (const Case &c : cases) {
+    store = std::make_shared<HeldKeyValueStore>();
+    if (c.stored) {
+      store->values["app_settings"] = *c.stored;
+    }
+    seen.clear();
+    uncaught.clear();
+    store->holdReads();
+    start();
+    for (const Update &update : c.updates) {
+      runTask(update(*bloc));
+    }
+    EXPECT_EQ(bloc->appSettings.value(), c.early) << c.what << ": the change shows at once";
+    store->releaseReads();
+    drainEvents();
+
+    EXPECT_EQ(bloc->appSettings.value(), c.expected) << c.what;
+    ASSERT_FALSE(seen.empty()) << c.what;
+    EXPECT_EQ(seen.back(), c.expected) << c.what;
+    EXPECT_EQ(AppSettings::fromData(nlohmann::json::parse(store->values["app_settings"])),
+              c.expected)
+        << c.what << ": the result is stored";
+    EXPECT_EQ(uncaught.size(), c.uncaughtErrors) << c.what;
+  }
 }
 
 TEST_F(AppSettingsBlocTest, UpdatesPublishAtOnceAndAreWrittenInCallOrder) {

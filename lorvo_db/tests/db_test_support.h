@@ -34,6 +34,17 @@ protected:
         lorvo_db::DbUtils::openSqliteDatabase(QStringLiteral("app_db_v1"), folder.path()));
   }
 
+  // Opens the file now. The tests need no write to reach the disk before the next one starts: without a sync per
+  // commit, bursts of writes take milliseconds instead of seconds.
+  void skipDiskSync() {
+    testing_support::runTask(
+        [](std::shared_ptr<lorvo_db::DatabaseConnection> connection) -> QCoro::Task<> {
+          auto call = connection->read(
+              [](lorvo_db::SqliteConnection &db) { db.execute("PRAGMA synchronous = OFF"); });
+          co_await std::move(call);
+        }(database->connection()));
+  }
+
   QString databaseFile() const { return folder.path() + QStringLiteral("/app_db_v1.sqlite"); }
 
   lorvo_db::RecordingsDao &recordings() { return database->recordingsDao(); }

@@ -211,6 +211,33 @@ TEST_F(RecordingsDaoTest, DeleteRemovesOneRowAndDeleteAllEmptiesTheTable) {
   EXPECT_EQ(newSession().id, session.id + 1) << "sessions are kept";
 }
 
+// An edit of a row that is gone must not look saved; deleting a row that is gone is harmless.
+TEST_F(RecordingsDaoTest, AnUpdateOfAMissingRowReportsNotFoundAndADeleteStaysQuiet) {
+  const Recording kept = insert(session);
+  const Recording removed = insert(session, QStringLiteral("weg"));
+  runTask(recordings().deleteRecording({.id = removed.id}));
+
+  const RecordingsTableCompanion changes[] = {
+      {.id = removed.id, .status = RecordingStatus::submitted},
+      {.id = removed.id, .editedText = std::optional<QString>("neu")},
+      {.id = RecordingId{QStringLiteral("never-stored")}},
+  };
+  for (const auto &change : changes) {
+    try {
+      runTask(recordings().updateRecording(change));
+      ADD_FAILURE() << "no error for " << change.id->id.toStdString();
+    } catch (const RecordingNotFoundError &error) {
+      EXPECT_EQ(std::string(error.what()),
+                "recording " + change.id->id.toStdString() + " not found");
+    }
+  }
+  EXPECT_EQ(allRows(), std::vector<Recording>{kept}) << "nothing was written";
+
+  EXPECT_NO_THROW(runTask(recordings().deleteRecording({.id = removed.id})));
+  EXPECT_NO_THROW(runTask(recordings().deleteRecording({.id = RecordingId{QStringLiteral("x")}})));
+  EXPECT_EQ(allRows(), std::vector<Recording>{kept});
+}
+
 TEST_F(RecordingsDaoTest, DurationIsStoredInWholeMilliseconds) {
   RecordingsTableCompanion row = companion(session);
   row.duration = 1500900us;

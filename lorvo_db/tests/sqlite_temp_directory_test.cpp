@@ -13,6 +13,9 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,4 +95,85 @@ TEST(SqliteTempDirectory, TheFirstOpenHandsSqliteThePrivateFolder) {
   EXPECT_EQ(QString::fromUtf8(sqlite3_temp_directory), folder);
   EXPECT_EQ(modeOf(folder), 0700u);
   EXPECT_TRUE(folder.endsWith(QStringLiteral("/Lorvo")));
+}
+
+namespace {
+
+// Sets an environment variable (nullptr: unsets it) for the life of the object.
+class ScopedEnvironment {
+public:
+  ScopedEnvironment(const char *name, const char *value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), before_(qgetenv(name)) {
+    if (value != nullptr) {
+      qputenv(name, value);
+    } else {
+      qunsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (had_) {
+      qputenv(name_, before_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+
+private:
+  const char *name_;
+  bool had_;
+  QByteArray before_;
+};
+
+} // namespace
+
+// Without a runtime folder the shared temp folder is used; a "Lorvo" there that is not ours
+// must not keep the database from opening.
+TEST_F(PrivateFolderTest, AnUnsafeSharedFolderGivesWayToAPrivateFolderOfOurOwn) {
+  ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", nullptr);
+  ScopedEnvironment temp("TMPDIR", QFile::encodeName(root.path()).constData());
+  const QString shared = path("Lorvo");
+  ASSERT_EQ(sqliteTempFolderPath(), shared);
+
+  struct Case {
+    const char *what;
+    std::function<void()> plant;
+  };
+  const QString elsewhere = path("elsewhere");
+  std::vector<Case> cases = {
+      {"a link", [&] { ASSERT_TRUE(QFile::link(elsewhere, shared)); }},
+      {"a file",
+       [&] {
+         QFile file(shared);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+       }},
+  };
+  // Only root can hand a folder to another user.
+  if (::geteuid() == 0) {
+    cases.push_back({"a folder of another user", [&] {
+                       ASSERT_TRUE(QDir().mkdir(shared));
+                       ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
+                       ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+                     }});
+  }
+  for (const auto &c : cases) {
+    QFile::remove(shared);
+    QDir().rmdir(shared);
+    c.plant();
+    const QString used = prepareSqliteTempFolder();
+    EXPECT_NE(used, shared) << c.what;
+    EXPECT_TRUE(used.startsWith(shared + u'-')) << c.what << ": " << used.toStdString();
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(used).constData(), &status), 0) << c.what;
+    EXPECT_TRUE(S_ISDIR(status.st_mode)) << c.what;
+    EXPECT_EQ(status.st_uid, ::geteuid()) << c.what;
+    EXPECT_EQ(status.st_mode & 07777, 0700u) << c.what;
+    EXPECT_FALSE(QFileInfo::exists(elsewhere)) << c.what << ": nothing made through the link";
+    QDir().rmdir(used);
+  }
+
+  // Our own folder there is used as it is.
+  QFile::remove(shared);
+  QDir().rmdir(shared);
+  EXPECT_EQ(prepareSqliteTempFolder(), shared);
+  EXPECT_EQ(modeOf(shared), 0700u);
 }

@@ -18,6 +18,7 @@ class WatchedQueryTest : public db_test::DatabaseTest {
 protected:
   void SetUp() override {
     DatabaseTest::SetUp();
+    skipDiskSync();
     session = newSession();
   }
 
@@ -191,4 +192,47 @@ TEST_F(WatchedQueryTest, AFailingQueryReportsToItsErrorHandler) {
   EXPECT_EQ(values, 0);
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[0].find("no_such_table"), std::string::npos) << errors[0];
+}
+
+// Watch callbacks run inside Qt's event dispatch; whatever they throw reaches the uncaught-error
+// handler instead, and the watch goes on.
+TEST_F(WatchedQueryTest, ACallbackThatThrowsGoesToTheUncaughtErrorHandler) {
+  struct Case {
+    const char *what;
+    bool queryFails;
+  };
+  const Case cases[] = {{"value listener", false}, {"error callback", true}};
+  for (const auto &c : cases) {
+    std::vector<std::string> uncaught;
+    zorpa_utils::ScopedUncaughtErrorHandler handler(
+        [&](std::exception_ptr error, const std::string &) {
+          uncaught.push_back(zorpa_utils::describeError(error));
+        });
+    QObject owner;
+    int calls = 0;
+    WatchedQuery<int> query(database->connection(), {"recordings"},
+                            [fails = c.queryFails](SqliteConnection &db) {
+                              if (fails) {
+                                db.execute("SELECT * FROM no_such_table");
+                              }
+                              return 1;
+                            });
+    auto subscription = query.listen(
+        &owner,
+        [&](int) {
+          ++calls;
+          throw std::runtime_error("listener broke");
+        },
+        [&](std::exception_ptr) {
+          ++calls;
+          throw std::runtime_error("listener broke");
+        });
+    settle();
+    insert(session);
+    settle();
+    EXPECT_EQ(calls, 2) << c.what << ": the watch keeps running";
+    ASSERT_EQ(uncaught.size(), 2u) << c.what;
+    EXPECT_NE(uncaught[0].find("listener broke"), std::string::npos) << uncaught[0];
+    EXPECT_TRUE(subscription.isActive()) << c.what;
+  }
 }

@@ -8,8 +8,8 @@ namespace {
   throw ModelFormatError(std::string(model) + ": \"" + key + "\" must be " + expected);
 }
 
-const Json &field(const Json &object, const char *key, std::string_view model,
-                  const char *expected) {
+const ParsedJson &field(const ParsedJson &object, const char *key, std::string_view model,
+                        const char *expected) {
   const auto it = object.find(key);
   if (it == object.end()) {
     throw ModelFormatError(std::string(model) + ": \"" + key + "\" is missing (expected " +
@@ -20,7 +20,7 @@ const Json &field(const Json &object, const char *key, std::string_view model,
 
 } // namespace
 
-const Json &requireObject(const Json &value, std::string_view model) {
+const ParsedJson &requireObject(const ParsedJson &value, std::string_view model) {
   if (!value.is_object()) {
     throw ModelFormatError(std::string(model) + ": expected a JSON object, got " +
                            value.type_name());
@@ -28,15 +28,15 @@ const Json &requireObject(const Json &value, std::string_view model) {
   return value;
 }
 
-std::string requireString(const Json &object, const char *key, std::string_view model) {
-  const Json &value = field(object, key, model, "a string");
+std::string requireString(const ParsedJson &object, const char *key, std::string_view model) {
+  const ParsedJson &value = field(object, key, model, "a string");
   if (!value.is_string()) {
     fail(model, key, "a string");
   }
   return value.get<std::string>();
 }
 
-std::optional<std::string> optionalString(const Json &object, const char *key,
+std::optional<std::string> optionalString(const ParsedJson &object, const char *key,
                                           std::string_view model) {
   const auto it = object.find(key);
   if (it == object.end() || it->is_null()) {
@@ -48,39 +48,40 @@ std::optional<std::string> optionalString(const Json &object, const char *key,
   return it->get<std::string>();
 }
 
-bool requireBool(const Json &object, const char *key, std::string_view model) {
-  const Json &value = field(object, key, model, "a boolean");
+bool requireBool(const ParsedJson &object, const char *key, std::string_view model) {
+  const ParsedJson &value = field(object, key, model, "a boolean");
   if (!value.is_boolean()) {
     fail(model, key, "a boolean");
   }
   return value.get<bool>();
 }
 
-std::int64_t requireInteger(const Json &object, const char *key, std::string_view model) {
-  const Json &value = field(object, key, model, "an integer");
+std::int64_t requireInteger(const ParsedJson &object, const char *key, std::string_view model) {
+  const ParsedJson &value = field(object, key, model, "an integer");
   if (!value.is_number_integer()) {
     fail(model, key, "an integer");
   }
   return value.get<std::int64_t>();
 }
 
-double requireNumber(const Json &object, const char *key, std::string_view model) {
-  const Json &value = field(object, key, model, "a number");
+double requireNumber(const ParsedJson &object, const char *key, std::string_view model) {
+  const ParsedJson &value = field(object, key, model, "a number");
   if (!value.is_number()) {
     fail(model, key, "a number");
   }
   return value.get<double>();
 }
 
-const Json &requireObjectField(const Json &object, const char *key, std::string_view model) {
-  const Json &value = field(object, key, model, "an object");
+const ParsedJson &requireObjectField(const ParsedJson &object, const char *key,
+                                     std::string_view model) {
+  const ParsedJson &value = field(object, key, model, "an object");
   if (!value.is_object()) {
     fail(model, key, "an object");
   }
   return value;
 }
 
-DateTime requireDateTime(const Json &object, const char *key, std::string_view model) {
+DateTime requireDateTime(const ParsedJson &object, const char *key, std::string_view model) {
   const std::string text = requireString(object, key, model);
   if (auto parsed = DateTime::tryParseIso8601(text)) {
     return *parsed;
@@ -88,7 +89,7 @@ DateTime requireDateTime(const Json &object, const char *key, std::string_view m
   fail(model, key, "an ISO-8601 date-time");
 }
 
-std::optional<DateTime> optionalDateTime(const Json &object, const char *key,
+std::optional<DateTime> optionalDateTime(const ParsedJson &object, const char *key,
                                          std::string_view model) {
   const auto it = object.find(key);
   if (it == object.end() || it->is_null()) {
@@ -97,10 +98,10 @@ std::optional<DateTime> optionalDateTime(const Json &object, const char *key,
   return requireDateTime(object, key, model);
 }
 
-Json parse(std::string_view text) {
+ParsedJson parse(std::string_view text) {
   try {
-    return Json::parse(text);
-  } catch (const Json::parse_error &error) {
+    return ParsedJson::parse(text);
+  } catch (const ParsedJson::parse_error &error) {
     // The parser's own message quotes the text it read; the reply may hold secrets, so only the
     // position is kept.
     throw ModelFormatError("Invalid JSON at byte " + std::to_string(error.byte));

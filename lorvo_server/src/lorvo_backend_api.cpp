@@ -28,9 +28,9 @@ LorvoBackendApi::mainV1SubmitFeedbackPost(MainV1SubmitFeedbackPost_RequestBody b
                                                          body.toJson());
 }
 
-QCoro::Task<Response<Json>>
+QCoro::Task<Response<ParsedJson>>
 LorvoBackendApi::userV1UpdateUserSettingsPost(UserV1UpdateUserSettingsPost_RequestBody body) const {
-  return client_.call<Json>("POST", "/user/v1/update_user_settings", body.toJson());
+  return client_.call<ParsedJson>("POST", "/user/v1/update_user_settings", body.toJson());
 }
 
 } // namespace lorvo_server

@@ -4,7 +4,7 @@ namespace lorvo_server {
 
 using namespace json_fields;
 
-AuthUser AuthUser::fromJson(const Json &json) {
+AuthUser AuthUser::fromJson(const ParsedJson &json) {
   requireObject(json, typeName);
   AuthUser user;
   user.id = requireString(json, "id", typeName);
@@ -35,7 +35,8 @@ Json AuthUser::toJson() const {
   return json;
 }
 
-UserV1GetUserSettingsGet_Response UserV1GetUserSettingsGet_Response::fromJson(const Json &json) {
+UserV1GetUserSettingsGet_Response
+UserV1GetUserSettingsGet_Response::fromJson(const ParsedJson &json) {
   requireObject(json, typeName);
   return {requireBool(json, "use_recordings_for_training", typeName)};
 }
@@ -46,7 +47,7 @@ Json UserV1GetUserSettingsGet_Response::toJson() const {
   return json;
 }
 
-AuthV1UserGetUserGet_Response AuthV1UserGetUserGet_Response::fromJson(const Json &json) {
+AuthV1UserGetUserGet_Response AuthV1UserGetUserGet_Response::fromJson(const ParsedJson &json) {
   requireObject(json, typeName);
   return {AuthUser::fromJson(requireObjectField(json, "user", typeName))};
 }
@@ -58,7 +59,7 @@ Json AuthV1UserGetUserGet_Response::toJson() const {
 }
 
 MainV1SubmitFeedbackPost_RequestBody
-MainV1SubmitFeedbackPost_RequestBody::fromJson(const Json &json) {
+MainV1SubmitFeedbackPost_RequestBody::fromJson(const ParsedJson &json) {
   requireObject(json, typeName);
   return {requireString(json, "category", typeName), requireInteger(json, "rating", typeName),
           requireString(json, "feedback", typeName)};
@@ -73,7 +74,7 @@ Json MainV1SubmitFeedbackPost_RequestBody::toJson() const {
 }
 
 MainV1SubmitFeedbackPost_Response_Feedback
-MainV1SubmitFeedbackPost_Response_Feedback::fromJson(const Json &json) {
+MainV1SubmitFeedbackPost_Response_Feedback::fromJson(const ParsedJson &json) {
   requireObject(json, typeName);
   return {requireString(json, "id", typeName), requireString(json, "category", typeName),
           requireNumber(json, "rating", typeName), requireString(json, "feedback", typeName),
@@ -90,7 +91,8 @@ Json MainV1SubmitFeedbackPost_Response_Feedback::toJson() const {
   return json;
 }
 
-MainV1SubmitFeedbackPost_Response MainV1SubmitFeedbackPost_Response::fromJson(const Json &json) {
+MainV1SubmitFeedbackPost_Response
+MainV1SubmitFeedbackPost_Response::fromJson(const ParsedJson &json) {
   requireObject(json, typeName);
   return {requireBool(json, "success", typeName), requireString(json, "message", typeName),
           MainV1SubmitFeedbackPost_Response_Feedback::fromJson(
@@ -106,7 +108,7 @@ Json MainV1SubmitFeedbackPost_Response::toJson() const {
 }
 
 UserV1UpdateUserSettingsPost_RequestBody
-UserV1UpdateUserSettingsPost_RequestBody::fromJson(const Json &json) {
+UserV1UpdateUserSettingsPost_RequestBody::fromJson(const ParsedJson &json) {
   requireObject(json, typeName);
   return {requireBool(json, "use_recordings_for_training", typeName)};
 }

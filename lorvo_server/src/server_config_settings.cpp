@@ -29,7 +29,7 @@ std::string ServerConfigSettings::toJsonString() const {
 }
 
 ServerConfigSettings ServerConfigSettings::fromJsonString(const std::string &text) {
-  const Json json = json_fields::parse(text);
+  const ParsedJson json = json_fields::parse(text);
   json_fields::requireObject(json, kModel);
   return ServerConfigSettings{json_fields::requireString(json, "serverKey", kModel),
                               json_fields::optionalString(json, "customApiUrl", kModel)};

@@ -1,10 +1,11 @@
-#include "lorvo_server/backend_manual_gateway.h"
-#include "lorvo_server/lorvo_backend_bloc.h"
+#include "lorvo_server_gateway/backend_manual_gateway.h"
+#include "lorvo_server_gateway/lorvo_backend_bloc.h"
 
 #include "zorpa_auth/zorpa_auth_bloc.h"
 
 #include "dev_backend/dev_backend.h"
-#include "platform/secure_storage/fake_secure_storage.h"
+#include "platform/secure_storage/simulated_secure_storage.h"
+#include "raw_http_peer.h"
 #include "testing/event_loop.h"
 #include "zorpa_utils/manual_clock.h"
 #include "zorpa_utils/secure_key_value_store.h"
@@ -41,6 +42,9 @@ protected:
     ASSERT_TRUE(backend.start());
     backend.addAccount(kEmail, "correct horse battery", "Anna");
     clock->setWallTime(requestTime.toSystemTime());
+    // Sessions expire and renew on the same manual clock as the client, so expiry times compare
+    // alike whatever the resolution of the real clock.
+    backend.setWallClock([this] { return clock->wallNow(); });
   }
 
   // Signs in at the backend and keeps that session in the keychain.
@@ -97,8 +101,8 @@ protected:
 
   const DateTime requestTime = DateTime::utc(2024, 3, 5, 14, 7, 9, 120);
   dev_backend::DevBackend backend;
-  std::shared_ptr<platform::FakeSecureStorage> keychain =
-      std::make_shared<platform::FakeSecureStorage>();
+  std::shared_ptr<platform::SimulatedSecureStorage> keychain =
+      std::make_shared<platform::SimulatedSecureStorage>();
   zorpa_utils::ScopedManualClock clock;
 };
 
@@ -207,6 +211,42 @@ TEST_F(GatewayTest, AnyStatusButOkRaisesTheMessageOfItsUpload) {
   }
 }
 
+// HTTP/2 replies have no reason phrase, and HTTP/1.1 ones may have an empty one.
+TEST_F(GatewayTest, AReplyWithoutAReasonPhraseNamesTheStandardPhraseOfItsStatus) {
+  seedSession();
+  test::RawHttpPeer peer({"HTTP/1.1 401 \r\nContent-Length: 0\r\n\r\n",
+                          "HTTP/1.1 201 \r\nContent-Length: 2\r\n\r\n{}",
+                          "HTTP/1.1 502 \r\nContent-Length: 0\r\n\r\n"});
+  const auto bloc = loadedBloc(peer.baseUrl());
+  const auto gateway = bloc->manualGateway();
+  EXPECT_EQ(uploadErrorOf(gateway.createTranscript(transcriptBody())),
+            "Failed to create transcript: Unauthorized");
+  EXPECT_EQ(uploadErrorOf(gateway.submitForTraining(trainingBody(std::nullopt))),
+            "Failed to submit recording for training: 201, Created");
+  EXPECT_EQ(uploadErrorOf(gateway.createTranscript(transcriptBody())),
+            "Failed to create transcript: Bad Gateway");
+}
+
+TEST_F(GatewayTest, AConnectionDroppedBeforeTheReplyFailsTheUploadWhichIsSentOnce) {
+  seedSession();
+  const auto bloc = loadedBloc();
+  dev_backend::ScriptedReply drop;
+  drop.dropConnection = true;
+  for (const char *path : {paths::kTranscribe, paths::kSubmitForTraining}) {
+    SCOPED_TRACE(path);
+    backend.clearLog();
+    backend.scriptAlways(path, drop);
+    if (QString(path) == paths::kTranscribe) {
+      EXPECT_THROW(runTask(bloc->manualGateway().createTranscript(transcriptBody())), NetworkError);
+    } else {
+      EXPECT_THROW(runTask(bloc->manualGateway().submitForTraining(trainingBody("x"))),
+                   NetworkError);
+    }
+    testing_support::drainEvents();
+    EXPECT_EQ(backend.requestsTo(path).size(), 1u) << "the upload was sent again";
+  }
+}
+
 TEST_F(GatewayTest, UnreadableOkRepliesAndBadInputFail) {
   seedSession();
   const auto bloc = loadedBloc();
@@ -258,7 +298,7 @@ TEST_F(GatewayTest, WithoutASessionNothingIsSent) {
       {"expired and not renewed", true, true},
   };
   for (const auto &c : cases) {
-    keychain = std::make_shared<platform::FakeSecureStorage>();
+    keychain = std::make_shared<platform::SimulatedSecureStorage>();
     std::optional<AuthSession> session;
     if (c.seed) {
       session = seedSession();

@@ -14,7 +14,7 @@ RawHttpResponse raw(int status, QByteArray body) {
 
 TEST(CustomJsonDecoder, BuildsModelsOnlyThroughARegisteredFactory) {
   CustomJsonDecoder decoder;
-  const Json object = Json::parse(R"({"use_recordings_for_training":true})");
+  const ParsedJson object = ParsedJson::parse(R"({"use_recordings_for_training":true})");
   try {
     decoder.decode<Settings>(object);
     FAIL() << "decoded without a factory";
@@ -27,7 +27,7 @@ TEST(CustomJsonDecoder, BuildsModelsOnlyThroughARegisteredFactory) {
   }
   decoder.addFactory<Settings>(&Settings::fromJson);
   // A second factory for the same type does not replace the first.
-  decoder.addFactory<Settings>([](const Json &) { return Settings{false}; });
+  decoder.addFactory<Settings>([](const ParsedJson &) { return Settings{false}; });
   EXPECT_EQ(decoder.factoryCount(), 1u);
   EXPECT_EQ(decoder.decode<Settings>(object), Settings{true});
 }
@@ -35,18 +35,19 @@ TEST(CustomJsonDecoder, BuildsModelsOnlyThroughARegisteredFactory) {
 TEST(CustomJsonDecoder, DecodesListsPlainValuesAndRejectsOtherShapes) {
   CustomJsonDecoder decoder;
   decoder.addFactory<Settings>(&Settings::fromJson);
-  const auto list = decoder.decode<std::vector<Settings>>(Json::parse(
+  const auto list = decoder.decode<std::vector<Settings>>(ParsedJson::parse(
       R"([{"use_recordings_for_training":true},null,{"use_recordings_for_training":false}])"));
   EXPECT_EQ(list, (std::vector<Settings>{{true}, {false}}));
-  EXPECT_EQ(decoder.decode<Json>(Json::parse(R"({"a":[1]})")), Json::parse(R"({"a":[1]})"));
-  EXPECT_TRUE(decoder.decode<bool>(Json(true)));
-  EXPECT_EQ(decoder.decode<double>(Json(4)), 4.0);
+  EXPECT_EQ(decoder.decode<ParsedJson>(ParsedJson::parse(R"({"a":[1]})")),
+            ParsedJson::parse(R"({"a":[1]})"));
+  EXPECT_TRUE(decoder.decode<bool>(ParsedJson(true)));
+  EXPECT_EQ(decoder.decode<double>(ParsedJson(4)), 4.0);
 
-  EXPECT_THROW(decoder.decode<bool>(Json("true")), ModelFormatError);
-  EXPECT_THROW(decoder.decode<std::string>(Json(1)), ModelFormatError);
-  EXPECT_THROW(decoder.decode<Settings>(Json::parse("[]")), ModelFormatError);
-  EXPECT_THROW(decoder.decode<Settings>(Json("text")), ModelFormatError);
-  EXPECT_THROW(decoder.decode<std::vector<Settings>>(Json::object()), ModelFormatError);
+  EXPECT_THROW(decoder.decode<bool>(ParsedJson("true")), ModelFormatError);
+  EXPECT_THROW(decoder.decode<std::string>(ParsedJson(1)), ModelFormatError);
+  EXPECT_THROW(decoder.decode<Settings>(ParsedJson::parse("[]")), ModelFormatError);
+  EXPECT_THROW(decoder.decode<Settings>(ParsedJson("text")), ModelFormatError);
+  EXPECT_THROW(decoder.decode<std::vector<Settings>>(ParsedJson::object()), ModelFormatError);
 }
 
 TEST(JsonSerializableConverter, SetsTheJsonContentTypeOnlyOnBodiesWithoutOne) {

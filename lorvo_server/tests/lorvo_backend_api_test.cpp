@@ -130,6 +130,22 @@ TEST_F(LorvoBackendApiTest, ASuccessfulReplyOfTheWrongShapeFailsTheCall) {
   EXPECT_THROW(runTask(signedInApi().authV1UserGetUserGet()), ModelFormatError);
 }
 
+// Reading keeps no key order: with an ordered object every key would be looked up among all
+// the earlier ones, which takes minutes for this reply (far longer under the sanitizers).
+TEST_F(LorvoBackendApiTest, AReplyWithHundredsOfThousandsOfKeysIsRead) {
+  dev_backend::ScriptedReply huge;
+  huge.status = 200;
+  huge.body = "{";
+  for (int i = 0; i < 200000; ++i) {
+    huge.body += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+  }
+  huge.body += R"("use_recordings_for_training":true})";
+  backend.scriptNext(paths::kGetUserSettings, huge);
+  const auto reply = runTask(signedInApi().userV1GetUserSettingsGet());
+  ASSERT_TRUE(reply.body.has_value());
+  EXPECT_TRUE(reply.body->useRecordingsForTraining);
+}
+
 TEST_F(LorvoBackendApiTest, RepliesWithoutAStatusAreFailures) {
   {
     dev_backend::DevBackend gone;

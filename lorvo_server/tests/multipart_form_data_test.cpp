@@ -1,4 +1,4 @@
-#include "lorvo_server/multipart_form_data.h"
+#include "lorvo_server_gateway/multipart_form_data.h"
 
 #include <gtest/gtest.h>
 

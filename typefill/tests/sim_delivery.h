@@ -1,17 +1,17 @@
 #pragma once
 
-#include "typefill/delivery_platform.h"
+#include "typefill_native/delivery_platform.h"
 
 #include "engine/codec.h"
 #include "engine/engine.h"
 #include "engine/service_registry.h"
-#include "platform/seeded_random_source.h"
-#include "platform/sim_accessibility.h"
-#include "platform/sim_key_event_system.h"
-#include "platform/sim_pasteboard.h"
-#include "platform/sim_running_applications.h"
-#include "platform/sim_system_log.h"
-#include "platform/sim_time.h"
+#include "platform/run_loop/seeded_random_source.h"
+#include "platform/accessibility/simulated_accessibility.h"
+#include "platform/key_events/simulated_key_event_system.h"
+#include "platform/pasteboard/simulated_pasteboard.h"
+#include "platform/running_apps/simulated_running_applications.h"
+#include "platform/system_log/simulated_system_log.h"
+#include "platform/run_loop/simulated_time.h"
 
 #include <chrono>
 #include <memory>
@@ -62,17 +62,17 @@ public:
   // Fails the test when a log line holds `text`.
   void expectLogFreeOf(const std::string &text) const;
 
-  std::shared_ptr<platform::SimTime> time = std::make_shared<platform::SimTime>();
-  std::shared_ptr<platform::SimPasteboard> pasteboard = std::make_shared<platform::SimPasteboard>();
-  std::shared_ptr<platform::SimKeyEventSystem> keys =
-      std::make_shared<platform::SimKeyEventSystem>(time);
-  std::shared_ptr<platform::SimAccessibility> accessibility =
-      std::make_shared<platform::SimAccessibility>();
-  std::shared_ptr<platform::SimRunningApplications> apps =
-      std::make_shared<platform::SimRunningApplications>();
+  std::shared_ptr<platform::SimulatedTime> time = std::make_shared<platform::SimulatedTime>();
+  std::shared_ptr<platform::SimulatedPasteboard> pasteboard = std::make_shared<platform::SimulatedPasteboard>();
+  std::shared_ptr<platform::SimulatedKeyEventSystem> keys =
+      std::make_shared<platform::SimulatedKeyEventSystem>(time);
+  std::shared_ptr<platform::SimulatedAccessibility> accessibility =
+      std::make_shared<platform::SimulatedAccessibility>();
+  std::shared_ptr<platform::SimulatedRunningApplications> apps =
+      std::make_shared<platform::SimulatedRunningApplications>();
   std::shared_ptr<platform::SeededRandomSource> random =
       std::make_shared<platform::SeededRandomSource>(7);
-  std::shared_ptr<platform::SimSystemLog> log = std::make_shared<platform::SimSystemLog>();
+  std::shared_ptr<platform::SimulatedSystemLog> log = std::make_shared<platform::SimulatedSystemLog>();
   std::shared_ptr<typefill::DeliveryPlatform> platform;
 
   engine::ServiceRegistry services;

@@ -145,3 +145,41 @@ TEST(TypefillPlatformInstance, ReplaceableAndDefaultsToTheApplicationMessenger) 
 }
 
 } // namespace
+
+namespace {
+
+std::shared_ptr<engine::BinaryMessenger> unowned(engine::BinaryMessenger &messenger) {
+  return std::shared_ptr<engine::BinaryMessenger>(&messenger, [](auto *) {});
+}
+
+// When an engine ends, its messenger leaves the registry; the default instance must not keep
+// talking through it, and follows the messenger of the next engine.
+TEST(TypefillPlatformInstance, TheDefaultInstanceFollowsTheInstalledMessenger) {
+  auto &global = engine::ServiceRegistry::global();
+  typefill::TypefillPlatform::setInstance(nullptr);
+  typefill::Typefill typefill;
+  engine::ServiceRegistry firstServices;
+  engine::Engine first(firstServices);
+  FakeHost firstHost(first);
+  global.install<engine::BinaryMessenger>(unowned(first.appMessenger()));
+  EXPECT_TRUE(runTask(typefill.pasteIntoCursor("eins")));
+  EXPECT_EQ(firstHost.calls.size(), 1u);
+
+  global.remove<engine::BinaryMessenger>();
+  EXPECT_THROW(runTask(typefill.pasteIntoCursor("zwei")), std::runtime_error);
+  EXPECT_EQ(firstHost.calls.size(), 1u) << "nothing goes to the engine that ended";
+
+  engine::ServiceRegistry secondServices;
+  engine::Engine second(secondServices);
+  FakeHost secondHost(second);
+  global.install<engine::BinaryMessenger>(unowned(second.appMessenger()));
+  EXPECT_TRUE(runTask(typefill.pasteIntoCursorViaClipboard("drei")));
+  EXPECT_EQ(firstHost.calls.size(), 1u);
+  ASSERT_EQ(secondHost.calls.size(), 1u);
+  EXPECT_EQ(secondHost.calls[0].method, "pasteIntoCursorViaClipboard");
+
+  typefill::TypefillPlatform::setInstance(nullptr);
+  global.remove<engine::BinaryMessenger>();
+}
+
+} // namespace

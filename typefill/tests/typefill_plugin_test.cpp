@@ -2,8 +2,8 @@
 // arrive while one is running.
 #include "sim_delivery.h"
 
-#include "typefill/delivery_queue.h"
-#include "typefill/typefill_plugin.h"
+#include "typefill_native/delivery_queue.h"
+#include "typefill_native/typefill_plugin.h"
 
 #include "testing/event_loop.h"
 
@@ -116,7 +116,7 @@ TEST(TypefillPluginRegistration, TakesTheServicesOfTheRegistryAndChoosesThemWhen
   auto made = services.find<typefill::DeliveryPlatform>();
   ASSERT_NE(made, nullptr);
   // The tests run with LORVO_PLATFORM=sim.
-  EXPECT_NE(std::dynamic_pointer_cast<platform::SimPasteboard>(made->pasteboard), nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<platform::SimulatedPasteboard>(made->pasteboard), nullptr);
   EXPECT_EQ(other.registeredKeys(), std::vector<std::string>{"TypefillPlugin"});
 }
 

@@ -2,8 +2,8 @@
 // engine on the simulated platform.
 #include "sim_delivery.h"
 
-#include "typefill/delivery_log.h"
-#include "typefill/typefill_plugin.h"
+#include "typefill_native/delivery_log.h"
+#include "typefill_native/typefill_plugin.h"
 
 #include <gtest/gtest.h>
 

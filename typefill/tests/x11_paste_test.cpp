@@ -4,13 +4,13 @@
 #include "x11_helpers.h"
 
 #include "lorvo_native_tools/paste_text_plugin.h"
-#include "typefill/delivery_log.h"
-#include "typefill/delivery_platform.h"
-#include "typefill/typefill_plugin.h"
+#include "typefill_native/delivery_log.h"
+#include "typefill_native/delivery_platform.h"
+#include "typefill_native/typefill_plugin.h"
 
 #include "engine/engine.h"
 #include "engine/method_channel.h"
-#include "platform/sim_system_log.h"
+#include "platform/system_log/simulated_system_log.h"
 
 #include "testing/event_loop.h"
 
@@ -46,7 +46,7 @@ struct Desktop {
     historyReady = history.start("TYPEFILL_CLIPBOARD_HISTORY_HELPER", {}, "ready");
   }
 
-  std::shared_ptr<platform::SimSystemLog> log = std::make_shared<platform::SimSystemLog>();
+  std::shared_ptr<platform::SimulatedSystemLog> log = std::make_shared<platform::SimulatedSystemLog>();
   std::shared_ptr<typefill::DeliveryPlatform> platform;
   engine::ServiceRegistry services;
   engine::Engine engine{services};

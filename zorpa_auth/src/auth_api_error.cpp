@@ -5,7 +5,7 @@
 namespace zorpa_auth {
 
 AuthApiError AuthApiError::parse(std::string_view text) {
-  const lorvo_server::Json json = lorvo_server::Json::parse(text, nullptr, false);
+  const lorvo_server::ParsedJson json = lorvo_server::ParsedJson::parse(text, nullptr, false);
   if (json.is_object()) {
     const auto error = json.find("error");
     if (error != json.end() && error->is_object()) {

@@ -23,7 +23,8 @@ Json V1UserRequestPasswordResetPost_RequestBody::toJson() const {
   return json;
 }
 
-V1UserRefreshSessionPost_Response V1UserRefreshSessionPost_Response::fromJson(const Json &json) {
+V1UserRefreshSessionPost_Response
+V1UserRefreshSessionPost_Response::fromJson(const ParsedJson &json) {
   lorvo_server::json_fields::requireObject(json, typeName);
   return {lorvo_server::json_fields::optionalDateTime(json, "expires_at", typeName)};
 }

@@ -24,7 +24,7 @@ std::string AuthSession::encode() const {
 
 AuthSession AuthSession::decode(const std::string &text) {
   using namespace lorvo_server::json_fields;
-  const lorvo_server::Json json = parse(text);
+  const lorvo_server::ParsedJson json = parse(text);
   requireObject(json, kModel);
   return AuthSession{requireString(json, "id", kModel), requireString(json, "token", kModel),
                      requireDateTime(json, "expires_at", kModel)};

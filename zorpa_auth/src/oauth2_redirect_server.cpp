@@ -1,17 +1,14 @@
 #include "zorpa_auth/oauth2_redirect_server.h"
 
-#include "one_shot_result.h"
+#include "engine/async.h"
+#include "loopback_http_listener.h"
 
 #include "zorpa_utils/clock.h"
 #include "zorpa_utils/errors.h"
 #include "zorpa_utils/lifetime.h"
 
-#include <QAbstractHttpServer>
-#include <QHostAddress>
-#include <QHttpServerRequest>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
@@ -65,30 +62,6 @@ QByteArray escapeHtml(const QString &text) {
   return escaped.toUtf8();
 }
 
-QByteArray reasonOf(int status) {
-  switch (status) {
-  case 200:
-    return "OK";
-  case 400:
-    return "Bad Request";
-  case 403:
-    return "Forbidden";
-  default:
-    return "Not Found";
-  }
-}
-
-// Answers one request and closes its connection. The bytes are handed to the system at once,
-// so that closing the port right afterwards does not lose the page.
-void reply(QTcpSocket *socket, int status, const char *contentType, const QByteArray &body) {
-  socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) +
-                "\r\nContent-Type: " + contentType +
-                "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                "\r\nConnection: close\r\nCache-Control: no-store\r\n\r\n" + body);
-  socket->flush();
-  socket->disconnectFromHost();
-}
-
 // 32 random bytes from the system's source, URL-safe.
 std::string randomStateValue() {
   QByteArray bytes(32, Qt::Uninitialized);
@@ -110,30 +83,13 @@ bool sameSecret(const QByteArray &given, const std::string &expected) {
   return difference == 0;
 }
 
-// The HTTP side: hands every parsed request to one handler.
-class CallbackHttpServer : public QAbstractHttpServer {
-public:
-  using Handler = std::function<void(const QHttpServerRequest &, QTcpSocket *)>;
-  explicit CallbackHttpServer(Handler handler) : handler_(std::move(handler)) {}
-
-protected:
-  bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override {
-    handler_(request, socket);
-    return true;
-  }
-  void missingHandler(const QHttpServerRequest &, QTcpSocket *socket) override { socket->abort(); }
-
-private:
-  Handler handler_;
-};
-
 } // namespace
 
 struct OAuth2RedirectServer::State {
   std::chrono::milliseconds timeout;
-  std::shared_ptr<detail::OneShotResult<AuthSession>> result =
-      std::make_shared<detail::OneShotResult<AuthSession>>();
-  QPointer<CallbackHttpServer> server;
+  std::shared_ptr<engine::OneShotResult<AuthSession>> result =
+      std::make_shared<engine::OneShotResult<AuthSession>>();
+  QPointer<detail::LoopbackHttpListener> server;
   quint16 port = 0;
   std::string stateValue;
   // Cleared once a callback has been accepted: a second one, even with the right value, is
@@ -148,21 +104,20 @@ struct OAuth2RedirectServer::State {
     result->fail(std::make_exception_ptr(zorpa_utils::StateError(message)));
   }
 
-  // Closes the port at once; open connections are dropped when the server object goes.
+  // Closes the port at once; answers already sent go out, and their connections go with the
+  // listener on the next turn of the event loop (this may run inside one of its requests).
   void close() {
     listening.reset();
     accepting = false;
     port = 0;
     if (server) {
-      for (QTcpServer *listener : server->servers()) {
-        listener->close();
-      }
+      server->close();
       server->deleteLater();
       server = nullptr;
     }
   }
 
-  void handle(const QHttpServerRequest &request, QTcpSocket *socket);
+  void handle(const QUrl &target, QTcpSocket *socket);
 };
 
 namespace {
@@ -173,42 +128,42 @@ std::weak_ptr<OAuth2RedirectServer::State> &latestAttempt() {
 }
 } // namespace
 
-void OAuth2RedirectServer::State::handle(const QHttpServerRequest &request, QTcpSocket *socket) {
-  if (request.url().path() != QLatin1String(kCallbackPath)) {
-    reply(socket, 404, kText, "Not Found");
+void OAuth2RedirectServer::State::handle(const QUrl &target, QTcpSocket *socket) {
+  if (target.path() != QLatin1String(kCallbackPath)) {
+    detail::writeReply(socket, 404, kText, "Not Found");
     return;
   }
-  const QUrlQuery query = request.query();
+  const QUrlQuery query(target);
   const QByteArray givenState = query.queryItemValue(kStateParameter, QUrl::FullyDecoded).toUtf8();
   if (!accepting || !query.hasQueryItem(kStateParameter) || !sameSecret(givenState, stateValue)) {
     // Not this attempt's callback: refused, and the attempt goes on.
-    reply(socket, 403, kText, "Invalid state");
+    detail::writeReply(socket, 403, kText, "Invalid state");
     return;
   }
   if (query.hasQueryItem("error")) {
     const QString error = query.queryItemValue("error", QUrl::FullyDecoded);
     accepting = false;
-    reply(socket, 200, kHtml, "<h2>Login failed</h2><p>" + escapeHtml(error) + "</p>");
+    detail::writeReply(socket, 200, kHtml, "<h2>Login failed</h2><p>" + escapeHtml(error) + "</p>");
     fail("OAuth2 error: " + error.toStdString());
     close();
     return;
   }
   for (const char *required : {"session_id", "token", "expires_at"}) {
     if (!query.hasQueryItem(required)) {
-      reply(socket, 400, kText, "Missing code or state");
+      detail::writeReply(socket, 400, kText, "Missing code or state");
       return;
     }
   }
   const auto expiresAt = DateTime::tryParseIso8601(
       query.queryItemValue("expires_at", QUrl::FullyDecoded).toStdString());
   if (!expiresAt) {
-    reply(socket, 400, kText, "Invalid expires_at");
+    detail::writeReply(socket, 400, kText, "Invalid expires_at");
     return;
   }
   AuthSession session{query.queryItemValue("session_id", QUrl::FullyDecoded).toStdString(),
                       query.queryItemValue("token", QUrl::FullyDecoded).toStdString(), *expiresAt};
   accepting = false;
-  reply(socket, 200, kHtml, kSuccessPage);
+  detail::writeReply(socket, 200, kHtml, kSuccessPage);
   // A fresh lifetime: the time-out no longer applies, the pause ends with the listening period.
   listening = std::make_unique<zorpa_utils::Lifetime>();
   zorpa_utils::Clock::current().singleShot(kCompletionPause, *listening,
@@ -236,20 +191,21 @@ std::string OAuth2RedirectServer::start() {
     }
   }
   const std::weak_ptr<State> weak = state_;
-  auto *server =
-      new CallbackHttpServer([weak](const QHttpServerRequest &request, QTcpSocket *socket) {
+  auto *server = new detail::LoopbackHttpListener(
+      {kMaxRequestHeadBytes, kMaxOpenConnections, kConnectionTimeout},
+      [weak](const QUrl &target, QTcpSocket *socket) {
         if (const auto state = weak.lock()) {
-          state->handle(request, socket);
+          state->handle(target, socket);
         } else {
           socket->abort();
         }
       });
-  const quint16 port = server->listen(QHostAddress(QHostAddress::LocalHost), 0);
+  const quint16 port = server->listen();
   if (port == 0) {
     delete server;
     throw std::runtime_error("Could not listen on 127.0.0.1 for the sign-on callback");
   }
-  const QString address = server->servers().value(0)->serverAddress().toString();
+  const QString address = server->address();
   state_->server = server;
   state_->port = port;
   state_->stateValue = randomStateValue();
@@ -283,8 +239,8 @@ quint16 OAuth2RedirectServer::port() const {
 }
 
 QCoro::Task<AuthSession> OAuth2RedirectServer::result() const {
-  detail::OneShotResult<AuthSession>::Awaiter awaiter{state_->result};
-  AuthSession session = co_await awaiter;
+  QCoro::Task<AuthSession> waiting = state_->result->wait();
+  AuthSession session = co_await std::move(waiting);
   co_return session;
 }
 

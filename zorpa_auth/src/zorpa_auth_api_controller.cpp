@@ -1,47 +1,21 @@
 #include "zorpa_auth/zorpa_auth_api_controller.h"
 
+#include "engine/async.h"
 #include "zorpa_utils/tasks.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QMetaObject>
 
-#include <coroutine>
 #include <exception>
-#include <vector>
 
 namespace zorpa_auth {
 
 namespace {
 
-// The outcome of the one renewal in flight, shared with the calls that wait for it.
+// The one renewal in flight: its outcome so far, and the result the calls that wait for it get.
 struct PendingRefresh {
-  bool done = false;
   std::optional<AuthSession> result;
   std::exception_ptr error;
-  std::vector<std::coroutine_handle<>> waiters;
-
-  void finish() {
-    done = true;
-    // Waiters resume on a later turn of the event loop, never inside the finishing call.
-    for (auto handle : std::exchange(waiters, {})) {
-      QMetaObject::invokeMethod(
-          QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-    }
-  }
-};
-
-struct PendingRefreshAwaiter {
-  std::shared_ptr<PendingRefresh> pending;
-
-  bool await_ready() const noexcept { return pending->done; }
-  void await_suspend(std::coroutine_handle<> handle) { pending->waiters.push_back(handle); }
-  std::optional<AuthSession> await_resume() const {
-    if (pending->error) {
-      std::rethrow_exception(pending->error);
-    }
-    return pending->result;
-  }
+  engine::OneShotResult<std::optional<AuthSession>> outcome;
 };
 
 } // namespace
@@ -128,8 +102,8 @@ QCoro::Task<std::optional<AuthSession>> runRefresh(std::weak_ptr<State> weak) {
   }
   if (running) {
     // Waits without holding the controller, which may go away meanwhile.
-    PendingRefreshAwaiter awaiter{running};
-    std::optional<AuthSession> shared = co_await awaiter;
+    QCoro::Task<std::optional<AuthSession>> waiting = running->outcome.wait();
+    std::optional<AuthSession> shared = co_await std::move(waiting);
     co_return shared;
   }
 
@@ -157,10 +131,11 @@ QCoro::Task<std::optional<AuthSession>> runRefresh(std::weak_ptr<State> weak) {
   if (const auto state = weak.lock(); state && state->pendingRefresh == pending) {
     state->pendingRefresh.reset();
   }
-  pending->finish();
   if (pending->error) {
+    pending->outcome.fail(pending->error);
     std::rethrow_exception(pending->error);
   }
+  pending->outcome.complete(pending->result);
   // A copy: QCoro moves from what co_return names, and the waiters still read the result.
   std::optional<AuthSession> result = pending->result;
   co_return result;

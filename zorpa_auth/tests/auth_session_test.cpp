@@ -1,7 +1,7 @@
 #include "zorpa_auth/auth_session_state.h"
 #include "zorpa_auth/auth_session_store.h"
 
-#include "platform/secure_storage/fake_secure_storage.h"
+#include "platform/secure_storage/simulated_secure_storage.h"
 #include "testing/event_loop.h"
 #include "zorpa_utils/manual_clock.h"
 #include "zorpa_utils/secure_key_value_store.h"
@@ -66,8 +66,8 @@ TEST(AuthSessionState, ThreeStateFormOfEachKind) {
 
 class AuthSessionStoreTest : public ::testing::Test {
 protected:
-  std::shared_ptr<platform::FakeSecureStorage> keychain =
-      std::make_shared<platform::FakeSecureStorage>();
+  std::shared_ptr<platform::SimulatedSecureStorage> keychain =
+      std::make_shared<platform::SimulatedSecureStorage>();
   AuthSessionStore store{
       std::make_shared<zorpa_utils::SecureKeyValueStore>("lorvo_app_credentials_v1", keychain)};
   zorpa_utils::ScopedManualClock clock;
@@ -95,9 +95,9 @@ TEST_F(AuthSessionStoreTest, ExpiredAndUnreadableItemsReadAsNoneAndStayInPlace) 
 }
 
 TEST_F(AuthSessionStoreTest, StoreFailuresReachTheCaller) {
-  keychain->setFailure(platform::FakeSecureStorage::Operation::Write, "keyring locked");
+  keychain->setFailure(platform::SimulatedSecureStorage::Operation::Write, "keyring locked");
   EXPECT_THROW(runTask(store.saveSession(kSession)), std::runtime_error);
-  keychain->setFailure(platform::FakeSecureStorage::Operation::Read, "keyring locked");
+  keychain->setFailure(platform::SimulatedSecureStorage::Operation::Read, "keyring locked");
   EXPECT_THROW(runTask(store.readSession()), std::runtime_error);
 }
 

@@ -3,7 +3,7 @@
 #include "zorpa_auth/zorpa_auth_api_controller.h"
 
 #include "dev_backend/dev_backend.h"
-#include "platform/secure_storage/fake_secure_storage.h"
+#include "platform/secure_storage/simulated_secure_storage.h"
 #include "testing/event_loop.h"
 #include "zorpa_utils/lifetime.h"
 #include "zorpa_utils/manual_clock.h"
@@ -61,8 +61,8 @@ protected:
   }
 
   dev_backend::DevBackend backend;
-  std::shared_ptr<platform::FakeSecureStorage> keychain =
-      std::make_shared<platform::FakeSecureStorage>();
+  std::shared_ptr<platform::SimulatedSecureStorage> keychain =
+      std::make_shared<platform::SimulatedSecureStorage>();
   zorpa_utils::ScopedManualClock clock;
   zorpa_utils::Lifetime lifetime;
   std::vector<AuthSessionState> states;

@@ -12,7 +12,7 @@ using testing_support::runTask;
 using testing_support::waitUntil;
 namespace paths = dev_backend::paths;
 using Kind = AuthSessionState::Kind;
-using Operation = platform::FakeSecureStorage::Operation;
+using Operation = platform::SimulatedSecureStorage::Operation;
 
 class LoginControllerTest : public test::AuthFixture {
 protected:
@@ -58,6 +58,24 @@ TEST_F(LoginControllerTest, ASignInStoresThenPublishesTheNewSession) {
   EXPECT_EQ(stored.token, opened->token);
   EXPECT_EQ(auth->apiController().currentSession(), stored);
   EXPECT_EQ(deliveredKinds(), (std::vector<Kind>{Kind::loading, Kind::signedIn}));
+}
+
+// A 307 or 308 would make a client send the body again to the new address.
+TEST_F(LoginControllerTest, APasswordIsNotSentOnToAnotherOriginByARedirect) {
+  dev_backend::DevBackend elsewhere;
+  ASSERT_TRUE(elsewhere.start());
+  for (int status : {307, 308}) {
+    SCOPED_TRACE(status);
+    dev_backend::ScriptedReply away = replyWith(status, {});
+    away.headers = {{"Location", QByteArray::fromStdString(elsewhere.authBaseUrl()) +
+                                     "/v1/user/sign-in-email"}};
+    backend.scriptNext(paths::kSignIn, away);
+    const LoginResult result = runTask(login().signInWithEmail(test::kEmail, test::kPassword));
+    EXPECT_TRUE(std::holds_alternative<FailedLoginResult>(result));
+    testing_support::drainEvents();
+    EXPECT_TRUE(elsewhere.requests().empty()) << "the password went to another origin";
+  }
+  EXPECT_TRUE(keychain->items().empty());
 }
 
 TEST_F(LoginControllerTest, ASignUpCreatesTheAccountAndSignsIn) {
@@ -237,6 +255,17 @@ TEST(AuthApiErrorTest, ReadsTheErrorBodyOrKeepsTheWholeText) {
     EXPECT_EQ(AuthApiError::parse(c.text), c.expected) << c.text;
   }
   EXPECT_EQ((AuthApiError{"C", "M"}).toString(), "AuthApiError(errorCode: C, message: M)");
+}
+
+// An error reply with hundreds of thousands of keys would take minutes to read into an object
+// that keeps key order.
+TEST(AuthApiErrorTest, ReadsAnErrorBodyWithHundredsOfThousandsOfKeys) {
+  std::string text = "{";
+  for (int i = 0; i < 200000; ++i) {
+    text += "\"k" + std::to_string(i) + "\":0,";
+  }
+  text += R"("error":{"code":"C","message":"M"}})";
+  EXPECT_EQ(AuthApiError::parse(text), (AuthApiError{"C", "M"}));
 }
 
 } // namespace

@@ -7,8 +7,14 @@
 #include "zorpa_utils/errors.h"
 #include "zorpa_utils/tasks.h"
 
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <memory>
 
 namespace zorpa_auth {
 namespace {
@@ -52,6 +58,21 @@ protected:
 
   lorvo_server::RawHttpResponse get(const std::string &url) {
     return runTask(http.send({"GET", QString::fromStdString(url), {}, std::nullopt}));
+  }
+
+  // What a browser does with `url`: it follows redirects to any origin (our own client follows
+  // none there).
+  static lorvo_server::RawHttpResponse browse(const std::string &url) {
+    QNetworkAccessManager browser;
+    QNetworkRequest request(QUrl(QString::fromStdString(url)));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    const std::unique_ptr<QNetworkReply> reply(browser.get(request));
+    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    lorvo_server::RawHttpResponse response;
+    response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.body = reply->readAll();
+    return response;
   }
 
   // The callback address with these query items added.
@@ -208,6 +229,115 @@ TEST_F(RedirectServerTest, RefusedRequestsLeaveTheAttemptListening) {
   EXPECT_TRUE(outcome->session.has_value()) << outcome->error;
 }
 
+// A connection written to by hand, for requests no HTTP client would send.
+class RawConnection {
+public:
+  explicit RawConnection(quint16 port) { socket_.connectToHost(QHostAddress::LocalHost, port); }
+
+  void send(const QByteArray &bytes) { socket_.write(bytes); }
+  // Runs the event loop until the server has closed the connection; what it answered.
+  QByteArray answerUntilClosed() {
+    EXPECT_TRUE(waitUntil([&] {
+      answer_ += socket_.readAll();
+      return socket_.state() == QAbstractSocket::UnconnectedState;
+    }));
+    answer_ += socket_.readAll();
+    return answer_;
+  }
+  bool isOpen() { return socket_.state() == QAbstractSocket::ConnectedState; }
+  bool waitConnected() {
+    return waitUntil([&] { return isOpen(); });
+  }
+
+private:
+  QTcpSocket socket_;
+  QByteArray answer_;
+};
+
+QByteArray targetOf(const std::string &url) {
+  return QUrl(QString::fromStdString(url)).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+}
+
+TEST_F(RedirectServerTest, RequestsThatAreTooLargeOrNotAGetAreRefusedAndCompleteNothing) {
+  OAuth2RedirectServer server;
+  const std::string callback = server.start();
+  const QByteArray valid = targetOf(validCallback(callback));
+  const auto outcome = watch(server);
+  const QByteArray padding(OAuth2RedirectServer::kMaxRequestHeadBytes, 'a');
+  const struct {
+    const char *what;
+    QByteArray request;
+    QByteArray statusLine;
+  } cases[] = {
+      {"a head past the limit", "GET " + valid + " HTTP/1.1\r\nX-Pad: " + padding + "\r\n\r\n",
+       "HTTP/1.1 431 "},
+      {"a head that never ends", "GET /callback HTTP/1.1\r\nX-Pad: " + padding + padding + padding,
+       "HTTP/1.1 431 "},
+      {"a valid callback with a body",
+       "GET " + valid + " HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello", "HTTP/1.1 413 "},
+      {"a valid callback with a chunked body",
+       "GET " + valid + " HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+       "HTTP/1.1 413 "},
+      {"a valid callback posted", "POST " + valid + " HTTP/1.1\r\nContent-Length: 0\r\n\r\n",
+       "HTTP/1.1 405 "},
+      {"a valid callback as HEAD", "HEAD " + valid + " HTTP/1.1\r\n\r\n", "HTTP/1.1 405 "},
+      {"no request line", "\r\n\r\n", "HTTP/1.1 400 "},
+      {"not HTTP", "GET " + valid + " SPDY/3\r\n\r\n", "HTTP/1.1 400 "},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    RawConnection connection(server.port());
+    connection.send(c.request);
+    const QByteArray answer = connection.answerUntilClosed();
+    EXPECT_TRUE(answer.startsWith(c.statusLine)) << answer.left(80).constData();
+    EXPECT_TRUE(server.isListening());
+  }
+  advance(OAuth2RedirectServer::kCompletionPause * 2);
+  EXPECT_FALSE(outcome->done) << "a refused request completed the sign-on";
+
+  // A head just within the limit is read.
+  const QByteArray start = "GET " + valid + " HTTP/1.1\r\nX-Pad: ";
+  const QByteArray fits =
+      start + QByteArray(OAuth2RedirectServer::kMaxRequestHeadBytes - start.size() - 4, 'a') +
+      "\r\n\r\n";
+  ASSERT_EQ(fits.size(), OAuth2RedirectServer::kMaxRequestHeadBytes);
+  RawConnection connection(server.port());
+  connection.send(fits);
+  EXPECT_TRUE(connection.answerUntilClosed().startsWith("HTTP/1.1 200 OK\r\n"));
+  advance(OAuth2RedirectServer::kCompletionPause);
+  ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
+  EXPECT_TRUE(outcome->session.has_value()) << outcome->error;
+}
+
+TEST_F(RedirectServerTest, IdleConnectionsAreCappedAndClosedSoTheCallbackGetsThrough) {
+  OAuth2RedirectServer server;
+  const std::string callback = server.start();
+  const auto outcome = watch(server);
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < OAuth2RedirectServer::kMaxOpenConnections; ++i) {
+    idle.push_back(std::make_unique<RawConnection>(server.port()));
+    ASSERT_TRUE(idle.back()->waitConnected());
+    // Half a request head, never finished.
+    idle.back()->send("GET /callback HTTP/1.1\r\n");
+  }
+  testing_support::drainEvents();
+  RawConnection oneTooMany(server.port());
+  EXPECT_TRUE(oneTooMany.answerUntilClosed().isEmpty()) << "closed at once, unanswered";
+
+  advance(OAuth2RedirectServer::kConnectionTimeout - 1ms);
+  for (auto &connection : idle) {
+    EXPECT_TRUE(connection->isOpen());
+  }
+  advance(1ms);
+  for (auto &connection : idle) {
+    EXPECT_TRUE(connection->answerUntilClosed().isEmpty()) << "an idle connection stayed open";
+  }
+  EXPECT_EQ(get(validCallback(callback)).statusCode, 200);
+  advance(OAuth2RedirectServer::kCompletionPause);
+  ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
+  EXPECT_TRUE(outcome->session.has_value()) << outcome->error;
+}
+
 TEST_F(RedirectServerTest, AnAttemptEndsByTimeOutStopOrANewerAttempt) {
   std::unique_ptr<OAuth2RedirectServer> newer;
   struct Case {
@@ -271,7 +401,7 @@ TEST_F(RedirectServerTest, SingleSignOnThroughTheBackendSignsTheUserIn) {
       auth->loginController().createOauth2SignInUrl(server.start(), "kvoll");
 
   // The browser's part: the service redirects it to the loopback callback.
-  const auto page = get(address);
+  const auto page = browse(address);
   EXPECT_EQ(page.statusCode, 200);
   EXPECT_EQ(page.body, kSuccessPage);
   advance(OAuth2RedirectServer::kCompletionPause);

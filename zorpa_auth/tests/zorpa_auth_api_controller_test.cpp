@@ -61,11 +61,11 @@ TEST_F(ControllerTest, FirstLoadEndsSignedInOrSignedOut) {
       {"a failing keychain", stored.encode(), true, std::nullopt},
   };
   for (const auto &c : cases) {
-    keychain = std::make_shared<platform::FakeSecureStorage>();
+    keychain = std::make_shared<platform::SimulatedSecureStorage>();
     if (c.item) {
       keychain->seed(test::kItem, *c.item);
     }
-    keychain->setFailure(platform::FakeSecureStorage::Operation::Read,
+    keychain->setFailure(platform::SimulatedSecureStorage::Operation::Read,
                          c.readFails ? std::optional<std::string>("keyring locked") : std::nullopt);
     states.clear();
     ZorpaAuthApiController controller(backend.authBaseUrl(), secureStore());

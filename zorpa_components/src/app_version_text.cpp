@@ -1,22 +1,12 @@
 #include "zorpa_components/app_version_text.h"
 
 #include "engine/service_registry.h"
+#include "zorpa_utils/errors.h"
 #include "zorpa_utils/tasks.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace zorpa_components {
-
-namespace {
-class ApplicationPackageInfo : public PackageInfoSource {
-public:
-  QCoro::Task<PackageInfo> packageInfo() override {
-    co_return PackageInfo{QCoreApplication::applicationVersion(),
-                          qApp->property("buildNumber").toString()};
-  }
-};
-} // namespace
 
 AppVersionText::AppVersionText(std::shared_ptr<PackageInfoSource> source, QWidget *parent)
     : QLabel(parent) {
@@ -24,9 +14,6 @@ AppVersionText::AppVersionText(std::shared_ptr<PackageInfoSource> source, QWidge
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   if (!source) {
     source = engine::ServiceRegistry::global().find<PackageInfoSource>();
-  }
-  if (!source) {
-    source = std::make_shared<ApplicationPackageInfo>();
   }
   zorpa_utils::fireAndForget(load(std::move(source)), "loading the package information");
 }
@@ -36,6 +23,9 @@ QString AppVersionText::formatVersion(const PackageInfo &info) {
 }
 
 QCoro::Task<> AppVersionText::load(std::shared_ptr<PackageInfoSource> source) {
+  if (!source) {
+    throw zorpa_utils::StateError("no package information service is installed");
+  }
   QPointer<AppVersionText> self(this);
   const PackageInfo info = co_await source->packageInfo();
   if (!self) {

@@ -2,54 +2,39 @@
 
 #include "zorpa_components/icons.h"
 #include "zorpa_components/kit_context.h"
-#include "zorpa_components/optional_tooltip.h"
-#include "zorpa_components/tappable.h"
+#include "zorpa_components/rounded_box.h"
 
 #include <QFontMetrics>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace zorpa_components {
 
+namespace {
+
+TappableOptions buttonOptions(std::function<void()> onTap) {
+  TappableOptions options;
+  options.onTap = std::move(onTap);
+  return options;
+}
+
+} // namespace
+
 Button::Button(QString label, std::optional<char32_t> leadingIcon, std::function<void()> onTap,
                ButtonType type, QWidget *parent)
-    : QWidget(parent), label_(std::move(label)), icon_(leadingIcon), onTap_(std::move(onTap)),
-      type_(type) {
+    : Tappable(buttonOptions(std::move(onTap)), nullptr, parent), label_(std::move(label)),
+      icon_(leadingIcon), type_(type) {
   QFont buttonFont = font();
   buttonFont.setPixelSize(14);
   buttonFont.setWeight(QFont::Medium);
   setFont(buttonFont);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  applyInteractivity();
-  // The kit wraps buttons in a tooltip without text: no tooltip is shown.
-  OptionalTooltip::attach(this, std::nullopt);
-}
-
-void Button::setOnTap(std::function<void()> onTap) {
-  onTap_ = std::move(onTap);
-  applyInteractivity();
+  setAccessibleName(label_);
 }
 
 void Button::setLabel(QString label) {
   label_ = std::move(label);
+  setAccessibleName(label_);
   updateGeometry();
-  update();
-}
-
-void Button::applyInteractivity() {
-  const bool interactive = isInteractive();
-  setFocusPolicy(interactive ? Qt::TabFocus : Qt::NoFocus);
-  setAttribute(Qt::WA_Hover, interactive);
-  if (interactive) {
-    setCursor(Qt::PointingHandCursor);
-  } else {
-    unsetCursor();
-    hovered_ = pressed_ = false;
-    if (hasFocus()) {
-      clearFocus();
-    }
-  }
   update();
 }
 
@@ -83,7 +68,7 @@ ButtonColors Button::colorsFor(ButtonType type, const DesignKitTheme &theme, boo
 
 ButtonColors Button::currentColors() const {
   return colorsFor(type_, ComponentsContextExtension::designKitTheme(this),
-                   hovered_ && isInteractive());
+                   isHovered() && isInteractive());
 }
 
 QColor Button::iconColor() const {
@@ -117,12 +102,12 @@ void Button::paintEvent(QPaintEvent *) {
     border = BorderSide{*colors.border, 1};
   }
   QColor fill = colors.background;
-  if (pressed_) {
+  if (isPressed()) {
     fill = theme.brightness == Brightness::light ? colors::darken(fill, theme.hoverDarken)
                                                  : colors::lighten(fill, theme.hoverLighten);
   }
   paintRoundedBox(painter, area, CornerRadii::all(kRadius), fill, border);
-  if (focused_) {
+  if (isFocused()) {
     paintRoundedBox(painter, QRectF(rect()), CornerRadii::all(kRadius + 1), std::nullopt,
                     BorderSide{theme.foreground, 2});
   }
@@ -138,75 +123,6 @@ void Button::paintEvent(QPaintEvent *) {
   }
   painter.setPen(colors.foreground);
   painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
-}
-
-void Button::enterEvent(QEnterEvent *event) {
-  if (isInteractive()) {
-    hovered_ = true;
-    update();
-  }
-  QWidget::enterEvent(event);
-}
-
-void Button::leaveEvent(QEvent *event) {
-  hovered_ = false;
-  pressed_ = false;
-  update();
-  QWidget::leaveEvent(event);
-}
-
-void Button::focusInEvent(QFocusEvent *event) {
-  focused_ = isInteractive();
-  update();
-  QWidget::focusInEvent(event);
-}
-
-void Button::focusOutEvent(QFocusEvent *event) {
-  focused_ = false;
-  update();
-  QWidget::focusOutEvent(event);
-}
-
-void Button::keyPressEvent(QKeyEvent *event) {
-  const int key = event->key();
-  if (isInteractive() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-    event->accept();
-    if (!event->isAutoRepeat()) {
-      activate();
-    }
-    return;
-  }
-  QWidget::keyPressEvent(event);
-}
-
-void Button::mousePressEvent(QMouseEvent *event) {
-  if (!isInteractive() || event->button() != Qt::LeftButton) {
-    event->ignore();
-    return;
-  }
-  pressed_ = true;
-  update();
-  event->accept();
-}
-
-void Button::mouseReleaseEvent(QMouseEvent *event) {
-  if (!isInteractive() || event->button() != Qt::LeftButton) {
-    event->ignore();
-    return;
-  }
-  event->accept();
-  const bool wasPressed = std::exchange(pressed_, false);
-  update();
-  if (wasPressed && rect().contains(event->position().toPoint())) {
-    activate();
-  }
-}
-
-void Button::activate() {
-  // Copy first: the action may delete this button.
-  const std::function<void()> onTap = onTap_;
-  emit tapped();
-  onTap();
 }
 
 } // namespace zorpa_components

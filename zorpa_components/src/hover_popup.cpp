@@ -52,7 +52,9 @@ HoverPopup2::HoverPopup2(PopupBuilder top, PopupBuilder bottom, ChildBuilder chi
 
 HoverPopup2::~HoverPopup2() {
   hideTimer_.cancel();
-  hidePopups();
+  // Only the entries are closed: a child builder may look up views that are being destroyed
+  // around this one.
+  closePopups();
 }
 
 bool HoverPopup2::isShowingPopups() const {
@@ -82,6 +84,7 @@ void HoverPopup2::rebuildChild() {
     child_->hide();
     child_->deleteLater();
   }
+  builtHovering_ = hovering_;
   child_ = childBuilder_ ? childBuilder_(this, hovering_) : nullptr;
   if (child_) {
     layout()->addWidget(child_);
@@ -115,8 +118,17 @@ void HoverPopup2::leaveEvent(QEvent *event) {
 }
 
 void HoverPopup2::hideEvent(QHideEvent *event) {
-  hidePopups();
+  // A view is also hidden while its parents are destroyed (their providers among them), so the
+  // child is not rebuilt here; it is when the view shows again.
+  closePopups();
   QWidget::hideEvent(event);
+}
+
+void HoverPopup2::showEvent(QShowEvent *event) {
+  if (builtHovering_ != hovering_) {
+    rebuildChild();
+  }
+  QWidget::showEvent(event);
 }
 
 void HoverPopup2::setPopupHovered(bool hovered) {
@@ -167,6 +179,13 @@ void HoverPopup2::showPopups() {
 }
 
 void HoverPopup2::hidePopups() {
+  closePopups();
+  if (builtHovering_ != hovering_ && isVisible()) {
+    rebuildChild();
+  }
+}
+
+void HoverPopup2::closePopups() {
   if (top_) {
     top_->close();
   }
@@ -177,13 +196,7 @@ void HoverPopup2::hidePopups() {
   bottom_ = nullptr;
   childHovered_ = false;
   popupHovered_ = false;
-  if (hovering_) {
-    hovering_ = false;
-    // No rebuild while this view is being destroyed.
-    if (childBuilder_ && !QWidget::isHidden()) {
-      rebuildChild();
-    }
-  }
+  hovering_ = false;
 }
 
 } // namespace zorpa_components

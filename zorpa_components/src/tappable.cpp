@@ -2,6 +2,11 @@
 
 #include "zorpa_components/kit_context.h"
 
+#include "zorpa_utils/tasks.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -42,34 +47,54 @@ private:
   std::function<double()> scale_;
 };
 
-QPainterPath roundedPath(const QRectF &r, const CornerRadii &radii) {
-  QPainterPath path;
-  const auto clampRadius = [&r](double radius) {
-    return std::max(0.0, std::min({radius, r.width() / 2, r.height() / 2}));
-  };
-  const double tl = clampRadius(radii.topLeft);
-  const double tr = clampRadius(radii.topRight);
-  const double br = clampRadius(radii.bottomRight);
-  const double bl = clampRadius(radii.bottomLeft);
-  path.moveTo(r.left() + tl, r.top());
-  path.lineTo(r.right() - tr, r.top());
-  if (tr > 0) {
-    path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+// What screen readers see of a tappable: a button, pressable while it has a tap action.
+class TappableAccessible : public QAccessibleWidget {
+public:
+  explicit TappableAccessible(Tappable *tappable)
+      : QAccessibleWidget(tappable, QAccessible::Button) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && tappable()->accessibleName().isEmpty()) {
+      return tappable()->options().tooltipText.value_or(QString());
+    }
+    return QAccessibleWidget::text(t);
   }
-  path.lineTo(r.right(), r.bottom() - br);
-  if (br > 0) {
-    path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    if (!tappable()->isInteractive()) {
+      state.disabled = true;
+      state.focusable = false;
+    }
+    state.pressed = tappable()->isPressed();
+    return state;
   }
-  path.lineTo(r.left() + bl, r.bottom());
-  if (bl > 0) {
-    path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (tappable()->isInteractive()) {
+      names.prepend(pressAction());
+    }
+    return names;
   }
-  path.lineTo(r.left(), r.top() + tl);
-  if (tl > 0) {
-    path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+
+  void doAction(const QString &action) override {
+    if (action == pressAction()) {
+      tappable()->activate();
+      return;
+    }
+    QAccessibleWidget::doAction(action);
   }
-  path.closeSubpath();
-  return path;
+
+private:
+  Tappable *tappable() const { return static_cast<Tappable *>(widget()); }
+};
+
+QAccessibleInterface *tappableAccessibleFactory(const QString &, QObject *object) {
+  if (auto *tappable = qobject_cast<Tappable *>(object)) {
+    return new TappableAccessible(tappable);
+  }
+  return nullptr;
 }
 
 void disableFocus(QWidget *widget) {
@@ -80,28 +105,6 @@ void disableFocus(QWidget *widget) {
 }
 
 } // namespace
-
-void paintRoundedBox(QPainter &painter, const QRectF &rect, const CornerRadii &radii,
-                     const std::optional<QColor> &fill, const std::optional<BorderSide> &border) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  if (fill && fill->alpha() > 0) {
-    painter.fillPath(roundedPath(rect, radii), *fill);
-  }
-  if (border && border->width > 0 && border->color.alpha() > 0) {
-    const double inset = border->width / 2;
-    QPen pen(border->color, border->width);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    CornerRadii inner = radii;
-    inner.topLeft = std::max(0.0, inner.topLeft - inset);
-    inner.topRight = std::max(0.0, inner.topRight - inset);
-    inner.bottomRight = std::max(0.0, inner.bottomRight - inset);
-    inner.bottomLeft = std::max(0.0, inner.bottomLeft - inset);
-    painter.drawPath(roundedPath(rect.adjusted(inset, inset, -inset, -inset), inner));
-  }
-  painter.restore();
-}
 
 Tappable::Tappable(TappableOptions options, ChildBuilder builder, QWidget *parent)
     : QWidget(parent), options_(std::move(options)), builder_(std::move(builder)),
@@ -129,6 +132,11 @@ Tappable::~Tappable() {
 }
 
 void Tappable::setUp() {
+  static const bool accessibleFactoryInstalled = [] {
+    QAccessible::installFactory(&tappableAccessibleFactory);
+    return true;
+  }();
+  (void)accessibleFactoryInstalled;
   layout_ = new QHBoxLayout(this);
   layout_->setContentsMargins(options_.padding);
   layout_->setSpacing(0);
@@ -176,6 +184,30 @@ void Tappable::setOnTap(std::function<void()> onTap) {
       rebuildChild();
     }
   }
+  update();
+}
+
+void Tappable::activate() {
+  if (isInteractive()) {
+    runTapAction();
+  }
+}
+
+bool Tappable::runTapAction() {
+  // Copied first: the action may delete this tappable and with it the stored function.
+  const std::function<void()> onTap = options_.onTap;
+  QPointer<Tappable> self(this);
+  emit tapped();
+  if (!self) {
+    return false;
+  }
+  try {
+    onTap();
+  } catch (...) {
+    // Nothing may cross Qt's event dispatch.
+    zorpa_utils::reportUncaughtError(std::current_exception(), "a tap action");
+  }
+  return !self.isNull();
 }
 
 void Tappable::setBackgroundColor(std::optional<QColor> color) {
@@ -330,9 +362,7 @@ void Tappable::keyPressEvent(QKeyEvent *event) {
 }
 
 void Tappable::activateByKeyboard() {
-  QPointer<Tappable> self(this);
-  options_.onTap();
-  if (!self) {
+  if (!runTapAction()) {
     return;
   }
   setScale(kPressedScale);
@@ -363,7 +393,7 @@ void Tappable::mouseReleaseEvent(QMouseEvent *event) {
   }
   tapUp();
   // Last: the tap action may close the view that holds this tappable.
-  options_.onTap();
+  runTapAction();
 }
 
 void Tappable::tapDown() {

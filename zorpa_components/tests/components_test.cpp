@@ -18,7 +18,11 @@
 #include "zorpa_components/tiles.h"
 
 #include "engine/service_registry.h"
+#include "platform/package_info/simulated_package_info.h"
 #include "platform/url_opener/url_opener_platform.h"
+#include "zorpa_utils/bloc_base.h"
+#include "zorpa_utils/bloc_provider.h"
+#include "zorpa_utils/tasks.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -169,6 +173,32 @@ TEST_F(ComponentsTest, VersionTextIsEmptyUntilTheInformationArrives) {
   EXPECT_TRUE(testing_support::waitUntil([text] { return text->isLoaded(); }));
   EXPECT_EQ(text->text(), "Version: 1.2.3 (45)\n");
   EXPECT_TRUE(text->alignment() & Qt::AlignLeft);
+}
+
+TEST_F(ComponentsTest, VersionTextReadsThePackageInformationServiceOfTheRegistry) {
+  auto &services = engine::ServiceRegistry::global();
+  auto info = std::make_shared<platform::SimulatedPackageInfo>(
+      platform::PackageInfo{QStringLiteral("3.4.5"), QStringLiteral("678")});
+  services.install<platform::PackageInfoPlatform>(info);
+  auto *text = place(new AppVersionText());
+  EXPECT_TRUE(testing_support::waitUntil([text] { return text->isLoaded(); }));
+  EXPECT_EQ(text->text(), "Version: 3.4.5 (678)\n");
+  EXPECT_EQ(info->calls(), 1);
+  services.remove<platform::PackageInfoPlatform>();
+}
+
+TEST_F(ComponentsTest, VersionTextWithoutAServiceStaysEmptyAndReportsTheMissingService) {
+  engine::ServiceRegistry::global().remove<platform::PackageInfoPlatform>();
+  std::vector<std::string> failures;
+  zorpa_utils::ScopedUncaughtErrorHandler handler(
+      [&failures](std::exception_ptr error, const std::string &) {
+        failures.push_back(zorpa_utils::describeError(error));
+      });
+  auto *text = place(new AppVersionText());
+  EXPECT_TRUE(testing_support::waitUntil([&failures] { return !failures.empty(); }));
+  EXPECT_EQ(failures, std::vector<std::string>{"no package information service is installed"});
+  EXPECT_TRUE(text->text().isEmpty());
+  EXPECT_FALSE(text->isLoaded());
 }
 
 class MarkdownTest : public ComponentsTest {
@@ -464,6 +494,68 @@ TEST_F(ComponentsTest, HoverPopupsBridgeTheGapAndHideTenMillisecondsAfterLeaving
   ASSERT_NE(close, nullptr);
   QTest::mouseClick(close, Qt::LeftButton);
   EXPECT_FALSE(row->isShowingPopups());
+}
+
+class RowTestBloc : public zorpa_utils::BlocBase {
+public:
+  ZORPA_BLOC(RowTestBloc)
+};
+
+// A history row's child looks its component up on every build; while the row's parents are
+// destroyed, the provider is no longer found and the lookup throws.
+TEST_F(ComponentsTest, AHoveredPopupRowIsNotRebuiltWhileItsProviderIsDestroyed) {
+  struct Case {
+    const char *what;
+    std::function<void(zorpa_utils::BlocProvider *)> end;
+  };
+  const Case cases[] = {
+      {"the provider is deleted", [](zorpa_utils::BlocProvider *provider) { delete provider; }},
+      {"the provider is hidden, then deleted",
+       [](zorpa_utils::BlocProvider *provider) {
+         provider->hide();
+         delete provider;
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<bool> builds;
+    auto *provider = new zorpa_utils::BlocProvider(
+        zorpa_utils::BlocDefiner<RowTestBloc>(std::make_shared<RowTestBloc>()));
+    // Built below its provider, as the history list builds its rows.
+    auto *row = new HoverPopup2([](QWidget *, std::function<void()>) { return new QLabel("oben"); },
+                                nullptr,
+                                [&builds](QWidget *context, bool hovering) {
+                                  RowTestBloc::of(context);
+                                  builds.push_back(hovering);
+                                  return new QLabel("Zeile");
+                                },
+                                provider);
+    provider->setChild(row);
+    place(provider);
+    hover(row);
+    ASSERT_TRUE(row->isHovering());
+    ASSERT_TRUE(row->isShowingPopups());
+    EXPECT_NO_THROW(c.end(provider));
+    testing_support::drainEvents();
+    EXPECT_EQ(builds, (std::vector<bool>{false, true}));
+  }
+}
+
+TEST_F(ComponentsTest, AHoverPopupHiddenWhileHoveredShowsItsRestingChildAgain) {
+  std::vector<bool> builds;
+  auto *row = place(
+      new HoverPopup2([](QWidget *, std::function<void()>) { return new QLabel("oben"); }, nullptr,
+                      [&builds](QWidget *, bool hovering) {
+                        builds.push_back(hovering);
+                        return new QLabel("Zeile");
+                      }));
+  hover(row);
+  row->hide();
+  EXPECT_FALSE(row->isShowingPopups());
+  EXPECT_FALSE(row->isHovering());
+  EXPECT_EQ(builds, (std::vector<bool>{false, true})) << "no rebuild while hidden";
+  row->show();
+  EXPECT_EQ(builds, (std::vector<bool>{false, true, false}));
 }
 
 } // namespace

@@ -5,8 +5,16 @@
 #include "zorpa_components/optional_tooltip.h"
 #include "zorpa_components/tappable.h"
 
+#include "zorpa_utils/tasks.h"
+
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -260,6 +268,96 @@ TEST_F(ButtonTest, KeyboardActivatesAnEnabledButtonAndADisabledOneDoesNothing) {
   pressKey(disabled, Qt::Key_Space);
   EXPECT_EQ(taps, 3);
   EXPECT_EQ(OptionalTooltip::of(enabled), nullptr);
+}
+
+// A tap action that throws, however it was started, goes to the uncaught-error handler; the
+// kit keeps running and the next tap is served.
+TEST_F(TappableTest, AThrowingTapActionGoesToTheUncaughtErrorHandler) {
+  std::vector<std::string> reported;
+  zorpa_utils::ScopedUncaughtErrorHandler handler(
+      [&reported](std::exception_ptr error, const std::string &) {
+        reported.push_back(zorpa_utils::describeError(error));
+      });
+  const std::vector<std::pair<const char *, std::function<void(QWidget *)>>> starts = {
+      {"click", [](QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5)); }},
+      {"space", [](QWidget *w) { pressKey(w, Qt::Key_Space); }},
+      {"return", [](QWidget *w) { pressKey(w, Qt::Key_Return); }},
+  };
+  for (const auto &[name, start] : starts) {
+    SCOPED_TRACE(name);
+    reported.clear();
+    int calls = 0;
+    TappableOptions options;
+    options.onTap = [&calls] {
+      ++calls;
+      throw std::runtime_error("tap failed");
+    };
+    auto *tappable = place(new SimpleTappable(std::move(options), new QLabel("tap me")));
+    auto *button = place(new Button("OK", std::nullopt, [&calls] {
+      ++calls;
+      throw std::runtime_error("button failed");
+    }));
+    start(tappable);
+    start(tappable);
+    start(button);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(reported, (std::vector<std::string>{"tap failed", "tap failed", "button failed"}));
+    EXPECT_FALSE(tappable->isPressed());
+    delete tappable;
+    delete button;
+  }
+}
+
+// A tap action may delete the view that runs it.
+TEST_F(TappableTest, ATapActionMayDeleteItsTappable) {
+  auto *holder = place(new QWidget);
+  TappableOptions options;
+  options.onTap = [holder, this] {
+    delete holder;
+    ++taps_;
+  };
+  auto *tappable = new SimpleTappable(std::move(options), new QLabel("close"), holder);
+  tappable->resize(50, 20);
+  tappable->show();
+  QPointer<Tappable> watched(tappable);
+  QTest::mouseClick(tappable, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(taps_, 1);
+  EXPECT_TRUE(watched.isNull());
+}
+
+// Screen readers see every clickable of the kit as a button with a name, disabled without an
+// action, and can press it.
+TEST_F(TappableTest, ClickablesAreAccessibleButtonsWithANameAndAPressAction) {
+  int presses = 0;
+  auto *button = place(new Button("Speichern", std::nullopt, [&presses] { ++presses; }));
+  auto *disabled = place(new Button("Nichts", std::nullopt, nullptr));
+  TappableOptions options;
+  options.tooltipText = QStringLiteral("Kopieren");
+  options.onTap = [&presses] { ++presses; };
+  auto *tappable = place(new SimpleTappable(std::move(options), new QLabel("icon")));
+
+  struct Row {
+    QWidget *widget;
+    QString name;
+    bool disabled;
+  };
+  for (const Row &row : {Row{button, "Speichern", false}, Row{disabled, "Nichts", true},
+                         Row{tappable, "Kopieren", false}}) {
+    SCOPED_TRACE(row.name.toStdString());
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(row.widget);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), row.name);
+    EXPECT_EQ(accessible->state().disabled, row.disabled);
+    EXPECT_EQ(accessible->state().focusable, !row.disabled);
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    const int before = presses;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(presses, before + (row.disabled ? 0 : 1));
+  }
+  button->setLabel("Sichern");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), "Sichern");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "zorpa_utils/io_file_store.h"
 
-#include "zorpa_utils/background.h"
+#include "engine/async.h"
 #include "zorpa_utils/errors.h"
 
 #include <QDir>
@@ -35,7 +35,7 @@ std::string IOFileStore::absolutePath(const std::string &relativePath) const {
 
 QCoro::Task<> IOFileStore::createFolderRecursively(std::string relativePath) {
   const QString path = q(absolutePath(relativePath));
-  auto job = runInBackground([path] {
+  auto job = engine::runInBackground([path] {
     if (!QDir().mkpath(path)) {
       throw StoreError("Could not create the folder " + path.toStdString());
     }
@@ -45,7 +45,7 @@ QCoro::Task<> IOFileStore::createFolderRecursively(std::string relativePath) {
 
 QCoro::Task<> IOFileStore::deleteFolder(std::string relativePath) {
   const QString path = q(absolutePath(relativePath));
-  auto job = runInBackground([path] {
+  auto job = engine::runInBackground([path] {
     const QFileInfo info(path);
     if (!info.exists() || !info.isDir() || info.isSymLink()) {
       throw StoreError("No folder to delete at " + path.toStdString());
@@ -59,7 +59,7 @@ QCoro::Task<> IOFileStore::deleteFolder(std::string relativePath) {
 
 QCoro::Task<> IOFileStore::deleteFile(std::string relativePath) {
   const QString path = q(absolutePath(relativePath));
-  auto job = runInBackground([path] {
+  auto job = engine::runInBackground([path] {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
       throw StoreError("No file to delete at " + path.toStdString());
@@ -76,7 +76,7 @@ QCoro::Task<> IOFileStore::deleteFile(std::string relativePath) {
 
 QCoro::Task<QByteArray> IOFileStore::readFileBinary(std::string relativePath) {
   const QString path = q(absolutePath(relativePath));
-  auto job = runInBackground([path] {
+  auto job = engine::runInBackground([path] {
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
       throw StoreError("Could not read the file " + path.toStdString() + ": " +

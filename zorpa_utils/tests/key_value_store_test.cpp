@@ -5,7 +5,7 @@
 #include "engine/service_registry.h"
 #include "platform/preferences/file_preferences.h"
 #include "platform/preferences/simulated_preferences.h"
-#include "platform/secure_storage/fake_secure_storage.h"
+#include "platform/secure_storage/simulated_secure_storage.h"
 
 #include "testing/event_loop.h"
 
@@ -111,7 +111,7 @@ TEST(SharedPreferencesKeyValueStoreTest, OverTheFileBackendValuesSurviveANewStor
 }
 
 TEST(SecureKeyValueStoreTest, EachPrefixedKeyIsOneItem) {
-  auto storage = std::make_shared<platform::FakeSecureStorage>();
+  auto storage = std::make_shared<platform::SimulatedSecureStorage>();
   storage->seed("lorvo_app_credentials_v1.lorvo_auth_session", "old");
   SecureKeyValueStore store("lorvo_app_credentials_v1", storage);
   EXPECT_EQ(runTask(store.getString("lorvo_auth_session")), "old");
@@ -127,8 +127,8 @@ TEST(SecureKeyValueStoreTest, EachPrefixedKeyIsOneItem) {
 }
 
 TEST(SecureKeyValueStoreTest, FailuresOfEachOperationReachTheCaller) {
-  using Op = platform::FakeSecureStorage::Operation;
-  auto storage = std::make_shared<platform::FakeSecureStorage>();
+  using Op = platform::SimulatedSecureStorage::Operation;
+  auto storage = std::make_shared<platform::SimulatedSecureStorage>();
   SecureKeyValueStore store("p", storage);
   struct Case {
     Op operation;
@@ -157,7 +157,7 @@ TEST(SecureKeyValueStoreTest, CreationFailsWithoutASecureStorageImplementation) 
   engine::ServiceRegistry services;
   EXPECT_THROW(SecureKeyValueStore("p", services), StateError);
   services.install<platform::SecureStoragePlatform>(
-      std::make_shared<platform::FakeSecureStorage>());
+      std::make_shared<platform::SimulatedSecureStorage>());
   EXPECT_NO_THROW(SecureKeyValueStore("p", services));
 }
 

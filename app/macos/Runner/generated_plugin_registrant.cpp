@@ -3,7 +3,7 @@
 #include "chordwatch_plugin.h"
 #include "lorvo_native_tools/lorvo_native_tools_plugin.h"
 #include "platform_service_plugins.h"
-#include "typefill/typefill_plugin.h"
+#include "typefill_native/typefill_plugin.h"
 
 #include <functional>
 #include <vector>
@@ -12,28 +12,37 @@ namespace {
 
 struct PluginEntry {
   const char *key;
-  // Empty: only the registrar is obtained.
+  // Empty: only the registrar is obtained (the platform services were installed before, from
+  // the backend table).
   std::function<void(engine::PluginRegistrar &)> registerWith;
 };
 
-// The registration table, in its fixed order. The host has no deep-link, context-menu, web-view,
-// device-information, file-dialog, web-authentication, engine-context, analytics, sharing,
-// drag-and-drop or bring-to-front plug-ins; the application library calls none of them. The
-// window utilities, audio player and recorder, updater, package information and crash reporting
-// join at their places as they are built.
+// The registration table, in its fixed order. The platform plug-ins only obtain their registrar:
+// their services come from the backend table, installed before the first plug-in registers. The
+// host has no deep-link, context-menu, web-view, device-information, file-open dialog,
+// web-authentication, engine-context, analytics, sharing, drag-and-drop or bring-to-front
+// plug-ins; the application library calls none of them. Crash reporting joins at its place when
+// it is built.
 std::vector<PluginEntry> pluginTable() {
   return {
-      {"TypefillPlugin", [](auto &registrar) { typefill::TypefillPlugin::registerWith(registrar); }},
+      {"AudioPlayerPlugin", {}},
+      {"UpdaterPlugin", {}},
+      {"TypefillPlugin",
+       [](auto &registrar) { typefill::TypefillPlugin::registerWith(registrar); }},
       {lorvo_native_tools::LorvoNativeToolsPlugin::kRegistrarKey,
        &lorvo_native_tools::LorvoNativeToolsPlugin::registerWith},
-      {SecureStoragePlugin::kRegistrarKey, &SecureStoragePlugin::registerWith},
+      {"FileDialogPlugin", {}},
+      {"SecureStoragePlugin", {}},
       {"ChordwatchPlugin",
        [](auto &registrar) { chordwatch::ChordwatchPlugin::registerWith(registrar); }},
-      {PathsPlugin::kRegistrarKey, &PathsPlugin::registerWith},
-      {PreferencesStorePlugin::kRegistrarKey, &PreferencesStorePlugin::registerWith},
+      {"WindowPlugin", {}},
+      {"PackageInfoPlugin", {}},
+      {"PathsPlugin", {}},
+      {"AudioRecorderPlugin", {}},
+      {"PreferencesStorePlugin", {}},
       // The application library opens SQLite itself.
       {"SqlitePlugin", {}},
-      {UrlOpenerPlugin::kRegistrarKey, &UrlOpenerPlugin::registerWith},
+      {"UrlOpenerPlugin", {}},
   };
 }
 
@@ -48,7 +57,9 @@ std::vector<std::string> registeredPluginKeys() {
 }
 
 void registerGeneratedPlugins(engine::PluginRegistry &registry) {
-  for (const PluginEntry &entry : pluginTable()) {
+  const std::vector<PluginEntry> table = pluginTable();
+  installPlatformServices(registry.registrarForPlugin(table.front().key).services());
+  for (const PluginEntry &entry : table) {
     engine::PluginRegistrar &registrar = registry.registrarForPlugin(entry.key);
     if (entry.registerWith) {
       entry.registerWith(registrar);

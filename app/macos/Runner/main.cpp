@@ -1,12 +1,27 @@
 // Lorvo: opens the main window, which starts the engine and the application library, and runs
-// the event loop until the window is closed.
+// the event loop until the window is closed. One Lorvo runs per user: a second start brings the
+// first one's window to the front and ends before it opens anything.
 #include "main_window.h"
+#include "platform_notice.h"
+#include "single_instance.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+std::optional<std::string_view> environment(const char *name) {
+  const char *value = std::getenv(name);
+  return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
@@ -21,7 +36,27 @@ int main(int argc, char **argv) {
   parser.addOption(smokeTest);
   parser.process(app);
 
+  SingleInstance instance(SingleInstance::defaultFolder());
+  if (instance.role() == SingleInstance::Role::Second) {
+    if (instance.askFirstToRaise()) {
+      std::fprintf(stderr, "Lorvo is already running; its window was brought to the front.\n");
+    } else {
+      std::fprintf(stderr, "Lorvo is already running (its window could not be raised: %s).\n",
+                   qPrintable(instance.problem()));
+    }
+    return parser.isSet(smokeTest) ? 1 : 0;
+  }
+  if (!instance.problem().isEmpty()) {
+    std::fprintf(stderr, "Lorvo: cannot make sure that only one Lorvo runs: %s\n",
+                 qPrintable(instance.problem()));
+  }
+  if (auto notice =
+          simulatedPlatformNotice(environment("LORVO_PLATFORM"), environment("DISPLAY"))) {
+    std::fprintf(stderr, "%s\n", notice->c_str());
+  }
+
   MainWindow window;
+  QObject::connect(&instance, &SingleInstance::raiseRequested, &window, &MainWindow::bringToFront);
   bool started = false;
   QObject::connect(window.viewController(), &engine::ViewController::appStarted, &window, [&] {
     started = true;

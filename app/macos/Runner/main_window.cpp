@@ -23,3 +23,13 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
 
   registerGeneratedPlugins(*viewController_);
 }
+
+void MainWindow::bringToFront() {
+  if (isMinimized()) {
+    showNormal();
+  } else {
+    show();
+  }
+  raise();
+  activateWindow();
+}

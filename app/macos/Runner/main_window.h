@@ -14,6 +14,10 @@ public:
 
   engine::ViewController *viewController() const { return viewController_; }
 
+  // Shows the window in front of the others, restored when it was minimised (another start of
+  // Lorvo asks for this).
+  void bringToFront();
+
   static constexpr int kInitialWidth = 450;
   static constexpr int kInitialHeight = 600;
   static constexpr int kMinimumWidth = 300;

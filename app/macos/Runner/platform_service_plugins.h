@@ -1,25 +1,22 @@
 #pragma once
 
-#include "engine/plugin_registry.h"
+#include "engine/service_registry.h"
+#include "platform/backend_choice/backend_choice.h"
 
-// Host plug-ins that install a platform service into the engine's service registry, where the
-// application library finds it. Each registers under its own class name.
-struct PreferencesStorePlugin {
-  static constexpr const char *kRegistrarKey = "PreferencesStorePlugin";
-  static void registerWith(engine::PluginRegistrar &registrar);
+#include <vector>
+
+// The host's backend table: for every platform area, the services it installs into the engine's
+// service registry, with the simulated and with the Linux backend. This is the one place that
+// chooses a backend; application libraries and plug-ins find the services in the registry.
+struct PlatformArea {
+  const char *name;
+  void (*install)(engine::ServiceRegistry &services, platform::BackendKind kind);
 };
 
-struct SecureStoragePlugin {
-  static constexpr const char *kRegistrarKey = "SecureStoragePlugin";
-  static void registerWith(engine::PluginRegistrar &registrar);
-};
+// Every area, in installation order (an area may use what an earlier one installed).
+const std::vector<PlatformArea> &platformAreas();
 
-struct PathsPlugin {
-  static constexpr const char *kRegistrarKey = "PathsPlugin";
-  static void registerWith(engine::PluginRegistrar &registrar);
-};
-
-struct UrlOpenerPlugin {
-  static constexpr const char *kRegistrarKey = "UrlOpenerPlugin";
-  static void registerWith(engine::PluginRegistrar &registrar);
-};
+// Installs the services of every area with the `kind` backend. A service already installed (by a
+// test) is kept. Runs before any plug-in registers. Main thread.
+void installPlatformServices(engine::ServiceRegistry &services,
+                             platform::BackendKind kind = platform::chosenBackend());

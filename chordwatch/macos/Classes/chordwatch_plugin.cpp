@@ -1,7 +1,10 @@
 #include "chordwatch_plugin.h"
 
 #include "engine/value.h"
-#include "platform/key_event.h"
+#include "platform/backend_choice/backend_choice.h"
+#include "platform/key_events/key_event.h"
+#include "platform/key_monitors/linux_key_monitor_service.h"
+#include "platform/key_monitors/simulated_key_monitor_service.h"
 
 namespace chordwatch {
 namespace {
@@ -50,7 +53,13 @@ void ChordwatchPlugin::registerWith(engine::PluginRegistrar &registrar) {
   std::shared_ptr<platform::KeyMonitorService> keyMonitors =
       registrar.services().find<platform::KeyMonitorService>();
   if (!keyMonitors) {
-    keyMonitors = platform::makeKeyMonitorService();
+    // The host installs the platform services (its backend table) before any plug-in; without
+    // a host (a test on a bare registry) the chosen backend is made here.
+    if (platform::chosenBackend() == platform::BackendKind::Linux) {
+      keyMonitors = std::make_shared<platform::LinuxKeyMonitorService>();
+    } else {
+      keyMonitors = std::make_shared<platform::SimulatedKeyMonitorService>();
+    }
     registrar.services().install<platform::KeyMonitorService>(keyMonitors);
   }
 
@@ -106,7 +115,6 @@ ChordwatchPlugin::onCancel(const engine::Value &, const std::shared_ptr<engine::
   }
   removeMonitors();
   eventSink = nullptr;
-  pressedModifierKeyCodes.clear();
   return std::nullopt;
 }
 
@@ -141,17 +149,12 @@ void ChordwatchPlugin::handleFlagsChanged(const KeyEvent &event) {
     return;
   }
   const ModifierKey &key = entry->second;
-  const char *type = nullptr;
-  if (key.flag == flags::kCapsLock) {
-    // Caps Lock reports its lock: the flag tells whether it is on now.
-    type = (event.modifierFlags & flags::kCapsLock) != 0 ? "down" : "up";
-  } else if (pressedModifierKeyCodes.erase(event.keyCode) > 0) {
-    // The other modifiers toggle: flags cannot tell which of the two keys of a pair changed.
-    type = "up";
-  } else {
-    pressedModifierKeyCodes.insert(event.keyCode);
-    type = "down";
-  }
+  // Each key reports its own state, as the monitors read it from the press and the release of
+  // that very key: a key of a pair by its device-dependent flag (the pair's shared flag stays
+  // set while the other key is held), Caps Lock by its lock, fn by its flag.
+  const std::uint64_t deviceFlag = platform::deviceModifierFlagOf(event.keyCode);
+  const std::uint64_t ownFlag = deviceFlag != 0 ? deviceFlag : key.flag;
+  const char *type = (event.modifierFlags & ownFlag) != 0 ? "down" : "up";
   send(key.reportCode, type);
 }
 

@@ -4,13 +4,12 @@
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
-#include "platform/key_monitor_service.h"
+#include "platform/key_monitors/key_monitor_service.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 
 namespace chordwatch {
 
@@ -49,10 +48,10 @@ public:
   std::optional<engine::ErrorReply> onListen(const engine::Value &arguments,
                                              std::shared_ptr<engine::EventSink> sink) override;
   // Ends the listen of `sink`: when it is the one being served, removes both monitors and
-  // forgets the sink and the pressed modifier keys. A cancel of an older listen, which a
-  // newer listen has already replaced, changes nothing. Never fails.
-  std::optional<engine::ErrorReply> onCancel(const engine::Value &arguments,
-                                             const std::shared_ptr<engine::EventSink> &sink) override;
+  // forgets the sink. A cancel of an older listen, which a newer listen has already replaced,
+  // changes nothing. Never fails.
+  std::optional<engine::ErrorReply>
+  onCancel(const engine::Value &arguments, const std::shared_ptr<engine::EventSink> &sink) override;
 
 private:
   void handle(const platform::KeyEvent &event);
@@ -65,8 +64,6 @@ private:
   std::shared_ptr<engine::EventSink> eventSink;
   std::optional<platform::KeyMonitorHandle> localEventMonitor;
   std::optional<platform::KeyMonitorHandle> globalEventMonitor;
-  // The modifier keys, other than Caps Lock, that are held now as far as the events tell.
-  std::set<std::uint16_t> pressedModifierKeyCodes;
   const std::map<std::uint16_t, ModifierKey> modifierKeyMap;
 };
 

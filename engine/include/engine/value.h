@@ -24,6 +24,9 @@ public:
 
   // Inserts or replaces; a replaced entry keeps its position.
   void set(Value key, Value value);
+  // Appends in constant time without looking for an equal key. The caller must know that no
+  // entry has an equal key (the codec checks that with a hash set while it decodes).
+  void appendNewKey(Value key, Value value);
   const Value *find(const Value &key) const;
   const Value *find(const std::string &key) const;
   bool contains(const Value &key) const;
@@ -103,6 +106,9 @@ private:
 
 inline bool ValueMap::contains(const Value &key) const {
   return find(key) != nullptr;
+}
+inline void ValueMap::appendNewKey(Value key, Value value) {
+  entries_.emplace_back(std::move(key), std::move(value));
 }
 inline std::size_t ValueMap::size() const {
   return entries_.size();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace lorvo_db {
@@ -37,8 +40,22 @@ inline constexpr std::string_view kCreateAppSessionsIndex =
 // The schema has one version; it is recorded in the file's user_version.
 inline constexpr int kAppDatabaseSchemaVersion = 1;
 
+// A database file whose schema version this program does not know (written by a newer
+// version of the program). The file is left as it is.
+class DatabaseVersionError : public std::runtime_error {
+public:
+  DatabaseVersionError(const std::string &file, std::int64_t version);
+
+  std::int64_t version() const { return version_; }
+
+private:
+  std::int64_t version_;
+};
+
 // Creates every schema entity when the file is new (user_version 0), in one transaction. A file
-// created by an earlier run is left as it is. Throws SqliteError.
+// of this schema version is only read (no write lock is taken, so a file that another connection
+// is writing opens at once). Throws DatabaseVersionError for any other version, before anything
+// is written, and SqliteError.
 void createAppDatabaseSchema(SqliteConnection &connection);
 
 } // namespace lorvo_db

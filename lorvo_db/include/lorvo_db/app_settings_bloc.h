@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lorvo_db {
 
@@ -20,7 +21,9 @@ namespace lorvo_db {
 // stored record from `store` (key "app_settings") without waiting for it, and stores every change
 // as one JSON text. A stored record that cannot be read leaves the defaults and the stored text
 // as they are (the failure goes to the uncaught-error handler). A change made before the stored
-// record has loaded is kept: the late load does not replace it. Main thread.
+// record has loaded is lost neither, nor is the stored record: the change shows at once on the
+// default record, and when the stored record arrives the change is applied again on top of it
+// and the result is published and stored. Main thread.
 class AppSettingsBloc : public zorpa_utils::BlocBase {
 public:
   ZORPA_BLOC(AppSettingsBloc)
@@ -33,16 +36,21 @@ public:
   // Publishes `settings` at once, then writes them; completes when written.
   QCoro::Task<> updateAppSettings(AppSettings settings);
 
+  using Change = std::function<AppSettings(const AppSettings &)>;
+
   // updateAppSettings(change(current)) when a record is present; nothing otherwise.
-  QCoro::Task<> updateAppSettingsBuilder(std::function<AppSettings(const AppSettings &)> change);
+  QCoro::Task<> updateAppSettingsBuilder(Change change);
 
   const std::shared_ptr<zorpa_utils::KeyValueStore> store;
   zorpa_utils::DataSubject<std::optional<AppSettings>> appSettings{std::nullopt};
 
 private:
   QCoro::Task<> loadStoredSettings();
+  QCoro::Task<> publishAndStore(AppSettings settings);
 
-  bool changedLocally_ = false;
+  bool loaded_ = false;
+  // Changes made before the stored record arrived, in call order; replayed on top of it.
+  std::vector<Change> earlyChanges_;
   zorpa_utils::Lifetime lifetime_;
 };
 

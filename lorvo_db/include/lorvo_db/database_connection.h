@@ -2,12 +2,14 @@
 
 #include "lorvo_db/sqlite_connection.h"
 
+#include "engine/async.h"
 #include "zorpa_utils/data_subject.h"
 #include "zorpa_utils/lifetime.h"
 #include "zorpa_utils/tasks.h"
 
+#include <QCoroTask>
+
 #include <condition_variable>
-#include <coroutine>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -28,43 +30,11 @@ namespace lorvo_db {
 // The tables a statement reads or writes, by name.
 using TableSet = std::vector<std::string>;
 
-namespace detail {
-
-// Hands `fn` to the event loop of the main thread (thread-safe).
-void postToMainThread(std::function<void()> fn);
-
-// The outcome of one call on the worker, handed from the worker to the main thread.
-template <typename T> struct CallState {
-  using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
-  std::optional<Stored> value;
-  std::exception_ptr error;
-  bool done = false; // main thread only
-  std::coroutine_handle<> waiter;
-};
-
-} // namespace detail
-
 // Awaitable result of one call on the database worker. The call is queued when this object is
-// made, so calls run in the order they were made, whether or when they are awaited. The awaiting
-// coroutine resumes on the main thread's event loop; an error of the call is rethrown there.
-template <typename T> class WorkerCall {
-public:
-  explicit WorkerCall(std::shared_ptr<detail::CallState<T>> state) : state_(std::move(state)) {}
-
-  bool await_ready() const noexcept { return state_->done; }
-  void await_suspend(std::coroutine_handle<> handle) noexcept { state_->waiter = handle; }
-  T await_resume() {
-    if (state_->error) {
-      std::rethrow_exception(state_->error);
-    }
-    if constexpr (!std::is_void_v<T>) {
-      return std::move(*state_->value);
-    }
-  }
-
-private:
-  std::shared_ptr<detail::CallState<T>> state_;
-};
+// made, so calls run in the order they were made, whether or when they are awaited. The result
+// reaches the main thread's event loop in order with the watch results queued before it; the
+// awaiting coroutine resumes there, and an error of the call is rethrown there.
+template <typename T> using WorkerCall = QCoro::Task<T>;
 
 // One opened SQLite database. A worker thread of its own owns the connection: it opens the file
 // on first use, runs every statement in the order the calls were made and hands each result back
@@ -109,8 +79,9 @@ public:
 
   // Watches `query` over `tables`: `onValue` receives its first result as soon as the worker has
   // run it and a new result after every write that touches one of the tables. A failed run goes to
-  // `onError`, or to the uncaught-error handler when there is none. Ends with `owner`, with
-  // Subscription::cancel or with this connection.
+  // `onError`, or to the uncaught-error handler when there is none; an exception thrown by either
+  // callback goes to the uncaught-error handler. Ends with `owner`, with Subscription::cancel or
+  // with this connection.
   template <typename T>
   zorpa_utils::Subscription watch(TableSet tables, std::function<T(SqliteConnection &)> query,
                                   zorpa_utils::LifetimeRef owner,
@@ -175,29 +146,36 @@ private:
 
 template <typename T, typename Fn>
 WorkerCall<T> DatabaseConnection::call(Fn fn, TableSet writtenTables) {
-  auto state = std::make_shared<detail::CallState<T>>();
-  enqueue([this, state, fn = std::move(fn), tables = std::move(writtenTables)]() mutable {
+  engine::OneShotResult<T> result;
+  enqueue([this, result, fn = std::move(fn), tables = std::move(writtenTables)]() mutable {
+    using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+    std::optional<Stored> value;
+    std::exception_ptr error;
     try {
       if constexpr (std::is_void_v<T>) {
         fn(connection());
-        state->value.emplace();
+        value.emplace();
       } else {
-        state->value.emplace(fn(connection()));
+        value.emplace(fn(connection()));
       }
       if (!tables.empty()) {
         tablesChanged(tables);
       }
     } catch (...) {
-      state->error = std::current_exception();
+      error = std::current_exception();
     }
-    detail::postToMainThread([state] {
-      state->done = true;
-      if (auto waiter = std::exchange(state->waiter, {})) {
-        waiter.resume();
+    // Settled on the main thread, behind the watch results this call's write queued.
+    engine::postToMainThread([result, value = std::move(value), error] {
+      if (error) {
+        result.fail(error);
+      } else if constexpr (std::is_void_v<T>) {
+        result.complete();
+      } else {
+        result.complete(*value);
       }
     });
   });
-  return WorkerCall<T>(std::move(state));
+  return result.wait();
 }
 
 // The latest result of one watch, handed from the worker to the main thread. Only the newest
@@ -227,7 +205,7 @@ template <typename T> struct DatabaseConnection::WatchDelivery {
       }
       self->posted = true;
     }
-    detail::postToMainThread([self] { self->deliver(); });
+    engine::postToMainThread([self] { self->deliver(); });
   }
 
   void deliver() {
@@ -251,10 +229,15 @@ template <typename T> struct DatabaseConnection::WatchDelivery {
       return;
     }
     auto error = std::get<std::exception_ptr>(*result);
-    if (onError) {
-      onError(error);
-    } else {
+    if (!onError) {
       zorpa_utils::reportUncaughtError(error, "a watched database query");
+      return;
+    }
+    // Runs inside Qt's event dispatch: a failure of the callback must not escape it.
+    try {
+      onError(error);
+    } catch (...) {
+      zorpa_utils::reportUncaughtError(std::current_exception(), "a database watch error callback");
     }
   }
 };

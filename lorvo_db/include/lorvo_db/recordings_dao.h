@@ -9,9 +9,18 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace lorvo_db {
+
+// An update named a recording that is not (or no longer) in the table.
+class RecordingNotFoundError : public std::runtime_error {
+public:
+  explicit RecordingNotFoundError(const std::string &id)
+      : std::runtime_error("recording " + id + " not found") {}
+};
 
 // Queries of the table "recordings". Every value is bound as a statement parameter. Called on
 // the main thread; results arrive there.
@@ -35,10 +44,11 @@ public:
   streamRecordings(std::optional<AppSessionId> sessionId = std::nullopt);
 
   // Writes the present columns of the row with the companion's id, and updated_at = now (to the
-  // second, from the program's clock). The id is required.
+  // second, from the program's clock). The id is required. Fails with RecordingNotFoundError when
+  // no row has that id, so that a lost edit does not pass unnoticed.
   QCoro::Task<> updateRecording(RecordingsTableCompanion companion);
 
-  // Deletes the row with the companion's id. The id is required.
+  // Deletes the row with the companion's id. The id is required; a missing row is no error.
   QCoro::Task<> deleteRecording(RecordingsTableCompanion companion);
 
   QCoro::Task<> deleteAllRecordings();

@@ -10,12 +10,17 @@ struct sqlite3;
 
 namespace lorvo_db {
 
+// How long a statement waits for a lock that another connection holds before it fails with
+// SQLITE_BUSY. The wait happens on the database worker, never on the main thread.
+inline constexpr int kSqliteBusyTimeoutMilliseconds = 5000;
+
 // One SQLite connection (RAII over sqlite3*). Not copyable. A connection is used by one thread
 // at a time; the database worker owns it for its whole life.
 class SqliteConnection {
 public:
   // Opens (and creates, when missing) the database file at `path`; ":memory:" opens a private
-  // in-memory database. Throws SqliteError.
+  // in-memory database. A statement that meets a lock of another connection waits up to
+  // kSqliteBusyTimeoutMilliseconds for it. Throws SqliteError.
   static SqliteConnection open(const std::string &path);
 
   SqliteConnection() = default;
@@ -33,6 +38,8 @@ public:
 
   std::int64_t lastInsertRowId() const;
   int changes() const;
+  // The file of the main database ("" for an in-memory database).
+  std::string fileName() const;
 
   sqlite3 *handle() const { return db_; }
 

@@ -9,9 +9,15 @@ namespace lorvo_db {
 // the current user, and is narrowed to mode 0700. Throws std::runtime_error naming the problem.
 void preparePrivateFolder(const QString &path);
 
-// The folder for SQLite's temporary files: "<runtime or temp folder>/Lorvo". The per-user
-// runtime folder ($XDG_RUNTIME_DIR) is preferred over the shared temp folder.
+// The preferred folder for SQLite's temporary files: "<runtime or temp folder>/Lorvo". The
+// per-user runtime folder ($XDG_RUNTIME_DIR) is preferred over the shared temp folder.
 QString sqliteTempFolderPath();
+
+// Prepares the folder for SQLite's temporary files and returns it: sqliteTempFolderPath() when
+// it can be made private; otherwise (another user owns it, it is a link or no folder) a new
+// private folder "<temp folder>/Lorvo-XXXXXX" made with mkdtemp, removed again at exit when
+// empty. One line on standard error says why. Throws std::runtime_error when neither works.
+QString prepareSqliteTempFolder();
 
 // SQLite's temporary folder for the whole process.
 class SqliteTempDirectory {

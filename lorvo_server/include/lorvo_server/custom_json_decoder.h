@@ -25,25 +25,26 @@ concept JsonModel = requires {
 // factory of their response model before they send.
 class CustomJsonDecoder {
 public:
-  template <JsonModel T> void addFactory(std::function<T(const Json &)> factory) {
+  template <JsonModel T> void addFactory(std::function<T(const ParsedJson &)> factory) {
     if (generatedMapping_.contains(std::type_index(typeid(T)))) {
       return;
     }
-    generatedMapping_.emplace(
-        std::type_index(typeid(T)),
-        [factory = std::move(factory)](const Json &json) -> std::any { return factory(json); });
+    generatedMapping_.emplace(std::type_index(typeid(T)),
+                              [factory = std::move(factory)](const ParsedJson &json) -> std::any {
+                                return factory(json);
+                              });
   }
   template <JsonModel T> bool hasFactory() const {
     return generatedMapping_.contains(std::type_index(typeid(T)));
   }
   std::size_t factoryCount() const { return generatedMapping_.size(); }
 
-  // Decodes `value` for T. Lists decode every element that is not null; `Json` is returned
+  // Decodes `value` for T. Lists decode every element that is not null; `ParsedJson` is returned
   // unchanged; plain values must already have T's JSON type; models need a JSON object and a
   // factory. Throws ModelFormatError for a value of another shape, and the factory message
   // (a std::runtime_error) when T has no factory.
-  template <typename T> T decode(const Json &value) const {
-    if constexpr (std::is_same_v<T, Json>) {
+  template <typename T> T decode(const ParsedJson &value) const {
+    if constexpr (std::is_same_v<T, ParsedJson>) {
       return value;
     } else if constexpr (IsVector<T>::value) {
       using Element = typename T::value_type;
@@ -51,7 +52,7 @@ public:
         throw ModelFormatError(std::string("Expected a JSON array, got ") + value.type_name());
       }
       T list;
-      for (const Json &element : value) {
+      for (const ParsedJson &element : value) {
         if (!element.is_null()) {
           list.push_back(decode<Element>(element));
         }
@@ -73,7 +74,8 @@ public:
       }
       return value.get<double>();
     } else {
-      static_assert(JsonModel<T>, "decode supports Json, lists, bool, string, double and models");
+      static_assert(JsonModel<T>,
+                    "decode supports ParsedJson, lists, bool, string, double and models");
       json_fields::requireObject(value, T::typeName);
       const auto it = generatedMapping_.find(std::type_index(typeid(T)));
       if (it == generatedMapping_.end()) {
@@ -89,7 +91,7 @@ private:
   template <typename> struct IsVector : std::false_type {};
   template <typename E, typename A> struct IsVector<std::vector<E, A>> : std::true_type {};
 
-  std::map<std::type_index, std::function<std::any(const Json &)>> generatedMapping_;
+  std::map<std::type_index, std::function<std::any(const ParsedJson &)>> generatedMapping_;
 };
 
 } // namespace lorvo_server

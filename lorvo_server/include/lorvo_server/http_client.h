@@ -18,8 +18,11 @@ struct HttpClientOptions {
 
 // Sends HttpRequests over Qt Network. Any reply with an HTTP status is handed back, error
 // statuses included; a request without one (refused or dropped connection, time-out, invalid
-// address) fails with NetworkError. A request that carries an "Authorization" header follows
-// redirects only within its own origin; a redirect elsewhere fails the request.
+// address) fails with NetworkError. A request that is not idempotent (POST, PATCH) reaches the
+// server at most once: a connection closed before the reply fails it with NetworkError instead
+// of sending it again, and it follows no redirect (the 3xx reply is handed back). Other requests
+// follow redirects only within their own origin; a redirect elsewhere fails the request, so no
+// token or password reaches a host the caller did not address.
 // Copies share one connection pool. Main thread only; a pending request keeps the pool alive.
 class HttpClient {
 public:

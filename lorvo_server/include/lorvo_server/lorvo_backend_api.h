@@ -29,7 +29,7 @@ public:
   QCoro::Task<Response<MainV1SubmitFeedbackPost_Response>>
   mainV1SubmitFeedbackPost(MainV1SubmitFeedbackPost_RequestBody body) const;
   // The reply of a settings update is not turned into a model.
-  QCoro::Task<Response<Json>>
+  QCoro::Task<Response<ParsedJson>>
   userV1UpdateUserSettingsPost(UserV1UpdateUserSettingsPost_RequestBody body) const;
 
 private:

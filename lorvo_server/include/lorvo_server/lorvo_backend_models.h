@@ -27,7 +27,7 @@ struct AuthUser {
   DateTime createdAt{DateTime::Microseconds{}};
   DateTime updatedAt{DateTime::Microseconds{}};
 
-  static AuthUser fromJson(const Json &json);
+  static AuthUser fromJson(const ParsedJson &json);
   // "image" and "role" are left out when absent.
   Json toJson() const;
   bool operator==(const AuthUser &) const = default;
@@ -38,7 +38,7 @@ struct UserV1GetUserSettingsGet_Response {
 
   bool useRecordingsForTraining = false;
 
-  static UserV1GetUserSettingsGet_Response fromJson(const Json &json);
+  static UserV1GetUserSettingsGet_Response fromJson(const ParsedJson &json);
   Json toJson() const;
   bool operator==(const UserV1GetUserSettingsGet_Response &) const = default;
 };
@@ -48,7 +48,7 @@ struct AuthV1UserGetUserGet_Response {
 
   AuthUser user;
 
-  static AuthV1UserGetUserGet_Response fromJson(const Json &json);
+  static AuthV1UserGetUserGet_Response fromJson(const ParsedJson &json);
   Json toJson() const;
   bool operator==(const AuthV1UserGetUserGet_Response &) const = default;
 };
@@ -60,7 +60,7 @@ struct MainV1SubmitFeedbackPost_RequestBody {
   std::int64_t rating = 0;
   std::string feedback;
 
-  static MainV1SubmitFeedbackPost_RequestBody fromJson(const Json &json);
+  static MainV1SubmitFeedbackPost_RequestBody fromJson(const ParsedJson &json);
   Json toJson() const;
   bool operator==(const MainV1SubmitFeedbackPost_RequestBody &) const = default;
 };
@@ -76,7 +76,7 @@ struct MainV1SubmitFeedbackPost_Response_Feedback {
   // Kept as the text the backend sent.
   std::string createdAt;
 
-  static MainV1SubmitFeedbackPost_Response_Feedback fromJson(const Json &json);
+  static MainV1SubmitFeedbackPost_Response_Feedback fromJson(const ParsedJson &json);
   Json toJson() const;
   bool operator==(const MainV1SubmitFeedbackPost_Response_Feedback &) const = default;
 };
@@ -88,7 +88,7 @@ struct MainV1SubmitFeedbackPost_Response {
   std::string message;
   MainV1SubmitFeedbackPost_Response_Feedback feedback;
 
-  static MainV1SubmitFeedbackPost_Response fromJson(const Json &json);
+  static MainV1SubmitFeedbackPost_Response fromJson(const ParsedJson &json);
   Json toJson() const;
   bool operator==(const MainV1SubmitFeedbackPost_Response &) const = default;
 };
@@ -98,7 +98,7 @@ struct UserV1UpdateUserSettingsPost_RequestBody {
 
   bool useRecordingsForTraining = false;
 
-  static UserV1UpdateUserSettingsPost_RequestBody fromJson(const Json &json);
+  static UserV1UpdateUserSettingsPost_RequestBody fromJson(const ParsedJson &json);
   Json toJson() const;
   bool operator==(const UserV1UpdateUserSettingsPost_RequestBody &) const = default;
 };

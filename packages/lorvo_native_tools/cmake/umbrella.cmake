@@ -2,4 +2,11 @@
 add_library(lorvo_native_tools_plugin STATIC
   ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools/lorvo_native_tools_plugin.cpp)
 target_include_directories(lorvo_native_tools_plugin PUBLIC ${LORVO_NATIVE_TOOLS_SOURCES})
-target_link_libraries(lorvo_native_tools_plugin PUBLIC lorvo_engine lorvo_native_tools_paste)
+target_link_libraries(lorvo_native_tools_plugin PUBLIC lorvo_engine lorvo_native_tools_paste
+  lorvo_native_tools_keyboard_listener)
+target_link_libraries(lorvo_native_tools_plugin PUBLIC lorvo_native_tools_permissions)
+target_link_libraries(lorvo_native_tools_plugin PUBLIC lorvo_native_tools_usb_hid)
+lorvo_add_test(lorvo_native_tools_plugin_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/lorvo_native_tools_plugin_test.cpp
+  LIBS lorvo_native_tools_plugin platform_hid_simulated platform_permissions_simulated
+       platform_key_monitors_simulated platform_accessibility_simulated)

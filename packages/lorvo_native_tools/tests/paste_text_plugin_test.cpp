@@ -3,8 +3,8 @@
 #include "sim_delivery.h"
 
 #include "lorvo_native_tools/paste_text_plugin.h"
-#include "typefill/delivery_log.h"
-#include "typefill/typefill_plugin.h"
+#include "typefill_native/delivery_log.h"
+#include "typefill_native/typefill_plugin.h"
 
 #include "testing/event_loop.h"
 

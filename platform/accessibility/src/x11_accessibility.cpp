@@ -1,4 +1,4 @@
-#include "platform/accessibility.h"
+#include "platform/accessibility/x11_accessibility.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "platform/backend_choice.h"
+#include "platform/backend_choice/backend_choice.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@ namespace platform {
 
 std::optional<BackendKind> parseBackendName(std::string_view name) {
   if (name == "sim") {
-    return BackendKind::Sim;
+    return BackendKind::Simulated;
   }
   if (name == "linux") {
     return BackendKind::Linux;
@@ -16,7 +16,7 @@ std::optional<BackendKind> parseBackendName(std::string_view name) {
 }
 
 std::string_view backendName(BackendKind kind) {
-  return kind == BackendKind::Sim ? "sim" : "linux";
+  return kind == BackendKind::Simulated ? "sim" : "linux";
 }
 
 BackendKind chooseBackend(std::optional<std::string_view> variable, bool hasDisplay) {
@@ -25,7 +25,7 @@ BackendKind chooseBackend(std::optional<std::string_view> variable, bool hasDisp
       return *kind;
     }
   }
-  return hasDisplay ? BackendKind::Linux : BackendKind::Sim;
+  return hasDisplay ? BackendKind::Linux : BackendKind::Simulated;
 }
 
 namespace {

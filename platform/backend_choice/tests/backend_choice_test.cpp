@@ -1,4 +1,4 @@
-#include "platform/backend_choice.h"
+#include "platform/backend_choice/backend_choice.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +25,18 @@ TEST_P(BackendChoiceTest, ChoosesByVariableThenDisplay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BackendChoiceTest,
-    ::testing::Values(ChoiceCase{"simWithDisplay", "sim", true, BackendKind::Sim},
+    ::testing::Values(ChoiceCase{"simWithDisplay", "sim", true, BackendKind::Simulated},
                       ChoiceCase{"linuxWithoutDisplay", "linux", false, BackendKind::Linux},
                       ChoiceCase{"unsetWithDisplay", std::nullopt, true, BackendKind::Linux},
-                      ChoiceCase{"unsetWithoutDisplay", std::nullopt, false, BackendKind::Sim},
+                      ChoiceCase{"unsetWithoutDisplay", std::nullopt, false,
+                                 BackendKind::Simulated},
                       ChoiceCase{"unknownWithDisplay", "mac", true, BackendKind::Linux},
                       ChoiceCase{"caseMatters", "SIM", true, BackendKind::Linux},
                       ChoiceCase{"emptyValue", "", true, BackendKind::Linux}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(BackendChoice, NamesRoundTrip) {
-  for (BackendKind kind : {BackendKind::Sim, BackendKind::Linux}) {
+  for (BackendKind kind : {BackendKind::Simulated, BackendKind::Linux}) {
     EXPECT_EQ(platform::parseBackendName(platform::backendName(kind)), kind);
   }
   EXPECT_EQ(platform::parseBackendName("Linux"), std::nullopt);
@@ -47,7 +48,7 @@ TEST(BackendChoice, ReadsTheEnvironment) {
   setenv("LORVO_PLATFORM", "linux", 1);
   EXPECT_EQ(platform::chosenBackend(), BackendKind::Linux);
   setenv("LORVO_PLATFORM", "sim", 1);
-  EXPECT_EQ(platform::chosenBackend(), BackendKind::Sim);
+  EXPECT_EQ(platform::chosenBackend(), BackendKind::Simulated);
   if (saved) {
     setenv("LORVO_PLATFORM", restore.c_str(), 1);
   } else {

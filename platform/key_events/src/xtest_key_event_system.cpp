@@ -1,7 +1,7 @@
-#include "platform/key_event_system.h"
+#include "platform/key_events/xtest_key_event_system.h"
 
-#include "platform/clock.h"
-#include "platform/run_loop.h"
+#include "platform/clock/clock.h"
+#include "platform/run_loop/run_loop.h"
 
 // Before the X headers, whose macros clash with Qt's names.
 #include <QChar>

@@ -1,6 +1,6 @@
-#include "platform/linux_key_codes.h"
+#include "platform/key_monitors/linux_key_codes.h"
 
-#include "platform/key_event.h"
+#include "platform/key_events/key_event.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "platform/linux_key_monitor_service.h"
+#include "platform/key_monitors/linux_key_monitor_service.h"
 
 #include "linux_key_translator.h"
 #include "x11_raw_key_reader.h"
@@ -101,6 +101,12 @@ struct LinuxKeyMonitorService::Impl {
     }
   }
 
+  void dispatchGlobalIfInBackground(const std::optional<KeyEvent> &event) {
+    if (event && !applicationIsActive()) {
+      dispatchGlobal(*event);
+    }
+  }
+
   bool applicationIsActive() const {
     if (options.applicationIsActive) {
       return options.applicationIsActive();
@@ -108,14 +114,30 @@ struct LinuxKeyMonitorService::Impl {
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
   }
 
+  std::optional<bool> localCapsLockState() const {
+    return options.capsLockState ? options.capsLockState() : applicationCapsLockLocked();
+  }
+
   void startLocal() {
     if (filterInstalled || QCoreApplication::instance() == nullptr) {
       return;
     }
-    localTranslator = LinuxKeyTranslator(applicationCapsLockLocked().value_or(false));
+    const std::optional<bool> capsLock = localCapsLockState();
+    localTranslator = LinuxKeyTranslator(
+        {.capsLockOn = capsLock.value_or(false),
+         .capsLock = capsLock ? CapsLockSource::State : CapsLockSource::KeyPresses,
+         .pressOfHeldKeyRepeats = false,
+         .heldX11Keycodes = {}});
     if (!localFilter) {
       localFilter =
           std::make_unique<LocalKeyFilter>([this](unsigned code, bool pressed, bool isRepeat) {
+            // The lock as the keyboard has it now: a change, by this key or from elsewhere, is
+            // reported before the key itself.
+            if (const std::optional<bool> capsLock = localCapsLockState()) {
+              if (auto event = localTranslator.capsLockState(*capsLock)) {
+                dispatchLocal(*event);
+              }
+            }
             if (auto event = localTranslator.translate(code, pressed, isRepeat)) {
               dispatchLocal(*event);
             }
@@ -134,21 +156,28 @@ struct LinuxKeyMonitorService::Impl {
 
   bool startGlobal() {
     if (!reader) {
-      reader = std::make_unique<X11RawKeyReader>(
-          options.x11Display, [this](unsigned code, bool pressed, bool isRepeat) {
-            // Translated even while the application is in front, so the modifier state stays
-            // right; those events themselves reach the local monitors.
-            auto event = globalTranslator->translate(code, pressed, isRepeat);
-            if (event && !applicationIsActive()) {
-              dispatchGlobal(*event);
-            }
-          });
+      // Translated even while the application is in front, so the modifier state stays right;
+      // those events themselves reach the local monitors.
+      X11RawKeyReader::Handlers handlers;
+      handlers.key = [this](unsigned code, bool pressed, bool isRepeat) {
+        dispatchGlobalIfInBackground(globalTranslator->translate(code, pressed, isRepeat));
+      };
+      handlers.capsLock = [this](bool on) {
+        dispatchGlobalIfInBackground(globalTranslator->capsLockState(on));
+      };
+      reader = std::make_unique<X11RawKeyReader>(options.x11Display, std::move(handlers));
     }
     if (!globalTranslator) {
-      // Read before any key of the stream is taken from the connection.
-      globalTranslator =
-          std::make_unique<LinuxKeyTranslator>(reader->capsLockLocked().value_or(false), true);
+      // The state is read once the events are selected and before any of them is taken from
+      // the connection, so no change after the reading is missed.
       reader->setListening(true);
+      globalTranslator = std::make_unique<LinuxKeyTranslator>(LinuxKeyTranslatorOptions{
+          .capsLockOn = reader->capsLockLocked().value_or(false),
+          .capsLock =
+              reader->reportsCapsLock() ? CapsLockSource::State : CapsLockSource::KeyPresses,
+          .pressOfHeldKeyRepeats = true,
+          .heldX11Keycodes = reader->heldKeycodes()});
+      reader->readQueuedEventsSoon();
     }
     return reader->isOpen();
   }

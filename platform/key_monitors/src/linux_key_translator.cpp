@@ -1,11 +1,23 @@
 #include "linux_key_translator.h"
 
-#include "platform/linux_key_codes.h"
+#include "platform/key_monitors/linux_key_codes.h"
 
 namespace platform {
 
-LinuxKeyTranslator::LinuxKeyTranslator(bool capsLockOn, bool pressOfHeldKeyRepeats)
-    : capsLockOn_(capsLockOn), pressOfHeldKeyRepeats_(pressOfHeldKeyRepeats) {}
+namespace {
+constexpr std::uint16_t kCapsLockKey = 57;
+}
+
+LinuxKeyTranslator::LinuxKeyTranslator(LinuxKeyTranslatorOptions options)
+    : capsLockOn_(options.capsLockOn), capsLockSource_(options.capsLock),
+      pressOfHeldKeyRepeats_(options.pressOfHeldKeyRepeats) {
+  for (unsigned x11Keycode : options.heldX11Keycodes) {
+    const std::optional<std::uint16_t> macCode = macKeyCodeFromX11Keycode(x11Keycode);
+    if (macCode && deviceModifierFlagOf(*macCode) != 0) {
+      heldModifiers_.insert(*macCode);
+    }
+  }
+}
 
 std::optional<KeyEvent> LinuxKeyTranslator::translate(unsigned x11Keycode, bool pressed,
                                                       bool isRepeat) {
@@ -30,7 +42,7 @@ std::optional<KeyEvent> LinuxKeyTranslator::translate(unsigned x11Keycode, bool 
     return std::nullopt;
   }
   if (*flag == modifier_flags::kCapsLock) {
-    if (!pressed) {
+    if (capsLockSource_ == CapsLockSource::State || !pressed) {
       return std::nullopt;
     }
     capsLockOn_ = !capsLockOn_;
@@ -39,9 +51,21 @@ std::optional<KeyEvent> LinuxKeyTranslator::translate(unsigned x11Keycode, bool 
   } else {
     heldModifiers_.erase(*macCode);
   }
+  return flagsChanged(*macCode);
+}
+
+std::optional<KeyEvent> LinuxKeyTranslator::capsLockState(bool on) {
+  if (on == capsLockOn_) {
+    return std::nullopt;
+  }
+  capsLockOn_ = on;
+  return flagsChanged(kCapsLockKey);
+}
+
+KeyEvent LinuxKeyTranslator::flagsChanged(std::uint16_t macKeyCode) const {
   KeyEvent event;
   event.type = KeyEventType::FlagsChanged;
-  event.keyCode = *macCode;
+  event.keyCode = macKeyCode;
   event.modifierFlags = currentFlags();
   return event;
 }
@@ -49,7 +73,7 @@ std::optional<KeyEvent> LinuxKeyTranslator::translate(unsigned x11Keycode, bool 
 std::uint64_t LinuxKeyTranslator::currentFlags() const {
   std::uint64_t flags = capsLockOn_ ? modifier_flags::kCapsLock : 0;
   for (std::uint16_t code : heldModifiers_) {
-    flags |= modifierFlagOfMacKeyCode(code).value_or(0);
+    flags |= modifierFlagOfMacKeyCode(code).value_or(0) | deviceModifierFlagOf(code);
   }
   return flags;
 }

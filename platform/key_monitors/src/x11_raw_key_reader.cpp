@@ -1,5 +1,6 @@
 #include "x11_raw_key_reader.h"
 
+#include <QMetaObject>
 #include <QSocketNotifier>
 #include <QtGlobal>
 
@@ -15,9 +16,11 @@
 namespace platform {
 
 struct X11RawKeyReader::Impl {
-  KeyHandler handler;
+  Handlers handlers;
   Display *display = nullptr;
   int xiOpcode = 0;
+  // The first event number of XKB; -1 when the server has no XKB (the lock is then not followed).
+  int xkbEventBase = -1;
   std::unique_ptr<QSocketNotifier> notifier;
   // Set while events are dispatched; the destructor marks it so the loop stops at once.
   bool *destroyed = nullptr;
@@ -45,6 +48,14 @@ bool X11RawKeyReader::Impl::open(const std::string &displayName) {
     display = nullptr;
     return false;
   }
+  int xkbOpcode = 0;
+  int firstXkbEvent = 0;
+  int xkbErrorBase = 0;
+  int xkbMajor = XkbMajorVersion;
+  int xkbMinor = XkbMinorVersion;
+  if (XkbQueryExtension(display, &xkbOpcode, &firstXkbEvent, &xkbErrorBase, &xkbMajor, &xkbMinor)) {
+    xkbEventBase = firstXkbEvent;
+  }
   notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
   QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
                    [this] { readEvents(); });
@@ -67,6 +78,11 @@ void X11RawKeyReader::setListening(bool on) {
   mask.mask_len = sizeof(maskBits);
   mask.mask = maskBits;
   XISelectEvents(d.display, DefaultRootWindow(d.display), &mask, 1);
+  if (d.xkbEventBase >= 0) {
+    const unsigned long lockChanges = on ? XkbModifierLockMask : 0;
+    XkbSelectEventDetails(d.display, XkbUseCoreKbd, XkbStateNotify, XkbModifierLockMask,
+                          lockChanges);
+  }
   // Once this returns the selection is in force: no key after it is missed, none is read later.
   XSync(d.display, on ? False : True);
 }
@@ -78,6 +94,17 @@ void X11RawKeyReader::Impl::readEvents() {
   while (XPending(display) > 0) {
     XEvent event;
     XNextEvent(display, &event);
+    if (xkbEventBase >= 0 && event.type == xkbEventBase) {
+      const auto *xkb = reinterpret_cast<const XkbEvent *>(&event);
+      if (xkb->any.xkb_type == XkbStateNotify && (xkb->state.changed & XkbModifierLockMask) &&
+          listening) {
+        handlers.capsLock((xkb->state.locked_mods & LockMask) != 0);
+        if (wasDestroyed) {
+          return;
+        }
+      }
+      continue;
+    }
     XGenericEventCookie *cookie = &event.xcookie;
     if (cookie->type != GenericEvent || cookie->extension != xiOpcode ||
         !XGetEventData(display, cookie)) {
@@ -90,7 +117,7 @@ void X11RawKeyReader::Impl::readEvents() {
     const bool isRepeat = (raw->flags & XIKeyRepeat) != 0;
     XFreeEventData(display, cookie);
     if (isKey && listening) {
-      handler(keycode, pressed, isRepeat);
+      handlers.key(keycode, pressed, isRepeat);
       if (wasDestroyed) {
         return;
       }
@@ -99,9 +126,9 @@ void X11RawKeyReader::Impl::readEvents() {
   destroyed = nullptr;
 }
 
-X11RawKeyReader::X11RawKeyReader(const std::string &displayName, KeyHandler handler)
+X11RawKeyReader::X11RawKeyReader(const std::string &displayName, Handlers handlers)
     : impl_(std::make_unique<Impl>()) {
-  impl_->handler = std::move(handler);
+  impl_->handlers = std::move(handlers);
   impl_->open(displayName);
 }
 
@@ -119,11 +146,39 @@ bool X11RawKeyReader::isOpen() const {
   return impl_->display != nullptr;
 }
 
+bool X11RawKeyReader::reportsCapsLock() const {
+  return impl_->display != nullptr && impl_->xkbEventBase >= 0;
+}
+
 std::optional<bool> X11RawKeyReader::capsLockLocked() const {
   if (impl_->display == nullptr) {
     return std::nullopt;
   }
   return x11CapsLockLocked(impl_->display);
+}
+
+void X11RawKeyReader::readQueuedEventsSoon() {
+  if (impl_->notifier == nullptr) {
+    return;
+  }
+  // The notifier goes with the reader, and the call with it.
+  QMetaObject::invokeMethod(
+      impl_->notifier.get(), [impl = impl_.get()] { impl->readEvents(); }, Qt::QueuedConnection);
+}
+
+std::vector<unsigned> X11RawKeyReader::heldKeycodes() const {
+  std::vector<unsigned> held;
+  if (impl_->display == nullptr) {
+    return held;
+  }
+  char keys[32] = {};
+  XQueryKeymap(impl_->display, keys);
+  for (unsigned keycode = 0; keycode < 256; ++keycode) {
+    if ((static_cast<unsigned char>(keys[keycode / 8]) >> (keycode % 8)) & 1U) {
+      held.push_back(keycode);
+    }
+  }
+  return held;
 }
 
 _XDisplay *openX11Display(const std::string &displayName) {

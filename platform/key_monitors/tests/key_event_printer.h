@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/key_event.h"
+#include "platform/key_events/key_event.h"
 
 #include <ostream>
 

@@ -1,5 +1,5 @@
-#include "platform/key_event.h"
-#include "platform/linux_key_codes.h"
+#include "platform/key_events/key_event.h"
+#include "platform/key_monitors/linux_key_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +68,24 @@ TEST(LinuxKeyCodeTableShape, ModifierKeysCarryTheirDeviceIndependentFlag) {
     EXPECT_EQ(modifierFlagOfMacKeyCode(code),
               it == expected.end() ? std::nullopt : std::optional<std::uint64_t>(it->second))
         << code;
+  }
+}
+
+// Each modifier key of a pair has its own device-dependent flag; Caps Lock and fn have none.
+TEST(LinuxKeyCodeTableShape, ModifierKeysOfAPairCarryTheirOwnDeviceFlag) {
+  namespace device = device_modifier_flags;
+  const std::map<std::uint16_t, std::uint64_t> expected = {
+      {54, device::kRightCommand}, {55, device::kLeftCommand}, {56, device::kLeftShift},
+      {60, device::kRightShift},   {58, device::kLeftOption},  {61, device::kRightOption},
+      {59, device::kLeftControl},  {62, device::kRightControl}};
+  std::uint64_t all = 0;
+  for (std::uint16_t code = 0; code < 128; ++code) {
+    auto it = expected.find(code);
+    EXPECT_EQ(deviceModifierFlagOf(code), it == expected.end() ? 0 : it->second) << code;
+    EXPECT_EQ(all & deviceModifierFlagOf(code), 0u) << "flag shared by " << code;
+    all |= deviceModifierFlagOf(code);
+    // The device flags stay clear of the device-independent ones.
+    EXPECT_EQ(deviceModifierFlagOf(code) & 0xFFFF0000u, 0u) << code;
   }
 }
 

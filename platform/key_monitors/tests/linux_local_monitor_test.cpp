@@ -1,5 +1,5 @@
 #include "key_event_printer.h"
-#include "platform/linux_key_monitor_service.h"
+#include "platform/key_monitors/linux_key_monitor_service.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -12,6 +12,7 @@
 namespace platform {
 namespace {
 
+using device_modifier_flags::kLeftShift;
 using modifier_flags::kCapsLock;
 using modifier_flags::kShift;
 
@@ -24,12 +25,17 @@ struct QtKey {
   bool press;
   unsigned scanCode;
   bool autoRepeat = false;
+  // The Caps Lock lock that the keyboard reports while this event is handled.
+  bool lock = false;
 };
 
 struct LocalCase {
   const char *name;
   std::vector<QtKey> keys;
   std::vector<KeyEvent> expected;
+  // Whether the lock can be read at all (it cannot off X11); the lock when the monitor starts.
+  bool lockReadable = false;
+  bool lockAtStart = false;
 };
 
 KeyEvent down(std::uint16_t code, bool repeat = false, std::uint64_t flags = 0) {
@@ -52,13 +58,19 @@ class LinuxLocalMonitor : public testing::TestWithParam<LocalCase> {};
 
 TEST_P(LinuxLocalMonitor, ReportsTheWindowsKeysAsMacEvents) {
   QWindow window;
-  LinuxKeyMonitorService service;
+  bool lockNow = GetParam().lockAtStart;
+  LinuxKeyMonitorService::Options options;
+  options.capsLockState = [&]() -> std::optional<bool> {
+    return GetParam().lockReadable ? std::optional<bool>(lockNow) : std::nullopt;
+  };
+  LinuxKeyMonitorService service(options);
   std::vector<KeyEvent> seen;
   service.addLocalMonitor(kAllKeyEventsMask, [&](const KeyEvent &event) {
     seen.push_back(event);
     return event;
   });
   for (const QtKey &key : GetParam().keys) {
+    lockNow = key.lock;
     send(&window, key);
   }
   EXPECT_EQ(seen, GetParam().expected);
@@ -78,14 +90,31 @@ INSTANTIATE_TEST_SUITE_P(
                   {down(0), down(0, true), down(0, true), up(0)}},
         LocalCase{"shift_held_around_a_letter",
                   {{true, kShiftL}, {true, kKeyA}, {false, kKeyA}, {false, kShiftL}},
-                  {flags(56, kShift), down(0, false, kShift), up(0, kShift), flags(56, 0)}},
-        // The lock toggles at each press; releases say nothing.
-        LocalCase{"caps_lock_twice",
+                  {flags(56, kShift | kLeftShift), down(0, false, kShift | kLeftShift),
+                   up(0, kShift | kLeftShift), flags(56, 0)}},
+        // Shift held before the monitor started: its release is a release.
+        LocalCase{"shift_released_after_the_start", {{false, kShiftL}}, {flags(56, 0)}},
+        // Without a readable lock, it toggles at each press; releases say nothing.
+        LocalCase{"caps_lock_twice_without_keyboard_state",
                   {{true, kCapsLockKey},
                    {false, kCapsLockKey},
                    {true, kCapsLockKey},
                    {false, kCapsLockKey}},
                   {flags(57, kCapsLock), flags(57, 0)}},
+        // The keyboard locks at the first press and unlocks at the second release.
+        LocalCase{"caps_lock_twice_from_keyboard_state",
+                  {{true, kCapsLockKey, false, true},
+                   {false, kCapsLockKey, false, true},
+                   {true, kCapsLockKey, false, true},
+                   {false, kCapsLockKey, false, false}},
+                  {flags(57, kCapsLock), flags(57, 0)},
+                  true},
+        // Locked at the start and unlocked by another program: reported before the next key.
+        LocalCase{"lock_changed_elsewhere",
+                  {{true, kKeyA, false, true}, {false, kKeyA, false, true}, {true, kKeyA}},
+                  {down(0, false, kCapsLock), up(0, kCapsLock), flags(57, 0), down(0)},
+                  true,
+                  true},
         LocalCase{"unmapped_and_unknown_keys",
                   {{true, kMenu}, {false, kMenu}, {true, 0}, {true, kKeyA}},
                   {down(0)}}),

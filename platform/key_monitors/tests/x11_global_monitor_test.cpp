@@ -1,7 +1,7 @@
 // Drives the global monitors through a real X server: XTest injects key events on the test
 // session's Xvfb display and the monitors must see them as macOS events.
 #include "key_event_printer.h"
-#include "platform/linux_key_monitor_service.h"
+#include "platform/key_monitors/linux_key_monitor_service.h"
 
 #include "testing/event_loop.h"
 #include "x11_raw_key_reader.h"
@@ -13,15 +13,21 @@
 #include <vector>
 
 // After every other header: the X11 headers define macros such as None and Bool.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 namespace platform {
 namespace {
 
+using device_modifier_flags::kLeftShift;
+using device_modifier_flags::kRightCommand;
 using modifier_flags::kCapsLock;
 using modifier_flags::kCommand;
 using modifier_flags::kShift;
+
+constexpr unsigned kKeyA = 38;
+constexpr unsigned kShiftL = 50;
 
 class X11GlobalMonitor : public testing::Test {
 protected:
@@ -43,8 +49,17 @@ protected:
 
   void TearDown() override {
     if (injector_ != nullptr) {
+      // The display is shared with the other tests: leave no key held and the lock off.
+      key(kShiftL, false);
+      setCapsLock(false);
       XCloseDisplay(injector_);
     }
+  }
+
+  // Locks or unlocks Caps Lock without a key, as another program may.
+  void setCapsLock(bool on) {
+    XkbLockModifiers(injector_, XkbUseCoreKbd, LockMask, on ? LockMask : 0);
+    XSync(injector_, False);
   }
 
   void key(unsigned keycode, bool press) {
@@ -73,10 +88,12 @@ KeyEvent flags(std::uint16_t code, std::uint64_t flags) {
 TEST_F(X11GlobalMonitor, SeesInjectedKeysAsMacEventsWhileTheApplicationIsNotInFront) {
   bool applicationActive = false;
   int checksWhileActive = 0;
-  LinuxKeyMonitorService service({displayName_, [&] {
+  LinuxKeyMonitorService service({displayName_,
+                                  [&] {
                                     checksWhileActive += applicationActive ? 1 : 0;
                                     return applicationActive;
-                                  }});
+                                  },
+                                  {}});
   std::vector<KeyEvent> seen;
   service.addGlobalMonitor(kAllKeyEventsMask,
                            [&](const KeyEvent &event) { seen.push_back(event); });
@@ -90,8 +107,8 @@ TEST_F(X11GlobalMonitor, SeesInjectedKeysAsMacEventsWhileTheApplicationIsNotInFr
   key(50, true); // Shift_L, held around a letter
   tap(52);       // Z
   key(50, false);
-  tap(66); // Caps Lock on
-  tap(66); // and off again
+  tap(66); // Caps Lock on (at the press)
+  tap(66); // and off again (at the release)
   ASSERT_TRUE(testing_support::waitUntil([&] { return seen.size() == 11; }));
   // The application's own keys come through the local monitors, not a second time here.
   applicationActive = true;
@@ -103,11 +120,11 @@ TEST_F(X11GlobalMonitor, SeesInjectedKeysAsMacEventsWhileTheApplicationIsNotInFr
   const std::vector<KeyEvent> expected = {down(0),
                                           down(0, true),
                                           up(0),
-                                          flags(54, kCommand),
+                                          flags(54, kCommand | kRightCommand),
                                           flags(54, 0),
-                                          flags(56, kShift),
-                                          {KeyEventType::KeyDown, 6, false, kShift},
-                                          up(6, kShift),
+                                          flags(56, kShift | kLeftShift),
+                                          {KeyEventType::KeyDown, 6, false, kShift | kLeftShift},
+                                          up(6, kShift | kLeftShift),
                                           flags(56, 0),
                                           flags(57, kCapsLock),
                                           flags(57, 0),
@@ -119,7 +136,7 @@ TEST_F(X11GlobalMonitor, SeesInjectedKeysAsMacEventsWhileTheApplicationIsNotInFr
 }
 
 TEST_F(X11GlobalMonitor, StopsReadingWhenItsLastMonitorIsRemoved) {
-  LinuxKeyMonitorService service({displayName_, [] { return false; }});
+  LinuxKeyMonitorService service({displayName_, [] { return false; }, {}});
   std::vector<KeyEvent> seen;
   KeyMonitorHandle handle = service.addGlobalMonitor(
       kAllKeyEventsMask, [&](const KeyEvent &event) { seen.push_back(event); });
@@ -136,6 +153,38 @@ TEST_F(X11GlobalMonitor, StopsReadingWhenItsLastMonitorIsRemoved) {
   ASSERT_TRUE(testing_support::waitUntil([&] { return later.size() == 2; }));
   EXPECT_EQ(seen, (std::vector<KeyEvent>{down(0), up(0)}));
   EXPECT_EQ(later, (std::vector<KeyEvent>{down(1), up(1)}));
+}
+
+// A modifier held before the monitor starts counts as held, and its release reads as a release;
+// a lock set without any key press is reported from the keyboard's state.
+TEST_F(X11GlobalMonitor, FollowsTheKeyboardStateFromBeforeTheMonitorStarted) {
+  key(kShiftL, true);
+  setCapsLock(true);
+  LinuxKeyMonitorService service({displayName_, [] { return false; }, {}});
+  std::vector<KeyEvent> seen;
+  service.addGlobalMonitor(kAllKeyEventsMask,
+                           [&](const KeyEvent &event) { seen.push_back(event); });
+  ASSERT_TRUE(service.globalEventsAvailable());
+
+  tap(kKeyA);
+  key(kShiftL, false);
+  setCapsLock(false);
+  tap(kKeyA);
+  key(kShiftL, true);
+  key(kShiftL, false);
+
+  const std::uint64_t shiftHeld = kShift | kLeftShift | kCapsLock;
+  const std::vector<KeyEvent> expected = {{KeyEventType::KeyDown, 0, false, shiftHeld},
+                                          up(0, shiftHeld),
+                                          flags(56, kCapsLock),
+                                          flags(57, 0),
+                                          down(0),
+                                          up(0),
+                                          flags(56, kShift | kLeftShift),
+                                          flags(56, 0)};
+  EXPECT_TRUE(testing_support::waitUntil([&] { return seen.size() >= expected.size(); }));
+  testing_support::drainEvents();
+  EXPECT_EQ(seen, expected);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // mime data sees every delivery of our contents as it happens: the delivery count. The change
 // count rises on our writes and when another program takes the clipboard; reads never raise it.
 // This program's own reads of its own contents are not deliveries.
-#include "platform/pasteboard.h"
+#include "platform/pasteboard/clipboard_pasteboard.h"
 
 #include "x11_selection_reader.h"
 #include "x11_server_time.h"

@@ -1,4 +1,4 @@
-#include "platform/pasteboard_item.h"
+#include "platform/pasteboard/pasteboard_item.h"
 
 #include <algorithm>
 

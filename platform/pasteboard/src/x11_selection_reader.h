@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/pasteboard.h"
-#include "platform/run_loop.h"
+#include "platform/clock/clock.h"
+#include "platform/pasteboard/pasteboard.h"
+#include "platform/run_loop/run_loop.h"
 
 #include <chrono>
 #include <cstdint>

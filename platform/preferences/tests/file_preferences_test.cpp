@@ -12,9 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using platform::FilePreferences;
 using testing_support::runTask;
@@ -120,22 +126,30 @@ TEST_F(FilePreferencesTest, FailedWriteLeavesFileAndValuesAsTheyWere) {
   EXPECT_EQ(runTask(preferences.getString("new")), std::nullopt);
 }
 
-TEST_F(FilePreferencesTest, UnreadableFileIsSetAsideAndStoreStartsEmpty) {
+// Every unreadable file is kept for inspection under a name of its own; none replaces another.
+TEST_F(FilePreferencesTest, UnreadableFilesAreSetAsideUnderNumberedNamesAndStoreStartsEmpty) {
   QDir().mkpath(QFileInfo(path()).absolutePath());
-  for (const QByteArray &broken : {QByteArray("{not json"), QByteArray("[1, 2]")}) {
+  const struct {
+    QByteArray broken;
+    const char *aside;
+  } cases[] = {{"{not json", ".broken"}, {"[1, 2]", ".broken.2"}, {"\"text\"", ".broken.3"}};
+  for (const auto &c : cases) {
     {
       QFile file(path());
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write(broken);
+      file.write(c.broken);
     }
     FilePreferences preferences(path());
     EXPECT_EQ(runTask(preferences.getString("key")), std::nullopt);
     runTask(preferences.setString("key", "fresh"));
     EXPECT_EQ(fileContents(), nlohmann::json({{"key", "fresh"}}));
-    QFile aside(path() + ".broken");
-    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-    EXPECT_EQ(aside.readAll(), broken);
+    QFile aside(path() + c.aside);
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << c.aside;
+    EXPECT_EQ(aside.readAll(), c.broken);
   }
+  QFile first(path() + ".broken");
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  EXPECT_EQ(first.readAll(), cases[0].broken) << "the first copy is kept";
 }
 
 TEST_F(FilePreferencesTest, NonTextValuesInTheFileAreNotReturned) {
@@ -149,6 +163,136 @@ TEST_F(FilePreferencesTest, NonTextValuesInTheFileAreNotReturned) {
   EXPECT_EQ(runTask(preferences.getString("number")), std::nullopt);
   EXPECT_EQ(runTask(preferences.getString("object")), std::nullopt);
   EXPECT_EQ(runTask(preferences.getString("text")), "t");
+}
+
+// Entries that another version of the program (or the user) put there survive our saves.
+TEST_F(FilePreferencesTest, NonTextValuesAreWrittenBackUnchangedOnSave) {
+  QDir().mkpath(QFileInfo(path()).absolutePath());
+  const auto original = nlohmann::json::parse(
+      R"({"number": 3, "text": "t", "object": {"a": [1, null]}, "flag": true, "none": null})");
+  {
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(original.dump()));
+  }
+  FilePreferences preferences(path());
+  runTask(preferences.setString("added", "v"));
+  runTask(preferences.remove("text"));
+  auto expected = original;
+  expected["added"] = "v";
+  expected.erase("text");
+  EXPECT_EQ(fileContents(), expected);
+  EXPECT_EQ(runTask(preferences.getString("number")), std::nullopt);
+
+  // Replacing a non-text entry with text is a normal change.
+  runTask(preferences.setString("number", "4"));
+  FilePreferences reopened(path());
+  EXPECT_EQ(runTask(reopened.getString("number")), "4");
+  EXPECT_EQ(fileContents()["object"], original["object"]);
+}
+
+// Something other than a regular file in place of the preferences is never opened: a FIFO would
+// block the store for ever, a link would read or replace a file elsewhere.
+TEST_F(FilePreferencesTest, OnlyARegularFileIsOpenedAndLinksAreNotFollowed) {
+  const QString folder = QFileInfo(path()).absolutePath();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString elsewhere = dir_.filePath("elsewhere.json");
+  const QByteArray elsewhereText = R"({"key": "theirs"})";
+  {
+    QFile file(elsewhere);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(elsewhereText);
+  }
+  struct Case {
+    const char *what;
+    std::function<void()> plant;
+    const char *reason;
+  };
+  const Case cases[] = {
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0); },
+       "is not a regular file"},
+      {"folder", [&] { ASSERT_TRUE(QDir().mkdir(path())); }, "is not a regular file"},
+      {"link to a file", [&] { ASSERT_TRUE(QFile::link(elsewhere, path())); },
+       "is a symbolic link"},
+  };
+  for (const auto &c : cases) {
+    c.plant();
+    FilePreferences preferences(path());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      try {
+        runTask(preferences.getString("key"));
+        ADD_FAILURE() << c.what << " was read";
+      } catch (const std::runtime_error &error) {
+        EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos)
+            << c.what << ": " << error.what();
+      }
+    }
+    EXPECT_THROW(runTask(preferences.setString("key", "mine")), std::runtime_error) << c.what;
+    QFile target(elsewhere);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), elsewhereText) << c.what;
+    QFile::remove(path());
+    QDir().rmdir(path());
+  }
+}
+
+// A full disk, a quota or a size limit: the caller learns the system's reason, and the file on
+// disk keeps its last good state.
+TEST_F(FilePreferencesTest, AWriteErrorIsReportedWithItsReason) {
+  FilePreferences preferences(path());
+  runTask(preferences.setString("key", "before"));
+  const QByteArray before = [&] {
+    QFile file(path());
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+  }();
+
+  // Writing past RLIMIT_FSIZE fails with EFBIG (the signal it also raises is ignored here).
+  struct rlimit original {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = original;
+  small.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    runTask(preferences.setString("key", std::string(4096, 'x')));
+  } catch (const std::runtime_error &error) {
+    message = error.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &original);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_NE(message.find(std::strerror(EFBIG)), std::string::npos) << message;
+  EXPECT_NE(message.find(path().toStdString()), std::string::npos) << message;
+  QFile file(path());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+  EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"preferences.json"})
+      << "the temporary file is removed";
+  EXPECT_EQ(runTask(preferences.getString("key")), "before");
+}
+
+// The user made the folder read-only: saving reports it and leaves the folder as it is.
+TEST_F(FilePreferencesTest, AReadOnlyFolderIsReportedAndNotMadeWritable) {
+  FilePreferences preferences(path());
+  runTask(preferences.setString("key", "before"));
+  const QByteArray folder = QFile::encodeName(QFileInfo(path()).absolutePath());
+  ASSERT_EQ(::chmod(folder.constData(), 0500), 0);
+  std::string message;
+  try {
+    runTask(preferences.setString("key", "after"));
+  } catch (const std::runtime_error &error) {
+    message = error.what();
+  }
+  struct stat status {};
+  ASSERT_EQ(::stat(folder.constData(), &status), 0);
+  ::chmod(folder.constData(), 0700);
+  EXPECT_EQ(status.st_mode & 07777, 0500u) << "the folder keeps the user's choice";
+  EXPECT_NE(message.find("read-only"), std::string::npos) << message;
+  EXPECT_EQ(fileContents(), nlohmann::json({{"key", "before"}}));
+  EXPECT_EQ(runTask(preferences.getString("key")), "before");
 }
 
 TEST_F(FilePreferencesTest, DroppingTheStoreWhileAWriteIsPendingFinishesTheWrite) {

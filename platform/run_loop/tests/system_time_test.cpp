@@ -1,4 +1,4 @@
-#include "platform/system_time.h"
+#include "platform/run_loop/system_time.h"
 
 #include <gtest/gtest.h>
 

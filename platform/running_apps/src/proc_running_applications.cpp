@@ -1,4 +1,4 @@
-#include "platform/running_applications.h"
+#include "platform/running_apps/proc_running_applications.h"
 
 #include <filesystem>
 #include <system_error>

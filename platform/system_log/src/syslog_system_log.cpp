@@ -1,4 +1,4 @@
-#include "platform/system_log.h"
+#include "platform/system_log/syslog_system_log.h"
 
 #include <string>
 

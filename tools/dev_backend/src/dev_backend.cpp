@@ -12,13 +12,53 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <functional>
 
 namespace dev_backend {
 
 namespace {
 
+// Replies are written in their documented key order; request bodies are read without it,
+// which parses in O(n log n) however many keys a body has.
 using Json = nlohmann::ordered_json;
+using ParsedJson = nlohmann::json;
 using namespace std::chrono;
+
+constexpr const char *kReceivedProperty = "devBackendReceived";
+
+// Counts what each connection sends for its current request and closes one that sends more
+// than the limit, before the HTTP layer buffers it. Its slot on readyRead runs before the HTTP
+// layer's, which connects later.
+class BoundedTcpServer : public QTcpServer {
+public:
+  BoundedTcpServer(QObject *parent, std::function<qint64()> limit)
+      : QTcpServer(parent), limit_(std::move(limit)) {}
+
+protected:
+  void incomingConnection(qintptr descriptor) override {
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+      delete socket;
+      return;
+    }
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+      const qint64 received =
+          socket->property(kReceivedProperty).toLongLong() + socket->bytesAvailable();
+      socket->setProperty(kReceivedProperty, received);
+      if (received > limit_()) {
+        socket->readAll();
+        socket->write("HTTP/1.1 413 Content Too Large\r\nContent-Length: 0\r\n"
+                      "Connection: close\r\n\r\n");
+        socket->flush();
+        socket->disconnectFromHost();
+      }
+    });
+    addPendingConnection(socket);
+  }
+
+private:
+  std::function<qint64()> limit_;
+};
 
 QByteArray methodName(QHttpServerRequest::Method method) {
   switch (method) {
@@ -73,6 +113,8 @@ QByteArray standardReason(int status) {
     return "Method Not Allowed";
   case 409:
     return "Conflict";
+  case 413:
+    return "Content Too Large";
   case 422:
     return "Unprocessable Entity";
   case 429:
@@ -108,16 +150,16 @@ QByteArray errorBody(const char *code, const std::string &message) {
 }
 
 // The JSON object of a request body, or none when the body is not one.
-std::optional<Json> jsonObjectOf(const LoggedRequest &request) {
-  Json json = Json::parse(request.body.constData(), request.body.constData() + request.body.size(),
-                          nullptr, false);
+std::optional<ParsedJson> jsonObjectOf(const LoggedRequest &request) {
+  ParsedJson json = ParsedJson::parse(
+      request.body.constData(), request.body.constData() + request.body.size(), nullptr, false);
   if (json.is_discarded() || !json.is_object()) {
     return std::nullopt;
   }
   return json;
 }
 
-std::optional<std::string> stringField(const Json &object, const char *key) {
+std::optional<std::string> stringField(const ParsedJson &object, const char *key) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_string()) {
     return std::nullopt;
@@ -143,8 +185,14 @@ DevBackend::DevBackend(QObject *parent) : QAbstractHttpServer(parent) {}
 DevBackend::~DevBackend() = default;
 
 bool DevBackend::start(quint16 port) {
-  port_ = listen(QHostAddress(QHostAddress::LocalHost), port);
-  return port_ != 0;
+  auto *server = new BoundedTcpServer(this, [this] { return limits_.maxRequestBytes; });
+  if (!server->listen(QHostAddress(QHostAddress::LocalHost), port)) {
+    delete server;
+    return false;
+  }
+  bind(server);
+  port_ = server->serverPort();
+  return true;
 }
 
 void DevBackend::stop() {
@@ -155,6 +203,10 @@ void DevBackend::stop() {
 
 std::string DevBackend::baseUrl() const {
   return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+void DevBackend::setWallClock(WallClock clock) {
+  wallClock_ = clock ? std::move(clock) : WallClock([] { return system_clock::now(); });
 }
 
 void DevBackend::scriptNext(const QString &path, ScriptedReply reply) {
@@ -172,8 +224,7 @@ void DevBackend::clearScripts() {
 
 const Account &DevBackend::addAccount(const std::string &email, const std::string &password,
                                       const std::string &name) {
-  accounts_.push_back(
-      Account{newId("user_"), email, name, password, false, isoText(system_clock::now())});
+  accounts_.push_back(Account{newId("user_"), email, name, password, false, isoText(wallClock_())});
   return accounts_.back();
 }
 
@@ -223,6 +274,9 @@ std::vector<LoggedRequest> DevBackend::requestsTo(const QString &path) const {
 }
 
 bool DevBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
+  // The next request on this connection starts a new count; bytes of it already read with this
+  // one count against it too, which errs on the safe side.
+  socket->setProperty(kReceivedProperty, socket->bytesAvailable());
   LoggedRequest logged;
   logged.method = methodName(request.method());
   logged.path = request.url().path();
@@ -231,14 +285,30 @@ bool DevBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     logged.headers.emplace_back(name, value);
   }
   logged.body = request.body();
+  logged.bodySize = logged.body.size();
   if (const auto contentType = logged.header("content-type")) {
     if (auto parts = parseMultipart(*contentType, logged.body)) {
       logged.parts = std::move(*parts);
     }
   }
-  log_.push_back(logged);
+  log_.push_back(forLog(logged));
   answer(logged, socket, takeScript(logged.path));
   return true;
+}
+
+LoggedRequest DevBackend::forLog(const LoggedRequest &request) {
+  LoggedRequest kept = request;
+  if (request.bodySize <= limits_.maxLoggedBodyBytes &&
+      loggedBodyBytes_ + request.bodySize <= limits_.loggedBodiesBudget) {
+    loggedBodyBytes_ += request.bodySize;
+    return kept;
+  }
+  kept.body.clear();
+  kept.bodyKept = false;
+  for (MultipartPart &part : kept.parts) {
+    part.data.clear();
+  }
+  return kept;
 }
 
 void DevBackend::missingHandler(const QHttpServerRequest &, QTcpSocket *socket) {
@@ -261,8 +331,9 @@ std::optional<ScriptedReply> DevBackend::takeScript(const QString &path) {
 void DevBackend::answer(const LoggedRequest &request, QPointer<QTcpSocket> socket,
                         std::optional<ScriptedReply> script) {
   const milliseconds delay = script ? script->delay : milliseconds(0);
-  auto respond = [this, request, socket, script = std::move(script)] {
-    if (!socket) {
+  auto respond = [this, self = QPointer<DevBackend>(this), request, socket,
+                  script = std::move(script)] {
+    if (!self || !socket) {
       return;
     }
     if (script && script->dropConnection) {
@@ -277,6 +348,8 @@ void DevBackend::answer(const LoggedRequest &request, QPointer<QTcpSocket> socke
   };
   if (delay.count() == 0) {
     respond();
+  } else if (delayTimer_) {
+    delayTimer_(delay, std::move(respond));
   } else {
     QTimer::singleShot(delay, this, std::move(respond));
   }
@@ -301,6 +374,23 @@ void DevBackend::write(QTcpSocket *socket, const LoggedRequest &request, const R
   }
 }
 
+DevBackend::Reply DevBackend::appcast() const {
+  auto text = [](const std::string &value) {
+    return QString::fromStdString(value).toHtmlEscaped().toUtf8();
+  };
+  const AppcastRelease &release = appcastRelease_;
+  QByteArray body =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<rss version=\"2.0\" xmlns:sparkle=\"urn:lorvo:dev-backend:appcast\">\n"
+      "  <channel>\n    <title>Lorvo</title>\n    <item>\n      <title>Lorvo " +
+      text(release.shortVersion) + "</title>\n      <sparkle:version>" + text(release.version) +
+      "</sparkle:version>\n      <sparkle:shortVersionString>" + text(release.shortVersion) +
+      "</sparkle:shortVersionString>\n      <description>" + text(release.notes) +
+      "</description>\n      <link>" + text(release.downloadPage) +
+      "</link>\n    </item>\n  </channel>\n</rss>\n";
+  return Reply{200, {}, body, {{"Content-Type", "application/rss+xml; charset=utf-8"}}};
+}
+
 DevBackend::Reply DevBackend::route(const LoggedRequest &request) {
   const QString &path = request.path;
   const bool isPost = request.method == "POST";
@@ -308,6 +398,11 @@ DevBackend::Reply DevBackend::route(const LoggedRequest &request) {
   auto wrongMethod = [] {
     return Reply{405, {}, errorBody("METHOD_NOT_ALLOWED", "Method not allowed"), {}};
   };
+  // Only the two uploads take more than a small JSON body.
+  const bool isUpload = path == paths::kTranscribe || path == paths::kSubmitForTraining;
+  if (!isUpload && request.body.size() > limits_.maxJsonBodyBytes) {
+    return Reply{413, {}, errorBody("CONTENT_TOO_LARGE", "Request body too large"), {}};
+  }
 
   if (path == paths::kSignIn) {
     return isPost ? signIn(request) : wrongMethod();
@@ -323,6 +418,9 @@ DevBackend::Reply DevBackend::route(const LoggedRequest &request) {
   }
   if (path.startsWith(paths::kOauth2SignInPrefix)) {
     return isGet ? oauth2SignIn(request) : wrongMethod();
+  }
+  if (path == paths::kAppcast) {
+    return isGet ? appcast() : wrongMethod();
   }
 
   const bool known = path == paths::kGetUser || path == paths::kGetUserSettings ||
@@ -411,7 +509,7 @@ DevBackend::Reply DevBackend::refreshSession(const LoggedRequest &request) {
     for (auto &candidate : sessions_) {
       if (candidate.token == token) {
         candidate.expired = false;
-        candidate.expiresAt = system_clock::now() + sessionLifetime_;
+        candidate.expiresAt = wallClock_() + sessionLifetime_;
         Json json = Json::object();
         json["expires_at"] = isoText(candidate.expiresAt);
         return Reply{200, {}, jsonBody(json), {}};
@@ -470,7 +568,7 @@ DevBackend::Reply DevBackend::getUserSettings(const Account &account) {
 
 DevBackend::Reply DevBackend::updateUserSettings(const LoggedRequest &request, Account &account) {
   const auto body = jsonObjectOf(request);
-  const auto it = body ? body->find("use_recordings_for_training") : Json::const_iterator();
+  const auto it = body ? body->find("use_recordings_for_training") : ParsedJson::const_iterator();
   if (!body || it == body->end() || !it->is_boolean()) {
     return Reply{422,
                  {},
@@ -485,7 +583,7 @@ DevBackend::Reply DevBackend::submitFeedback(const LoggedRequest &request) {
   const auto body = jsonObjectOf(request);
   const auto category = body ? stringField(*body, "category") : std::nullopt;
   const auto feedback = body ? stringField(*body, "feedback") : std::nullopt;
-  const auto rating = body ? body->find("rating") : Json::const_iterator();
+  const auto rating = body ? body->find("rating") : ParsedJson::const_iterator();
   if (!category || !feedback || rating == body->end() || !rating->is_number_integer()) {
     return Reply{
         422, {}, errorBody("VALIDATION_ERROR", "category, rating and feedback are required"), {}};
@@ -495,7 +593,7 @@ DevBackend::Reply DevBackend::submitFeedback(const LoggedRequest &request) {
   record["category"] = *category;
   record["rating"] = *rating;
   record["feedback"] = *feedback;
-  record["created_at"] = isoText(system_clock::now());
+  record["created_at"] = isoText(wallClock_());
   Json json = Json::object();
   json["success"] = true;
   json["message"] = "Feedback received";
@@ -533,7 +631,7 @@ Session &DevBackend::openSession(const Account &account) {
   sessions_.push_back(Session{
       newId("session_"),
       secret.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString(),
-      account.id, system_clock::now() + sessionLifetime_, false});
+      account.id, wallClock_() + sessionLifetime_, false});
   return sessions_.back();
 }
 
@@ -544,8 +642,7 @@ Session *DevBackend::sessionOfBearer(const LoggedRequest &request) {
   }
   const std::string token = authorization->mid(7).toStdString();
   for (auto &candidate : sessions_) {
-    if (candidate.token == token && !candidate.expired &&
-        candidate.expiresAt > system_clock::now()) {
+    if (candidate.token == token && !candidate.expired && candidate.expiresAt > wallClock_()) {
       return &candidate;
     }
   }

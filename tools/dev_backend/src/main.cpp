@@ -16,6 +16,9 @@ int main(int argc, char **argv) {
   parser.addHelpOption();
   const QCommandLineOption portOption("port", "Port to listen on (0: any free port).", "N", "8787");
   parser.addOption(portOption);
+  const QCommandLineOption appcastOption(
+      "appcast-version", "Build version of the release that the update feed lists.", "VERSION");
+  parser.addOption(appcastOption);
   parser.process(app);
 
   bool ok = false;
@@ -26,6 +29,12 @@ int main(int argc, char **argv) {
   }
   dev_backend::DevBackend backend;
   backend.setPrintRequests(true);
+  if (parser.isSet(appcastOption)) {
+    dev_backend::AppcastRelease release;
+    release.version = parser.value(appcastOption).toStdString();
+    release.shortVersion = release.version;
+    backend.setAppcastRelease(release);
+  }
   if (!backend.start(static_cast<quint16>(port))) {
     std::fprintf(stderr, "lorvo_dev_backend: cannot listen on 127.0.0.1:%u\n", port);
     return 1;

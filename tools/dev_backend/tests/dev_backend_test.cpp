@@ -3,7 +3,6 @@
 #include "testing/event_loop.h"
 
 #include <QCoroNetworkReply>
-#include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -11,6 +10,10 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace dev_backend {
 namespace {
@@ -153,6 +156,26 @@ TEST_F(DevBackendTest, RefreshRenewsAnExpiredSessionAndRefusesUnknownTokens) {
   EXPECT_EQ(send("GET", paths::kGetUser, {}, QByteArray::fromStdString(session.token)).status, 200);
 }
 
+// Session times come from the clock the backend is given, so a test can move it.
+TEST_F(DevBackendTest, SessionTimesFollowTheWallClockItIsGiven) {
+  auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1'893'553'445) +
+                                                   std::chrono::microseconds(6789));
+  backend.setWallClock([&now] { return now; });
+  const Session session = signedInSession();
+  EXPECT_EQ(session.expiresAt, now + std::chrono::hours(1));
+  const QByteArray token = QByteArray::fromStdString(session.token);
+  EXPECT_EQ(send("GET", paths::kGetUser, {}, token).status, 200);
+
+  now += std::chrono::hours(1);
+  EXPECT_EQ(send("GET", paths::kGetUser, {}, token).status, 401) << "expired by the clock";
+  now += std::chrono::minutes(5);
+  const Reply refreshed = send("POST", paths::kRefreshSession, {}, token);
+  ASSERT_EQ(refreshed.status, 200);
+  EXPECT_EQ(refreshed.json()["expires_at"], "2030-01-02T05:09:05.006Z");
+  EXPECT_EQ(backend.session(session.id)->expiresAt, now + std::chrono::hours(1));
+  EXPECT_EQ(send("GET", paths::kGetUser, {}, token).status, 200);
+}
+
 TEST_F(DevBackendTest, SettingsUpdateIsKeptForTheAccount) {
   const QByteArray token = QByteArray::fromStdString(signedInSession().token);
   EXPECT_EQ(send("GET", paths::kGetUserSettings, {}, token).json()["use_recordings_for_training"],
@@ -189,14 +212,26 @@ TEST_F(DevBackendTest, ScriptedRepliesReplaceTheAnswerOnceOrAlways) {
 }
 
 TEST_F(DevBackendTest, ScriptedDelayAndDroppedConnection) {
+  // The delay's timer is held by the test: the answer waits for it, however long that takes.
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
+  backend.setDelayTimer([&](std::chrono::milliseconds delay, std::function<void()> fire) {
+    timers.emplace_back(delay, std::move(fire));
+  });
   ScriptedReply slow;
   slow.delay = 150ms;
   backend.scriptNext(paths::kRequestPasswordReset, slow);
-  QElapsedTimer elapsed;
-  elapsed.start();
-  const Reply delayed = send("POST", paths::kRequestPasswordReset, R"({"email":"a@b.c"})");
-  EXPECT_GE(elapsed.elapsed(), 140);
+  QNetworkRequest post = request(paths::kRequestPasswordReset);
+  post.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+  QNetworkReply *pending = network.post(post, QByteArray(R"({"email":"a@b.c"})"));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return !timers.empty(); }));
+  EXPECT_EQ(timers.front().first, 150ms);
+  testing_support::drainEvents();
+  EXPECT_FALSE(pending->isFinished()) << "no answer before the delay has passed";
+  timers.front().second();
+  const Reply delayed = finish(pending);
   EXPECT_EQ(delayed.status, 200) << "a delay alone keeps the real answer";
+  EXPECT_EQ(timers.size(), 1u);
+  backend.setDelayTimer({});
 
   ScriptedReply drop;
   drop.dropConnection = true;
@@ -256,6 +291,93 @@ TEST_F(DevBackendTest, LogsHeadersAndMultipartPartsInOrder) {
             (std::vector<QByteArray>{"enable_postprocessing", "transcript_requested_at", "file"}));
   EXPECT_EQ(logged.part("file")->data, "AUDIO");
   EXPECT_EQ(logged.part("file")->contentType, QByteArray("audio/aac"));
+}
+
+QNetworkReply *postFile(QNetworkAccessManager &network, QNetworkRequest r, const QByteArray &data,
+                        std::unique_ptr<QHttpMultiPart> &multipart) {
+  multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+  QHttpPart file;
+  file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                 "form-data; name=\"file\"; filename=\"recording.m4a\"");
+  file.setHeader(QNetworkRequest::ContentTypeHeader, "audio/aac");
+  file.setBody(data);
+  multipart->append(file);
+  return network.post(r, multipart.get());
+}
+
+TEST_F(DevBackendTest, ARequestLargerThanTheLimitIsRefusedBeforeItIsReadWhole) {
+  const QByteArray token = QByteArray::fromStdString(signedInSession().token);
+  DevBackend::Limits limits;
+  limits.maxRequestBytes = 256 * 1024;
+  backend.setLimits(limits);
+  std::unique_ptr<QHttpMultiPart> multipart;
+  const Reply refused = finish(postFile(network, request(paths::kTranscribe, token),
+                                        QByteArray(4 * 1024 * 1024, 'a'), multipart));
+  // The answer may be lost when the client is still sending as the connection closes.
+  EXPECT_TRUE(refused.status == 413 || refused.error != QNetworkReply::NoError) << refused.status;
+  EXPECT_TRUE(backend.requests().empty()) << "the oversized request was read";
+
+  const Reply fits = finish(
+      postFile(network, request(paths::kTranscribe, token), QByteArray(1024, 'a'), multipart));
+  EXPECT_EQ(fits.status, 200);
+  EXPECT_EQ(backend.requestsTo(paths::kTranscribe).size(), 1u);
+}
+
+// Read into an object that keeps key order, this body would take hours.
+TEST_F(DevBackendTest, AJsonBodyWithAMillionKeysIsRefusedUnparsedAndALargeOneIsRead) {
+  signedInSession();
+  auto bodyWithKeys = [](int count) {
+    QByteArray body = "{";
+    for (int i = 0; i < count; ++i) {
+      body += "\"k" + QByteArray::number(i) + "\":0,";
+    }
+    return body + R"("email":"anna@example.test","password":"correct horse"})";
+  };
+  const Reply huge = send("POST", paths::kSignIn, bodyWithKeys(1000000));
+  EXPECT_EQ(huge.status, 413);
+  EXPECT_EQ(huge.json()["error"]["code"], "CONTENT_TOO_LARGE");
+
+  const QByteArray large = bodyWithKeys(60000);
+  ASSERT_LE(large.size(), backend.limits().maxJsonBodyBytes);
+  const Reply read = send("POST", paths::kSignIn, large);
+  EXPECT_EQ(read.status, 200) << read.body.left(200).toStdString();
+}
+
+TEST_F(DevBackendTest, TheLogKeepsBodiesOnlyUpToItsLimits) {
+  const QByteArray token = QByteArray::fromStdString(signedInSession().token);
+  DevBackend::Limits limits;
+  limits.maxLoggedBodyBytes = 1000;
+  limits.loggedBodiesBudget = 1500;
+  backend.setLimits(limits);
+  const QByteArray feedback = R"({"category":"bug","rating":4,"feedback":"Geht"})";
+
+  ASSERT_EQ(send("POST", paths::kSubmitFeedback, feedback, token).status, 200);
+  std::unique_ptr<QHttpMultiPart> multipart;
+  const Reply upload = finish(
+      postFile(network, request(paths::kTranscribe, token), QByteArray(2000, 'a'), multipart));
+  EXPECT_EQ(upload.status, 200) << "the whole body was used for the answer";
+  // Kept until the budget is spent: 31 feedback bodies of 48 bytes fit in 1500 bytes, 41 do not.
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(send("POST", paths::kSubmitFeedback, feedback, token).status, 200);
+  }
+
+  const auto &log = backend.requests();
+  ASSERT_EQ(log.size(), 42u);
+  EXPECT_TRUE(log[0].bodyKept);
+  EXPECT_EQ(log[0].body, feedback);
+  EXPECT_FALSE(log[1].bodyKept);
+  EXPECT_TRUE(log[1].body.isEmpty());
+  EXPECT_GT(log[1].bodySize, 2000);
+  ASSERT_NE(log[1].part("file"), nullptr);
+  EXPECT_TRUE(log[1].part("file")->data.isEmpty());
+  qsizetype kept = 0;
+  for (const auto &logged : log) {
+    EXPECT_EQ(logged.bodyKept, !logged.body.isEmpty());
+    kept += logged.body.size();
+  }
+  EXPECT_LE(kept, limits.loggedBodiesBudget);
+  EXPECT_GT(kept, limits.loggedBodiesBudget - feedback.size());
+  EXPECT_FALSE(log.back().bodyKept);
 }
 
 TEST_F(DevBackendTest, UploadsWithoutTheirPartsAreRefused) {

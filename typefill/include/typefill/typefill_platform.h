@@ -8,7 +8,9 @@
 namespace typefill {
 
 // The application's way to the text delivery of the host. One process-wide instance, which
-// tests may replace; by default a MethodChannelTypefill, made on first use.
+// tests may replace; by default a MethodChannelTypefill on the application messenger installed
+// in the global service registry, made on first use and made again when that messenger is
+// removed or replaced (its engine ended), so that it never talks through a messenger that is gone.
 class TypefillPlatform {
 public:
   virtual ~TypefillPlatform() = default;

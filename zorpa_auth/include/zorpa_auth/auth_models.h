@@ -16,10 +16,11 @@ namespace zorpa_auth {
 
 using lorvo_server::DateTime;
 using lorvo_server::Json;
+using lorvo_server::ParsedJson;
 
 // The user record of this service: read and written like the backend's.
 struct AuthUser : lorvo_server::AuthUser {
-  static AuthUser fromJson(const Json &json) {
+  static AuthUser fromJson(const ParsedJson &json) {
     return AuthUser{lorvo_server::AuthUser::fromJson(json)};
   }
   bool operator==(const AuthUser &) const = default;
@@ -50,7 +51,7 @@ template <typename Self> struct SessionReply {
   DateTime expiresAt{DateTime::Microseconds{}};
   AuthUser user;
 
-  static Self fromJson(const Json &json);
+  static Self fromJson(const ParsedJson &json);
   // {"session_id", "token", "expires_at", "user"} in this order, the time as ISO-8601 text.
   Json toJson() const;
   bool operator==(const SessionReply &) const = default;
@@ -70,12 +71,12 @@ struct V1UserRefreshSessionPost_Response {
   // Absent when the reply has no "expires_at" or null.
   std::optional<DateTime> expiresAt;
 
-  static V1UserRefreshSessionPost_Response fromJson(const Json &json);
+  static V1UserRefreshSessionPost_Response fromJson(const ParsedJson &json);
   Json toJson() const;
   bool operator==(const V1UserRefreshSessionPost_Response &) const = default;
 };
 
-template <typename Self> Self SessionReply<Self>::fromJson(const Json &json) {
+template <typename Self> Self SessionReply<Self>::fromJson(const ParsedJson &json) {
   using namespace lorvo_server::json_fields;
   requireObject(json, Self::typeName);
   Self reply;

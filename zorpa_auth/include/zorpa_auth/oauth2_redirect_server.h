@@ -26,11 +26,20 @@ namespace zorpa_auth {
 // an "error" callback answers a failure page and fails `result` at once. Either way the server
 // then closes its port. The attempt fails when no valid callback arrives in time (on the
 // application clock), when it is stopped, and when another attempt starts: only one sign-on
-// listens at a time. The parameters are checked before any page is sent. Main thread only.
+// listens at a time. The parameters are checked before any page is sent.
+//
+// Any local process can connect, so what a connection may cost is bounded: one request per
+// connection, a request head of at most kMaxRequestHeadBytes (431 past it), no body (413), only
+// GET (405 for any other method), at most kMaxOpenConnections at once (further ones are closed
+// at once), and kConnectionTimeout on the application clock from a connection's opening to its
+// answer being sent. Main thread only.
 class OAuth2RedirectServer {
 public:
   static constexpr std::chrono::milliseconds kCompletionPause{500};
   static constexpr std::chrono::milliseconds kDefaultTimeout{std::chrono::minutes(5)};
+  static constexpr qsizetype kMaxRequestHeadBytes = 8 * 1024;
+  static constexpr int kMaxOpenConnections = 8;
+  static constexpr std::chrono::milliseconds kConnectionTimeout{std::chrono::seconds(5)};
 
   explicit OAuth2RedirectServer(std::chrono::milliseconds timeout = kDefaultTimeout);
   // Stops the server; a result still open fails.

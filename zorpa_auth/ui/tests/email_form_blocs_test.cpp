@@ -196,7 +196,7 @@ TEST_F(EmailFormTest, AFailingCallBecomesTheUnknownErrorOfEachForm) {
 }
 
 TEST_F(EmailFormTest, ASessionThatCannotBeStoredIsShownAsAnError) {
-  keychain->setFailure(platform::FakeSecureStorage::Operation::Write, "keyring locked");
+  keychain->setFailure(platform::SimulatedSecureStorage::Operation::Write, "keyring locked");
   SignInEmailBloc bloc(auth->loginController());
   bloc.emailController.setText(test::kEmail);
   bloc.passwordController.setText(test::kPassword);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/package_info/package_info.h"
+
 #include <QCoroTask>
 #include <QLabel>
 #include <QString>
@@ -9,26 +11,18 @@
 
 namespace zorpa_components {
 
-struct PackageInfo {
-  QString version;
-  QString buildNumber;
-};
-
-// Where the application's version and build number come from. A host installs one in the
-// engine's service registry; without one the application's own version is used.
-class PackageInfoSource {
-public:
-  virtual ~PackageInfoSource() = default;
-  virtual QCoro::Task<PackageInfo> packageInfo() = 0;
-};
+// Where the application's version and build number come from: the package-information service
+// that the host installs in the engine's service registry.
+using PackageInfo = platform::PackageInfo;
+using PackageInfoSource = platform::PackageInfoPlatform;
 
 // Shows nothing until the package information arrives, then "Version: <version> (<build>)"
 // followed by a line break, aligned to the start.
 class AppVersionText : public QLabel {
   Q_OBJECT
 public:
-  // `source` nullptr: the one in the global service registry, else QCoreApplication's version
-  // with the build number of the "buildNumber" application property.
+  // `source` nullptr: the one in the global service registry. Without any, the text stays empty
+  // and the missing service is reported to the uncaught-error handler.
   explicit AppVersionText(std::shared_ptr<PackageInfoSource> source = nullptr,
                           QWidget *parent = nullptr);
 

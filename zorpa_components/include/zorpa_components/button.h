@@ -1,11 +1,11 @@
 #pragma once
 
 #include "zorpa_components/colors.h"
+#include "zorpa_components/tappable.h"
 #include "zorpa_components/themes.h"
 
 #include <QColor>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -23,9 +23,10 @@ struct ButtonColors {
 };
 
 // The kit's push button: a label with an optional leading icon, painted in the style of its
-// type. Without a tap action it is shown disabled, takes no focus and does nothing. Tab reaches
-// an enabled button; Return, Enter and Space press it.
-class Button : public QWidget {
+// type. A tappable without press scale: without a tap action it is shown disabled, takes no focus
+// and does nothing; Tab reaches an enabled button; Return, Enter and Space press it. Its label is
+// its accessible name.
+class Button : public Tappable {
   Q_OBJECT
 public:
   static constexpr int kHeight = 36;
@@ -40,12 +41,7 @@ public:
   QString label() const { return label_; }
   ButtonType type() const { return type_; }
   std::optional<char32_t> leadingIcon() const { return icon_; }
-  bool isInteractive() const { return static_cast<bool>(onTap_); }
-  void setOnTap(std::function<void()> onTap);
   void setLabel(QString label);
-
-  bool isHovered() const { return hovered_; }
-  bool isFocused() const { return focused_; }
 
   // The colours shown now, and the icon colour of this button's type on its theme.
   ButtonColors currentColors() const;
@@ -57,30 +53,13 @@ public:
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
-signals:
-  void tapped();
-
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
-  void focusInEvent(QFocusEvent *event) override;
-  void focusOutEvent(QFocusEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
-  void mousePressEvent(QMouseEvent *event) override;
-  void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-  void applyInteractivity();
-  void activate();
-
   QString label_;
   std::optional<char32_t> icon_;
-  std::function<void()> onTap_;
   ButtonType type_;
-  bool hovered_ = false;
-  bool focused_ = false;
-  bool pressed_ = false;
 };
 
 } // namespace zorpa_components

@@ -46,12 +46,15 @@ protected:
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
   void hideEvent(QHideEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
 private:
   void showPopups();
   void updateHovering();
   void scheduleHide();
   void rebuildChild();
+  // Closes both entries and clears the hover state, without rebuilding the child.
+  void closePopups();
 
   PopupBuilder topBuilder_;
   PopupBuilder bottomBuilder_;
@@ -60,6 +63,8 @@ private:
   bool childHovered_ = false;
   bool popupHovered_ = false;
   bool hovering_ = false;
+  // The hovering flag the child was last built with.
+  bool builtHovering_ = false;
   QPointer<OverlayEntry> top_;
   QPointer<OverlayEntry> bottom_;
   zorpa_utils::TimerHandle hideTimer_;

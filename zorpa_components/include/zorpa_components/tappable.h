@@ -3,6 +3,7 @@
 #include "zorpa_components/animated_value.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/optional_tooltip.h"
+#include "zorpa_components/rounded_box.h"
 
 #include "zorpa_utils/clock.h"
 
@@ -19,28 +20,6 @@ class QGraphicsEffect;
 class QHBoxLayout;
 
 namespace zorpa_components {
-
-// Radii of the four corners.
-struct CornerRadii {
-  double topLeft = 0;
-  double topRight = 0;
-  double bottomRight = 0;
-  double bottomLeft = 0;
-
-  static CornerRadii all(double radius) { return {radius, radius, radius, radius}; }
-  bool operator==(const CornerRadii &) const = default;
-};
-
-struct BorderSide {
-  QColor color;
-  double width = 1;
-  bool operator==(const BorderSide &) const = default;
-};
-
-// Paints a rounded rectangle (fill and optional border) with per-corner radii.
-void paintRoundedBox(QPainter &painter, const QRectF &rect, const CornerRadii &radii,
-                     const std::optional<QColor> &fill,
-                     const std::optional<BorderSide> &border = std::nullopt);
 
 struct TappableOptions {
   std::optional<int> width;
@@ -59,7 +38,10 @@ struct TappableOptions {
 
 // Everything clickable in the kit: mouse, keyboard and focus handled the same way, with a press
 // animation (scale 0.8 in 200 ms) and a hover, focus and press highlight. Tab reaches an enabled
-// tappable; Return, Enter and Space activate it. Main thread only.
+// tappable; Return, Enter and Space activate it. Screen readers see it as a button named by its
+// accessible name (else its tooltip text), disabled without a tap action, with a press action.
+// A tap action may delete the tappable; one that throws goes to the uncaught-error handler.
+// Main thread only.
 class Tappable : public QWidget {
   Q_OBJECT
 public:
@@ -78,6 +60,9 @@ public:
   bool isInteractive() const { return static_cast<bool>(options_.onTap); }
   // Replaces the tap action (none disables the tappable).
   void setOnTap(std::function<void()> onTap);
+  // Runs the tap action as a tap does (assistive technologies press through this); nothing
+  // without one.
+  void activate();
   void setBackgroundColor(std::optional<QColor> color);
   void setBorder(std::optional<BorderSide> border);
 
@@ -99,6 +84,8 @@ public:
   static QColor overlayBorderColorFor(Brightness brightness, bool focused);
 
 signals:
+  // Emitted before each run of the tap action.
+  void tapped();
   void hoveredChanged(bool hovered);
   void focusedChanged(bool focused);
   void pressedChanged(bool pressed);
@@ -127,6 +114,8 @@ private:
   void setPressed(bool pressed);
   void setScale(double scale);
   void activateByKeyboard();
+  // Runs the tap action; false when the action deleted this tappable.
+  bool runTapAction();
   void tapDown();
   void tapUp();
   void updateHighlight();

@@ -79,7 +79,7 @@ QRect CupertinoPopupRoute::popupGeometry(const QSize &area) {
 }
 
 TransitionFunction CupertinoPopupRoute::transition() const {
-  return [](double t, bool) {
+  return [](double t, bool, const QSizeF &) {
     TransitionFrame frame;
     frame.opacity = interval(t, 0.0, 0.5);
     frame.scale = 0.95 + 0.05 * easeInOutCubic(t);
@@ -105,10 +105,9 @@ QRect CupertinoSheetRoute::sheetGeometry(const QSize &area) {
 }
 
 TransitionFunction CupertinoSheetRoute::transition() const {
-  const double height = this->height();
-  return [height](double t, bool) {
+  return [](double t, bool, const QSizeF &size) {
     TransitionFrame frame;
-    frame.offset = QPointF(0, height * (1.0 - easeInOutCubic(t)));
+    frame.offset = QPointF(0, size.height() * (1.0 - easeInOutCubic(t)));
     return frame;
   };
 }

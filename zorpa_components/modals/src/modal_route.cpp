@@ -79,7 +79,8 @@ protected:
     QColor barrier = barrier_;
     barrier.setAlphaF(barrier_.alphaF() * t);
     painter.fillRect(rect(), barrier);
-    applyFrame(painter, transition_(t, true), QRectF(routeGeometry_));
+    applyFrame(painter, transition_(t, true, QSizeF(routeGeometry_.size())),
+               QRectF(routeGeometry_));
     painter.drawPixmap(routeGeometry_.topLeft(), snapshot_);
   }
 
@@ -123,10 +124,7 @@ QCoro::Task<std::any> ModalRouteView::push() {
     }
   });
   auto *effect = new TransitionEffect(
-      [self, transition = transition()] {
-        return self ? transition(self->animationValue(), false) : TransitionFrame{};
-      },
-      this);
+      [self] { return self ? self->currentFrame() : TransitionFrame{}; }, this);
   effect_ = effect;
   setGraphicsEffect(effect);
   opening_->animateTo(1.0);
@@ -144,6 +142,10 @@ QCoro::Task<std::any> ModalRouteView::push() {
     initialFocus_->setFocus(Qt::PopupFocusReason);
   }
   return result;
+}
+
+TransitionFrame ModalRouteView::currentFrame() const {
+  return transition()(animationValue(), false, QSizeF(restingGeometry_.size()));
 }
 
 void ModalRouteView::finishOpening() {

@@ -91,9 +91,8 @@ QRect ModalSheet::placementFor(const QSize &area) {
 
 TransitionFunction ModalSheet::transition() const {
   const SheetKind kind = kind_;
-  const QSizeF size = QSizeF(this->size());
   const bool rtl = layoutDirection() == Qt::RightToLeft;
-  return [kind, size, rtl](double t, bool closing) {
+  return [kind, rtl](double t, bool closing, const QSizeF &size) {
     return sheetTransition(kind, t, closing, size, rtl);
   };
 }

@@ -313,7 +313,8 @@ TEST_F(ActionModals, ConfirmSelectMarksItemsAndPicksWithItsButton) {
 
 TEST_F(ActionModals, StreamSelectWaitsForAListAndFollowsIt) {
   makeApp(QSize(800, 600));
-  zorpa_utils::DataSubject<std::optional<std::vector<QString>>> devices(std::nullopt);
+  auto devices =
+      std::make_shared<zorpa_utils::DataSubject<std::optional<std::vector<QString>>>>(std::nullopt);
   auto calls = std::make_shared<std::vector<RowCall>>();
   auto select =
       SelectModal<QString>::fromStream(SelectItemsStream<QString>::fromSubject(devices),
@@ -328,14 +329,14 @@ TEST_F(ActionModals, StreamSelectWaitsForAListAndFollowsIt) {
   EXPECT_NE(find("devicePickerHeader"), nullptr);
   EXPECT_NE(find("selectModalProgress"), nullptr);
   EXPECT_TRUE(calls->empty());
-  EXPECT_EQ(devices.listenerCount(), 1u);
+  EXPECT_EQ(devices->listenerCount(), 1u);
 
-  devices.add(std::vector<QString>{"mic1"});
+  devices->add(std::vector<QString>{"mic1"});
   settle();
   EXPECT_EQ(find("selectModalProgress"), nullptr);
   EXPECT_NE(find("item_mic1"), nullptr);
 
-  devices.add(std::vector<QString>{"mic1", "mic2"});
+  devices->add(std::vector<QString>{"mic1", "mic2"});
   settle();
   ASSERT_NE(find("item_mic2"), nullptr);
   EXPECT_EQ(calls->back().current, (std::vector<QString>{"mic2"}));
@@ -344,12 +345,13 @@ TEST_F(ActionModals, StreamSelectWaitsForAListAndFollowsIt) {
   EXPECT_EQ(result.value(), QString("mic2"));
   settle();
   // The stream is listened to only while the modal is shown.
-  EXPECT_EQ(devices.listenerCount(), 0u);
+  EXPECT_EQ(devices->listenerCount(), 0u);
 }
 
 TEST_F(ActionModals, StreamThatNeverDeliversShowsProgressUntilClosed) {
   makeApp(QSize(800, 600));
-  zorpa_utils::DataSubject<std::optional<std::vector<QString>>> never(std::nullopt);
+  auto never =
+      std::make_shared<zorpa_utils::DataSubject<std::optional<std::vector<QString>>>>(std::nullopt);
   auto calls = std::make_shared<std::vector<RowCall>>();
   Pending<std::optional<QString>> result(
       SelectModal<QString>::fromStream(SelectItemsStream<QString>::fromSubject(never),
@@ -364,11 +366,11 @@ TEST_F(ActionModals, StreamThatNeverDeliversShowsProgressUntilClosed) {
 
 TEST_F(ActionModals, StreamOverAPlainListHolderShowsItsCurrentList) {
   makeApp(QSize(800, 600));
-  auto subject = std::make_unique<zorpa_utils::DataSubject<std::vector<QString>>>(
+  auto subject = std::make_shared<zorpa_utils::DataSubject<std::vector<QString>>>(
       std::vector<QString>{"x", "y"});
   auto calls = std::make_shared<std::vector<RowCall>>();
   Pending<std::optional<QString>> result(
-      SelectModal<QString>::fromStream(SelectItemsStream<QString>::fromSubject(*subject),
+      SelectModal<QString>::fromStream(SelectItemsStream<QString>::fromSubject(subject),
                                        recordingRows(calls))
           .open(page()));
   settle();
@@ -379,6 +381,25 @@ TEST_F(ActionModals, StreamOverAPlainListHolderShowsItsCurrentList) {
   click(find("item_y"));
   ASSERT_TRUE(result.done());
   EXPECT_EQ(result.value(), QString("y"));
+}
+
+// The select modal is a value that can be built, kept and opened later; its stream must not
+// reach a holder that is gone by then.
+TEST_F(ActionModals, StreamSelectWhoseHolderIsGoneBeforeItOpensShowsProgress) {
+  makeApp(QSize(800, 600));
+  auto subject = std::make_shared<zorpa_utils::DataSubject<std::vector<QString>>>(
+      std::vector<QString>{"x", "y"});
+  auto calls = std::make_shared<std::vector<RowCall>>();
+  const auto select = SelectModal<QString>::fromStream(
+      SelectItemsStream<QString>::fromSubject(subject), recordingRows(calls));
+  subject.reset();
+  Pending<std::optional<QString>> result(select.open(page()));
+  settle();
+  EXPECT_NE(find("selectModalProgress"), nullptr);
+  EXPECT_TRUE(calls->empty());
+  clickBarrier();
+  ASSERT_TRUE(result.done());
+  EXPECT_EQ(result.value(), std::nullopt);
 }
 
 } // namespace

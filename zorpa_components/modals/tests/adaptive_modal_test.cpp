@@ -136,6 +136,20 @@ TEST_F(AdaptiveModal, CloseButtonAndBarrierCompleteWithNothing) {
   }
 }
 
+TEST_F(AdaptiveModal, TheSheetStartsItsSlideJustBelowTheWindow) {
+  makeApp(QSize(450, 600));
+  Pending<std::optional<QString>> result(
+      AdaptiveCupertinoModal::show<QString>(page(), pageModal(built_, hotkeys_, settings_)));
+  testing_support::drainEvents();
+  auto *route = findRoute<CupertinoSheetRoute>();
+  ASSERT_NE(route, nullptr);
+  const QRect placed = route->restingGeometry();
+  ASSERT_EQ(placed, route->geometry());
+  EXPECT_DOUBLE_EQ(placed.top() + route->currentFrame().offset.y(), 600);
+  settle();
+  EXPECT_EQ(route->currentFrame().offset, QPointF(0, 0));
+}
+
 TEST_F(AdaptiveModal, SheetCanBeDraggedAway) {
   makeApp(QSize(500, 700));
   Pending<std::optional<QString>> result(

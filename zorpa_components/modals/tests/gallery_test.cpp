@@ -53,8 +53,10 @@ struct Entry {
 };
 
 // Live lists for the stream select; one waits for ever.
-zorpa_utils::DataSubject<std::optional<std::vector<QString>>> &loadingDevices() {
-  static zorpa_utils::DataSubject<std::optional<std::vector<QString>>> subject(std::nullopt);
+const std::shared_ptr<zorpa_utils::DataSubject<std::optional<std::vector<QString>>>> &
+loadingDevices() {
+  static const auto subject =
+      std::make_shared<zorpa_utils::DataSubject<std::optional<std::vector<QString>>>>(std::nullopt);
   return subject;
 }
 

@@ -230,6 +230,49 @@ TEST_F(ModalFramework, PresentationsArePlacedInTheWindow) {
   }
 }
 
+// Before the overlay places a route, the widget has some other size; a slide measured from it
+// would start the sheet inside the window (or far outside it).
+TEST_F(ModalFramework, ASheetStartsItsSlideJustOutsideTheWindowFromItsPlacedSize) {
+  struct Case {
+    ModalType type;
+    // Where the route is drawn at the start: its placed geometry moved by the first frame.
+    std::function<void(const QRectF &start, const QRect &placed)> check;
+  };
+  const Case cases[] = {
+      {ModalType::bottomSheet,
+       [](const QRectF &start, const QRect &placed) {
+         EXPECT_DOUBLE_EQ(start.top(), 700);
+         EXPECT_EQ(start.left(), placed.left());
+       }},
+      {ModalType::sideSheet,
+       [](const QRectF &start, const QRect &placed) {
+         EXPECT_DOUBLE_EQ(start.left(), 1000);
+         EXPECT_EQ(start.top(), placed.top());
+       }},
+      {ModalType::floatingSheetBottomRight,
+       [](const QRectF &start, const QRect &placed) {
+         EXPECT_DOUBLE_EQ(start.left(), placed.right() + 1);
+         EXPECT_DOUBLE_EQ(start.top(), placed.bottom() + 1);
+       }},
+  };
+  makeApp(QSize(1000, 700));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    Pending<std::optional<int>> result(answeringModal(c.type).show<int>(page()));
+    testing_support::drainEvents();
+    ASSERT_NE(sheet(), nullptr);
+    const QRect placed = sheet()->restingGeometry();
+    ASSERT_EQ(placed, sheet()->geometry());
+    const TransitionFrame first = sheet()->currentFrame();
+    c.check(QRectF(placed).translated(first.offset), placed);
+    settle();
+    EXPECT_EQ(sheet()->currentFrame().offset, QPointF(0, 0));
+    click(find("modalCloseButton"));
+    ASSERT_TRUE(result.done());
+    settle();
+  }
+}
+
 TEST_F(ModalFramework, EveryWayOfClosingGivesItsResult) {
   struct Case {
     const char *how;

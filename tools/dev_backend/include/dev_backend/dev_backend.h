@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,7 +30,17 @@ inline constexpr const char *kUpdateUserSettings = "/user/v1/update_user_setting
 inline constexpr const char *kSubmitFeedback = "/main/v1/submit_feedback";
 inline constexpr const char *kTranscribe = "/main/v1/transcribe";
 inline constexpr const char *kSubmitForTraining = "/main/v1/submit_for_training";
+inline constexpr const char *kAppcast = "/releases/appcast/appcast-macos.xml";
 } // namespace paths
+
+// The one release the update feed of the development backend lists. The default release is
+// older than any build, so a local run shows no update.
+struct AppcastRelease {
+  std::string version = "0";
+  std::string shortVersion = "0.0.0";
+  std::string notes = "Keine Änderungen.";
+  std::string downloadPage = "https://downloads.example.org/lorvo";
+};
 
 // A reply a test sets up for one endpoint. With a status it replaces the real answer (reason
 // empty: the standard phrase); without one, the real answer is sent after `delay`.
@@ -70,8 +81,24 @@ class DevBackend : public QAbstractHttpServer {
   Q_OBJECT
 
 public:
+  // What one peer can make the backend hold. A request (head and body) larger than
+  // `maxRequestBytes` gets 413 and its connection is closed, before it is read whole; a JSON
+  // body larger than `maxJsonBodyBytes` gets 413 without being parsed. The log keeps a body
+  // only up to `maxLoggedBodyBytes`, and bodies only while all it keeps stay within
+  // `loggedBodiesBudget`; past that it keeps the body's size.
+  struct Limits {
+    qint64 maxRequestBytes = 64 * 1024 * 1024;
+    qsizetype maxJsonBodyBytes = 1024 * 1024;
+    qsizetype maxLoggedBodyBytes = 1024 * 1024;
+    qint64 loggedBodiesBudget = 16 * 1024 * 1024;
+  };
+
   explicit DevBackend(QObject *parent = nullptr);
   ~DevBackend() override;
+
+  // Applies to requests that arrive from now on.
+  void setLimits(const Limits &limits) { limits_ = limits; }
+  const Limits &limits() const { return limits_; }
 
   // Listens on 127.0.0.1:`port` (0: a free port chosen by the system). False when it cannot.
   bool start(quint16 port = 0);
@@ -99,16 +126,33 @@ public:
   std::optional<Account> account(const std::string &email) const;
   // How long new and renewed sessions last (default one hour).
   void setSessionLifetime(std::chrono::seconds lifetime) { sessionLifetime_ = lifetime; }
+  // Where calendar time comes from: session expiry, renewals and creation times. The system
+  // clock by default; a test hands over its manual clock, so that expiry times compare alike
+  // whatever the resolution of the real clock.
+  using WallClock = std::function<std::chrono::system_clock::time_point()>;
+  void setWallClock(WallClock clock);
+  // Starts the wait of a scripted delay: `fire` is to run once, on the main thread, after
+  // `delay`. A Qt timer by default (an empty function restores it); a test can keep `fire` and
+  // call it when it chooses, instead of waiting for real time to pass.
+  using DelayTimer =
+      std::function<void(std::chrono::milliseconds delay, std::function<void()> fire)>;
+  void setDelayTimer(DelayTimer timer) { delayTimer_ = std::move(timer); }
 
   // The text every transcription answers with.
   void setTranscript(std::string transcript) { transcript_ = std::move(transcript); }
+  // The release that the update feed (paths::kAppcast, an RSS appcast) lists.
+  void setAppcastRelease(AppcastRelease release) { appcastRelease_ = std::move(release); }
+
   // When set, single sign-on returns to the callback with this "error" instead of a session.
   void setSsoError(std::optional<std::string> error) { ssoError_ = std::move(error); }
 
   // Every request received so far, in arrival order.
   const std::vector<LoggedRequest> &requests() const { return log_; }
   std::vector<LoggedRequest> requestsTo(const QString &path) const;
-  void clearLog() { log_.clear(); }
+  void clearLog() {
+    log_.clear();
+    loggedBodyBytes_ = 0;
+  }
 
   // Prints one line per request (method, path, status; never headers, bodies or queries).
   void setPrintRequests(bool print) { printRequests_ = print; }
@@ -126,6 +170,7 @@ private:
   };
 
   std::optional<ScriptedReply> takeScript(const QString &path);
+  LoggedRequest forLog(const LoggedRequest &request);
   void answer(const LoggedRequest &request, QPointer<QTcpSocket> socket,
               std::optional<ScriptedReply> script);
   void write(QTcpSocket *socket, const LoggedRequest &request, const Reply &reply);
@@ -143,6 +188,7 @@ private:
   Reply submitFeedback(const LoggedRequest &request);
   Reply transcribe(const LoggedRequest &request);
   Reply submitForTraining(const LoggedRequest &request);
+  Reply appcast() const;
 
   Session &openSession(const Account &account);
   Session *sessionOfBearer(const LoggedRequest &request);
@@ -158,9 +204,14 @@ private:
   std::deque<Session> sessions_;
   std::vector<LoggedRequest> log_;
   std::chrono::seconds sessionLifetime_{std::chrono::hours(1)};
+  WallClock wallClock_ = [] { return std::chrono::system_clock::now(); };
+  DelayTimer delayTimer_;
   std::string transcript_ = "Dies ist ein Testdiktat.";
   std::optional<std::string> ssoError_;
+  AppcastRelease appcastRelease_;
   bool printRequests_ = false;
+  Limits limits_;
+  qint64 loggedBodyBytes_ = 0;
   std::uint64_t nextId_ = 1;
 };
 

@@ -35,8 +35,12 @@ struct LoggedRequest {
   // The query without the "?", as sent.
   QByteArray query;
   HeaderList headers;
+  // The body as received, when the log keeps it (see DevBackend::Limits); else empty.
   QByteArray body;
-  // Filled for multipart/form-data bodies.
+  // The size of the body as received, and whether `body` and the parts' data were kept.
+  qsizetype bodySize = 0;
+  bool bodyKept = true;
+  // Filled for multipart/form-data bodies (their data only when the body was kept).
   std::vector<MultipartPart> parts;
 
   std::optional<QByteArray> header(const QByteArray &name) const {

@@ -19,8 +19,11 @@
 
 namespace zorpa_modals {
 
-// The look of a route at animation value t (0 closed, 1 open), on the way in or out.
-using TransitionFunction = std::function<TransitionFrame(double t, bool closing)>;
+// The look of a route at animation value t (0 closed, 1 open), on the way in or out, for a
+// route placed at `size`. Slides are measured from the placed size, never from the size the
+// widget had before the overlay laid it out.
+using TransitionFunction =
+    std::function<TransitionFrame(double t, bool closing, const QSizeF &size)>;
 
 // A modal route: one widget shown in the overlay of a kit navigator above a barrier. It animates
 // in on the injectable clock, closes with a value (its result completes at once; the closing
@@ -38,6 +41,11 @@ public:
   // The animation value now (0..1) and whether the opening animation still runs.
   double animationValue() const { return opening_ ? opening_->value() : 0.0; }
   bool isAnimating() const { return effect_ != nullptr; }
+  // How the route is drawn now: its transition at the current animation value, for its placed
+  // geometry.
+  TransitionFrame currentFrame() const;
+  // Where the overlay placed the route (before any drag moves it).
+  QRect restingGeometry() const { return restingGeometry_; }
 
   // The widget that takes the keyboard focus when the route opens (default: the route itself).
   void setInitialFocus(QWidget *widget) { initialFocus_ = widget; }
@@ -61,6 +69,7 @@ protected:
 
   // The route's rectangle in an overlay area of `area` size; asked whenever the area is laid out.
   virtual QRect placementFor(const QSize &area) = 0;
+  // Asked again for every frame, so that it follows the current presentation.
   virtual TransitionFunction transition() const = 0;
   virtual zorpa_utils::Clock::Duration openDuration() const = 0;
   virtual zorpa_utils::Clock::Duration closeDuration() const = 0;

@@ -31,23 +31,33 @@ enum class SelectType { direct, confirm };
 template <typename T> struct SelectItemsList { std::vector<T> items; };
 
 // A live list of items: a state holder that gives its latest list to each new listener.
-// `listen(owner, callback)` subscribes while `owner` lives. The holder passed to a factory
-// must outlive the call to `open`; it may go away while the modal is shown (the last list
-// stays).
+// `listen(owner, callback)` subscribes while `owner` lives. The stream refers to the holder
+// weakly: a holder that is gone when the modal opens gives no list (the progress indicator
+// shows until the modal is closed), and one that goes away while the modal is shown leaves the
+// last list in place.
 template <typename T> struct SelectItemsStream {
   using Callback = std::function<void(const std::vector<T> &)>;
   std::function<zorpa_utils::Subscription(zorpa_utils::LifetimeRef, Callback)> listen;
 
-  static SelectItemsStream fromSubject(zorpa_utils::DataSubject<std::vector<T>> &subject) {
-    return {[&subject](zorpa_utils::LifetimeRef owner, Callback callback) {
-      return subject.listen(std::move(owner), std::move(callback));
+  static SelectItemsStream
+  fromSubject(const std::shared_ptr<zorpa_utils::DataSubject<std::vector<T>>> &subject) {
+    std::weak_ptr<zorpa_utils::DataSubject<std::vector<T>>> weak = subject;
+    return {[weak](zorpa_utils::LifetimeRef owner, Callback callback) {
+      const auto holder = weak.lock();
+      return holder ? holder->listen(std::move(owner), std::move(callback))
+                    : zorpa_utils::Subscription();
     }};
   }
   // A holder whose empty value means "no list yet".
-  static SelectItemsStream
-  fromSubject(zorpa_utils::DataSubject<std::optional<std::vector<T>>> &subject) {
-    return {[&subject](zorpa_utils::LifetimeRef owner, Callback callback) {
-      return subject.listen(std::move(owner), [callback = std::move(callback)](
+  static SelectItemsStream fromSubject(
+      const std::shared_ptr<zorpa_utils::DataSubject<std::optional<std::vector<T>>>> &subject) {
+    std::weak_ptr<zorpa_utils::DataSubject<std::optional<std::vector<T>>>> weak = subject;
+    return {[weak](zorpa_utils::LifetimeRef owner, Callback callback) {
+      const auto holder = weak.lock();
+      if (!holder) {
+        return zorpa_utils::Subscription();
+      }
+      return holder->listen(std::move(owner), [callback = std::move(callback)](
                                                   const std::optional<std::vector<T>> &list) {
         if (list) {
           callback(*list);

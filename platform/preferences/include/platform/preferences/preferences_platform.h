@@ -21,8 +21,4 @@ public:
   virtual QCoro::Task<> remove(std::string key) = 0;
 };
 
-// The backend that platform::chosenBackend() selects: "sim" an in-memory SimulatedPreferences, otherwise
-// FilePreferences on FilePreferences::defaultFilePath().
-std::shared_ptr<PreferencesPlatform> createPreferencesPlatform();
-
 } // namespace platform

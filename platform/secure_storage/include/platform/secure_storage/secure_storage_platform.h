@@ -20,8 +20,4 @@ public:
   virtual QCoro::Task<> remove(std::string key) = 0;
 };
 
-// The backend that platform::chosenBackend() selects: "sim" a FakeSecureStorage, otherwise a
-// KeychainSecureStorage.
-std::shared_ptr<SecureStoragePlatform> createSecureStoragePlatform();
-
 } // namespace platform

@@ -35,7 +35,4 @@ private:
   bool result_ = true;
 };
 
-// The backend that platform::chosenBackend() selects ("sim": SimulatedUrlOpener).
-std::shared_ptr<UrlOpenerPlatform> createUrlOpenerPlatform();
-
 } // namespace platform

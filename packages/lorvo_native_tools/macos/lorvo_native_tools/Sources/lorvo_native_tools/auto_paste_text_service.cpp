@@ -1,10 +1,10 @@
 #include "lorvo_native_tools/auto_paste_text_service.h"
 
-#include "typefill/command_v.h"
-#include "typefill/delivery_log.h"
-#include "typefill/paste_into_cursor.h"
-#include "typefill/paste_wait.h"
-#include "typefill/pasteboard_snapshot.h"
+#include "typefill_native/command_v.h"
+#include "typefill_native/delivery_log.h"
+#include "typefill_native/paste_into_cursor.h"
+#include "typefill_native/paste_wait.h"
+#include "typefill_native/pasteboard_snapshot.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "typefill/delivery_platform.h"
+#include "typefill_native/delivery_platform.h"
 
 #include <chrono>
 #include <string>

@@ -1,13 +1,17 @@
 #include "lorvo_native_tools/lorvo_native_tools_plugin.h"
 
+#include "lorvo_native_tools/hotkey_listener_plugin.h"
+#include "lorvo_native_tools/macos_permissions_plugin.h"
 #include "lorvo_native_tools/paste_text_plugin.h"
+#include "lorvo_native_tools/usb_hid_listener_plugin.h"
 
 namespace lorvo_native_tools {
 
 void LorvoNativeToolsPlugin::registerWith(engine::PluginRegistrar &registrar) {
-  // The permission, keyboard-listener and HID sub-plug-ins follow the paste plug-in here as
-  // they are built.
   PasteTextPlugin::registerWith(registrar);
+  MacOSPermissionsPlugin::registerWith(registrar);
+  HotkeyListenerPlugin::registerWith(registrar);
+  UsbHidListenerPlugin::registerWith(registrar);
 }
 
 } // namespace lorvo_native_tools

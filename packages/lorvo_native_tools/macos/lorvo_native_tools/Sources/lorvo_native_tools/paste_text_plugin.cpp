@@ -1,9 +1,9 @@
 #include "lorvo_native_tools/paste_text_plugin.h"
 
 #include "lorvo_native_tools/auto_paste_text_service.h"
-#include "typefill/delivery_failure.h"
-#include "typefill/delivery_queue.h"
-#include "typefill/method_arguments.h"
+#include "typefill_native/delivery_failure.h"
+#include "typefill_native/delivery_queue.h"
+#include "typefill_native/method_arguments.h"
 
 namespace lorvo_native_tools {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "typefill/delivery_platform.h"
+#include "typefill_native/delivery_platform.h"
 
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "dictation/dictation_controller.h"
+#include "dictation/dictation_recording_status.h"
+#include "dictation/dictation_toasts.h"
+#include "dictation/transcribe_error.h"
+
+#include "lorvo_native_tools/audio_recorder/amplitude_calculator.h"
+
+#include "lorvo_db/app_database.h"
+#include "lorvo_db/app_session.h"
+#include "lorvo_db/app_settings_bloc.h"
+#include "lorvo_db/recording_file_store.h"
+#include "lorvo_db/recording_id.h"
+#include "lorvo_server_gateway/lorvo_backend_bloc.h"
+#include "zorpa_utils/data_subject.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lorvo_app {
+
+// The state machine of one dictation at a time: record into the file store, upload for
+// transcription, deliver the transcript by the auto-paste setting, store one row. Two guards and
+// the "is recording" flag protect the awaits; a trigger that meets a guard is dropped with a
+// printed line. Nothing is raised to the caller: every failure becomes a status, a printed line
+// and, where the user must know, a toast; the recorded file stays on disk. Main thread. Held by a
+// shared_ptr; work in flight ends quietly when the controller is dropped.
+class DictationRecordingController
+    : public std::enable_shared_from_this<DictationRecordingController> {
+public:
+  static constexpr std::chrono::milliseconds kLevelInterval{75};
+  static constexpr std::chrono::milliseconds kSingleKeyEventTime{150};
+  static constexpr std::chrono::milliseconds kMinimumRecordingTime{250};
+  static constexpr std::chrono::milliseconds kStopPause{50};
+
+  // Makes a recorder on the recorder service of the service registry and asks the file store
+  // for its folder (not waited for).
+  DictationRecordingController(std::shared_ptr<lorvo_db::AppDatabase> database,
+                               lorvo_db::AppSession session,
+                               std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc,
+                               std::shared_ptr<lorvo_server::LorvoBackendBloc> backendBloc,
+                               std::shared_ptr<lorvo_db::RecordingFileStore> fileStore,
+                               std::shared_ptr<DictationToasts> toasts);
+
+  QCoro::Task<> startRecording(lorvo_db::RecordingId id,
+                               std::optional<platform::AudioInputDevice> inputDevice);
+  // Covers the whole stop, including transcription, delivery and storage.
+  QCoro::Task<> stopRecording(bool isKeyUpEvent = false);
+  void clearValues();
+  void preWarmAudioInput(const std::optional<platform::AudioInputDevice> &device);
+
+  DictationController &dictationController() { return *dictationController_; }
+  bool startBlocked() const { return startBlocked_; }
+  bool stopBlocked() const { return stopBlocked_; }
+  const std::optional<lorvo_db::RecordingId> &currentRecording() const { return current_; }
+
+  zorpa_utils::DataSubject<DictationRecordingStatus> status{DictationRecordingStatus::initial};
+  zorpa_utils::DataSubject<std::optional<std::vector<double>>> levels{std::nullopt};
+  zorpa_utils::DataSubject<std::shared_ptr<const TranscribeError>> transcriptionError{nullptr};
+
+private:
+  void autoPasteText(const std::string &text);
+  void cancelLevels();
+  void subscribeLevels();
+  void clearAfterFailure();
+
+  std::shared_ptr<lorvo_db::AppDatabase> database_;
+  lorvo_db::AppSession session_;
+  std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc_;
+  std::shared_ptr<lorvo_server::LorvoBackendBloc> backendBloc_;
+  std::shared_ptr<lorvo_db::RecordingFileStore> fileStore_;
+  std::shared_ptr<DictationToasts> toasts_;
+  std::unique_ptr<DictationController> dictationController_;
+
+  std::shared_ptr<engine::Stream<platform::Amplitude>> levelStream_;
+  engine::StreamSubscription levelSubscription_;
+  std::vector<double> levelList_;
+  std::optional<lorvo_native_tools::AmplitudeCalculator> calculator_;
+  bool startBlocked_ = false;
+  bool stopBlocked_ = false;
+  std::optional<lorvo_db::RecordingId> current_;
+};
+
+} // namespace lorvo_app

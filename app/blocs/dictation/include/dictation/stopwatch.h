@@ -1,0 +1,26 @@
+#pragma once
+
+#include "zorpa_utils/clock.h"
+
+#include <chrono>
+
+namespace lorvo_app {
+
+// A monotonic stopwatch with microsecond resolution on the application clock.
+class Stopwatch {
+public:
+  void start();
+  void stop();
+  void reset();
+  bool isRunning() const { return running_; }
+  std::chrono::microseconds elapsed() const;
+  // Whole milliseconds, rounded toward zero.
+  std::int64_t elapsedMilliseconds() const;
+
+private:
+  bool running_ = false;
+  zorpa_utils::Clock::SteadyTime startedAt_{};
+  std::chrono::microseconds accumulated_{0};
+};
+
+} // namespace lorvo_app

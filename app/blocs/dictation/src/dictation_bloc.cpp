@@ -1,0 +1,82 @@
+#include "dictation/dictation_bloc.h"
+
+#include "zorpa_utils/tasks.h"
+
+#include <QtDebug>
+
+namespace lorvo_app {
+
+DictationBloc::DictationBloc(std::shared_ptr<lorvo_db::AppDatabase> database,
+                             lorvo_db::AppSession session,
+                             std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc,
+                             std::shared_ptr<lorvo_server::LorvoBackendBloc> backendBloc,
+                             std::shared_ptr<lorvo_db::RecordingFileStore> fileStore,
+                             std::shared_ptr<DictationToasts> toasts)
+    : database_(database), session_(session), settingsBloc_(settingsBloc),
+      toasts_(std::move(toasts)), controller_(std::make_shared<DictationRecordingController>(
+                                      std::move(database), std::move(session), settingsBloc,
+                                      std::move(backendBloc), std::move(fileStore), toasts_)) {
+  settingsBloc_->appSettings.listen(lifetime_,
+                                    [this](const std::optional<lorvo_db::AppSettings> &settings) {
+                                      if (!settings) {
+                                        return;
+                                      }
+                                      selectedInputDeviceId.add(settings->inputDeviceId);
+                                      controller_->preWarmAudioInput(selectedInputDevice());
+                                    });
+  zorpa_utils::fireAndForget(reloadInputDevices(), "listing the audio input devices");
+}
+
+QCoro::Task<> DictationBloc::startRecording() {
+  if (controller_->dictationController().isRecording.value()) {
+    qInfo().noquote() << "Recording already in progress, cannot start a new one";
+    co_return;
+  }
+  auto controller = controller_;
+  auto starting =
+      controller->startRecording(lorvo_db::RecordingId::generate(), selectedInputDevice());
+  co_await std::move(starting);
+}
+
+QCoro::Task<> DictationBloc::stopRecording(bool isKeyUpEvent) {
+  std::weak_ptr<bool> alive = alive_;
+  auto controller = controller_;
+  auto stopping = controller->stopRecording(isKeyUpEvent);
+  co_await std::move(stopping);
+  if (!alive.expired()) {
+    scrollToBottom();
+  }
+}
+
+void DictationBloc::scrollToBottom() {
+  for (ScrollController *list : {&homeListScrollController, &historyListScrollController}) {
+    if (list->hasClients()) {
+      list->animateTo(0, kScrollDuration);
+    }
+  }
+}
+
+QCoro::Task<> DictationBloc::reloadInputDevices() {
+  std::weak_ptr<bool> alive = alive_;
+  auto listing = controller_->dictationController().recorder().listInputDevices();
+  std::vector<platform::AudioInputDevice> devices = co_await std::move(listing);
+  if (!alive.expired()) {
+    inputDevices.add(std::move(devices));
+  }
+}
+
+std::optional<platform::AudioInputDevice> DictationBloc::selectedInputDevice() const {
+  const auto &id = selectedInputDeviceId.value();
+  const auto &devices = inputDevices.value();
+  if (!id || devices.empty()) {
+    return std::nullopt;
+  }
+  for (const auto &device : devices) {
+    if (device.id == id->toStdString()) {
+      return device;
+    }
+  }
+  return std::nullopt;
+}
+
+} // namespace lorvo_app

@@ -1,0 +1,445 @@
+#include "dictation_test_fixture.h"
+
+#include "lorvo_db/duration_converter.h"
+#include "testing/event_loop.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+
+namespace lorvo_app::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Status = DictationRecordingStatus;
+using testing_support::drainEvents;
+using testing_support::runTask;
+
+// Every status the controller publishes from now on.
+struct StatusLog {
+  explicit StatusLog(DictationRecordingController &controller) {
+    controller.status.listenChanges(lifetime, [this](Status s) { seen.push_back(s); });
+  }
+  zorpa_utils::Lifetime lifetime;
+  std::vector<Status> seen;
+};
+
+QByteArray partValue(const dev_backend::LoggedRequest &request, const QByteArray &name) {
+  for (const auto &part : request.parts) {
+    if (part.name == name) {
+      return part.data;
+    }
+  }
+  return "<absent>";
+}
+
+class DictationRecordingControllerTest : public DictationTest {};
+
+TEST_F(DictationRecordingControllerTest, AGoodDictationIsRecordedTranscribedDeliveredAndStored) {
+  recorders->setInput(platform::SimulatedAudioInput::sine(-30, 300));
+  auto controller = makeController();
+  StatusLog statuses(*controller);
+  markLines();
+  const auto id = lorvo_db::RecordingId::generate();
+  runTask(controller->startRecording(id, std::nullopt));
+  drainEvents();
+  EXPECT_EQ(statuses.seen, (std::vector<Status>{Status::initial, Status::recording}));
+  EXPECT_TRUE(controller->dictationController().isRecording.value());
+  EXPECT_TRUE(controller->startBlocked());
+  EXPECT_EQ(recorders->starts().back().path,
+            folder.filePath("recording_file_store/recordings/" + id.id + ".m4a").toStdString());
+
+  clock->advance(75ms);
+  drainEvents();
+  ASSERT_TRUE(controller->levels.value());
+  ASSERT_EQ(controller->levels.value()->size(), 1u);
+  EXPECT_NEAR(controller->levels.value()->front(), 0.5, 0.01) << "-30 dBFS";
+  clock->advance(1000ms - 75ms);
+  drainEvents();
+  EXPECT_EQ(controller->levels.value()->size(), 13u) << "one level per 75 ms";
+
+  stop(*controller);
+  EXPECT_EQ(statuses.seen,
+            (std::vector<Status>{Status::initial, Status::recording, Status::loadingData,
+                                 Status::initial, Status::converting, Status::finished}));
+  EXPECT_FALSE(controller->startBlocked());
+  EXPECT_FALSE(controller->stopBlocked());
+  EXPECT_FALSE(controller->currentRecording());
+  EXPECT_EQ(typefill->pasted, (std::vector<std::string>{"Guten Morgen"}));
+  EXPECT_TRUE(toastTitles().empty());
+
+  const auto uploads = backend.requestsTo(dev_backend::paths::kTranscribe);
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(partValue(uploads[0], "enable_postprocessing"), "true");
+  EXPECT_EQ(partValue(uploads[0], "language"), "de");
+  const auto &file = uploads[0].parts.back();
+  EXPECT_EQ(file.fileName, QByteArray("recording.m4a"));
+  EXPECT_EQ(file.contentType, QByteArray("audio/aac"));
+  // One second, and the 50 ms pause in which the recorder takes the last audio.
+  EXPECT_EQ(file.data.size(), 44 + 16800 * 2) << "1.05 s of 16 kHz mono PCM from the recorder";
+
+  const auto rows = storedRecordings();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].id, id);
+  EXPECT_EQ(rows[0].cloudRecordingId.cloudRecordingId, id.id);
+  EXPECT_EQ(rows[0].sessionId, session.id);
+  EXPECT_EQ(rows[0].model, "lorvo-dev");
+  EXPECT_EQ(rows[0].generatedText, "Guten Morgen");
+  EXPECT_EQ(rows[0].fileType, lorvo_db::RecordingFileType::aacLc);
+  EXPECT_EQ(rows[0].duration, 1050ms);
+  EXPECT_EQ(rows[0].status, lorvo_db::RecordingStatus::waiting);
+
+  const auto lines = linesSinceMark();
+  const std::string path = recorders->starts().back().path;
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Recording stopped, path: " + path, "File reading took: 0 ms",
+                       "Transcript creation took: 0 ms", "Recording duration: 0:00:01.050000"}));
+  for (const auto &line : lines) {
+    EXPECT_EQ(line.find("Guten Morgen"), std::string::npos) << "no line carries the transcript";
+  }
+}
+
+TEST_F(DictationRecordingControllerTest, TheTimingRulesOfAStop) {
+  struct Case {
+    const char *what;
+    bool keyUp;
+    std::chrono::milliseconds elapsed;
+    enum { keepsRecording, tooShort, transcribed } outcome;
+  };
+  const Case cases[] = {
+      {"key-up at 149 ms", true, 149ms, Case::keepsRecording},
+      {"key-up at 150 ms", true, 150ms, Case::tooShort},
+      {"key-up at 249 ms", true, 249ms, Case::tooShort},
+      {"button at 100 ms", false, 100ms, Case::tooShort},
+      {"button at 249 ms", false, 249ms, Case::tooShort},
+      {"key-up at 250 ms", true, 250ms, Case::transcribed},
+      {"button at 250 ms", false, 250ms, Case::transcribed},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto controller = makeController();
+    const std::size_t uploadsBefore = backend.requestsTo(dev_backend::paths::kTranscribe).size();
+    const std::size_t rowsBefore = storedRecordings().size();
+    start(*controller);
+    clock->advance(c.elapsed);
+    markLines();
+    stop(*controller, c.keyUp);
+    const std::size_t uploads =
+        backend.requestsTo(dev_backend::paths::kTranscribe).size() - uploadsBefore;
+    switch (c.outcome) {
+    case Case::keepsRecording:
+      EXPECT_TRUE(printed("Stopping recording measured as single key event"));
+      EXPECT_TRUE(controller->dictationController().isRecording.value());
+      EXPECT_EQ(controller->status.value(), Status::recording);
+      // The tap toggled: the next stop ends the recording.
+      clock->advance(200ms);
+      stop(*controller, true);
+      EXPECT_EQ(controller->status.value(), Status::finished);
+      break;
+    case Case::tooShort:
+      EXPECT_EQ(controller->status.value(), Status::error);
+      EXPECT_TRUE(std::dynamic_pointer_cast<const RecordingTooShortTranscribeError>(
+          controller->transcriptionError.value()));
+      EXPECT_EQ(uploads, 0u);
+      EXPECT_EQ(storedRecordings().size(), rowsBefore);
+      EXPECT_FALSE(controller->startBlocked());
+      EXPECT_FALSE(controller->dictationController().isRecording.value());
+      EXPECT_FALSE(controller->currentRecording());
+      EXPECT_TRUE(QFile::exists(QString::fromStdString(recorders->starts().back().path)))
+          << "the file stays";
+      start(*controller);
+      EXPECT_EQ(controller->transcriptionError.value(), nullptr) << "a new dictation clears it";
+      runTask(controller->dictationController().recorder().stop());
+      controller->dictationController().clear();
+      break;
+    case Case::transcribed:
+      EXPECT_EQ(controller->status.value(), Status::finished);
+      EXPECT_EQ(uploads, 1u);
+      EXPECT_EQ(storedRecordings().size(), rowsBefore + 1);
+      break;
+    }
+    EXPECT_TRUE(toastTitles().empty());
+  }
+}
+
+TEST_F(DictationRecordingControllerTest, GuardsDropTriggersWithTheirLine) {
+  auto controller = makeController();
+  markLines();
+  stop(*controller);
+  EXPECT_TRUE(printed("No recording in progress, cannot stop recording"));
+
+  // While the recorder is still starting: a second start is blocked, a stop finds nothing.
+  recorders->holdStarts(true);
+  auto starting = controller->startRecording(lorvo_db::RecordingId::generate(), std::nullopt);
+  drainEvents();
+  markLines();
+  runTask(controller->startRecording(lorvo_db::RecordingId::generate(), std::nullopt));
+  EXPECT_TRUE(printed("Start recording is blocked"));
+  stop(*controller);
+  EXPECT_TRUE(printed("No recording in progress, cannot stop recording"));
+  recorders->releaseStarts();
+  recorders->holdStarts(false);
+  runTask(std::move(starting));
+  EXPECT_EQ(controller->status.value(), Status::recording) << "it runs until the next stop";
+  EXPECT_EQ(recorders->starts().size(), 1u);
+
+  // While a stop waits for the recorder: another stop and a start are refused.
+  clock->advance(1s);
+  recorders->holdStops(true);
+  auto stopping = controller->stopRecording();
+  clock->advance(DictationRecordingController::kStopPause);
+  drainEvents();
+  markLines();
+  runTask(controller->stopRecording());
+  EXPECT_TRUE(printed("Cant stop, Stop recording is blocked"));
+  runTask(controller->startRecording(lorvo_db::RecordingId::generate(), std::nullopt));
+  EXPECT_TRUE(printed("Start recording is blocked"));
+  recorders->releaseStops();
+  recorders->holdStops(false);
+  runTask(std::move(stopping));
+  EXPECT_EQ(controller->status.value(), Status::finished);
+  EXPECT_EQ(recorders->starts().size(), 1u) << "no start reached the recorder meanwhile";
+}
+
+TEST_F(DictationRecordingControllerTest, AStartWhileATooShortRecordingStopsIsRefused) {
+  auto controller = makeController();
+  start(*controller);
+  clock->advance(100ms);
+  recorders->holdStops(true);
+  auto stopping = controller->stopRecording();
+  drainEvents();
+  EXPECT_EQ(controller->status.value(), Status::error);
+  markLines();
+  runTask(controller->startRecording(lorvo_db::RecordingId::generate(), std::nullopt));
+  EXPECT_TRUE(printed("Start recording is blocked"));
+  EXPECT_EQ(recorders->starts().size(), 1u);
+  recorders->releaseStops();
+  recorders->holdStops(false);
+  runTask(std::move(stopping));
+  // Once the recorder has stopped, a new dictation starts at once.
+  start(*controller);
+  EXPECT_EQ(controller->status.value(), Status::recording);
+  EXPECT_EQ(recorders->starts().size(), 2u);
+}
+
+TEST_F(DictationRecordingControllerTest, ATooShortStopWhoseRecorderFailsOnlyPrintsTheFailure) {
+  auto controller = makeController();
+  start(*controller);
+  clock->advance(100ms);
+  recorders->failNextStop("Writing the recording failed: No space left on device");
+  markLines();
+  stop(*controller);
+  EXPECT_TRUE(
+      printed("Error stopping recording: Writing the recording failed: No space left on device"));
+  EXPECT_EQ(controller->status.value(), Status::error);
+  EXPECT_TRUE(toastTitles().empty());
+  EXPECT_FALSE(controller->startBlocked());
+  EXPECT_FALSE(controller->dictationController().isRecording.value());
+}
+
+TEST_F(DictationRecordingControllerTest, EachStartBeginsANewLevelList) {
+  auto controller = makeController();
+  start(*controller);
+  clock->advance(300ms);
+  drainEvents();
+  ASSERT_TRUE(controller->levels.value());
+  EXPECT_EQ(controller->levels.value()->size(), 4u);
+  stop(*controller);
+  start(*controller);
+  EXPECT_FALSE(controller->levels.value()) << "cleared at the start";
+  clock->advance(75ms);
+  drainEvents();
+  ASSERT_TRUE(controller->levels.value());
+  EXPECT_EQ(controller->levels.value()->size(), 1u);
+}
+
+TEST_F(DictationRecordingControllerTest, AFailedStartShowsAStayingToastAndResetsTheRecorder) {
+  auto controller = makeController();
+  recorders->failNextStart("No audio input device is available");
+  markLines();
+  start(*controller);
+  drainEvents();
+  EXPECT_TRUE(printed("Error starting recording: No audio input device is available"));
+  ASSERT_EQ(toastRoot->toasts().size(), 1u);
+  const auto *toast = toastRoot->toasts()[0];
+  EXPECT_EQ(toast->title(), "Error starting recording");
+  EXPECT_EQ(toast->subtitle(), QString("No audio input device is available"));
+  EXPECT_EQ(toast->type(), zorpa_components::ToastType::error);
+  EXPECT_EQ(toast->autoCloseDuration(), std::nullopt) << "stays until dismissed";
+  EXPECT_EQ(controller->status.value(), Status::initial);
+  EXPECT_FALSE(controller->startBlocked());
+  EXPECT_FALSE(controller->currentRecording());
+  EXPECT_EQ(recorders->createdCount(), 2) << "a fresh recorder instance";
+  // A new start works at once, on the new recorder.
+  start(*controller);
+  EXPECT_EQ(controller->status.value(), Status::recording);
+}
+
+TEST_F(DictationRecordingControllerTest, FailuresDuringTheStopShowTheErrorToastAndStoreNothing) {
+  struct Case {
+    const char *what;
+    std::function<void()> script;
+    std::string message;
+    bool toast;
+  };
+  const Case cases[] = {
+      {"recorder stop",
+       [&] { recorders->failNextStop("Writing the recording failed: No space left on device"); },
+       "Writing the recording failed: No space left on device", true},
+      {"device gone", [&] { recorders->loseDevice(); },
+       "The input device went away during the recording", true},
+      {"no file", [&] { recorders->stopNextWithoutFile(); }, "Recording stopped but path is null",
+       false},
+      {"upload refused",
+       [&] {
+         backend.scriptNext(dev_backend::paths::kTranscribe, {500, "Internal Server Error"});
+       },
+       "Exception: Failed to create transcript: Internal Server Error", true},
+      {"duration unreadable",
+       [&] { players->script().nextFailure = "The audio data cannot be read: Invalid data"; },
+       "The audio data cannot be read: Invalid data", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto *toast : toastRoot->toasts()) {
+      toast->dismiss();
+    }
+    drainEvents();
+    auto controller = makeController();
+    const std::size_t rowsBefore = storedRecordings().size();
+    start(*controller);
+    clock->advance(1s);
+    c.script();
+    markLines();
+    stop(*controller);
+    EXPECT_EQ(controller->status.value(), Status::error);
+    EXPECT_TRUE(printed(c.message)) << "the bare error";
+    EXPECT_EQ(storedRecordings().size(), rowsBefore);
+    EXPECT_FALSE(controller->startBlocked());
+    EXPECT_FALSE(controller->stopBlocked());
+    EXPECT_FALSE(controller->dictationController().isRecording.value());
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(recorders->starts().back().path)) ||
+                std::string(c.what) == "no file")
+        << "the recorded file stays";
+    if (c.toast) {
+      ASSERT_EQ(toastRoot->toasts().size(), 1u);
+      const auto *toast = toastRoot->toasts()[0];
+      EXPECT_EQ(toast->title(), "Error during recording");
+      EXPECT_EQ(toast->subtitle(), QString::fromStdString(c.message));
+      EXPECT_EQ(toast->autoCloseDuration(), std::optional<zorpa_utils::Clock::Duration>(3s));
+    } else {
+      EXPECT_TRUE(toastTitles().empty());
+    }
+    // The next dictation starts at once.
+    start(*controller);
+    EXPECT_EQ(controller->status.value(), Status::recording);
+    runTask(controller->dictationController().recorder().stop());
+    controller->dictationController().clear();
+  }
+}
+
+TEST_F(DictationRecordingControllerTest, AFailedInsertShowsTheErrorToast) {
+  session.id = lorvo_db::AppSessionId{9999}; // no such application session
+  auto controller = makeController();
+  start(*controller);
+  clock->advance(1s);
+  stop(*controller);
+  EXPECT_EQ(controller->status.value(), Status::error);
+  EXPECT_EQ(toastTitles(), (std::vector<QString>{"Error during recording"}));
+  EXPECT_TRUE(storedRecordings().empty());
+  EXPECT_EQ(typefill->pasted.size(), 1u) << "delivered before the row failed";
+}
+
+TEST_F(DictationRecordingControllerTest, DeliveryFollowsTheAutoPasteSetting) {
+  struct Case {
+    lorvo_db::AutoPasteType type;
+    std::size_t pasted;
+    std::size_t typed;
+    bool clipboard;
+  };
+  const Case cases[] = {
+      {lorvo_db::AutoPasteType::cursorViaClipboard, 1, 0, false},
+      {lorvo_db::AutoPasteType::cursorLegacy, 0, 1, false},
+      {lorvo_db::AutoPasteType::clipboard, 0, 0, true},
+      {lorvo_db::AutoPasteType::none, 0, 0, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(lorvo_db::toString(c.type).toStdString());
+    typefill->pasted.clear();
+    typefill->typed.clear();
+    QGuiApplication::clipboard()->setText("vorher");
+    changeSettings({.autoPasteType = c.type});
+    const std::size_t rowsBefore = storedRecordings().size();
+    auto controller = makeController();
+    start(*controller);
+    clock->advance(1s);
+    stop(*controller);
+    EXPECT_EQ(typefill->pasted.size(), c.pasted);
+    EXPECT_EQ(typefill->typed.size(), c.typed);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard ? "Guten Morgen" : "vorher");
+    EXPECT_EQ(storedRecordings().size(), rowsBefore + 1) << "stored in every mode";
+  }
+}
+
+TEST_F(DictationRecordingControllerTest, APasteThatCannotStartShowsItsToastAndTheRowIsStored) {
+  typefill::TypefillPlatform::setInstance(nullptr); // no way to the host in this test
+  auto controller = makeController();
+  start(*controller);
+  clock->advance(1s);
+  markLines();
+  stop(*controller);
+  EXPECT_TRUE(printed("Error pasting text: typefill: no application messenger is installed"));
+  EXPECT_EQ(toastTitles(), (std::vector<QString>{"Error pasting text"}));
+  EXPECT_EQ(controller->status.value(), Status::finished);
+  EXPECT_EQ(storedRecordings().size(), 1u);
+}
+
+TEST_F(DictationRecordingControllerTest, TheRequestFollowsLanguageAndPostProcessingSettings) {
+  struct Case {
+    lorvo_db::LanguageMode language;
+    bool postProcessing;
+    QByteArray languageField;
+    QByteArray postProcessingField;
+  };
+  const Case cases[] = {
+      {lorvo_db::LanguageMode::german, true, "de", "true"},
+      {lorvo_db::LanguageMode::all, false, "<absent>", "false"},
+  };
+  for (const auto &c : cases) {
+    changeSettings({.languageMode = c.language, .enablePostProcessing = c.postProcessing});
+    backend.clearLog();
+    auto controller = makeController();
+    start(*controller);
+    clock->advance(1s);
+    stop(*controller);
+    const auto uploads = backend.requestsTo(dev_backend::paths::kTranscribe);
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(partValue(uploads[0], "language"), c.languageField);
+    EXPECT_EQ(partValue(uploads[0], "enable_postprocessing"), c.postProcessingField);
+  }
+}
+
+TEST_F(DictationRecordingControllerTest, AMissingFileIsAClearError) {
+  const std::string missing =
+      folder.filePath("recording_file_store/recordings/x.m4a").toStdString();
+  try {
+    runTask(DictationController::getRecordingBytes(missing));
+    ADD_FAILURE() << "a missing file was read";
+  } catch (const std::exception &error) {
+    EXPECT_EQ(std::string(error.what()), "Recording file does not exist at " + missing);
+  }
+}
+
+TEST_F(DictationRecordingControllerTest, DroppingTheControllerEndsItsWorkQuietly) {
+  auto controller = makeController();
+  recorders->holdStarts(true);
+  auto starting = controller->startRecording(lorvo_db::RecordingId::generate(), std::nullopt);
+  drainEvents();
+  controller.reset();
+  recorders->releaseStarts();
+  runTask(std::move(starting)); // resumes after the owner is gone; ASan watches
+  EXPECT_TRUE(toastTitles().empty());
+}
+
+} // namespace
+} // namespace lorvo_app::testing

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "dictation/dictation_bloc.h"
+#include "dictation/dictation_recording_controller.h"
+
+#include "platform/audio/simulated_audio_player.h"
+#include "platform/audio/simulated_audio_recorder.h"
+#include "platform/preferences/simulated_preferences.h"
+#include "platform/secure_storage/simulated_secure_storage.h"
+
+#include "dev_backend/dev_backend.h"
+#include "typefill/typefill_platform.h"
+#include "zorpa_components/toast.h"
+#include "zorpa_utils/manual_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lorvo_app::testing {
+
+// Records every delivery instead of reaching the host.
+class RecordingTypefill : public typefill::TypefillPlatform {
+public:
+  QCoro::Task<bool> pasteIntoCursor(std::string text) override {
+    typed.push_back(std::move(text));
+    co_return true;
+  }
+  QCoro::Task<bool> pasteIntoCursorViaClipboard(std::string text) override {
+    pasted.push_back(std::move(text));
+    co_return true;
+  }
+  std::vector<std::string> typed;
+  std::vector<std::string> pasted;
+};
+
+// Everything the dictation meets, real where it can be: the development backend with a signed-in
+// session, a database and a file store in a temporary folder, the settings component on
+// simulated preferences, the simulated recorder and player in the service registry, a toast root
+// and the application clock stopped. Printed lines are captured.
+class DictationTest : public ::testing::Test {
+protected:
+  DictationTest();
+  ~DictationTest() override;
+
+  std::shared_ptr<DictationRecordingController> makeController();
+  std::shared_ptr<DictationBloc> makeBloc();
+
+  // The settings with one change, published at once.
+  void changeSettings(const lorvo_db::AppSettings::Changes &changes);
+
+  // Starts and lets the (simulated) recorder start.
+  void start(DictationRecordingController &controller);
+  // Runs a stop to its end, moving the clock over the pause before the recorder stops.
+  void stop(DictationRecordingController &controller, bool isKeyUpEvent = false);
+
+  std::vector<QString> toastTitles() const;
+  std::vector<std::string> linesSinceMark() const;
+  void markLines() { mark_ = lines_.size(); }
+  bool printed(const std::string &line) const;
+  std::vector<lorvo_db::Recording> storedRecordings();
+  std::vector<std::string> recordingFiles() const;
+
+  zorpa_utils::ScopedManualClock clock;
+  QTemporaryDir folder;
+  dev_backend::DevBackend backend;
+  std::shared_ptr<platform::SimulatedSecureStorage> keychain =
+      std::make_shared<platform::SimulatedSecureStorage>();
+  std::shared_ptr<lorvo_server::LorvoBackendBloc> backendBloc;
+  std::shared_ptr<lorvo_db::AppDatabase> database;
+  lorvo_db::AppSession session;
+  std::shared_ptr<lorvo_db::RecordingFileStore> fileStore;
+  std::shared_ptr<platform::SimulatedPreferences> preferences =
+      std::make_shared<platform::SimulatedPreferences>();
+  std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc;
+  std::shared_ptr<platform::SimulatedAudioRecorderPlatform> recorders =
+      std::make_shared<platform::SimulatedAudioRecorderPlatform>();
+  std::shared_ptr<platform::SimulatedAudioPlayerPlatform> players =
+      std::make_shared<platform::SimulatedAudioPlayerPlatform>();
+  std::shared_ptr<RecordingTypefill> typefill = std::make_shared<RecordingTypefill>();
+  QWidget window;
+  zorpa_components::ToastRoot *toastRoot = nullptr;
+  std::shared_ptr<KitDictationToasts> toasts = std::make_shared<KitDictationToasts>();
+
+private:
+  std::vector<std::string> lines_;
+  std::size_t mark_ = 0;
+  QtMessageHandler previousHandler_ = nullptr;
+};
+
+} // namespace lorvo_app::testing

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "blocs/hid/dictation_control.h"
+#include "blocs/hid/hid_device_connection_status.h"
+#include "blocs/hid/hid_device_decoder.h"
+#include "blocs/hid/speech_mike_button.h"
+
+#include "lorvo_native_tools/lorvo_native_tools_platform.h"
+
+#include "zorpa_utils/bloc_base.h"
+#include "zorpa_utils/bloc_provider.h"
+#include "zorpa_utils/data_subject.h"
+#include "zorpa_utils/lifetime.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace blocs::hid {
+
+// Follows the HID devices of the machine and turns the record button of the supported
+// dictation microphone into start and stop of dictation, with the microphone's light blinking
+// while the button is held. Devices are keyed "<vendorId>:<productId>"; the supported one is
+// read through its raw reports, every other one through its element values, which are only
+// published. The start-up (device watch, first device list, button handling) runs without being
+// waited for. Dropping the component ends its watch, its device listens and its button handling.
+// Main thread only.
+class HidBloc : public zorpa_utils::BlocBase {
+public:
+  ZORPA_BLOC(HidBloc)
+
+  explicit HidBloc(std::shared_ptr<DictationControl> dictation);
+  ~HidBloc() override;
+  HidBloc(const HidBloc &) = delete;
+  HidBloc &operator=(const HidBloc &) = delete;
+
+  zorpa_utils::DataSubject<lorvo_native_tools::UsbHidDeviceList> devices{{}};
+  zorpa_utils::DataSubject<std::optional<lorvo_native_tools::UsbHidKeyEvent>> lastElementEvent{
+      std::nullopt};
+  zorpa_utils::DataSubject<SpeechMikeButtons> pressedButtons{{}};
+  zorpa_utils::DataSubject<std::optional<HidDeviceConnectionStatus>> connectionEvent{std::nullopt};
+  // true under the key of every attached device.
+  zorpa_utils::DataSubject<std::map<std::string, bool>> connectionMap{{}};
+
+  // The device keys listened to now.
+  std::vector<std::string> listenedKeys() const;
+
+private:
+  // One device's listen: its channel stream and the subscription to it.
+  struct DeviceListen {
+    std::shared_ptr<void> stream;
+    engine::StreamSubscription subscription; // ends before the stream goes
+  };
+
+  QCoro::Task<> start(std::weak_ptr<int> alive);
+  void onDeviceList(const lorvo_native_tools::UsbHidDeviceList &list);
+  void startListening(const lorvo_native_tools::UsbHidDeviceInfo &device);
+  void onReport(const lorvo_native_tools::UsbHidDeviceInfo &device,
+                const lorvo_native_tools::UsbHidReportEvent &report);
+  void onButtons(const SpeechMikeButtons &buttons);
+
+  std::shared_ptr<DictationControl> dictation;
+  std::map<std::string, std::unique_ptr<HidDeviceDecoder>> decoders;
+  std::map<std::string, DeviceListen> subscriptions;
+  SpeechMikeButtons previousButtons;
+  std::unique_ptr<lorvo_native_tools::ChannelStream<lorvo_native_tools::UsbHidDeviceList>> watch_;
+  engine::StreamSubscription watchSubscription_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  // Declared last: the holder subscriptions end first.
+  zorpa_utils::Lifetime lifetime_;
+};
+
+} // namespace blocs::hid

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <set>
+
+namespace blocs::hid {
+
+enum class SpeechMikeButton {
+  record,
+  stop,
+  play,
+  forward,
+  rewind,
+  eolPrio,
+  insOvr,
+  instr,
+  scanEnd,
+  f1,
+  f2,
+  f3,
+  f4,
+  command,
+  scanSuccess,
+};
+
+using SpeechMikeButtons = std::set<SpeechMikeButton>;
+
+} // namespace blocs::hid

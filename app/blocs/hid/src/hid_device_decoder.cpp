@@ -1,0 +1,15 @@
+#include "blocs/hid/hid_device_decoder.h"
+
+#include "blocs/hid/speech_mike_decoder.h"
+
+namespace blocs::hid {
+
+std::unique_ptr<HidDeviceDecoder> HidDeviceDecoderFactory::create(HidDeviceType type) {
+  switch (type) {
+  case HidDeviceType::speechMike:
+    return std::make_unique<SpeechMikeDecoder>();
+  }
+  return nullptr;
+}
+
+} // namespace blocs::hid

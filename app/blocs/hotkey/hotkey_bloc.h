@@ -1,0 +1,47 @@
+#pragma once
+
+#include "hotkey/hotkey_dictation.h"
+#include "hotkey/logical_keys.h"
+
+#include "chordwatch/utils/hotkey_status_controller.h"
+#include "lorvo_db/app_settings_bloc.h"
+#include "zorpa_utils/bloc_base.h"
+#include "zorpa_utils/bloc_provider.h"
+#include "zorpa_utils/lifetime.h"
+
+#include <memory>
+#include <vector>
+
+namespace lorvo_app {
+
+// Ties the hotkey of the settings to dictation: keeps its controller's combination equal to the
+// settings' key list, starts a dictation when the combination becomes pressed and stops it, as
+// a key release, when it becomes released. Every settings value with keys sets the combination
+// again, which publishes released: a change of any setting during a recording stops it as a
+// key release would. An empty key list keeps the combination before it. Main thread only.
+class HotkeyBloc : public zorpa_utils::BlocBase {
+public:
+  ZORPA_BLOC(HotkeyBloc)
+
+  HotkeyBloc(std::shared_ptr<lorvo_db::AppSettingsBloc> settings,
+             std::shared_ptr<HotkeyDictation> dictation);
+  HotkeyBloc(const HotkeyBloc &) = delete;
+  HotkeyBloc &operator=(const HotkeyBloc &) = delete;
+
+  // The physical keys of `keys` that the key tables know, as the combination.
+  void registerHotkeys(const std::vector<LogicalKeyId> &keys);
+
+  const std::shared_ptr<HotkeyDictation> dictation;
+  const std::shared_ptr<lorvo_db::AppSettingsBloc> settings;
+  chordwatch::HotkeyStatusController controller;
+
+private:
+  // Declared last: its subscriptions end before the members they use.
+  zorpa_utils::Lifetime lifetime_;
+};
+
+// The combination of a settings key list: the physical key of each key that the key tables
+// know; the others are left out.
+chordwatch::Hotkey hotkeyFromLogicalKeys(const std::vector<LogicalKeyId> &keys);
+
+} // namespace lorvo_app

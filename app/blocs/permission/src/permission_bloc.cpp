@@ -1,0 +1,44 @@
+#include "permission/permission_bloc.h"
+
+#include "zorpa_utils/tasks.h"
+
+namespace lorvo_app {
+
+std::string MacosPermissionResult::toString() const {
+  auto text = [](bool value) { return value ? "true" : "false"; };
+  return std::string("MacosPermissionResult(inputMonitoring: ") + text(inputMonitoring) +
+         ", accessibilityTools: " + text(accessibilityTools) +
+         ", microphoneAccess: " + text(microphoneAccess) + ")";
+}
+
+PermissionBloc::PermissionBloc(std::shared_ptr<PermissionQueries> permissions)
+    : permissions_(std::move(permissions)) {
+  zorpa_utils::fireAndForget(reloadMacosPermissions(), "reading the permissions");
+}
+
+PermissionBloc::~PermissionBloc() {
+  *alive_ = false;
+}
+
+QCoro::Task<> PermissionBloc::reloadMacosPermissions() {
+  std::shared_ptr<bool> alive = alive_;
+  std::shared_ptr<PermissionQueries> permissions = permissions_;
+  QCoro::Task<bool> askingInputMonitoring = permissions->isInputMonitoringEnabled();
+  const bool inputMonitoring = co_await std::move(askingInputMonitoring);
+  if (!*alive) {
+    co_return;
+  }
+  QCoro::Task<bool> askingAccessibility = permissions->isAccessibilityTrusted();
+  const bool accessibility = co_await std::move(askingAccessibility);
+  if (!*alive) {
+    co_return;
+  }
+  QCoro::Task<bool> askingMicrophone = permissions->isMicrophonePermissionGranted();
+  const bool microphone = co_await std::move(askingMicrophone);
+  if (!*alive) {
+    co_return;
+  }
+  macosResult.add(MacosPermissionResult{inputMonitoring, accessibility, microphone});
+}
+
+} // namespace lorvo_app

@@ -1,0 +1,132 @@
+#include "permission/permission_bloc.h"
+
+#include "zorpa_utils/manual_clock.h"
+#include "zorpa_utils/tasks.h"
+
+#include "testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lorvo_app {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::drainEvents;
+using testing_support::runTask;
+
+// Answers every question after 10 ms of the manual clock, as the channel would, and records the
+// order in which they were asked.
+class ScriptedPermissions : public PermissionQueries {
+public:
+  QCoro::Task<bool> isInputMonitoringEnabled() override { return answer("inputMonitoring"); }
+  QCoro::Task<bool> isAccessibilityTrusted() override { return answer("accessibility"); }
+  QCoro::Task<bool> isMicrophonePermissionGranted() override { return answer("microphone"); }
+  QCoro::Task<bool> requestMicrophoneAccess() override { return answer("requestMicrophone"); }
+  QCoro::Task<> openAccessibilitySettings() override {
+    asked.push_back("openAccessibilitySettings");
+    co_return;
+  }
+
+  std::map<std::string, bool> answers;
+  std::optional<std::string> failing;
+  std::vector<std::string> asked;
+
+private:
+  QCoro::Task<bool> answer(std::string question) {
+    asked.push_back(question);
+    co_await zorpa_utils::Clock::current().delay(10ms);
+    if (failing == question) {
+      throw std::runtime_error("channel closed");
+    }
+    co_return answers[question];
+  }
+};
+
+class PermissionTest : public ::testing::Test {
+protected:
+  void advanceAll() {
+    for (int i = 0; i < 4; ++i) {
+      clock->advance(10ms);
+      drainEvents();
+    }
+  }
+  zorpa_utils::ScopedManualClock clock;
+  std::shared_ptr<ScriptedPermissions> permissions = std::make_shared<ScriptedPermissions>();
+};
+
+TEST_F(PermissionTest, AsksTheThreeQuestionsInOrderOneAfterTheOtherAndPublishesTheAnswers) {
+  permissions->answers = {
+      {"inputMonitoring", true}, {"accessibility", false}, {"microphone", true}};
+  PermissionBloc bloc(permissions);
+  EXPECT_EQ(bloc.macosResult.value(), std::nullopt);
+  EXPECT_EQ(bloc.windowsResult.value(), std::nullopt);
+  // Only the first question is out until its answer arrives.
+  EXPECT_EQ(permissions->asked, std::vector<std::string>{"inputMonitoring"});
+  clock->advance(10ms);
+  drainEvents();
+  EXPECT_EQ(permissions->asked, (std::vector<std::string>{"inputMonitoring", "accessibility"}));
+  advanceAll();
+  EXPECT_EQ(permissions->asked,
+            (std::vector<std::string>{"inputMonitoring", "accessibility", "microphone"}));
+  EXPECT_EQ(bloc.macosResult.value(), (MacosPermissionResult{true, false, true}));
+  EXPECT_EQ(bloc.macosResult.value()->toString(),
+            "MacosPermissionResult(inputMonitoring: true, accessibilityTools: false, "
+            "microphoneAccess: true)");
+
+  // A reload asks again and publishes the new state; nothing asks by itself meanwhile.
+  permissions->answers["accessibility"] = true;
+  clock->advance(std::chrono::hours(1));
+  drainEvents();
+  EXPECT_EQ(permissions->asked.size(), 3u);
+  zorpa_utils::fireAndForget(bloc.reloadMacosPermissions());
+  advanceAll();
+  EXPECT_EQ(permissions->asked.size(), 6u);
+  EXPECT_EQ(bloc.macosResult.value(), (MacosPermissionResult{true, true, true}));
+}
+
+TEST_F(PermissionTest, AFailureAtConstructionIsReportedAndAReloadFailureReachesTheCaller) {
+  std::vector<std::string> failures;
+  zorpa_utils::ScopedUncaughtErrorHandler handler(
+      [&failures](std::exception_ptr error, const std::string &what) {
+        failures.push_back(what + ": " + zorpa_utils::describeError(error));
+      });
+  permissions->failing = "accessibility";
+  PermissionBloc bloc(permissions);
+  advanceAll();
+  EXPECT_EQ(failures, std::vector<std::string>{"reading the permissions: channel closed"});
+  EXPECT_EQ(bloc.macosResult.value(), std::nullopt);
+  // The microphone was never asked after the failure.
+  EXPECT_EQ(permissions->asked, (std::vector<std::string>{"inputMonitoring", "accessibility"}));
+
+  permissions->failing = "microphone";
+  bool failed = false;
+  auto reload = [](PermissionBloc &b, bool &failedFlag) -> QCoro::Task<> {
+    try {
+      co_await b.reloadMacosPermissions();
+    } catch (const std::runtime_error &) {
+      failedFlag = true;
+    }
+  };
+  QCoro::Task<> running = reload(bloc, failed);
+  advanceAll();
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(bloc.macosResult.value(), std::nullopt);
+}
+
+TEST_F(PermissionTest, AnAnswerArrivingAfterTheBlocIsGoneEndsTheReload) {
+  auto bloc = std::make_unique<PermissionBloc>(permissions);
+  bloc.reset();
+  advanceAll();
+  EXPECT_EQ(permissions->asked, std::vector<std::string>{"inputMonitoring"});
+}
+
+} // namespace
+} // namespace lorvo_app

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// One running Lorvo per user. The first start holds a lock on "instance.lock" in a folder private
+// to the user and listens on the local socket "instance.socket" beside it; a later start finds
+// the lock taken, asks the first over that socket to bring its window to the front, and ends
+// before it opens anything else. The lock goes with the process, however it ends. Main thread.
+class SingleInstance : public QObject {
+  Q_OBJECT
+public:
+  enum class Role {
+    First,     // this process holds the lock
+    Second,    // another process holds it
+    Unchecked, // the folder or the lock could not be used; see problem()
+  };
+
+  // Takes the lock in `folder`, which is created for the user alone when missing; an existing
+  // one must be a real folder (no link) owned by the user.
+  explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
+  ~SingleInstance() override;
+  SingleInstance(const SingleInstance &) = delete;
+  SingleInstance &operator=(const SingleInstance &) = delete;
+
+  // "$XDG_RUNTIME_DIR/Lorvo"; without a runtime folder "<temp>/Lorvo-<user id>".
+  static QString defaultFolder();
+
+  Role role() const { return role_; }
+  // Why the role is Unchecked (or why a first instance cannot be reached); empty otherwise.
+  QString problem() const { return problem_; }
+
+  // Second only: asks the first instance to bring its window to the front and waits, running the
+  // event loop, up to `timeout` for its confirmation. True when the first confirmed.
+  bool askFirstToRaise(std::chrono::milliseconds timeout = std::chrono::seconds(3));
+
+signals:
+  // First only: another start asked for the window.
+  void raiseRequested();
+
+private:
+  void serve(QLocalSocket *socket);
+
+  QString folder_;
+  Role role_ = Role::Unchecked;
+  QString problem_;
+  int lockFd_ = -1;
+  QLocalServer *server_ = nullptr;
+};

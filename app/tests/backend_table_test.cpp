@@ -1,0 +1,119 @@
+// The host's backend table: one row per platform area, each installing its services with the
+// backend that was chosen, and keeping what a test installed before.
+#include "platform_service_plugins.h"
+
+#include "platform/accessibility/simulated_accessibility.h"
+#include "platform/audio/simulated_audio_player.h"
+#include "platform/audio/simulated_audio_recorder.h"
+#include "platform/file_dialog/simulated_file_dialog.h"
+#include "platform/hid/simulated_hid_system.h"
+#include "platform/key_events/simulated_key_event_system.h"
+#include "platform/key_monitors/simulated_key_monitor_service.h"
+#include "platform/package_info/simulated_package_info.h"
+#include "platform/pasteboard/simulated_pasteboard.h"
+#include "platform/paths/paths_platform.h"
+#include "platform/permissions/simulated_permissions.h"
+#include "platform/preferences/simulated_preferences.h"
+#include "platform/run_loop/seeded_random_source.h"
+#include "platform/run_loop/simulated_time.h"
+#include "platform/running_apps/simulated_running_applications.h"
+#include "platform/secure_storage/simulated_secure_storage.h"
+#include "platform/system_log/simulated_system_log.h"
+#include "platform/updater/simulated_updater.h"
+#include "platform/url_opener/url_opener_platform.h"
+#include "platform/window/simulated_window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::BackendKind;
+
+// Whether the service of one interface is an object of the expected simulated class.
+template <typename Interface, typename Simulated>
+std::pair<const char *, std::function<bool(engine::ServiceRegistry &)>> is(const char *name) {
+  return {name, [](engine::ServiceRegistry &services) {
+            return std::dynamic_pointer_cast<Simulated>(services.find<Interface>()) != nullptr;
+          }};
+}
+
+TEST(BackendTable, EveryAreaIsListedOnce) {
+  std::set<std::string> names;
+  for (const PlatformArea &area : platformAreas()) {
+    EXPECT_TRUE(names.insert(area.name).second) << area.name;
+  }
+  const std::set<std::string> expected{"accessibility", "audio",          "file_dialog",
+                                       "hid",           "key_events",     "key_monitors",
+                                       "package_info",  "pasteboard",     "paths",
+                                       "permissions",   "preferences",    "run_loop",
+                                       "running_apps",  "secure_storage", "system_log",
+                                       "updater",       "url_opener",     "window"};
+  EXPECT_EQ(names, expected);
+}
+
+TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
+  engine::ServiceRegistry services;
+  installPlatformServices(services, BackendKind::Simulated);
+  const std::vector<std::pair<const char *, std::function<bool(engine::ServiceRegistry &)>>> rows =
+      {
+          is<platform::Accessibility, platform::SimulatedAccessibility>("accessibility"),
+          is<platform::KeyEventSystem, platform::SimulatedKeyEventSystem>("key events"),
+          is<platform::KeyMonitorService, platform::SimulatedKeyMonitorService>("key monitors"),
+          is<platform::Pasteboard, platform::SimulatedPasteboard>("pasteboard"),
+          is<platform::PreferencesPlatform, platform::SimulatedPreferences>("preferences"),
+          is<platform::Clock, platform::SimulatedTime>("clock"),
+          is<platform::RunLoop, platform::SimulatedTime>("run loop"),
+          is<platform::Sleeper, platform::SimulatedTime>("sleeper"),
+          is<platform::RandomSource, platform::SeededRandomSource>("random source"),
+          is<platform::RunningApplications, platform::SimulatedRunningApplications>(
+              "running applications"),
+          is<platform::SecureStoragePlatform, platform::SimulatedSecureStorage>("secure storage"),
+          is<platform::SystemLog, platform::SimulatedSystemLog>("system log"),
+          is<platform::UrlOpenerPlatform, platform::SimulatedUrlOpener>("URL opener"),
+          is<platform::PathsPlatform, platform::XdgPaths>("paths"),
+          is<platform::AudioPlayerPlatform, platform::SimulatedAudioPlayerPlatform>("audio player"),
+          is<platform::AudioRecorderPlatform, platform::SimulatedAudioRecorderPlatform>(
+              "audio recorder"),
+          is<platform::FileDialogPlatform, platform::SimulatedFileDialog>("file dialog"),
+          is<platform::HidSystem, platform::SimulatedHidSystem>("HID"),
+          is<platform::PackageInfoPlatform, platform::SimulatedPackageInfo>("package information"),
+          is<platform::PermissionsPlatform, platform::SimulatedPermissions>("permissions"),
+          is<platform::UpdaterPlatform, platform::SimulatedUpdater>("updater"),
+          is<platform::WindowPlatform, platform::SimulatedWindow>("window"),
+      };
+  for (const auto &[name, check] : rows) {
+    EXPECT_TRUE(check(services)) << name;
+  }
+  // One simulated time serves as clock, run loop and sleeper, so that sleeping moves the clock.
+  auto time = std::dynamic_pointer_cast<platform::SimulatedTime>(services.find<platform::Clock>());
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedTime>(services.find<platform::RunLoop>()),
+            time);
+  EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedTime>(services.find<platform::Sleeper>()),
+            time);
+}
+
+TEST(BackendTable, AServiceInstalledBeforeIsKept) {
+  engine::ServiceRegistry services;
+  auto preferences = std::make_shared<platform::SimulatedPreferences>();
+  auto pasteboard = std::make_shared<platform::SimulatedPasteboard>();
+  services.install<platform::PreferencesPlatform>(preferences);
+  services.install<platform::Pasteboard>(pasteboard);
+  installPlatformServices(services, BackendKind::Linux);
+  EXPECT_EQ(services.find<platform::PreferencesPlatform>(), preferences);
+  EXPECT_EQ(services.find<platform::Pasteboard>(), pasteboard);
+  // The other areas got their Linux backend.
+  EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedUrlOpener>(
+                services.find<platform::UrlOpenerPlatform>()),
+            nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<platform::DesktopUrlOpener>(
+                services.find<platform::UrlOpenerPlatform>()),
+            nullptr);
+}
+
+} // namespace

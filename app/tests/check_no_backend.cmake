@@ -1,0 +1,45 @@
+# cmake -DBINARY=<file> -P check_no_backend.cmake
+# Fails when BINARY depends on a platform backend: a system library that only a backend needs
+# (QtKeychain, libsecret, X11, libudev, PulseAudio) among its NEEDED entries, a symbol of one
+# of those libraries among its undefined symbols, or a backend class among its own symbols.
+if(NOT BINARY OR NOT EXISTS "${BINARY}")
+  message(FATAL_ERROR "no binary to check: '${BINARY}'")
+endif()
+find_program(READELF readelf REQUIRED)
+find_program(NM nm REQUIRED)
+
+execute_process(COMMAND ${READELF} -d -W "${BINARY}" OUTPUT_VARIABLE dynamic RESULTS_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "readelf failed on ${BINARY}")
+endif()
+execute_process(COMMAND ${NM} -D --undefined-only "${BINARY}" OUTPUT_VARIABLE undefined)
+execute_process(COMMAND ${NM} -C --defined-only "${BINARY}" OUTPUT_VARIABLE defined)
+
+set(found "")
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" needed "${dynamic}")
+foreach(entry IN LISTS needed)
+  if(entry MATCHES "\\[(libqt6keychain|libsecret|libX11|libXi|libXtst|libXext|libxcb|libudev|libpulse)[^]]*\\]")
+    list(APPEND found "needs ${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "[ \t]U[ \t]+(X[A-Z][A-Za-z0-9_]*|udev_[A-Za-z0-9_]+|pa_[A-Za-z0-9_]+|secret_[A-Za-z0-9_]+)" symbols "${undefined}")
+foreach(symbol IN LISTS symbols)
+  string(STRIP "${symbol}" symbol)
+  list(APPEND found "uses ${symbol}")
+endforeach()
+foreach(class KeychainSecureStorage FilePreferences DesktopUrlOpener LinuxKeyMonitorService
+        X11RawKeyReader)
+  if(defined MATCHES "platform::${class}::")
+    list(APPEND found "holds platform::${class}")
+  endif()
+endforeach()
+if(defined MATCHES "platform::(makeX11Accessibility|makeXTestKeyEventSystem|makeSystemPasteboard|makeProcRunningApplications|makeSyslogSystemLog)\\(")
+  list(APPEND found "holds platform::${CMAKE_MATCH_1}")
+endif()
+
+if(found)
+  list(REMOVE_DUPLICATES found)
+  list(JOIN found "\n  " lines)
+  message(FATAL_ERROR "${BINARY} carries platform backends:\n  ${lines}")
+endif()
+message(STATUS "${BINARY}: no platform backend")

@@ -1,0 +1,111 @@
+// The application end of "chordwatch/events" against a host that sends what a test tells it.
+#include "chordwatch/api/method_channel_chordwatch.h"
+
+#include "engine/engine.h"
+#include "engine/event_channel.h"
+#include "testing/event_loop.h"
+#include "zorpa_utils/tasks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace chordwatch {
+namespace {
+
+using engine::Value;
+using engine::ValueMap;
+
+// The host end: keeps the sink of every listen and which ones were cancelled.
+class ScriptedHost : public engine::StreamHandler {
+public:
+  std::optional<engine::ErrorReply> onListen(const Value &arguments,
+                                             std::shared_ptr<engine::EventSink> sink) override {
+    listenArguments.push_back(arguments);
+    sinks.push_back(std::move(sink));
+    return std::nullopt;
+  }
+  std::optional<engine::ErrorReply>
+  onCancel(const Value &, const std::shared_ptr<engine::EventSink> &sink) override {
+    cancelled.push_back(sink);
+    return std::nullopt;
+  }
+  std::vector<Value> listenArguments;
+  std::vector<std::shared_ptr<engine::EventSink>> sinks;
+  std::vector<std::shared_ptr<engine::EventSink>> cancelled;
+};
+
+class MethodChannelChordwatchTest : public testing::Test {
+protected:
+  MethodChannelChordwatchTest()
+      : hostChannel("chordwatch/events", engine.registrarForPlugin("Host").messenger()),
+        platform(engine.appMessenger()) {
+    hostChannel.setStreamHandler(host);
+  }
+
+  std::unique_ptr<HotkeyEventListen> listen(std::vector<HotkeyEvent> *received,
+                                            engine::StreamSubscription *subscription) {
+    auto listen = platform.streamHotkeyEvents();
+    *subscription =
+        listen->events.listen([received](const HotkeyEvent &event) { received->push_back(event); });
+    const std::size_t before = host->sinks.size();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return host->sinks.size() == before + 1; }));
+    return listen;
+  }
+
+  engine::ServiceRegistry services;
+  engine::Engine engine{services};
+  std::shared_ptr<ScriptedHost> host = std::make_shared<ScriptedHost>();
+  engine::EventChannel hostChannel;
+  MethodChannelChordwatch platform;
+};
+
+TEST_F(MethodChannelChordwatchTest, MapsEveryEventAndDropsOnlyTheUnreadableOnes) {
+  std::vector<std::pair<std::string, std::string>> uncaught;
+  zorpa_utils::ScopedUncaughtErrorHandler handler(
+      [&](std::exception_ptr error, const std::string &what) {
+        uncaught.emplace_back(zorpa_utils::describeError(error), what);
+      });
+  std::vector<HotkeyEvent> received;
+  engine::StreamSubscription subscription;
+  auto events = listen(&received, &subscription);
+  EXPECT_TRUE(host->listenArguments.front().isNull());
+
+  auto &sink = host->sinks.front();
+  sink->success(Value(ValueMap{{"key", 54}, {"type", "down"}}));
+  sink->success(Value(ValueMap{{"key", 54}, {"type", "press"}}));
+  sink->success(Value("not a map"));
+  sink->success(Value(ValueMap{{"key", 52}, {"type", "repeat"}}));
+  sink->success(Value(ValueMap{{"key", 54}, {"type", "up"}}));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return received.size() == 3; }));
+  testing_support::drainEvents();
+
+  EXPECT_EQ(received, (std::vector<HotkeyEvent>{{physical_keys::kMetaRight, HotkeyEventType::down},
+                                                {std::nullopt, HotkeyEventType::repeat},
+                                                {physical_keys::kMetaRight, HotkeyEventType::up}}));
+  ASSERT_EQ(uncaught.size(), 2u);
+  EXPECT_EQ(uncaught[0].first, "Unknown HotkeyEventType: press");
+  EXPECT_EQ(uncaught[1].first, "A hotkey event must be a map");
+  EXPECT_EQ(uncaught[0].second, "the hotkey event stream");
+}
+
+TEST_F(MethodChannelChordwatchTest, EachStreamIsAListenOfItsOwnThatEndsWhenDropped) {
+  std::vector<HotkeyEvent> first;
+  std::vector<HotkeyEvent> second;
+  engine::StreamSubscription firstSubscription;
+  engine::StreamSubscription secondSubscription;
+  auto firstListen = listen(&first, &firstSubscription);
+  auto secondListen = listen(&second, &secondSubscription);
+  ASSERT_EQ(host->sinks.size(), 2u);
+
+  firstListen.reset();
+  ASSERT_TRUE(testing_support::waitUntil([&] { return host->cancelled.size() == 1; }));
+  EXPECT_EQ(host->cancelled.front(), host->sinks[0]);
+  host->sinks[1]->success(Value(ValueMap{{"key", 0}, {"type", "down"}}));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return second.size() == 1; }));
+  EXPECT_TRUE(first.empty());
+}
+
+} // namespace
+} // namespace chordwatch

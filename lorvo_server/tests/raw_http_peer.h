@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+#include <vector>
+
+namespace lorvo_server::test {
+
+// An HTTP peer on 127.0.0.1 written on a bare socket, for replies a real server would not send.
+// It reads each request whole (head and Content-Length body) and answers the n-th request with
+// the n-th raw reply, on the same kept-alive connection; an empty reply, or a request past the
+// list, closes the connection without a byte of reply.
+class RawHttpPeer {
+public:
+  static constexpr const char *kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+
+  explicit RawHttpPeer(std::vector<QByteArray> replies = {}) : replies_(std::move(replies)) {
+    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+      while (QTcpSocket *socket = server_.nextPendingConnection()) {
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                         [this, socket, buffer] { read(socket, *buffer); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+  }
+
+  std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()); }
+  QString url(const QString &path = "/endpoint") const {
+    return QString::fromStdString(baseUrl()) + path;
+  }
+  // The heads of the requests received so far, request line first.
+  const std::vector<QByteArray> &requests() const { return requests_; }
+
+private:
+  void read(QTcpSocket *socket, QByteArray &buffer) {
+    buffer += socket->readAll();
+    for (;;) {
+      const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+      if (headEnd < 0) {
+        return;
+      }
+      const QByteArray head = buffer.left(headEnd);
+      qsizetype length = 0;
+      for (const QByteArray &line : head.split('\n')) {
+        if (line.trimmed().toLower().startsWith("content-length:")) {
+          length = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+      }
+      if (buffer.size() < headEnd + 4 + length) {
+        return;
+      }
+      buffer.remove(0, headEnd + 4 + length);
+      requests_.push_back(head);
+      const std::size_t index = requests_.size() - 1;
+      if (index >= replies_.size() || replies_[index].isEmpty()) {
+        socket->disconnectFromHost();
+        return;
+      }
+      socket->write(replies_[index]);
+    }
+  }
+
+  QTcpServer server_;
+  std::vector<QByteArray> replies_;
+  std::vector<QByteArray> requests_;
+};
+
+} // namespace lorvo_server::test

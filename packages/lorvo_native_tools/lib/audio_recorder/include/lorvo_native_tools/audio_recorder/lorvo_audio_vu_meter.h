@@ -1,0 +1,36 @@
+#pragma once
+
+#include "zorpa_utils/data_subject.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+namespace lorvo_native_tools {
+
+// The level view of a running recording: a box filled with a gradient from green at the bottom
+// to red at the top, with a dark bar over it from the bottom edge whose height is the newest
+// level (0..1) of the list it follows. A null or empty list keeps the level shown. The
+// subscription ends with the view.
+class LorvoAudioVuMeter : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr QRgb kBarColor = 0xFF373737;
+
+  LorvoAudioVuMeter(zorpa_utils::DataSubject<std::optional<std::vector<double>>> &levels,
+                    int width = 48, int height = 48, QWidget *parent = nullptr);
+
+  double shownLevel() const { return level_; }
+  QSize sizeHint() const override { return {width_, height_}; }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  int width_;
+  int height_;
+  double level_ = 0;
+};
+
+} // namespace lorvo_native_tools

@@ -1,0 +1,50 @@
+#include "lorvo_native_tools/lorvo_native_tools_plugin.h"
+
+#include "engine/engine.h"
+#include "engine/method_channel.h"
+#include "platform/accessibility/simulated_accessibility.h"
+#include "platform/hid/simulated_hid_system.h"
+#include "platform/key_monitors/simulated_key_monitor_service.h"
+#include "platform/permissions/simulated_permissions.h"
+#include "testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::MethodReply;
+
+TEST(LorvoNativeToolsPlugin, RegistersEverySubPluginOnItsOneRegistrar) {
+  engine::ServiceRegistry services;
+  services.install<platform::HidSystem>(std::make_shared<platform::SimulatedHidSystem>());
+  services.install<platform::KeyMonitorService>(
+      std::make_shared<platform::SimulatedKeyMonitorService>());
+  services.install<platform::Accessibility>(std::make_shared<platform::SimulatedAccessibility>());
+  services.install<platform::PermissionsPlatform>(
+      std::make_shared<platform::SimulatedPermissions>());
+  engine::Engine engine(services);
+  lorvo_native_tools::LorvoNativeToolsPlugin::registerWith(
+      engine.registrarForPlugin(lorvo_native_tools::LorvoNativeToolsPlugin::kRegistrarKey));
+  EXPECT_EQ(engine.registeredKeys(), std::vector<std::string>{"LorvoNativeToolsPlugin"});
+
+  struct Probe {
+    const char *channel;
+    const char *method;
+    MethodReply::Kind expected;
+  };
+  // A channel without a handler would answer "not implemented" to each of these.
+  for (const Probe &probe :
+       {Probe{"lorvo_native_tools/autopaste", "autoPasteText", MethodReply::Kind::Error},
+        Probe{"lorvo_native_tools/macos_permissions", "isAccessibilityTrusted",
+              MethodReply::Kind::Success},
+        Probe{"lorvo_native_tools/usb_hid_method", "listDevices", MethodReply::Kind::Success}}) {
+    engine::MethodChannel channel(probe.channel, engine.appMessenger());
+    std::optional<MethodReply> reply;
+    channel.invokeMethod(probe.method, engine::Value(),
+                         [&](const MethodReply &answer) { reply = answer; });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return reply.has_value(); })) << probe.channel;
+    EXPECT_EQ(reply->kind, probe.expected) << probe.channel;
+  }
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/audio/audio_types.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+
+namespace platform::audio_detail {
+
+// Encodes 16-bit PCM into a file with libavcodec and libavformat: AAC-LC in an M4A container,
+// 16-bit PCM WAVE, or FLAC. The container follows the encoder, not the file name. Writes as it
+// goes, so finishing only flushes the last frames and writes the index. Used from one thread at
+// a time; every failure is an AudioError. Not copyable.
+class AudioFileEncoder {
+public:
+  // Opens the encoder and the file (created or replaced) and writes the header.
+  AudioFileEncoder(const std::string &path, AudioEncoder encoder, int sampleRate, int channels,
+                   int bitRate);
+  // Closes the file; without finish() its index is missing.
+  ~AudioFileEncoder();
+  AudioFileEncoder(const AudioFileEncoder &) = delete;
+  AudioFileEncoder &operator=(const AudioFileEncoder &) = delete;
+
+  // Encodes interleaved samples.
+  void write(std::span<const std::int16_t> samples);
+  // Encodes what is buffered, drains the encoder, writes the trailer and closes the file.
+  void finish();
+
+  // The bit rate the encoder runs at: the requested one, limited to what AAC allows at the
+  // sample rate and channel count (6144 bits per channel per 1024-sample frame).
+  int bitRate() const { return bitRate_; }
+  std::int64_t samplesWritten() const { return samplesIn_; }
+
+  // The highest AAC bit rate for a sample rate and channel count.
+  static int maxAacBitRate(int sampleRate, int channels);
+
+private:
+  void encodeFrame(std::span<const std::int16_t> interleaved);
+  void drain(bool flushing);
+  void checkIo(const char *step);
+  [[noreturn]] void fail(const char *step, int code);
+
+  std::string path_;
+  int channels_;
+  int bitRate_ = 0;
+  int frameSize_ = 1024;
+  AVFormatContext *format_ = nullptr;
+  AVCodecContext *codec_ = nullptr;
+  AVStream *stream_ = nullptr;
+  AVFrame *frame_ = nullptr;
+  AVPacket *packet_ = nullptr;
+  std::vector<std::int16_t> pending_;
+  std::int64_t nextPts_ = 0;
+  std::int64_t samplesIn_ = 0;
+  bool finished_ = false;
+};
+
+} // namespace platform::audio_detail

@@ -1,0 +1,252 @@
+#include "platform/audio/linux_audio_recorder.h"
+
+#include "pulse_connection.h"
+#include "recording_session.h"
+
+#include "engine/async.h"
+
+#include <QThreadPool>
+
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+using audio_detail::AmplitudeTap;
+using audio_detail::PulseConnection;
+using audio_detail::RecordingSession;
+
+// Opening and closing devices and files blocks; it runs here, never on the main thread. Kept for
+// the whole run (not destroyed at exit, so no job outlives its pool).
+QThreadPool *audioPool() {
+  static QThreadPool *pool = [] {
+    auto *created = new QThreadPool;
+    created->setMaxThreadCount(4);
+    return created;
+  }();
+  return pool;
+}
+
+class LinuxAudioRecorder : public AudioRecorder,
+                           public std::enable_shared_from_this<LinuxAudioRecorder> {
+public:
+  explicit LinuxAudioRecorder(std::optional<std::string> server) : server_(std::move(server)) {}
+
+  ~LinuxAudioRecorder() override {
+    if (session_) {
+      // Finish the file off the main thread; the session keeps itself alive in the job.
+      audioPool()->start([session = std::move(session_)]() mutable { session.reset(); });
+    }
+  }
+
+  QCoro::Task<> start(std::string path, RecordConfig config) override {
+    switch (state_) {
+    case State::stopping:
+      throw AudioError("The recorder is still stopping");
+    case State::starting:
+    case State::recording:
+      throw AudioError("The recorder is already recording");
+    case State::disposed:
+      throw AudioError("The recorder was released");
+    case State::idle:
+      break;
+    }
+    state_ = State::starting;
+    engine::OneShotResult<void> started;
+    starting_ = started;
+    auto session =
+        std::make_shared<RecordingSession>(server_, std::move(path), std::move(config), tap_);
+    std::weak_ptr<LinuxAudioRecorder> weak = weak_from_this();
+    std::exception_ptr failure;
+    try {
+      auto opening = engine::runOn(audioPool(), [session] { session->start(); });
+      co_await std::move(opening);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    auto self = weak.lock();
+    started.complete();
+    if (failure) {
+      if (self) {
+        self->state_ = State::idle;
+      }
+      std::rethrow_exception(failure);
+    }
+    if (!self) {
+      audioPool()->start([session]() mutable { session.reset(); });
+      co_return;
+    }
+    self->starting_.reset();
+    if (self->state_ == State::disposed) {
+      audioPool()->start([session]() mutable { session.reset(); });
+      co_return;
+    }
+    self->session_ = std::move(session);
+    self->state_ = State::recording;
+  }
+
+  QCoro::Task<std::optional<std::string>> stop() override {
+    std::weak_ptr<LinuxAudioRecorder> weak = weak_from_this();
+    if (starting_) {
+      auto waiting = starting_->wait();
+      co_await std::move(waiting);
+    }
+    auto self = weak.lock();
+    if (!self || self->state_ != State::recording) {
+      std::optional<std::string> none;
+      co_return none;
+    }
+    self->state_ = State::stopping;
+    std::shared_ptr<RecordingSession> session = std::move(self->session_);
+    session->requestStop();
+    self.reset();
+    std::exception_ptr failure;
+    std::optional<std::string> path;
+    try {
+      auto finishing = engine::runOn(audioPool(), [session] { return session->finish(); });
+      path = co_await std::move(finishing);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (auto again = weak.lock(); again && again->state_ == State::stopping) {
+      again->state_ = State::idle;
+    }
+    if (failure) {
+      std::rethrow_exception(failure);
+    }
+    co_return path;
+  }
+
+  QCoro::Task<> dispose() override {
+    std::weak_ptr<LinuxAudioRecorder> weak = weak_from_this();
+    if (starting_) {
+      auto waiting = starting_->wait();
+      co_await std::move(waiting);
+    }
+    auto self = weak.lock();
+    if (!self) {
+      co_return;
+    }
+    self->state_ = State::disposed;
+    std::shared_ptr<RecordingSession> session = std::move(self->session_);
+    self.reset();
+    if (session) {
+      auto finishing = engine::runOn(audioPool(), [session] {
+        try {
+          session->finish();
+        } catch (...) {
+          // Released: the file stays as far as it was written.
+        }
+      });
+      co_await std::move(finishing);
+    }
+  }
+
+  std::shared_ptr<engine::Stream<Amplitude>>
+  onAmplitudeChanged(std::chrono::milliseconds interval) override {
+    auto stream = std::make_shared<engine::Stream<Amplitude>>();
+    tap_->connect(stream, interval);
+    return stream;
+  }
+
+  bool isRecording() const override { return state_ == State::recording; }
+
+private:
+  enum class State { idle, starting, recording, stopping, disposed };
+
+  std::optional<std::string> server_;
+  State state_ = State::idle;
+  std::optional<engine::OneShotResult<void>> starting_;
+  std::shared_ptr<RecordingSession> session_;
+  std::shared_ptr<AmplitudeTap> tap_ = std::make_shared<AmplitudeTap>(16000);
+};
+
+// Follows the sources on its own server connection and publishes the list after each change.
+class DeviceWatcher : public std::enable_shared_from_this<DeviceWatcher> {
+public:
+  DeviceWatcher(std::optional<std::string> server,
+                std::shared_ptr<engine::Stream<std::vector<AudioInputDevice>>> stream)
+      : server_(std::move(server)), stream_(std::move(stream)) {}
+
+  // Runs on the audio pool.
+  void connect() {
+    std::lock_guard lock(mutex_);
+    try {
+      connection_ = std::make_unique<PulseConnection>(server_);
+      std::weak_ptr<DeviceWatcher> weak = weak_from_this();
+      connection_->watchSources([weak] {
+        // On the server connection's thread: list from a pool thread (a blocking call is not
+        // allowed on that thread).
+        audioPool()->start([weak] {
+          if (auto self = weak.lock()) {
+            self->publishList();
+          }
+        });
+      });
+    } catch (const std::exception &error) {
+      qWarning("Audio input devices are not followed: %s", error.what());
+      connection_.reset();
+    }
+  }
+
+  void publishList() {
+    std::lock_guard lock(mutex_);
+    if (!connection_) {
+      return;
+    }
+    try {
+      stream_->publish(connection_->inputDevices());
+    } catch (const std::exception &error) {
+      qWarning("Audio input devices could not be listed: %s", error.what());
+    }
+  }
+
+private:
+  std::mutex mutex_;
+  std::optional<std::string> server_;
+  std::shared_ptr<engine::Stream<std::vector<AudioInputDevice>>> stream_;
+  std::unique_ptr<PulseConnection> connection_;
+};
+
+class LinuxAudioRecorderPlatform : public AudioRecorderPlatform {
+public:
+  explicit LinuxAudioRecorderPlatform(std::optional<std::string> server)
+      : server_(std::move(server)) {}
+
+  std::shared_ptr<AudioRecorder> createRecorder() override {
+    return std::make_shared<LinuxAudioRecorder>(server_);
+  }
+
+  QCoro::Task<std::vector<AudioInputDevice>> listInputDevices() override {
+    auto listing = engine::runOn(audioPool(), [server = server_] {
+      PulseConnection connection(server);
+      return connection.inputDevices();
+    });
+    std::vector<AudioInputDevice> devices = co_await std::move(listing);
+    co_return devices;
+  }
+
+  engine::Stream<std::vector<AudioInputDevice>> &inputDeviceChanges() override {
+    if (!watcher_) {
+      watcher_ = std::make_shared<DeviceWatcher>(server_, deviceChanges_);
+      audioPool()->start([watcher = watcher_] { watcher->connect(); });
+    }
+    return *deviceChanges_;
+  }
+
+private:
+  std::optional<std::string> server_;
+  std::shared_ptr<engine::Stream<std::vector<AudioInputDevice>>> deviceChanges_ =
+      std::make_shared<engine::Stream<std::vector<AudioInputDevice>>>();
+  std::shared_ptr<DeviceWatcher> watcher_;
+};
+
+} // namespace
+
+std::shared_ptr<AudioRecorderPlatform>
+makeLinuxAudioRecorderPlatform(std::optional<std::string> server) {
+  return std::make_shared<LinuxAudioRecorderPlatform>(std::move(server));
+}
+
+} // namespace platform

@@ -1,0 +1,177 @@
+#include "platform/audio/linux_audio_player.h"
+#include "platform/audio/linux_audio_recorder.h"
+
+#include "../src/linux/media_probe.h"
+
+#include "audio_test_support.h"
+#include "testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::runTask;
+using testing_support::waitUntil;
+
+std::string startError(AudioRecorder &recorder, const std::string &path, RecordConfig config) {
+  try {
+    runTask(recorder.start(path, std::move(config)));
+  } catch (const AudioError &error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+QByteArray readAll(const std::string &path) {
+  QFile file(QString::fromStdString(path));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+  return file.readAll();
+}
+
+class LinuxRecorderTest : public ::testing::Test {
+protected:
+  std::string path(const char *name = "take.m4a") const {
+    return folder.filePath(name).toStdString();
+  }
+  QTemporaryDir folder;
+  std::shared_ptr<AudioRecorderPlatform> platform = makeLinuxAudioRecorderPlatform();
+};
+
+TEST_F(LinuxRecorderTest, RecordsSpeechIntoAnAacLcFileOfTheRecordedLength) {
+  REQUIRE_AUDIO_SERVER();
+  const std::string speech = path("speech.wav");
+  audio_test::runTool(
+      "espeak-ng", {"-v", "de", "-w", speech, "Guten Morgen. Dies ist eine Probe der Aufnahme."});
+  auto recorder = platform->createRecorder();
+  auto levels = recorder->onAmplitudeChanged(75ms);
+  std::vector<Amplitude> readings;
+  auto subscription = levels->listen([&](const Amplitude &a) { readings.push_back(a); });
+
+  runTask(recorder->start(path(), RecordConfig{}));
+  const auto started = std::chrono::steady_clock::now();
+  QProcess player;
+  player.start("paplay", {QString::fromStdString(speech)});
+  ASSERT_TRUE(player.waitForStarted());
+  // Until the speech has played through the server's chain and a little more was recorded.
+  EXPECT_TRUE(waitUntil([&] { return player.state() == QProcess::NotRunning; }, 30s));
+  const std::size_t afterSpeech = readings.size() + 8;
+  EXPECT_TRUE(waitUntil([&] { return readings.size() >= afterSpeech; }, 10s));
+  const auto stopped = std::chrono::steady_clock::now();
+  const auto written = runTask(recorder->stop());
+  ASSERT_EQ(written, path());
+
+  const auto info = audio_detail::probeMedia(readAll(path()));
+  EXPECT_EQ(info.codec, "aac");
+  EXPECT_EQ(info.profile, "LC");
+  EXPECT_EQ(info.sampleRate, 16000);
+  EXPECT_EQ(info.channels, 1);
+  ASSERT_TRUE(info.duration);
+  const auto recorded = std::chrono::duration_cast<MediaDuration>(stopped - started);
+  RecordProperty("file_us", std::to_string(info.duration->count()));
+  RecordProperty("recorded_us", std::to_string(recorded.count()));
+  EXPECT_LE(std::chrono::abs(*info.duration - recorded), 70ms)
+      << "file " << info.duration->count() << " us, recorded " << recorded.count() << " us";
+  const auto samples = audio_test::decodeToPcm(path());
+  EXPECT_GT(audio_test::peakDbfs(samples), -30.0) << "the speech was recorded";
+  ASSERT_FALSE(readings.empty());
+  EXPECT_GT(readings.back().max, -40.0) << "the levels heard it too";
+}
+
+TEST_F(LinuxRecorderTest, ListsSourcesWithoutMonitorsAndRecordsAChosenOne) {
+  REQUIRE_AUDIO_SERVER();
+  const auto devices = runTask(platform->listInputDevices());
+  const auto named = [&](const std::string &id) {
+    return std::ranges::find_if(devices, [&](const auto &d) { return d.id == id; });
+  };
+  ASSERT_NE(named("lorvo_test_mic"), devices.end());
+  EXPECT_EQ(named("lorvo_test_mic")->label, "Lorvo-Testmikrofon");
+  EXPECT_NE(named("lorvo_test_sine"), devices.end());
+  EXPECT_EQ(named("lorvo_test_sink.monitor"), devices.end());
+
+  auto recorder = platform->createRecorder();
+  auto levels = recorder->onAmplitudeChanged(75ms);
+  std::vector<Amplitude> readings;
+  auto subscription = levels->listen([&](const Amplitude &a) { readings.push_back(a); });
+  RecordConfig config;
+  config.device = *named("lorvo_test_sine");
+  runTask(recorder->start(path(), config));
+  EXPECT_TRUE(waitUntil([&] { return readings.size() >= 4; }, 10s));
+  runTask(recorder->stop());
+  // The sine source plays at a fixed level well above silence.
+  EXPECT_GT(readings.back().current, -30.0);
+  EXPECT_GT(audio_test::peakDbfs(audio_test::decodeToPcm(path())), -20.0);
+}
+
+TEST_F(LinuxRecorderTest, StartFailuresAreClearAndLeaveTheRecorderUsable) {
+  REQUIRE_AUDIO_SERVER();
+  auto recorder = platform->createRecorder();
+  RecordConfig unknown;
+  unknown.device = AudioInputDevice{"lorvo_no_such_source", "Abgestecktes Mikrofon"};
+  EXPECT_EQ(startError(*recorder, path(), unknown),
+            "The input device \"Abgestecktes Mikrofon\" is not available");
+  const std::string inMissingFolder = path("missing/take.m4a");
+  EXPECT_EQ(startError(*recorder, inMissingFolder, RecordConfig{}),
+            "Cannot write the recording file " + inMissingFolder + ": No such file or directory");
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_EQ(runTask(recorder->stop()), std::nullopt);
+
+  auto unreachable = makeLinuxAudioRecorderPlatform("unix:" + path("no-server"));
+  auto lonely = unreachable->createRecorder();
+  const auto message = startError(*lonely, path("b.m4a"), RecordConfig{});
+  EXPECT_EQ(message.rfind("Cannot connect to the audio server: ", 0), 0u) << message;
+  EXPECT_THROW(runTask(unreachable->listInputDevices()), AudioError);
+
+  // Still usable after the failures.
+  runTask(recorder->start(path("c.m4a"), RecordConfig{}));
+  EXPECT_EQ(startError(*recorder, path("d.m4a"), RecordConfig{}),
+            "The recorder is already recording");
+  EXPECT_EQ(runTask(recorder->stop()), path("c.m4a"));
+}
+
+TEST_F(LinuxRecorderTest, ADeviceThatGoesAwayFailsTheStopAndKeepsTheFile) {
+  REQUIRE_AUDIO_SERVER();
+  const std::string source =
+      "lorvo_unplugged_" + std::to_string(QCoreApplication::applicationPid());
+  const std::string module = audio_test::runTool(
+      "pactl", {"load-module", "module-sine-source", "source_name=" + source, "rate=16000"});
+  ASSERT_FALSE(module.empty());
+  std::vector<std::vector<AudioInputDevice>> changes;
+  auto watching = platform->inputDeviceChanges().listen(
+      [&](const std::vector<AudioInputDevice> &list) { changes.push_back(list); });
+
+  auto recorder = platform->createRecorder();
+  auto levels = recorder->onAmplitudeChanged(75ms);
+  int readings = 0;
+  auto subscription = levels->listen([&](const Amplitude &) { ++readings; });
+  RecordConfig config;
+  config.device = AudioInputDevice{source, "Sinus"};
+  runTask(recorder->start(path(), config));
+  EXPECT_TRUE(waitUntil([&] { return readings >= 4; }, 10s));
+  audio_test::runTool("pactl", {"unload-module", module});
+  const auto without = [&] {
+    return !changes.empty() &&
+           std::ranges::none_of(changes.back(), [&](const auto &d) { return d.id == source; });
+  };
+  EXPECT_TRUE(waitUntil(without, 10s)) << "the device list follows the removal";
+  std::string message = "no error";
+  try {
+    runTask(recorder->stop());
+  } catch (const AudioError &error) {
+    message = error.what();
+  }
+  EXPECT_EQ(message, "The input device went away during the recording");
+  const auto info = audio_detail::probeMedia(readAll(path()));
+  ASSERT_TRUE(info.duration) << "what was recorded stays readable";
+  EXPECT_GE(*info.duration, 250ms);
+}
+
+} // namespace
+} // namespace platform

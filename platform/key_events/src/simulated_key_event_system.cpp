@@ -1,0 +1,43 @@
+#include "platform/key_events/simulated_key_event_system.h"
+
+namespace platform {
+
+class SimulatedKeyEventSystem::Source : public KeyEventSource {
+public:
+  Source(std::uint64_t flags, std::set<std::uint16_t> failing)
+      : flags_(flags), failing_(std::move(failing)) {}
+
+  std::optional<KeyboardEvent> createKeyboardEvent(std::uint16_t keyCode, bool keyDown) override {
+    if (failing_.count(keyCode) != 0) {
+      return std::nullopt;
+    }
+    return KeyboardEvent{keyCode, keyDown, flags_, {}};
+  }
+
+private:
+  std::uint64_t flags_;
+  std::set<std::uint16_t> failing_;
+};
+
+SimulatedKeyEventSystem::SimulatedKeyEventSystem(std::shared_ptr<const Clock> clock)
+    : clock_(std::move(clock)) {}
+
+std::shared_ptr<KeyEventSource> SimulatedKeyEventSystem::createSource() {
+  if (!sourcesAvailable_) {
+    return nullptr;
+  }
+  ++sourcesCreated_;
+  return std::make_shared<Source>(sourceFlags_, failingKeys_);
+}
+
+void SimulatedKeyEventSystem::post(const KeyboardEvent &event) {
+  posted_.push_back({event, clock_->now()});
+  for (const auto &observer : observers_) {
+    observer(event);
+  }
+  if (onPosted_) {
+    onPosted_(event);
+  }
+}
+
+} // namespace platform

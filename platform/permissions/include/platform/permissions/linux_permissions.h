@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/permissions/permissions_platform.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The grants on a Linux desktop:
+//  - accessibility: the X server offers XTest, so typing and pasting reach other programs;
+//  - input monitoring: XInput2 raw key events can be selected on the root window;
+//  - microphone: the audio server (PulseAudio or PipeWire's PulseAudio service) lists at least
+//    one input device that is not a monitor of an output, and one of them can be opened for
+//    recording. No dialog exists: a request asks the audio server the same question.
+// Settings open with the desktop's settings program where one is known (GNOME, KDE Plasma,
+// Xfce), started without a shell and with fixed arguments.
+// `display`: the X display to ask; nullopt for $DISPLAY.
+std::shared_ptr<PermissionsPlatform>
+makeLinuxPermissions(std::optional<std::string> display = std::nullopt);
+
+} // namespace platform

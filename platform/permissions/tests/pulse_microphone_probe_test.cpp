@@ -1,0 +1,101 @@
+// The microphone probe against the audio server of the session, and without one.
+#include "platform/permissions/linux_permissions.h"
+#include "pulse_microphone_probe.h"
+
+#include "testing/event_loop.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using platform::pulse_probe::MicrophoneProbe;
+using platform::pulse_probe::probeMicrophone;
+
+bool underCi() {
+  const char *ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+public:
+  ScopedEnvironment(const char *name, const char *value) : name_(name) {
+    if (const char *old = std::getenv(name)) {
+      previous_ = old;
+    }
+    setenv(name, value, 1);
+  }
+  ~ScopedEnvironment() {
+    if (previous_) {
+      setenv(name_, previous_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+private:
+  const char *name_;
+  std::optional<std::string> previous_;
+};
+
+TEST(MicrophoneProbe, WithoutAnAudioServerNothingIsGranted) {
+  ScopedEnvironment server("PULSE_SERVER", "unix:/nonexistent/lorvo-test/native");
+  const MicrophoneProbe probe = probeMicrophone();
+  EXPECT_FALSE(probe.reachedServer);
+  EXPECT_FALSE(probe.granted());
+
+  // Through the platform: the answer comes from another thread, after the call returned.
+  auto permissions = platform::makeLinuxPermissions(std::string(":4093"));
+  std::atomic<int> answers = 0;
+  std::atomic<bool> granted = true;
+  std::atomic<bool> onAnotherThread = false;
+  const std::thread::id main = std::this_thread::get_id();
+  permissions->requestMicrophoneAccess([&](bool answer) {
+    granted = answer;
+    onAnotherThread = std::this_thread::get_id() != main;
+    ++answers;
+  });
+  ASSERT_TRUE(testing_support::waitUntil([&] { return answers == 1; }));
+  EXPECT_FALSE(granted);
+  EXPECT_TRUE(onAnotherThread);
+}
+
+// The sources of the session's audio server that are not monitors, as pactl lists them.
+std::optional<int> inputDevicesByPactl() {
+  QProcess pactl;
+  pactl.start("pactl", {"list", "short", "sources"});
+  if (!pactl.waitForFinished(10000) || pactl.exitStatus() != QProcess::NormalExit ||
+      pactl.exitCode() != 0) {
+    return std::nullopt;
+  }
+  int count = 0;
+  for (const QByteArray &line : pactl.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> fields = line.split('\t');
+    if (fields.size() > 1 && !fields[1].endsWith(".monitor")) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+TEST(MicrophoneProbe, AgreesWithTheSessionsAudioServer) {
+  const std::optional<int> expected = inputDevicesByPactl();
+  if (!expected) {
+    if (underCi()) {
+      FAIL() << "no audio server: run the tests inside tools/with_test_session.sh";
+    }
+    GTEST_SKIP() << "no audio server in this session";
+  }
+  const MicrophoneProbe probe = probeMicrophone();
+  EXPECT_TRUE(probe.reachedServer);
+  EXPECT_EQ(probe.inputDevices, *expected);
+  EXPECT_EQ(probe.granted(), *expected > 0);
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+// The X11 probes against the test session's X server.
+#include "platform/permissions/linux_permissions.h"
+#include "x11_probes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::optional<std::string> testDisplay() {
+  const char *display = std::getenv("LORVO_TEST_X11_DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    return std::nullopt;
+  }
+  return std::string(display);
+}
+
+bool underCi() {
+  const char *ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+#define REQUIRE_TEST_DISPLAY(display)                                                              \
+  const std::optional<std::string> display = testDisplay();                                        \
+  if (!display) {                                                                                  \
+    if (underCi()) {                                                                               \
+      FAIL() << "no X server: run the tests inside tools/with_test_session.sh";                    \
+    }                                                                                              \
+    GTEST_SKIP() << "no X server in this session";                                                 \
+  }
+
+TEST(X11Probes, TheTestServerOffersXTestAndRawKeyEvents) {
+  REQUIRE_TEST_DISPLAY(display);
+  EXPECT_TRUE(platform::x11_probes::offersXTest(display));
+  EXPECT_TRUE(platform::x11_probes::rawKeyEventsSelectable(display));
+  // Asking twice works the same: the probe leaves nothing selected or installed behind.
+  EXPECT_TRUE(platform::x11_probes::rawKeyEventsSelectable(display));
+
+  auto permissions = platform::makeLinuxPermissions(display);
+  EXPECT_TRUE(permissions->isAccessibilityTrusted());
+  EXPECT_TRUE(permissions->requestAccessibilityAccess());
+  EXPECT_TRUE(permissions->isInputMonitoringEnabled());
+}
+
+TEST(X11Probes, NoServerGrantsNothing) {
+  const std::optional<std::string> nowhere = std::string(":4093");
+  EXPECT_FALSE(platform::x11_probes::offersXTest(nowhere));
+  EXPECT_FALSE(platform::x11_probes::rawKeyEventsSelectable(nowhere));
+  EXPECT_FALSE(platform::makeLinuxPermissions(nowhere)->isInputMonitoringEnabled());
+}
+
+} // namespace

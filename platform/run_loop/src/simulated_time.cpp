@@ -1,0 +1,75 @@
+#include "platform/run_loop/simulated_time.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace platform {
+
+void SimulatedTime::schedule(std::chrono::nanoseconds delay, bool external, Action action) {
+  scheduled_.push_back(
+      {now_ + std::max(delay, std::chrono::nanoseconds{0}), external, std::move(action)});
+  // Stable by time, so that actions due at the same moment run in the order they were added.
+  std::stable_sort(scheduled_.begin(), scheduled_.end(),
+                   [](const Scheduled &a, const Scheduled &b) { return a.at < b.at; });
+}
+
+void SimulatedTime::scheduleExternal(std::chrono::nanoseconds delay, Action action) {
+  schedule(delay, true, std::move(action));
+}
+
+void SimulatedTime::scheduleOnMainLoop(std::chrono::nanoseconds delay, Action action) {
+  schedule(delay, false, std::move(action));
+}
+
+bool SimulatedTime::runFirstDue(std::chrono::nanoseconds limit, bool externalOnly) {
+  auto it = std::find_if(scheduled_.begin(), scheduled_.end(), [&](const Scheduled &s) {
+    return s.at <= limit && (s.external || !externalOnly);
+  });
+  if (it == scheduled_.end()) {
+    return false;
+  }
+  Scheduled due = std::move(*it);
+  scheduled_.erase(it);
+  now_ = std::max(now_, due.at);
+  // The action may schedule more; it runs after it has left the list.
+  due.action();
+  return true;
+}
+
+void SimulatedTime::runOnce(std::chrono::nanoseconds maxDuration) {
+  slices_.push_back(maxDuration);
+  const auto limit = now_ + maxDuration;
+  if (!runFirstDue(limit, false)) {
+    now_ = limit;
+  }
+  if (QCoreApplication::instance() != nullptr) {
+    QCoreApplication::processEvents();
+  }
+}
+
+void SimulatedTime::runFor(std::chrono::nanoseconds duration) {
+  pauses_.push_back(std::chrono::duration_cast<std::chrono::microseconds>(duration));
+  const auto end = now_ + duration;
+  while (now_ < end) {
+    const auto slice = std::min(kSlice, end - now_);
+    const auto limit = now_ + slice;
+    if (!runFirstDue(limit, false)) {
+      now_ = limit;
+    }
+    if (QCoreApplication::instance() != nullptr) {
+      QCoreApplication::processEvents();
+    }
+  }
+}
+
+void SimulatedTime::sleepFor(std::chrono::microseconds duration) {
+  pauses_.push_back(duration);
+  sleeps_.push_back(duration);
+  const auto end = now_ + duration;
+  while (runFirstDue(end, true)) {
+  }
+  now_ = end;
+}
+
+} // namespace platform

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/running_apps/running_applications.h"
+
+#include <memory>
+
+namespace platform {
+
+// Linux: the processes of /proc. Linux programs carry no bundle identifier, so none is given.
+std::shared_ptr<RunningApplications> makeProcRunningApplications();
+
+} // namespace platform

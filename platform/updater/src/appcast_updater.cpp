@@ -1,0 +1,239 @@
+#include "platform/updater/appcast_updater.h"
+
+#include "engine/async.h"
+
+#include "zorpa_utils/tasks.h"
+
+#include <QCoroNetworkReply>
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QtDebug>
+
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+// Answers reach the caller on a later turn of the event loop, never inside the call.
+QCoro::Task<> nextTurn() {
+  engine::OneShotResult<void> turn;
+  engine::postToMainThread([turn] { turn.complete(); });
+  QCoro::Task<> waiting = turn.wait();
+  co_await std::move(waiting);
+}
+
+} // namespace
+
+bool isAcceptableFeedUrl(const QUrl &url) {
+  if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
+    return false;
+  }
+  const QString scheme = url.scheme().toLower();
+  if (scheme == "https") {
+    return true;
+  }
+  if (scheme != "http") {
+    return false;
+  }
+  const QString host = url.host().toLower();
+  if (host == "localhost") {
+    return true;
+  }
+  const QHostAddress address(host);
+  return !address.isNull() && address.isLoopback();
+}
+
+AppcastUpdater::AppcastUpdater(std::shared_ptr<PackageInfoPlatform> packageInfo,
+                               std::shared_ptr<UpdateNotices> notices,
+                               std::chrono::milliseconds timeout)
+    : packageInfo_(std::move(packageInfo)), notices_(std::move(notices)), timeout_(timeout),
+      network_(std::make_shared<QNetworkAccessManager>()) {
+  network_->setCookieJar(nullptr);
+}
+
+AppcastUpdater::~AppcastUpdater() {
+  *alive_ = false;
+}
+
+QCoro::Task<> AppcastUpdater::setFeedUrl(QUrl url) {
+  std::shared_ptr<bool> alive = alive_;
+  co_await nextTurn();
+  if (!*alive) {
+    co_return;
+  }
+  if (!isAcceptableFeedUrl(url)) {
+    throw std::invalid_argument("the update feed must be an https address (http only for "
+                                "loopback hosts): " +
+                                url.toString(QUrl::RemoveUserInfo).toStdString());
+  }
+  feedUrl_ = std::move(url);
+  co_return;
+}
+
+QCoro::Task<> AppcastUpdater::setScheduledCheckInterval(std::chrono::seconds interval) {
+  std::shared_ptr<bool> alive = alive_;
+  co_await nextTurn();
+  if (!*alive) {
+    co_return;
+  }
+  if (interval < kMinimumCheckInterval) {
+    throw std::invalid_argument("scheduled update checks run at most once an hour");
+  }
+  schedule_.cancel();
+  schedule_ = zorpa_utils::Clock::current().repeating(
+      std::chrono::duration_cast<zorpa_utils::Clock::Duration>(interval), lifetime_, [this] {
+        zorpa_utils::fireAndForget(checkForUpdatesInBackground(), "checking for updates");
+      });
+  co_return;
+}
+
+QCoro::Task<> AppcastUpdater::checkForUpdatesInBackground() {
+  std::shared_ptr<bool> alive = alive_;
+  co_await nextTurn();
+  if (*alive && !checking_) {
+    // Runs by itself; its outcome is shown or logged, never raised.
+    zorpa_utils::fireAndForget(backgroundCheck(), "checking for updates in the background");
+  }
+  co_return;
+}
+
+QCoro::Task<> AppcastUpdater::backgroundCheck() {
+  std::shared_ptr<bool> alive = alive_;
+  checking_ = true;
+  try {
+    QCoro::Task<Result> checking = check();
+    Result result = co_await std::move(checking);
+    if (!*alive) {
+      co_return;
+    }
+    if (result.offer && offeredInBackground_ != result.offer->version) {
+      offeredInBackground_ = result.offer->version;
+      notices_->showUpdateAvailable(*result.offer);
+    }
+    finish(result.outcome);
+  } catch (const std::exception &error) {
+    if (!*alive) {
+      co_return;
+    }
+    qWarning().noquote() << QStringLiteral("Update check failed: %1").arg(error.what());
+    finish(UpdateCheckOutcome::failed);
+  }
+}
+
+QCoro::Task<> AppcastUpdater::checkForUpdates() {
+  std::shared_ptr<bool> alive = alive_;
+  checking_ = true;
+  std::optional<QString> failure;
+  try {
+    QCoro::Task<Result> checking = check();
+    Result result = co_await std::move(checking);
+    if (!*alive) {
+      co_return;
+    }
+    if (result.offer) {
+      notices_->showUpdateAvailable(*result.offer);
+    } else {
+      notices_->showUpToDate(result.installed);
+    }
+    finish(result.outcome);
+  } catch (const std::exception &error) {
+    failure = QString::fromUtf8(error.what());
+  }
+  if (failure) {
+    if (*alive) {
+      notices_->showCheckFailed(*failure);
+      finish(UpdateCheckOutcome::failed);
+    }
+    throw UpdateCheckError(failure->toStdString());
+  }
+}
+
+void AppcastUpdater::finish(UpdateCheckOutcome outcome) {
+  checking_ = false;
+  lastOutcome_ = outcome;
+  ++finishedChecks_;
+}
+
+QCoro::Task<AppcastUpdater::Result> AppcastUpdater::check() {
+  if (feedUrl_.isEmpty()) {
+    throw UpdateCheckError("no update feed is set");
+  }
+  std::shared_ptr<bool> alive = alive_;
+  std::shared_ptr<PackageInfoPlatform> packageInfo = packageInfo_;
+  QCoro::Task<PackageInfo> reading = packageInfo->packageInfo();
+  const PackageInfo installed = co_await std::move(reading);
+  if (!*alive) {
+    throw UpdateCheckError("the update service was stopped");
+  }
+  QCoro::Task<QByteArray> fetching = fetchFeed(network_, feedUrl_, timeout_);
+  const QByteArray document = co_await std::move(fetching);
+
+  Appcast appcast;
+  try {
+    appcast = parseAppcast(document);
+  } catch (const AppcastError &error) {
+    throw UpdateCheckError(error.what());
+  }
+  Result result{UpdateCheckOutcome::upToDate, std::nullopt,
+                QStringLiteral("%1 (%2)").arg(installed.version, installed.buildNumber)};
+  const std::optional<AppcastItem> newest = newestItem(appcast);
+  if (newest && compareVersions(newest->version, installed.buildNumber) > 0) {
+    result.outcome = UpdateCheckOutcome::newerAvailable;
+    result.offer =
+        UpdateOffer{newest->displayVersion, newest->version,          result.installed,
+                    newest->releaseNotes,   newest->releaseNotesLink, newest->downloadPage};
+  }
+  co_return result;
+}
+
+QCoro::Task<QByteArray> AppcastUpdater::fetchFeed(std::shared_ptr<QNetworkAccessManager> network,
+                                                  QUrl url, std::chrono::milliseconds timeout) {
+  QNetworkRequest request(url);
+  request.setTransferTimeout(static_cast<int>(timeout.count()));
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::UserVerifiedRedirectPolicy);
+  request.setMaximumRedirectsAllowed(5);
+  request.setRawHeader("Accept", "application/rss+xml, application/xml, text/xml");
+  // The manager is kept alive while the reply is awaited; it owns the reply's children.
+  std::unique_ptr<QNetworkReply> reply(network->get(request));
+  QNetworkReply *raw = reply.get();
+  bool refusedRedirect = false;
+  bool tooLarge = false;
+  QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, &refusedRedirect](const QUrl &to) {
+    if (isAcceptableFeedUrl(raw->url().resolved(to))) {
+      emit raw->redirectAllowed();
+    } else {
+      refusedRedirect = true;
+      raw->abort();
+    }
+  });
+  QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                   [raw, &tooLarge](qint64 received, qint64 total) {
+                     if (received > static_cast<qint64>(kMaxAppcastBytes) ||
+                         total > static_cast<qint64>(kMaxAppcastBytes)) {
+                       tooLarge = true;
+                       raw->abort();
+                     }
+                   });
+  co_await raw;
+  if (refusedRedirect) {
+    throw UpdateCheckError("the update feed redirected to an address that is not https");
+  }
+  if (tooLarge) {
+    throw UpdateCheckError("the update feed is larger than 1 MiB");
+  }
+  const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (raw->error() != QNetworkReply::NoError && status == 0) {
+    throw UpdateCheckError("the update feed cannot be reached: " +
+                           raw->errorString().toStdString());
+  }
+  if (status < 200 || status >= 300) {
+    throw UpdateCheckError("the update feed answered with HTTP status " + std::to_string(status));
+  }
+  QByteArray document = raw->read(static_cast<qint64>(kMaxAppcastBytes) + 1);
+  co_return document;
+}
+
+} // namespace platform

@@ -1,0 +1,156 @@
+#include "platform/window/qt_window.h"
+
+#include "engine/async.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QStyle>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+// Answers reach the caller on a later turn of the event loop, never inside the call.
+QCoro::Task<> nextTurn() {
+  engine::OneShotResult<void> turn;
+  engine::postToMainThread([turn] { turn.complete(); });
+  QCoro::Task<> waiting = turn.wait();
+  co_await std::move(waiting);
+}
+
+} // namespace
+
+QtWindow::QtWindow(std::function<QWidget *()> locate) : locate_(std::move(locate)) {}
+
+QWidget &QtWindow::window() const {
+  QWidget *found = locate_ ? locate_() : nullptr;
+  if (found == nullptr) {
+    throw std::runtime_error("the window does not exist");
+  }
+  return *found->window();
+}
+
+void QtWindow::changeFlags(QWidget &window, Qt::WindowFlags flags, bool on) {
+  const bool wasVisible = window.isVisible();
+  const QRect geometry = window.geometry();
+  window.setWindowFlags(on ? window.windowFlags() | flags : window.windowFlags() & ~flags);
+  if (wasVisible) {
+    window.setGeometry(geometry);
+    window.show();
+  }
+}
+
+QCoro::Task<> QtWindow::initialize() {
+  co_await nextTurn();
+  window();
+  co_return;
+}
+
+QCoro::Task<> QtWindow::setFullyTransparent() {
+  co_await nextTurn();
+  QWidget &target = window();
+  const bool translucent = canBeTranslucent();
+  target.setAttribute(Qt::WA_TranslucentBackground, translucent);
+  target.setAttribute(Qt::WA_NoSystemBackground, translucent);
+  target.setAutoFillBackground(!translucent);
+  co_return;
+}
+
+QCoro::Task<> QtWindow::setFullSizeContentView() {
+  co_await nextTurn();
+  // The content of a Qt top-level widget fills its client area already; no margins are left
+  // around it.
+  QWidget &target = window();
+  target.setContentsMargins(0, 0, 0, 0);
+  co_return;
+}
+
+QCoro::Task<> QtWindow::hideTitle() {
+  co_await nextTurn();
+  window().setWindowTitle(QString());
+  co_return;
+}
+
+QCoro::Task<> QtWindow::setLevel(WindowLevel level) {
+  co_await nextTurn();
+  QWidget &target = window();
+  const bool floating = level == WindowLevel::floating;
+  if (target.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != floating) {
+    changeFlags(target, Qt::WindowStaysOnTopHint, floating);
+  }
+  co_return;
+}
+
+QCoro::Task<QRect> QtWindow::frame() {
+  co_await nextTurn();
+  QRect current = window().geometry();
+  co_return current;
+}
+
+QCoro::Task<> QtWindow::setFrame(QRect frame) {
+  co_await nextTurn();
+  if (!frame.isValid()) {
+    throw std::invalid_argument("a window frame needs a positive width and height");
+  }
+  window().setGeometry(frame);
+  co_return;
+}
+
+QCoro::Task<> QtWindow::overrideAppearance(WindowAppearance appearance) {
+  co_await nextTurn();
+  QWidget &target = window();
+  QPalette palette = target.style()->standardPalette();
+  if (appearance == WindowAppearance::dark) {
+    palette.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::Button, QColor(0x33, 0x33, 0x33));
+    palette.setColor(QPalette::ButtonText, Qt::white);
+  } else {
+    palette.setColor(QPalette::Window, QColor(0xf5, 0xf5, 0xf5));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Button, QColor(0xe8, 0xe8, 0xe8));
+    palette.setColor(QPalette::ButtonText, Qt::black);
+  }
+  target.setPalette(palette);
+  target.setProperty("lorvoAppearance", appearance == WindowAppearance::dark
+                                            ? QStringLiteral("dark")
+                                            : QStringLiteral("light"));
+  co_return;
+}
+
+bool QtWindow::canBeTranslucent() const {
+  return desktopHasCompositor();
+}
+
+bool QtWindow::desktopHasCompositor() {
+  const QString platform = QGuiApplication::platformName();
+  if (platform.startsWith(QStringLiteral("wayland"))) {
+    return true;
+  }
+  if (platform != QStringLiteral("xcb")) {
+    return false;
+  }
+  auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr && x11DisplayHasCompositor(x11->display());
+}
+
+bool QtWindow::x11DisplayHasCompositor(_XDisplay *display) {
+  if (display == nullptr) {
+    return false;
+  }
+  const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+  const Atom atom = XInternAtom(display, selection.c_str(), False);
+  return atom != None && XGetSelectionOwner(display, atom) != None;
+}
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/accessibility/accessibility.h"
+#include "platform/backend_choice/backend_choice.h"
+#include "platform/clock/clock.h"
+#include "platform/key_events/key_event_system.h"
+#include "platform/pasteboard/pasteboard.h"
+#include "platform/run_loop/random_source.h"
+#include "platform/run_loop/run_loop.h"
+#include "platform/running_apps/running_applications.h"
+#include "platform/system_log/system_log.h"
+
+#include <memory>
+
+namespace engine {
+class ServiceRegistry;
+}
+
+namespace typefill {
+
+// The platform services that text delivery uses. One set serves every delivery plug-in of the
+// process, so that they share one pasteboard, one keyboard and one log. There is no sleeper: every
+// wait of a delivery runs the run loop.
+struct DeliveryPlatform {
+  std::shared_ptr<platform::Pasteboard> pasteboard;
+  std::shared_ptr<platform::KeyEventSystem> keyEvents;
+  std::shared_ptr<platform::Accessibility> accessibility;
+  std::shared_ptr<platform::RunningApplications> runningApplications;
+  std::shared_ptr<platform::Clock> clock;
+  std::shared_ptr<platform::RunLoop> runLoop;
+  std::shared_ptr<platform::RandomSource> random;
+  std::shared_ptr<platform::SystemLog> log;
+
+  // A new set of the given backend: the simulated one, or X11 and the Qt event loop.
+  static std::shared_ptr<DeliveryPlatform> forBackend(platform::BackendKind kind);
+  // The set installed in `services` (a test may have installed its own); when there is none, one
+  // made of the platform services installed there (by the host's backend table), or, where they
+  // are missing, one of the chosen backend; it is installed there for the next plug-in.
+  static std::shared_ptr<DeliveryPlatform> from(engine::ServiceRegistry &services);
+};
+
+} // namespace typefill
