@@ -64,11 +64,16 @@ double deliverAndWait(const char *method, const std::string &text) {
   auto reply = std::make_shared<std::optional<engine::MethodReply>>();
   channel.invokeMethod(method, engine::ValueMap{{"text", text}},
                        [reply](const engine::MethodReply &r) { *reply = r; });
-  if (!desktop->target.awaitLength(length, std::chrono::seconds(30))) {
-    std::fprintf(stderr, "the field did not announce %zu characters\n", length);
-  }
+  const bool arrived = desktop->target.awaitLength(length, std::chrono::seconds(30));
   const auto end = std::chrono::steady_clock::now();
   testing_support::waitUntil([&] { return reply->has_value(); }, std::chrono::seconds(10));
+  if (!arrived) {
+    const bool answeredTrue = reply->has_value() &&
+                              (*reply)->kind == engine::MethodReply::Kind::Success &&
+                              (*reply)->value == engine::Value(true);
+    std::fprintf(stderr, "the field did not announce %zu characters; the call answered %s\n",
+                 length, answeredTrue ? "true" : "false or failed");
+  }
   return std::chrono::duration<double>(end - start).count();
 }
 

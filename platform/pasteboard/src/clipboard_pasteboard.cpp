@@ -137,7 +137,7 @@ public:
 
   std::int64_t deliveryCount() const override { return state_->deliveryCount; }
   void markRequests() override {
-    state_->markTime = reader_.serverTime();
+    state_->markTime = timeAfterNow();
     state_->deliveriesSinceMark = 0;
     state_->marked = true;
   }
@@ -214,6 +214,27 @@ public:
 
 private:
   static QClipboard *clipboard() { return QGuiApplication::clipboard(); }
+
+  // Server times count milliseconds, so a request stamped with the millisecond of a mark may have
+  // been made before it: a clipboard-history program stamps its read with the time at which we
+  // took the clipboard, which can be that very millisecond. The mark is therefore the first
+  // server time after now, and this returns only once the server has reached it (a few round
+  // trips at most), so that a keystroke posted afterwards carries the mark's time or a later one.
+  // 0 when the server time cannot be read.
+  std::uint32_t timeAfterNow() {
+    const std::uint32_t now = reader_.serverTime();
+    if (now == 0) {
+      return 0;
+    }
+    constexpr int kMaxRoundTrips = 200;
+    for (int trip = 0; trip < kMaxRoundTrips; ++trip) {
+      const std::uint32_t later = reader_.serverTime();
+      if (later == 0 || later != now) {
+        break;
+      }
+    }
+    return now + 1;
+  }
 
   // The clipboard takes the mime data; it is ours only if the window system gave us ownership.
   bool publish(QMimeData *mime) {
