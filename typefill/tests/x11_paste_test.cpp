@@ -3,7 +3,7 @@
 // plug-ins, with a clipboard-history program running beside them.
 #include "x11_helpers.h"
 
-#include "lorvo_native_tools/paste_text_plugin.h"
+#include "lorvo_native_tools_native/paste_text_plugin.h"
 #include "typefill_native/delivery_log.h"
 #include "typefill_native/delivery_platform.h"
 #include "typefill_native/typefill_plugin.h"

@@ -2,7 +2,7 @@
 // platform.
 #include "sim_delivery.h"
 
-#include "lorvo_native_tools/paste_text_plugin.h"
+#include "lorvo_native_tools_native/paste_text_plugin.h"
 #include "typefill_native/delivery_log.h"
 #include "typefill_native/typefill_plugin.h"
 

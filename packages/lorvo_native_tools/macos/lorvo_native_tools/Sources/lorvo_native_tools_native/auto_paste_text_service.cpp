@@ -1,4 +1,4 @@
-#include "lorvo_native_tools/auto_paste_text_service.h"
+#include "lorvo_native_tools_native/auto_paste_text_service.h"
 
 #include "typefill_native/command_v.h"
 #include "typefill_native/delivery_log.h"

@@ -1,6 +1,6 @@
-#include "lorvo_native_tools/paste_text_plugin.h"
+#include "lorvo_native_tools_native/paste_text_plugin.h"
 
-#include "lorvo_native_tools/auto_paste_text_service.h"
+#include "lorvo_native_tools_native/auto_paste_text_service.h"
 #include "typefill_native/delivery_failure.h"
 #include "typefill_native/delivery_queue.h"
 #include "typefill_native/method_arguments.h"
