@@ -6,6 +6,7 @@
 #include "zorpa_utils/secure_key_value_store.h"
 #include "zorpa_utils/shared_preferences_key_value_store.h"
 
+#include "engine/service_registry.h"
 #include "testing/event_loop.h"
 
 namespace lorvo_app::testing {
@@ -160,6 +161,13 @@ TEST_F(SessionMigrationTest, AFailedKeychainWriteKeepsThePreferencesCopyAndFails
   build();
   EXPECT_EQ(keychain->items().at(kSessionKey), text);
   EXPECT_EQ(preferences->entries().count(kSessionKey), 0u);
+}
+
+TEST_F(CoresTest, AServerCoreBuildFailsWithoutASecureStore) {
+  engine::ServiceRegistry::global().remove<platform::SecureStoragePlatform>();
+  EXPECT_ANY_THROW(buildServer());
+  engine::ServiceRegistry::global().install<platform::SecureStoragePlatform>(keychain);
+  EXPECT_NE(buildServer(), nullptr);
 }
 
 TEST_F(CoresTest, TheLoginCoreSignsInThroughItsServerCore) {
