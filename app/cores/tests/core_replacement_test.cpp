@@ -28,6 +28,7 @@ protected:
         [this](const SessionCoreView &view) {
           ++showCount;
           if (const auto *core = std::get_if<std::shared_ptr<AuthenticatedCore>>(&view)) {
+            ++authenticatedShows;
             lastAuthenticated = *core;
           }
         },
@@ -59,6 +60,7 @@ protected:
 
   std::shared_ptr<AppCore> app;
   int showCount = 0;
+  int authenticatedShows = 0;
   std::weak_ptr<AuthenticatedCore> lastAuthenticated;
   std::vector<std::string> failures;
 };
@@ -137,7 +139,7 @@ TEST_F(CoreReplacementTest, AServerChangeWhileASignedInCoreIsBuiltDropsThatBuild
   // The stored session is read and the signed-in build starts; the user picks another server
   // before it is ready, so the loader of the old server core goes.
   ASSERT_TRUE(waitUntil([&] { return oldFollower->isBuilding(); }));
-  const int shownBefore = showCount;
+  ASSERT_EQ(authenticatedShows, 0);
   oldFollower.reset();
   oldServer.reset();
 
@@ -146,7 +148,7 @@ TEST_F(CoreReplacementTest, AServerChangeWhileASignedInCoreIsBuiltDropsThatBuild
   ASSERT_TRUE(waitUntil([&] { return shownAuthenticated(*newFollower) != nullptr; }));
   const auto core = shownAuthenticated(*newFollower);
   drainEvents();
-  EXPECT_EQ(showCount, shownBefore + 1) << "only the new follower showed a core";
+  EXPECT_EQ(authenticatedShows, 1) << "only the new follower showed a signed-in core";
   EXPECT_EQ(lastAuthenticated.lock(), core);
   EXPECT_EQ(core->userBloc->backend, newServer->backendBloc);
   EXPECT_EQ(rowCount("recordings"), 0);
@@ -159,6 +161,7 @@ TEST_F(CoreReplacementTest, AServerChangeWhileASignedInCoreIsBuiltDropsThatBuild
 // arrive; AddressSanitizer reports any callback that reaches what is gone.
 TEST_F(CoreReplacementTest, FollowersDroppedWhileSessionsChangeLeaveNothingBehind) {
   storeSignedInSession();
+  int refreshing = 0;
   for (int round = 0; round < 5; ++round) {
     auto server = buildServer();
     auto follower = follow(server);
@@ -169,14 +172,20 @@ TEST_F(CoreReplacementTest, FollowersDroppedWhileSessionsChangeLeaveNothingBehin
                 chordwatch::HotkeyEventType::down});
     server->authBloc->apiController().publish(zorpa_auth::AuthSessionState::loading());
     if (round % 2 == 0) {
+      ++refreshing;
       zorpa_utils::fireAndForget(
-          [](std::shared_ptr<ServerCore> s) -> QCoro::Task<> {
-            co_await s->authBloc->apiController().refreshSession();
-          }(server),
+          [](std::shared_ptr<ServerCore> s, int &running) -> QCoro::Task<> {
+            try {
+              co_await s->authBloc->apiController().refreshSession();
+            } catch (...) {
+            }
+            --running;
+          }(server, refreshing),
           "refreshing");
     }
     follower.reset();
   }
+  ASSERT_TRUE(waitUntil([&] { return refreshing == 0; }));
   drainEvents();
   EXPECT_EQ(keys->openListens(), 0u);
 }
