@@ -1,8 +1,8 @@
 #include "core_test_fixture.h"
 
-#include "lorvo_native_tools/macos_permissions_plugin.h"
+#include "lorvo_native_tools_native/macos_permissions_plugin.h"
 #include "lorvo_native_tools/method_channel_lorvo_native_tools.h"
-#include "lorvo_native_tools/usb_hid_listener_plugin.h"
+#include "lorvo_native_tools_native/usb_hid_listener_plugin.h"
 
 #include "lorvo_db/app_database.h"
 #include "lorvo_db/db_utils.h"
