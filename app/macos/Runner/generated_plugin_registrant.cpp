@@ -1,7 +1,7 @@
 #include "generated_plugin_registrant.h"
 
 #include "chordwatch_plugin.h"
-#include "lorvo_native_tools/lorvo_native_tools_plugin.h"
+#include "lorvo_native_tools_native/lorvo_native_tools_plugin.h"
 #include "platform_service_plugins.h"
 #include "typefill_native/typefill_plugin.h"
 

@@ -1,8 +1,8 @@
 # The keyboard listener of the channels "lorvo_native_tools/keyboard_listener_event" and
 # "lorvo_native_tools/keyboard_listener_method".
 add_library(lorvo_native_tools_keyboard_listener STATIC
-  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools/hotkey_listener_plugin.cpp
-  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools/hotkey_listener_service.cpp)
+  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools_native/hotkey_listener_plugin.cpp
+  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools_native/hotkey_listener_service.cpp)
 target_include_directories(lorvo_native_tools_keyboard_listener PUBLIC ${LORVO_NATIVE_TOOLS_SOURCES})
 target_link_libraries(lorvo_native_tools_keyboard_listener
   PUBLIC lorvo_engine platform_key_monitors platform_accessibility

@@ -1,7 +1,7 @@
 # The permission checks plug-in of the channel "lorvo_native_tools/macos_permissions".
 add_library(lorvo_native_tools_permissions STATIC
-  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools/macos_permission_service.cpp
-  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools/macos_permissions_plugin.cpp)
+  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools_native/macos_permission_service.cpp
+  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools_native/macos_permissions_plugin.cpp)
 target_include_directories(lorvo_native_tools_permissions PUBLIC ${LORVO_NATIVE_TOOLS_SOURCES})
 target_link_libraries(lorvo_native_tools_permissions PUBLIC lorvo_engine platform_permissions)
 

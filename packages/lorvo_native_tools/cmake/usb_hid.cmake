@@ -1,10 +1,10 @@
 # The HID plug-in of the channels "lorvo_native_tools/usb_hid_method", "…/usb_hid_event",
 # "…/usb_hid_report" and "…/usb_hid_connection", and the HID device service behind them.
 add_library(lorvo_native_tools_usb_hid STATIC
-  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools/hid_arguments.cpp
-  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools/hid_device_listener_service.cpp
-  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools/hid_device_stream_handler.cpp
-  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools/usb_hid_listener_plugin.cpp)
+  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools_native/hid_arguments.cpp
+  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools_native/hid_device_listener_service.cpp
+  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools_native/hid_device_stream_handler.cpp
+  ${LORVO_NATIVE_TOOLS_SOURCES}/lorvo_native_tools_native/usb_hid_listener_plugin.cpp)
 target_include_directories(lorvo_native_tools_usb_hid PUBLIC ${LORVO_NATIVE_TOOLS_SOURCES})
 target_link_libraries(lorvo_native_tools_usb_hid PUBLIC lorvo_engine platform_hid)
 

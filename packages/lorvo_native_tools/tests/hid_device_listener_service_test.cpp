@@ -1,4 +1,4 @@
-#include "lorvo_native_tools/hid_device_listener_service.h"
+#include "lorvo_native_tools_native/hid_device_listener_service.h"
 
 #include "platform/hid/simulated_hid_system.h"
 #include "testing/event_loop.h"

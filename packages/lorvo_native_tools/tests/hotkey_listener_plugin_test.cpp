@@ -1,6 +1,6 @@
 // The keyboard listener's channels, end to end through the engine on simulated key monitors.
-#include "lorvo_native_tools/hotkey_listener_plugin.h"
-#include "lorvo_native_tools/lorvo_native_tools_plugin.h"
+#include "lorvo_native_tools_native/hotkey_listener_plugin.h"
+#include "lorvo_native_tools_native/lorvo_native_tools_plugin.h"
 
 #include "engine/engine.h"
 #include "engine/event_channel.h"

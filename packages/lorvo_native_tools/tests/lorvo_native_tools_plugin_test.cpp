@@ -1,4 +1,4 @@
-#include "lorvo_native_tools/lorvo_native_tools_plugin.h"
+#include "lorvo_native_tools_native/lorvo_native_tools_plugin.h"
 
 #include "engine/engine.h"
 #include "engine/method_channel.h"

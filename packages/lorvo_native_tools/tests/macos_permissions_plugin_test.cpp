@@ -1,4 +1,4 @@
-#include "lorvo_native_tools/macos_permissions_plugin.h"
+#include "lorvo_native_tools_native/macos_permissions_plugin.h"
 
 #include "engine/engine.h"
 #include "platform/permissions/simulated_permissions.h"

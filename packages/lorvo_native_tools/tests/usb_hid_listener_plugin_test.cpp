@@ -1,4 +1,4 @@
-#include "lorvo_native_tools/usb_hid_listener_plugin.h"
+#include "lorvo_native_tools_native/usb_hid_listener_plugin.h"
 
 #include "engine/engine.h"
 #include "platform/hid/simulated_hid_system.h"

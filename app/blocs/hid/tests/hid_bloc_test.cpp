@@ -3,7 +3,7 @@
 #include "blocs/hid/hid_bloc.h"
 
 #include "lorvo_native_tools/method_channel_lorvo_native_tools.h"
-#include "lorvo_native_tools/usb_hid_listener_plugin.h"
+#include "lorvo_native_tools_native/usb_hid_listener_plugin.h"
 
 #include "engine/engine.h"
 #include "platform/hid/simulated_hid_system.h"

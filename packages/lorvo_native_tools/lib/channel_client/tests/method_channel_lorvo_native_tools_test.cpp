@@ -4,8 +4,8 @@
 #include "lorvo_native_tools/lorvo_native_tools.h"
 #include "lorvo_native_tools/method_channel_lorvo_native_tools.h"
 
-#include "lorvo_native_tools/macos_permissions_plugin.h"
-#include "lorvo_native_tools/usb_hid_listener_plugin.h"
+#include "lorvo_native_tools_native/macos_permissions_plugin.h"
+#include "lorvo_native_tools_native/usb_hid_listener_plugin.h"
 
 #include "engine/engine.h"
 #include "platform/hid/simulated_hid_system.h"

@@ -1,4 +1,4 @@
-#include "lorvo_native_tools/macos_permission_service.h"
+#include "lorvo_native_tools_native/macos_permission_service.h"
 
 namespace lorvo_native_tools {
 

@@ -1,9 +1,9 @@
-#include "lorvo_native_tools/lorvo_native_tools_plugin.h"
+#include "lorvo_native_tools_native/lorvo_native_tools_plugin.h"
 
-#include "lorvo_native_tools/hotkey_listener_plugin.h"
-#include "lorvo_native_tools/macos_permissions_plugin.h"
-#include "lorvo_native_tools/paste_text_plugin.h"
-#include "lorvo_native_tools/usb_hid_listener_plugin.h"
+#include "lorvo_native_tools_native/hotkey_listener_plugin.h"
+#include "lorvo_native_tools_native/macos_permissions_plugin.h"
+#include "lorvo_native_tools_native/paste_text_plugin.h"
+#include "lorvo_native_tools_native/usb_hid_listener_plugin.h"
 
 namespace lorvo_native_tools {
 

@@ -1,6 +1,6 @@
-#include "lorvo_native_tools/macos_permissions_plugin.h"
+#include "lorvo_native_tools_native/macos_permissions_plugin.h"
 
-#include "lorvo_native_tools/macos_permission_service.h"
+#include "lorvo_native_tools_native/macos_permission_service.h"
 
 #include "engine/async.h"
 

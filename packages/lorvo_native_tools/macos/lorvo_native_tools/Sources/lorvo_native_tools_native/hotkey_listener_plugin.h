@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lorvo_native_tools/hotkey_listener_service.h"
+#include "lorvo_native_tools_native/hotkey_listener_service.h"
 
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"

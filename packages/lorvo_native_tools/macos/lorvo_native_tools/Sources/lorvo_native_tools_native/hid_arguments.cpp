@@ -1,4 +1,4 @@
-#include "lorvo_native_tools/hid_arguments.h"
+#include "lorvo_native_tools_native/hid_arguments.h"
 
 namespace lorvo_native_tools {
 

@@ -1,4 +1,4 @@
-#include "lorvo_native_tools/hotkey_listener_service.h"
+#include "lorvo_native_tools_native/hotkey_listener_service.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "lorvo_native_tools/hid_device_stream_handler.h"
+#include "lorvo_native_tools_native/hid_device_stream_handler.h"
 
 namespace lorvo_native_tools {
 namespace {

@@ -1,6 +1,6 @@
-#include "lorvo_native_tools/usb_hid_listener_plugin.h"
+#include "lorvo_native_tools_native/usb_hid_listener_plugin.h"
 
-#include "lorvo_native_tools/hid_arguments.h"
+#include "lorvo_native_tools_native/hid_arguments.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lorvo_native_tools/hid_arguments.h"
-#include "lorvo_native_tools/hid_device_listener_service.h"
+#include "lorvo_native_tools_native/hid_arguments.h"
+#include "lorvo_native_tools_native/hid_device_listener_service.h"
 
 #include "engine/event_channel.h"
 
