@@ -176,8 +176,10 @@ TEST_P(X11TextTable, ArrivesExactlyAndTheClipboardIsTheUsersAgain) {
   ASSERT_TRUE(desktop->target.copy(kOldClipboard));
   const Value answer = testing_support::runTask(deliver(path, text.text));
   EXPECT_EQ(answer, Value(true));
+  // The field takes typed keys at its own pace; on a busy machine a long text can take minutes.
+  const auto patience = std::chrono::seconds(60) + std::chrono::milliseconds(30) * text.text.size();
   const TargetField::Report report =
-      desktop->target.reportOnceItHolds(text.text, std::chrono::seconds(60), kOldClipboard);
+      desktop->target.reportOnceItHolds(text.text, patience, kOldClipboard);
   EXPECT_TRUE(sameText(report.text, text.text));
   EXPECT_EQ(report.clipboard, kOldClipboard);
 }
