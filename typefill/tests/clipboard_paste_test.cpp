@@ -31,7 +31,7 @@ protected:
   void pasteTakenAfter(std::chrono::nanoseconds after) {
     sim.keys->onPosted([this, after](const platform::KeyboardEvent &e) {
       if (e.keyCode == 9 && !e.keyDown) {
-        sim.time->scheduleExternal(after, [this] { sim.pasteboard->bumpChangeCount(); });
+        sim.time->scheduleExternal(after, [this] { sim.pasteboard->simulateDelivery(); });
       }
     });
   }
@@ -43,7 +43,7 @@ protected:
       if (e.keyCode == 9 && e.keyDown) {
         textAtCommandV = sim.pasteboard->string();
       } else if (e.keyCode == 9) {
-        sim.time->scheduleExternal(1ms, [this] { sim.pasteboard->bumpChangeCount(); });
+        sim.time->scheduleExternal(1ms, [this] { sim.pasteboard->simulateDelivery(); });
       }
     });
   }
@@ -141,20 +141,101 @@ INSTANTIATE_TEST_SUITE_P(Table, PostPasteWait,
                                            WaitCase{"never", 10s, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Another program copies during the wait: its copy is kept. The paste counts as taken only when
+// the program in front asked for our text before that copy.
 TEST_F(ClipboardPasteTest, CopyOfAnotherProgramDuringTheWaitIsKept) {
+  for (const bool takenFirst : {false, true}) {
+    SCOPED_TRACE(takenFirst ? "taken, then a copy" : "a copy before any request");
+    SimDelivery fresh;
+    typefill::TypefillPlugin::registerWith(fresh.engine.registrarForPlugin("TypefillPlugin"));
+    fresh.pasteboard->simulateCopy({item({{"text/plain", "alt"}})});
+    fresh.keys->onPosted([&fresh, takenFirst](const platform::KeyboardEvent &e) {
+      if (e.keyCode == 9 && !e.keyDown) {
+        fresh.time->scheduleExternal(50ms, [&fresh, takenFirst] {
+          if (takenFirst) {
+            fresh.pasteboard->simulateDelivery();
+          }
+          fresh.pasteboard->simulateCopy({item({{"text/plain", "neu kopiert"}})});
+        });
+      }
+    });
+    const engine::MethodReply reply =
+        fresh.call("typefill", "pasteIntoCursorViaClipboard", engine::ValueMap{{"text", kText}});
+    EXPECT_EQ(reply.value, engine::Value(takenFirst));
+    EXPECT_EQ(fresh.time->now(), 50ms);
+    EXPECT_EQ(fresh.pasteboard->items(),
+              std::vector<PasteboardItem>{item({{"text/plain", "neu kopiert"}})});
+    const std::vector<std::string> lines =
+        takenFirst ? std::vector<std::string>{typefill::logline::kRestoreSkipped}
+                   : std::vector<std::string>{typefill::logline::kRestoreSkipped,
+                                              typefill::logline::kPostPasteNotObserved};
+    EXPECT_EQ(fresh.logLines(), lines);
+  }
+}
+
+// A clipboard-history program reads every new owner's contents at once; that read comes before
+// the keystroke and is not the paste.
+TEST_F(ClipboardPasteTest, HistoryReadOfTheNewContentsIsNotThePaste) {
   sim.pasteboard->simulateCopy({item({{"text/plain", "alt"}})});
-  sim.keys->onPosted([this](const platform::KeyboardEvent &e) {
-    if (e.keyCode == 9 && !e.keyDown) {
-      sim.time->scheduleExternal(50ms, [this] {
-        sim.pasteboard->simulateCopy({item({{"text/plain", "neu kopiert"}})});
-      });
-    }
+  sim.pasteboard->setHoldsBackStrings(true);
+  sim.time->scheduleOnMainLoop(30ms, [this] {
+    sim.pasteboard->publishPendingString();
+    sim.pasteboard->simulateDelivery();
   });
+  EXPECT_EQ(paste().value, engine::Value(false));
+  EXPECT_EQ(sim.strokeTimes(), std::vector<std::chrono::nanoseconds>{30ms});
+  EXPECT_GE(sim.time->now(), 630ms);
+  EXPECT_EQ(sim.pasteboard->string(), "alt");
+  EXPECT_EQ(sim.logLines(), std::vector<std::string>{typefill::logline::kPostPasteNotObserved});
+}
+
+// A slow clipboard-history program: its read began when we took the pasteboard, before the
+// keystroke, and arrives after it. Only the later request of the program in front is the paste.
+TEST_F(ClipboardPasteTest, LateHistoryReadMadeBeforeTheKeystrokeIsNotThePaste) {
+  for (const bool targetAsks : {false, true}) {
+    SCOPED_TRACE(targetAsks ? "the program in front asks as well" : "only the history read");
+    SimDelivery fresh;
+    typefill::TypefillPlugin::registerWith(fresh.engine.registrarForPlugin("TypefillPlugin"));
+    fresh.pasteboard->simulateCopy({item({{"text/plain", "alt"}})});
+    std::optional<std::string> atTargetRequest;
+    fresh.keys->onPosted([&](const platform::KeyboardEvent &e) {
+      if (e.keyCode != 9 || e.keyDown) {
+        return;
+      }
+      fresh.time->scheduleExternal(2ms, [&] { fresh.pasteboard->simulateDelivery(true); });
+      if (targetAsks) {
+        fresh.time->scheduleExternal(40ms, [&] {
+          atTargetRequest = fresh.pasteboard->string();
+          fresh.pasteboard->simulateDelivery();
+        });
+      }
+    });
+    const engine::MethodReply reply =
+        fresh.call("typefill", "pasteIntoCursorViaClipboard", engine::ValueMap{{"text", kText}});
+    EXPECT_EQ(reply.value, engine::Value(targetAsks));
+    EXPECT_EQ(atTargetRequest, targetAsks ? std::optional<std::string>(kText) : std::nullopt);
+    if (targetAsks) {
+      EXPECT_EQ(fresh.time->now(), 40ms);
+    } else {
+      EXPECT_GE(fresh.time->now(), 600ms);
+    }
+    EXPECT_EQ(fresh.pasteboard->string(), "alt");
+  }
+}
+
+// The save of another program's contents is bounded: types its owner does not deliver in time
+// are left out, with one line that names them.
+TEST_F(ClipboardPasteTest, TypesTheOwnerDoesNotDeliverInTimeAreSkipped) {
+  sim.pasteboard->simulateCopy(
+      {item({{"text/plain", "alt"}, {"image/png", "PNG"}, {"text/html", "<p>alt</p>"}})});
+  sim.pasteboard->setLateTypes({"image/png", "text/html"});
+  pasteTakenAfter(1ms);
   EXPECT_EQ(paste().value, engine::Value(true));
-  EXPECT_EQ(sim.time->now(), 50ms);
-  EXPECT_EQ(sim.pasteboard->items(),
-            std::vector<PasteboardItem>{item({{"text/plain", "neu kopiert"}})});
-  EXPECT_EQ(sim.logLines(), std::vector<std::string>{typefill::logline::kRestoreSkipped});
+  EXPECT_EQ(sim.pasteboard->readBudgets(), std::vector<std::chrono::nanoseconds>{600ms});
+  EXPECT_EQ(sim.pasteboard->items(), std::vector<PasteboardItem>{item({{"text/plain", "alt"}})});
+  EXPECT_EQ(sim.logLines(),
+            std::vector<std::string>{std::string(typefill::logline::kLateTypesSkipped) +
+                                     "image/png, text/html"});
 }
 
 TEST_F(ClipboardPasteTest, LatePublicationIsAwaitedInRunLoopSlices) {
@@ -218,7 +299,7 @@ TEST_F(ClipboardPasteTest, RefusedRestoreIsAFailure) {
   pasteTakenAfter(1ms);
   sim.keys->onPosted([this](const platform::KeyboardEvent &e) {
     if (e.keyCode == 9 && !e.keyDown) {
-      sim.pasteboard->bumpChangeCount();
+      sim.pasteboard->simulateDelivery();
       sim.pasteboard->setRefusesWrites(true);
     }
   });

@@ -45,10 +45,17 @@ SimDelivery::SimDelivery() {
   platform->runningApplications = apps;
   platform->clock = time;
   platform->runLoop = time;
-  platform->sleeper = time;
   platform->random = random;
   platform->log = log;
   services.install<typefill::DeliveryPlatform>(platform);
+}
+
+void SimDelivery::takePastesAfter(std::chrono::nanoseconds after) {
+  keys->addObserver([this, after](const platform::KeyboardEvent &e) {
+    if (e.keyCode == platform::keycode::kV && !e.keyDown) {
+      time->scheduleExternal(after, [this] { pasteboard->simulateDelivery(); });
+    }
+  });
 }
 
 void SimDelivery::send(const std::string &channel, const std::string &method,

@@ -50,6 +50,10 @@ public:
   void send(const std::string &channel, const std::string &method, const engine::Value &arguments,
             std::shared_ptr<std::optional<engine::MethodReply>> reply);
 
+  // The program in front takes every paste: it asks for the pasteboard's contents `after` each
+  // Command+V key-up.
+  void takePastesAfter(std::chrono::nanoseconds after);
+
   // The posted events as key presses; fails the test when a key-down lacks its key-up.
   std::vector<Stroke> strokes() const;
   // The time of each stroke's key-down.

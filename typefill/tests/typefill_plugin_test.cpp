@@ -78,7 +78,7 @@ TEST_F(TypefillPluginTest, OtherMethodNamesAreNotImplemented) {
 TEST_F(TypefillPluginTest, FurtherKeysAreIgnored) {
   sim.keys->onPosted([this](const platform::KeyboardEvent &e) {
     if (e.keyCode == 9 && !e.keyDown) {
-      sim.pasteboard->bumpChangeCount();
+      sim.pasteboard->simulateDelivery();
     }
   });
   const ValueMap arguments{{"via_clipboard", false}, {"text", "Hallo"}, {"lang", 7}};
@@ -130,7 +130,7 @@ TEST_F(TypefillPluginTest, SecondDeliveryWaitsForTheFirst) {
   sim.keys->onPosted([&](const platform::KeyboardEvent &e) {
     if (!e.keyDown) {
       if (e.keyCode == 9) {
-        sim.time->scheduleExternal(20ms, [&] { sim.pasteboard->bumpChangeCount(); });
+        sim.time->scheduleExternal(20ms, [&] { sim.pasteboard->simulateDelivery(); });
       }
       return;
     }
@@ -155,6 +155,42 @@ TEST_F(TypefillPluginTest, SecondDeliveryWaitsForTheFirst) {
   EXPECT_EQ(pasteboardAtKeyDown, (std::vector<std::optional<std::string>>{
                                      "erster", "zweiter", std::optional<std::string>("alt")}));
   EXPECT_EQ(sim.pasteboard->string(), "alt");
+  EXPECT_FALSE(typefill::DeliveryQueue::shared().busy());
+}
+
+} // namespace
+
+namespace {
+
+// A delivery that throws answers its own call with an error; the deliveries queued behind it
+// still run and answer.
+TEST_F(TypefillPluginTest, FailingDeliveryDoesNotStrandTheQueuedOnes) {
+  sim.pasteboard->simulateCopy({item({{"text/plain", "alt"}})});
+  auto second = std::make_shared<std::optional<MethodReply>>();
+  auto third = std::make_shared<std::optional<MethodReply>>();
+  sim.time->scheduleOnMainLoop(5ms, [&] {
+    sim.send("typefill", "pasteIntoCursor", ValueMap{{"text", "zweiter"}}, second);
+    sim.send("typefill", "pasteIntoCursorViaClipboard", ValueMap{{"text", "dritter"}}, third);
+  });
+  // Inside the first paste's wait, with the other two queued behind it.
+  sim.time->scheduleOnMainLoop(10ms, [] { throw std::runtime_error("display connection lost"); });
+  sim.keys->onPosted([&](const platform::KeyboardEvent &e) {
+    if (e.keyCode == 9 && !e.keyDown && sim.time->now() >= 10ms) {
+      sim.time->scheduleExternal(1ms, [&] { sim.pasteboard->simulateDelivery(); });
+    }
+  });
+  const MethodReply first =
+      sim.call("typefill", "pasteIntoCursorViaClipboard", ValueMap{{"text", "erster"}});
+  ASSERT_EQ(first.kind, MethodReply::Kind::Error);
+  EXPECT_EQ(first.error.code, "DELIVERY_FAILED");
+  EXPECT_EQ(first.error.message, "display connection lost");
+  ASSERT_TRUE(
+      testing_support::waitUntil([&] { return second->has_value() && third->has_value(); }));
+  EXPECT_EQ((*second)->value, Value(true));
+  EXPECT_EQ((*third)->value, Value(true));
+  EXPECT_EQ(sim.strokes(), (std::vector<Stroke>{{9, platform::eventflag::kCommand, u""},
+                                                {0, SimDelivery::kSourceFlags, u"zweiter"},
+                                                {9, platform::eventflag::kCommand, u""}}));
   EXPECT_FALSE(typefill::DeliveryQueue::shared().busy());
 }
 

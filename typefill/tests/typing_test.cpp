@@ -130,6 +130,33 @@ TEST_F(TypingTest, ChunkedPathPausesAfterEveryPress) {
   EXPECT_EQ(sim.time->now(), 15ms);
 }
 
+// The pauses between presses run the main loop: work that becomes ready on it (a clipboard
+// request, a timer, a channel reply) is served while the typing goes on, on either path.
+TEST_F(TypingTest, PausesServeTheMainLoop) {
+  for (const bool safari : {false, true}) {
+    SCOPED_TRACE(safari ? "per character" : "chunked");
+    SimDelivery fresh;
+    typefill::TypefillPlugin::registerWith(fresh.engine.registrarForPlugin("TypefillPlugin"));
+    if (safari) {
+      fresh.keys->setPointerLocation(platform::ScreenPoint{1, 1});
+      fresh.accessibility->addWindow({0, 0, 100, 100, 42});
+      fresh.apps->add(42, "com.apple.Safari");
+    }
+    std::optional<std::chrono::nanoseconds> servedAt;
+    std::size_t strokesWhenServed = 0;
+    fresh.time->scheduleOnMainLoop(3ms, [&] {
+      servedAt = fresh.time->now();
+      strokesWhenServed = fresh.keys->posted().size() / 2;
+    });
+    ASSERT_EQ(fresh.call("typefill", "pasteIntoCursor", engine::ValueMap{{"text", "a\tb"}}).value,
+              engine::Value(true));
+    EXPECT_EQ(servedAt, 3ms);
+    EXPECT_EQ(strokesWhenServed, 1u);
+    EXPECT_EQ(fresh.keys->posted().size(), 6u);
+    EXPECT_TRUE(fresh.time->sleeps().empty());
+  }
+}
+
 TEST_F(TypingTest, SafariUnderThePointerTypesEachCharacterWithRandomPauses) {
   pointerOver("com.apple.Safari");
   const std::u16string input = u"a" + kFamily + u"\r\n\t\n" + kDecomposedE;

@@ -1,5 +1,10 @@
-// A clipboard paste on the real X11 backends: into the line edit of a second process, through
-// the application end of "typefill", the engine and the host plug-in.
+// Text delivery on the real X11 backends of the test session's display: into the field of a
+// second process, through the application ends of both channels, the engine and the host
+// plug-ins, with a clipboard-history program running beside them.
+#include "x11_helpers.h"
+
+#include "lorvo_native_tools/paste_text_plugin.h"
+#include "typefill_native/delivery_log.h"
 #include "typefill_native/delivery_platform.h"
 #include "typefill_native/typefill_plugin.h"
 
@@ -12,117 +17,256 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 
-#include <X11/Xlib.h>
-
+#include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
 
-// The test display must be in place before the shared main creates the application, which then
-// runs on X11 instead of the offscreen platform.
-const bool kUsesTestDisplay = [] {
-  const char *display = std::getenv("LORVO_TEST_X11_DISPLAY");
-  if (display == nullptr || display[0] == '\0') {
-    return false;
-  }
-  setenv("DISPLAY", display, 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  return true;
-}();
+using engine::Value;
+using engine::ValueMap;
+using typefill_x11::HelperProcess;
+using typefill_x11::TargetField;
+
+// Before the shared main makes the application.
+const bool kUsesTestDisplay = typefill_x11::useTestDisplay();
 
 const std::string kOldClipboard = "alter Inhalt der Zwischenablage";
-const std::string kText = "Diktat über X11: Grüße!";
 
-class LineEditHelper {
-public:
-  bool start() {
-    const QString program = qEnvironmentVariable("TYPEFILL_LINE_EDIT_HELPER");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    process_.setProcessEnvironment(environment);
-    process_.start(program, {"--clipboard", QString::fromStdString(kOldClipboard)});
-    if (!process_.waitForStarted(10000)) {
-      return false;
-    }
-    const std::string ready = readLine();
-    if (ready.rfind("ready ", 0) != 0) {
-      return false;
-    }
-    window_ = std::stoull(ready.substr(6));
-    return true;
+// One process-wide set of backends, engine and helpers for every test of this file.
+struct Desktop {
+  Desktop() {
+    platform = typefill::DeliveryPlatform::forBackend(platform::BackendKind::Linux);
+    platform->log = log;
+    typefill::TypefillPlugin::registerWith(engine.registrarForPlugin("TypefillPlugin"), platform);
+    lorvo_native_tools::PasteTextPlugin::registerWith(
+        engine.registrarForPlugin("LorvoNativeToolsPlugin"), platform);
+    historyReady = history.start("TYPEFILL_CLIPBOARD_HISTORY_HELPER", {}, "ready");
   }
 
-  ~LineEditHelper() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.closeWriteChannel();
-      // The event loop runs meanwhile, in case the helper still asks for our clipboard.
-      testing_support::waitUntil([&] { return process_.state() == QProcess::NotRunning; });
-      if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(5000);
+  std::shared_ptr<platform::SimulatedSystemLog> log = std::make_shared<platform::SimulatedSystemLog>();
+  std::shared_ptr<typefill::DeliveryPlatform> platform;
+  engine::ServiceRegistry services;
+  engine::Engine engine{services};
+  HelperProcess history;
+  bool historyReady = false;
+  TargetField target;
+};
+
+Desktop *desktop = nullptr;
+
+struct Path {
+  const char *name;
+  const char *channel;
+  const char *method;
+  bool viaClipboard;
+};
+
+const Path kPaths[] = {
+    {"typing", "typefill", "pasteIntoCursor", false},
+    {"clipboard", "typefill", "pasteIntoCursorViaClipboard", false},
+    {"autopasteTyping", "lorvo_native_tools/autopaste", "autoPasteText", false},
+    {"autopasteClipboard", "lorvo_native_tools/autopaste", "autoPasteText", true},
+};
+
+QCoro::Task<Value> deliver(const Path &path, const std::string &text) {
+  engine::MethodChannel channel(path.channel, desktop->engine.appMessenger());
+  ValueMap arguments{{"text", text}};
+  if (path.viaClipboard) {
+    arguments.set("via_clipboard", true);
+  }
+  co_return co_await channel.call(path.method, arguments);
+}
+
+class X11Delivery : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!kUsesTestDisplay) {
+      const char *ci = std::getenv("CI");
+      if (ci != nullptr && std::string(ci) == "true") {
+        FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
+      }
+      GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";
+    }
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    if (desktop == nullptr) {
+      desktop = new Desktop;
+    }
+    ASSERT_TRUE(desktop->historyReady) << "the clipboard-history helper did not start";
+    ASSERT_TRUE(desktop->target.ready()) << "the target field helper did not become ready";
+    desktop->target.clear();
+    desktop->log->clear();
+  }
+
+  void TearDown() override {
+    if (desktop == nullptr) {
+      return;
+    }
+    for (const std::string &line : desktop->log->lines()) {
+      for (const std::string &secret : secrets_) {
+        EXPECT_EQ(line.find(secret), std::string::npos) << "a log line carries the text";
       }
     }
   }
 
-  unsigned long long window() const { return window_; }
-
-  // What the helper sees: its field and the clipboard. Runs this process's event loop meanwhile,
-  // so that it can serve the clipboard it owns.
-  std::pair<std::string, std::string> report() {
-    process_.write("report\n");
-    const std::string text = readLine();
-    const std::string clipboard = readLine();
-    return {text, clipboard};
+  // Fails the test when a log line carries `text`.
+  void keepOutOfTheLog(const std::string &text) {
+    if (!text.empty()) {
+      secrets_.push_back(text);
+    }
   }
 
-private:
-  std::string readLine() {
-    testing_support::waitUntil([&] { return process_.canReadLine(); }, std::chrono::seconds(15));
-    return process_.readLine().trimmed().toStdString();
-  }
-
-  QProcess process_;
-  unsigned long long window_ = 0;
+  std::vector<std::string> secrets_;
 };
 
-TEST(X11Paste, PastesIntoAnotherProgramsFieldAndPutsTheOldClipboardBack) {
-  if (!kUsesTestDisplay) {
-    if (std::string(std::getenv("CI") ? std::getenv("CI") : "") == "true") {
-      FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
-    }
-    GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";
+std::string repeatToLength(const std::string &piece, std::size_t characters) {
+  const QString unit = QString::fromStdString(piece);
+  QString text;
+  while (text.toUcs4().size() < qsizetype(characters)) {
+    text += unit;
   }
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+  const QList<uint> ucs4 = text.toUcs4().mid(0, qsizetype(characters));
+  return QString::fromUcs4(reinterpret_cast<const char32_t *>(ucs4.constData()), ucs4.size())
+      .toStdString();
+}
 
-  LineEditHelper helper;
-  ASSERT_TRUE(helper.start()) << "the line edit helper did not become ready";
-  // The field asked for the focus; make sure the X server gives it the keyboard.
-  Display *display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  XSetInputFocus(display, Window(helper.window()), RevertToParent, CurrentTime);
-  XSync(display, False);
-  XCloseDisplay(display);
+// Equal texts, or a short account of where they part (the long texts would flood the output).
+::testing::AssertionResult sameText(const std::string &actual, const std::string &expected) {
+  if (actual == expected) {
+    return ::testing::AssertionSuccess();
+  }
+  const QString a = QString::fromStdString(actual);
+  const QString e = QString::fromStdString(expected);
+  qsizetype at = 0;
+  while (at < a.size() && at < e.size() && a[at] == e[at]) {
+    ++at;
+  }
+  return ::testing::AssertionFailure()
+         << "the texts part at UTF-16 unit " << at << " (lengths " << a.size() << " and "
+         << e.size() << "): got \"" << a.mid(std::max<qsizetype>(0, at - 10), 30).toStdString()
+         << "\", expected \"" << e.mid(std::max<qsizetype>(0, at - 10), 30).toStdString() << "\"";
+}
 
-  auto platform = typefill::DeliveryPlatform::forBackend(platform::BackendKind::Linux);
-  auto log = std::make_shared<platform::SimulatedSystemLog>();
-  platform->log = log;
-  engine::ServiceRegistry services;
-  engine::Engine engine(services);
-  typefill::TypefillPlugin::registerWith(engine.registrarForPlugin("TypefillPlugin"), platform);
+struct TextCase {
+  const char *name;
+  std::string text;
+};
 
-  engine::MethodChannel channel("typefill", engine.appMessenger());
-  const engine::Value answer = testing_support::runTask(
-      channel.call("pasteIntoCursorViaClipboard", engine::ValueMap{{"text", kText}}));
+const TextCase kTexts[] = {
+    {"germanCapitals", "Äpfel, Öl und Übermaß: Grüße aus Köln! Élan, Ça va? ÄÖÜ äöü ß"},
+    {"emoji", "Hallo \U0001F600 \U0001F44D\U0001F3FD \U0001F1E9\U0001F1EA Ende"},
+    {"combiningMarks", "Cafe\u0301 man\u0303ana a\u0308rger"},
+    {"cjk", "日本語のテキスト、中文文本和한국어"},
+    {"tabsAndLineBreaks", "eins\tzwei\ndrei\n\tvier"},
+    {"fiveThousandCharacters",
+     repeatToLength("Grüße aus München, Ärger über Öl. 東京都の天気は晴れです。", 5000)},
+    {"empty", ""},
+};
 
-  EXPECT_EQ(answer, engine::Value(true));
-  EXPECT_EQ(log->lines(), std::vector<std::string>{});
-  const auto [field, clipboard] = helper.report();
-  EXPECT_EQ(field, "text=" + kText);
-  EXPECT_EQ(clipboard, "clipboard=" + kOldClipboard);
+class X11TextTable : public X11Delivery,
+                     public ::testing::WithParamInterface<std::tuple<Path, TextCase>> {};
+
+// Every text arrives exactly through every path, and the user's clipboard, owned by another
+// program before the delivery, is back afterwards.
+TEST_P(X11TextTable, ArrivesExactlyAndTheClipboardIsTheUsersAgain) {
+  const auto &[path, text] = GetParam();
+  keepOutOfTheLog(text.text);
+  ASSERT_TRUE(desktop->target.copy(kOldClipboard));
+  const Value answer = testing_support::runTask(deliver(path, text.text));
+  EXPECT_EQ(answer, Value(true));
+  const TargetField::Report report =
+      desktop->target.reportOnceItHolds(text.text, std::chrono::seconds(60), kOldClipboard);
+  EXPECT_TRUE(sameText(report.text, text.text));
+  EXPECT_EQ(report.clipboard, kOldClipboard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, X11TextTable,
+                         ::testing::Combine(::testing::ValuesIn(kPaths),
+                                            ::testing::ValuesIn(kTexts)),
+                         [](const auto &info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+// The user's clipboard holds an image: the clipboard pastes put it back whole.
+TEST_F(X11Delivery, AnImageOnTheClipboardIsBackAfterAClipboardPaste) {
+  for (const Path &path : {kPaths[3], kPaths[1]}) {
+    SCOPED_TRACE(path.name);
+    desktop->target.clear();
+    ASSERT_TRUE(desktop->target.copyImage(48, 32, "ff3366cc"));
+    desktop->log->clear();
+    EXPECT_EQ(testing_support::runTask(deliver(path, "Bild bleibt")), Value(true));
+    EXPECT_EQ(desktop->target.reportOnceItHolds("Bild bleibt").text, "Bild bleibt");
+    EXPECT_EQ(desktop->target.image(), "48x32 ff3366cc");
+  }
+}
+
+// Another program copies while the paste waits: its copy stays on the clipboard, and the paste,
+// which nobody took (the keyboard focus is on no program), answers false.
+TEST_F(X11Delivery, ACopyOfAnotherProgramDuringTheWaitIsKept) {
+  for (const Path &path : {kPaths[1], kPaths[3]}) {
+    SCOPED_TRACE(path.name);
+    desktop->log->clear();
+    ASSERT_TRUE(desktop->target.copy(kOldClipboard));
+    HelperProcess copier;
+    ASSERT_TRUE(copier.start(
+        "TYPEFILL_CLIPBOARD_HISTORY_HELPER",
+        {"--copy-over", QString::fromStdString(typefill_x11::base64("neu kopiert"))}, "ready"));
+    typefill_x11::focusNoProgram();
+    const Value answer = testing_support::runTask(deliver(path, "Diktat"));
+    desktop->target.focus();
+    EXPECT_EQ(copier.readUntil("cop"), "ied");
+    EXPECT_EQ(answer, Value(false));
+    const auto &lines = desktop->log->lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), typefill::logline::kRestoreSkipped),
+              lines.end());
+    EXPECT_EQ(desktop->target.report().clipboard, "neu kopiert");
+  }
+}
+
+// Two deliveries at once arrive whole and in order.
+TEST_F(X11Delivery, TwoDeliveriesAtOnceArriveWholeAndInOrder) {
+  ASSERT_TRUE(desktop->target.copy(kOldClipboard));
+  auto first = std::make_shared<std::optional<engine::MethodReply>>();
+  auto second = std::make_shared<std::optional<engine::MethodReply>>();
+  engine::MethodChannel typefillChannel("typefill", desktop->engine.appMessenger());
+  engine::MethodChannel autopaste("lorvo_native_tools/autopaste", desktop->engine.appMessenger());
+  typefillChannel.invokeMethod("pasteIntoCursorViaClipboard",
+                               ValueMap{{"text", "Erster Teil über X11, "}},
+                               [first](const engine::MethodReply &r) { *first = r; });
+  autopaste.invokeMethod("autoPasteText", ValueMap{{"text", "zweiter Teil: Grüße!"}},
+                         [second](const engine::MethodReply &r) { *second = r; });
+  ASSERT_TRUE(testing_support::waitUntil([&] { return first->has_value() && second->has_value(); },
+                                         std::chrono::seconds(20)));
+  EXPECT_EQ((*first)->value, Value(true));
+  EXPECT_EQ((*second)->value, Value(true));
+  const std::string whole = "Erster Teil über X11, zweiter Teil: Grüße!";
+  const TargetField::Report report = desktop->target.reportOnceItHolds(whole);
+  EXPECT_EQ(report.text, whole);
+  EXPECT_EQ(report.clipboard, kOldClipboard);
+}
+
+// An owner of the clipboard that does not answer costs the paste the save's bound and no more:
+// its types are skipped with one line, and the paste goes on.
+TEST_F(X11Delivery, AFrozenClipboardOwnerIsSkippedWithinTheBound) {
+  TargetField owner;
+  ASSERT_TRUE(owner.ready());
+  ASSERT_TRUE(owner.copy(kOldClipboard));
+  desktop->target.focus();
+  ::kill(pid_t(owner.processId()), SIGSTOP);
+  struct Resume {
+    pid_t pid;
+    ~Resume() { ::kill(pid, SIGCONT); }
+  } resume{pid_t(owner.processId())};
+  const std::string text = "trotz eingefrorenem Besitzer";
+  keepOutOfTheLog(text);
+  EXPECT_EQ(testing_support::runTask(deliver(kPaths[1], text)), Value(true));
+  const auto &lines = desktop->log->lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], std::string(typefill::logline::kLateTypesSkipped) + "TARGETS");
+  EXPECT_EQ(desktop->target.reportOnceItHolds(text).text, text);
 }
 
 } // namespace

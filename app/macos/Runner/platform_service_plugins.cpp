@@ -140,12 +140,13 @@ const std::vector<PlatformArea> kAreas = {
      }},
     {"key_events",
      [](engine::ServiceRegistry &services, BackendKind kind) {
-       // Simulated typing takes its time from the (simulated) clock.
+       // Typing takes its time from the clock, and its waits run the run loop.
        std::shared_ptr<const platform::Clock> clock = services.find<platform::Clock>();
+       std::shared_ptr<platform::RunLoop> runLoop = services.find<platform::RunLoop>();
        installOne<platform::KeyEventSystem>(
            services, kind,
            [clock] { return std::make_shared<platform::SimulatedKeyEventSystem>(clock); },
-           platform::makeXTestKeyEventSystem);
+           [clock, runLoop] { return platform::makeXTestKeyEventSystem(runLoop, clock); });
      }},
     {"key_monitors",
      [](engine::ServiceRegistry &services, BackendKind kind) {
@@ -161,9 +162,12 @@ const std::vector<PlatformArea> kAreas = {
      }},
     {"pasteboard",
      [](engine::ServiceRegistry &services, BackendKind kind) {
+       // Reading another program's clipboard waits on the run loop and the clock.
+       std::shared_ptr<const platform::Clock> clock = services.find<platform::Clock>();
+       std::shared_ptr<platform::RunLoop> runLoop = services.find<platform::RunLoop>();
        installOne<platform::Pasteboard>(
            services, kind, [] { return std::make_shared<platform::SimulatedPasteboard>(); },
-           platform::makeSystemPasteboard);
+           [clock, runLoop] { return platform::makeSystemPasteboard(runLoop, clock); });
      }},
     {"paths",
      [](engine::ServiceRegistry &services, BackendKind kind) {

@@ -50,6 +50,7 @@ class ViaClipboardTable : public AutoPasteTest,
 
 TEST_P(ViaClipboardTable, OnlyTheBooleanTrueChoosesThePasteboard) {
   const ViaClipboardCase &c = GetParam();
+  sim.takePastesAfter(1ms);
   sim.pasteboard->simulateCopy({item({{"text/plain", "alt"}})});
   ValueMap arguments{{"text", kText}};
   if (c.viaClipboard) {
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ViaClipboardTable,
                                            ViaClipboardCase{"null", Value(), false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(AutoPasteTest, LogsEverySavedAndRestoredTypeAndPausesFixedTimes) {
+TEST_F(AutoPasteTest, LogsEverySavedAndRestoredTypeAndPausesInTheRunLoop) {
+  sim.takePastesAfter(1ms);
   sim.pasteboard->simulateCopy({item({{"text/plain", "hello"},
                                       {"text/html", "<b>hello</b>"},
                                       {"text/rtf", ""},
@@ -115,14 +117,15 @@ TEST_F(AutoPasteTest, LogsEverySavedAndRestoredTypeAndPausesFixedTimes) {
   EXPECT_EQ(
       sim.pasteboard->items(),
       std::vector<PasteboardItem>{item({{"text/plain", "hello"}, {"text/html", "<b>hello</b>"}})});
-  EXPECT_EQ(sim.time->pauses(),
-            (std::vector<std::chrono::microseconds>{100000us, 25000us, 50000us}));
+  // The fixed pauses before the keystroke, then the restore as soon as the paste was taken.
+  EXPECT_EQ(sim.time->pauses(), (std::vector<std::chrono::microseconds>{100000us, 25000us}));
   EXPECT_EQ(sim.strokeTimes(), std::vector<std::chrono::nanoseconds>{125ms});
-  EXPECT_EQ(sim.time->now(), 175ms);
-  EXPECT_TRUE(sim.time->slices().empty()) << "this paste sleeps instead of running the loop";
+  EXPECT_EQ(sim.time->now(), 126ms);
+  EXPECT_TRUE(sim.time->sleeps().empty()) << "the main loop must run during every pause";
 }
 
 TEST_F(AutoPasteTest, LogsPromisedOleAndPidTypesAndRestoresSeveralItems) {
+  sim.takePastesAfter(1ms);
   sim.pasteboard->simulateCopy({item({{"com.microsoft.ole.source.doc", "x"},
                                       {"image/png", std::nullopt},
                                       {"org.example.pid.12", "y"}}),
@@ -155,6 +158,7 @@ TEST_F(AutoPasteTest, LogsPromisedOleAndPidTypesAndRestoresSeveralItems) {
 }
 
 TEST_F(AutoPasteTest, EmptyPasteboardIsEmptiedAgainWithoutLines) {
+  sim.takePastesAfter(1ms);
   EXPECT_EQ(autoPaste(ValueMap{{"text", kText}, {"via_clipboard", true}}).value, Value(true));
   EXPECT_TRUE(sim.logLines().empty());
   EXPECT_TRUE(sim.pasteboard->items().empty());
@@ -172,19 +176,83 @@ TEST_F(AutoPasteTest, EmptyTextDoesNothingWhicheverPath) {
   EXPECT_EQ(sim.time->now(), 0ns);
 }
 
-TEST_F(AutoPasteTest, CopyOfAnotherProgramDuringThePauseIsKept) {
+struct WaitCase {
+  const char *name;
+  std::function<void(SimDelivery &)> arrange;
+  bool delivered;
+  std::string clipboardAfter;
+  std::vector<std::string> lastLines;
+};
+
+class AutoPasteWait : public AutoPasteTest, public ::testing::WithParamInterface<WaitCase> {};
+
+// The paste counts as taken only when the program in front asks for the text after Command+V;
+// our text stays on the pasteboard until then, and the old contents come back only while the
+// pasteboard is still ours.
+TEST_P(AutoPasteWait, AnswersWhetherTheProgramInFrontAskedForTheText) {
+  const WaitCase &c = GetParam();
   sim.pasteboard->simulateCopy({item({{"text/plain", "alt"}})});
-  sim.keys->onPosted([this](const platform::KeyboardEvent &e) {
-    if (e.keyCode == 9 && !e.keyDown) {
-      sim.time->scheduleExternal(10ms, [this] {
-        sim.pasteboard->simulateCopy({item({{"text/plain", "neu"}})});
-      });
-    }
-  });
-  EXPECT_EQ(autoPaste(ValueMap{{"text", kText}, {"via_clipboard", true}}).value, Value(true));
-  EXPECT_EQ(sim.pasteboard->string(), "neu");
-  EXPECT_EQ(sim.logLines().back(), typefill::logline::kRestoreSkipped);
+  c.arrange(sim);
+  const MethodReply reply = autoPaste(ValueMap{{"text", kText}, {"via_clipboard", true}});
+  ASSERT_EQ(reply.kind, MethodReply::Kind::Success);
+  EXPECT_EQ(reply.value, Value(c.delivered));
+  EXPECT_EQ(sim.pasteboard->string(), c.clipboardAfter);
+  const auto &lines = sim.logLines();
+  ASSERT_GE(lines.size(), c.lastLines.size());
+  EXPECT_EQ(std::vector<std::string>(lines.end() - std::ptrdiff_t(c.lastLines.size()), lines.end()),
+            c.lastLines);
+  EXPECT_TRUE(sim.time->sleeps().empty());
 }
+
+// Another program's actions, at `delay` after the Command+V key-up.
+std::function<void(SimDelivery &)> afterCommandV(std::chrono::nanoseconds delay,
+                                                 std::function<void(SimDelivery &)> action) {
+  return [delay, action](SimDelivery &s) {
+    s.keys->addObserver([&s, delay, action](const platform::KeyboardEvent &e) {
+      if (e.keyCode == 9 && !e.keyDown) {
+        s.time->scheduleExternal(delay, [&s, action] { action(s); });
+      }
+    });
+  };
+}
+
+void copyNew(SimDelivery &s) {
+  s.pasteboard->simulateCopy({item({{"text/plain", "neu"}})});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AutoPasteWait,
+    ::testing::Values(
+        WaitCase{"takenAfter300ms",
+                 afterCommandV(300ms, [](SimDelivery &s) { s.pasteboard->simulateDelivery(); }),
+                 true,
+                 "alt",
+                 {"=== CLIPBOARD RESTORED ==="}},
+        WaitCase{"neverTaken",
+                 [](SimDelivery &) {},
+                 false,
+                 "alt",
+                 {"=== CLIPBOARD RESTORED ===", typefill::logline::kPostPasteNotObserved}},
+        // A clipboard-history program reads the new contents at once, before the keystroke.
+        WaitCase{"onlyAHistoryReadBeforeTheKeystroke",
+                 [](SimDelivery &s) {
+                   s.time->scheduleOnMainLoop(110ms, [&s] { s.pasteboard->simulateDelivery(); });
+                 },
+                 false,
+                 "alt",
+                 {"=== CLIPBOARD RESTORED ===", typefill::logline::kPostPasteNotObserved}},
+        // The paste can no longer get our text; the other program's copy is kept.
+        WaitCase{"copyOfAnotherProgramBeforeTheRequest",
+                 afterCommandV(10ms, copyNew),
+                 false,
+                 "neu",
+                 {typefill::logline::kRestoreSkipped, typefill::logline::kPostPasteNotObserved}},
+        WaitCase{"copyOfAnotherProgramDuringThePauseBeforeTheKeystroke",
+                 [](SimDelivery &s) { s.time->scheduleExternal(110ms, [&s] { copyNew(s); }); },
+                 false,
+                 "neu",
+                 {typefill::logline::kPublishNotConfirmed, typefill::logline::kRestoreSkipped}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct FailureCase {
   const char *name;
@@ -199,6 +267,7 @@ TEST_P(AutoPasteFailure, LogsRestoresAndAnswersFalse) {
   const FailureCase &c = GetParam();
   const std::vector<PasteboardItem> before{item({{"text/plain", "alt"}})};
   sim.pasteboard->simulateCopy(before);
+  sim.takePastesAfter(1ms);
   c.arrange(sim);
   const MethodReply reply = autoPaste(ValueMap{{"text", kText}, {"via_clipboard", true}});
   ASSERT_EQ(reply.kind, MethodReply::Kind::Success);
@@ -291,7 +360,7 @@ TEST_F(AutoPasteTest, WaitsForATypefillPasteThatIsRunning) {
     if (e.keyDown) {
       atCommandV.push_back(sim.pasteboard->string());
     } else {
-      sim.time->scheduleExternal(30ms, [&] { sim.pasteboard->bumpChangeCount(); });
+      sim.time->scheduleExternal(30ms, [&] { sim.pasteboard->simulateDelivery(); });
     }
   });
   auto second = std::make_shared<std::optional<MethodReply>>();

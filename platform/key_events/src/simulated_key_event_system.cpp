@@ -32,6 +32,9 @@ std::shared_ptr<KeyEventSource> SimulatedKeyEventSystem::createSource() {
 
 void SimulatedKeyEventSystem::post(const KeyboardEvent &event) {
   posted_.push_back({event, clock_->now()});
+  for (const auto &observer : observers_) {
+    observer(event);
+  }
   if (onPosted_) {
     onPosted_(event);
   }

@@ -1,5 +1,11 @@
 #include "platform/key_events/xtest_key_event_system.h"
 
+#include "platform/clock/clock.h"
+#include "platform/run_loop/run_loop.h"
+
+// Before the X headers, whose macros clash with Qt's names.
+#include <QChar>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -8,8 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
-#include <thread>
 #include <vector>
 
 namespace platform {
@@ -86,9 +90,32 @@ public:
   }
 };
 
+// The two levels a spare key code carries for a character: a letter with case gets its lower
+// and upper form, so that X (which reads a lone letter as a lower/upper pair) types exactly the
+// one asked for, with Shift for the upper; any other character sits on both levels.
+struct KeyLevels {
+  KeySym lower;
+  KeySym upper;
+  bool shift; // the character is the upper level
+};
+
+KeyLevels levelsFor(char32_t cp) {
+  const char32_t lower = QChar::toLower(cp);
+  const char32_t upper = QChar::toUpper(cp);
+  if (lower != cp && QChar::toUpper(lower) == cp) {
+    return {keySymForCodePoint(lower), keySymForCodePoint(cp), true};
+  }
+  if (upper != cp && QChar::toLower(upper) == cp) {
+    return {keySymForCodePoint(cp), keySymForCodePoint(upper), false};
+  }
+  const KeySym keySym = keySymForCodePoint(cp);
+  return {keySym, keySym, false};
+}
+
 class XTestKeyEventSystem : public KeyEventSystem {
 public:
-  XTestKeyEventSystem() : display_(XOpenDisplay(nullptr)) {
+  XTestKeyEventSystem(std::shared_ptr<RunLoop> runLoop, std::shared_ptr<const Clock> clock)
+      : runLoop_(std::move(runLoop)), clock_(std::move(clock)), display_(XOpenDisplay(nullptr)) {
     if (display_ == nullptr) {
       return;
     }
@@ -101,9 +128,11 @@ public:
     if (display_ == nullptr) {
       return;
     }
-    for (const auto &[keySym, keyCode] : remapped_) {
-      KeySym none = NoSymbol;
-      XChangeKeyboardMapping(display_, keyCode, 1, &none, 1);
+    for (const SpareKey &spare : spares_) {
+      if (spare.character != 0) {
+        KeySym none[2] = {NoSymbol, NoSymbol};
+        XChangeKeyboardMapping(display_, spare.keyCode, 2, none, 1);
+      }
     }
     XSync(display_, False);
     XCloseDisplay(display_);
@@ -161,13 +190,31 @@ public:
   }
 
 private:
+  // A program reloads its keyboard map when it handles the notice of a change, and reads the
+  // map as it is then. A key code is remapped only when its last press is this old, so that the
+  // program in front has handled that press's map before the key gets a new character.
+  static constexpr std::chrono::milliseconds kReuseAge{50};
+
+  struct SpareKey {
+    KeyCode keyCode = 0;
+    char32_t character = 0; // 0: nothing mapped yet
+    std::chrono::nanoseconds lastUse{0};
+    std::uint64_t useOrder = 0;
+  };
+
+  struct KeyStroke {
+    KeyCode key;
+    bool shift;
+  };
+
   void fakeKey(KeyCode key, bool down) {
     if (key != 0) {
       XTestFakeKeyEvent(display_, key, down ? True : False, CurrentTime);
     }
   }
 
-  // Key codes to which the keyboard map gives no symbol: ours to map characters to.
+  // Key codes to which the keyboard map gives no symbol: ours to map characters to. All of
+  // them, so that a text with many distinct characters remaps as rarely as possible.
   void findSpareKeyCodes() {
     int minKeyCode = 0, maxKeyCode = 0;
     XDisplayKeycodes(display_, &minKeyCode, &maxKeyCode);
@@ -177,24 +224,22 @@ private:
     if (map == nullptr) {
       return;
     }
-    // From the top: the highest key codes are the least likely to be used by a keyboard.
-    for (int key = maxKeyCode; key >= minKeyCode && spare_.size() < 16; --key) {
+    for (int key = maxKeyCode; key >= minKeyCode; --key) {
       const KeySym *symbols = map + (key - minKeyCode) * perKeyCode;
       if (std::all_of(symbols, symbols + perKeyCode, [](KeySym s) { return s == NoSymbol; })) {
-        spare_.push_back(KeyCode(key));
+        spares_.push_back(SpareKey{KeyCode(key)});
       }
     }
     XFree(map);
   }
 
-  struct KeyStroke {
-    KeyCode key;
-    bool shift;
-  };
-
-  std::optional<KeyStroke> mappedStroke(KeySym keySym) {
+  // The key of the keyboard's own map that types `keySym` at its first or second level. Our
+  // spare keys are not the keyboard's: Xlib follows our own changes of the map, so it would find
+  // them too, bypassing their bookkeeping.
+  std::optional<KeyStroke> keyboardStroke(KeySym keySym) {
     const KeyCode key = XKeysymToKeycode(display_, keySym);
-    if (key == 0) {
+    if (key == 0 || std::any_of(spares_.begin(), spares_.end(),
+                                [key](const SpareKey &spare) { return spare.keyCode == key; })) {
       return std::nullopt;
     }
     if (XkbKeycodeToKeysym(display_, key, 0, 0) == keySym) {
@@ -206,63 +251,138 @@ private:
     return std::nullopt;
   }
 
-  // Maps `keySym` to a spare key code, taking the least recently mapped one when all are used.
-  std::optional<KeyStroke> remap(KeySym keySym) {
-    if (spare_.empty()) {
-      return std::nullopt;
-    }
-    const KeyCode key = spare_[nextSpare_];
-    nextSpare_ = (nextSpare_ + 1) % spare_.size();
-    for (auto it = remapped_.begin(); it != remapped_.end(); ++it) {
-      if (it->second == key) {
-        remapped_.erase(it);
-        break;
+  SpareKey *spareCarrying(char32_t cp) {
+    const KeyLevels levels = levelsFor(cp);
+    for (SpareKey &spare : spares_) {
+      // A key mapped for one case of a letter carries the other as well.
+      if (spare.character != 0 && levelsFor(spare.character).lower == levels.lower &&
+          levelsFor(spare.character).upper == levels.upper) {
+        return &spare;
       }
     }
-    KeySym symbol = keySym;
-    XChangeKeyboardMapping(display_, key, 1, &symbol, 1);
-    XSync(display_, False);
-    remapped_[keySym] = key;
-    // Programs reload their keyboard map when told of the change; give them the moment to do so
-    // before a key of the new map arrives.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return KeyStroke{key, false};
+    return nullptr;
   }
 
-  void typeText(const std::u16string &text) {
-    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
-    for (char32_t cp : codePoints(text)) {
-      const KeySym keySym = keySymForCodePoint(cp);
-      std::optional<KeyStroke> stroke = mappedStroke(keySym);
-      if (!stroke) {
-        stroke = remap(keySym);
-      }
-      if (!stroke) {
+  // The least recently used spare key that is not `busy`, once it is old enough to remap.
+  SpareKey *reusableSpare(const std::vector<KeyCode> &busy) {
+    SpareKey *oldest = nullptr;
+    for (SpareKey &spare : spares_) {
+      if (std::find(busy.begin(), busy.end(), spare.keyCode) != busy.end()) {
         continue;
       }
-      if (stroke->shift) {
-        fakeKey(shift, true);
+      if (oldest == nullptr || spare.useOrder < oldest->useOrder) {
+        oldest = &spare;
       }
-      fakeKey(stroke->key, true);
-      fakeKey(stroke->key, false);
-      if (stroke->shift) {
-        fakeKey(shift, false);
-      }
-      XSync(display_, False);
     }
+    if (oldest != nullptr && oldest->character != 0) {
+      const auto age = clock_->now() - oldest->lastUse;
+      if (age < kReuseAge) {
+        XFlush(display_);
+        runLoop_->runFor(kReuseAge - age);
+      }
+    }
+    return oldest;
   }
 
+  // Maps the characters of `pending` onto their spare keys, one change of the map for each run
+  // of neighbouring key codes, then waits for the server to have applied it.
+  void mapOntoSpares(std::vector<std::pair<KeyCode, char32_t>> &pending) {
+    if (pending.empty()) {
+      return;
+    }
+    std::sort(pending.begin(), pending.end());
+    for (std::size_t start = 0; start < pending.size();) {
+      std::size_t end = start + 1;
+      while (end < pending.size() && pending[end].first == pending[end - 1].first + 1) {
+        ++end;
+      }
+      std::vector<KeySym> symbols;
+      for (std::size_t i = start; i < end; ++i) {
+        const KeyLevels levels = levelsFor(pending[i].second);
+        symbols.push_back(levels.lower);
+        symbols.push_back(levels.upper);
+      }
+      XChangeKeyboardMapping(display_, pending[start].first, 2, symbols.data(), int(end - start));
+      start = end;
+    }
+    // The server has the new map before any key of it is pressed, so programs get the notice
+    // of the change ahead of those presses; no pause is needed.
+    XSync(display_, False);
+    pending.clear();
+  }
+
+  void press(const std::vector<KeyStroke> &strokes, KeyCode shift) {
+    for (const KeyStroke &stroke : strokes) {
+      if (stroke.shift) {
+        fakeKey(shift, true);
+      }
+      fakeKey(stroke.key, true);
+      fakeKey(stroke.key, false);
+      if (stroke.shift) {
+        fakeKey(shift, false);
+      }
+    }
+    XFlush(display_);
+  }
+
+  // Types the characters in batches: the keys a batch needs are mapped in one go, then pressed.
+  // A batch ends when every spare key is taken by it.
+  void typeText(const std::u16string &text) {
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+    std::vector<KeyStroke> batch;
+    std::vector<std::pair<KeyCode, char32_t>> pending;
+    std::vector<KeyCode> busy;
+    auto flush = [&] {
+      mapOntoSpares(pending);
+      press(batch, shift);
+      const auto now = clock_->now();
+      for (SpareKey &spare : spares_) {
+        if (std::find(busy.begin(), busy.end(), spare.keyCode) != busy.end()) {
+          spare.lastUse = now;
+        }
+      }
+      batch.clear();
+      busy.clear();
+    };
+    for (char32_t cp : codePoints(text)) {
+      if (auto stroke = keyboardStroke(keySymForCodePoint(cp))) {
+        batch.push_back(*stroke);
+        continue;
+      }
+      SpareKey *spare = spareCarrying(cp);
+      if (spare == nullptr) {
+        if (!spares_.empty() && busy.size() >= spares_.size()) {
+          flush();
+        }
+        spare = reusableSpare(busy);
+        if (spare == nullptr) {
+          continue; // the server has no spare key at all
+        }
+        spare->character = cp;
+        pending.emplace_back(spare->keyCode, cp);
+      }
+      if (std::find(busy.begin(), busy.end(), spare->keyCode) == busy.end()) {
+        busy.push_back(spare->keyCode);
+      }
+      spare->useOrder = ++useCounter_;
+      batch.push_back(KeyStroke{spare->keyCode, levelsFor(cp).shift});
+    }
+    flush();
+  }
+
+  std::shared_ptr<RunLoop> runLoop_;
+  std::shared_ptr<const Clock> clock_;
   Display *display_ = nullptr;
   bool xtest_ = false;
-  std::vector<KeyCode> spare_;
-  std::size_t nextSpare_ = 0;
-  std::map<KeySym, KeyCode> remapped_;
+  std::vector<SpareKey> spares_;
+  std::uint64_t useCounter_ = 0;
 };
 
 } // namespace
 
-std::shared_ptr<KeyEventSystem> makeXTestKeyEventSystem() {
-  return std::make_shared<XTestKeyEventSystem>();
+std::shared_ptr<KeyEventSystem> makeXTestKeyEventSystem(std::shared_ptr<RunLoop> runLoop,
+                                                        std::shared_ptr<const Clock> clock) {
+  return std::make_shared<XTestKeyEventSystem>(std::move(runLoop), std::move(clock));
 }
 
 } // namespace platform

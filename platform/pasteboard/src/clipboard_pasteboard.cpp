@@ -1,12 +1,17 @@
 // The system clipboard through Qt. On X11 the clipboard holds one item, served on request by the
 // program that owns it; this program owns it from the moment it writes until another program
-// copies. Two X11 facts shape the change count:
-//  - the contents do not change when another program pastes; what shows that a paste was taken
-//    is that program asking us for the data, so each such delivery counts as a change;
-//  - this program's own reads of its own contents are not deliveries and are not counted.
+// copies. Qt serves each request from the main loop through the mime data we handed it, so that
+// mime data sees every delivery of our contents as it happens: the delivery count. The change
+// count rises on our writes and when another program takes the clipboard; reads never raise it.
+// This program's own reads of its own contents are not deliveries.
 #include "platform/pasteboard/clipboard_pasteboard.h"
 
+#include "x11_selection_reader.h"
+#include "x11_server_time.h"
+
+#include <QAbstractNativeEventFilter>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QObject>
@@ -14,12 +19,46 @@
 
 #include <memory>
 
+#include <xcb/xcb.h>
+
 namespace platform {
 namespace {
 
 struct CountState {
   std::int64_t changeCount = 0;
+  std::int64_t deliveryCount = 0;
+  std::int64_t deliveriesSinceMark = 0;
+  bool marked = false;
+  // Server time of the mark; 0 when it could not be read (then arrival order decides).
+  std::uint32_t markTime = 0;
+  // The time stamp of the selection request that Qt is serving.
+  std::uint32_t requestTime = 0;
   bool readingOwnContents = false;
+};
+
+// X server times are milliseconds that wrap around.
+bool notBefore(std::uint32_t time, std::uint32_t reference) {
+  return std::int32_t(time - reference) >= 0;
+}
+
+// Sees every X event before Qt handles it; Qt serves a selection request right after, through
+// our mime data, so the request's time stamp is at hand there.
+class SelectionRequestWatcher : public QAbstractNativeEventFilter {
+public:
+  explicit SelectionRequestWatcher(std::shared_ptr<CountState> state) : state_(std::move(state)) {}
+
+  bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override {
+    if (eventType == "xcb_generic_event_t") {
+      const auto *event = static_cast<const xcb_generic_event_t *>(message);
+      if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST) {
+        state_->requestTime = reinterpret_cast<const xcb_selection_request_event_t *>(event)->time;
+      }
+    }
+    return false;
+  }
+
+private:
+  std::shared_ptr<CountState> state_;
 };
 
 // Mime data that notices when Qt hands its contents to another program.
@@ -29,8 +68,17 @@ public:
 
 protected:
   QVariant retrieveData(const QString &mimeType, QMetaType type) const override {
-    if (!state_->readingOwnContents) {
-      ++state_->changeCount;
+    // Qt answers a request for the list of types without asking here; a request for a type we
+    // do not hold delivers nothing.
+    if (!state_->readingOwnContents && QMimeData::hasFormat(mimeType)) {
+      ++state_->deliveryCount;
+      const std::uint32_t time = state_->requestTime;
+      // A request stamped CurrentTime says nothing about when it was made; clipboard-history
+      // programs send such requests, programs that paste stamp theirs with the key event's time.
+      if (state_->marked &&
+          (state_->markTime == 0 || (time != 0 && notBefore(time, state_->markTime)))) {
+        ++state_->deliveriesSinceMark;
+      }
     }
     return QMimeData::retrieveData(mimeType, type);
   }
@@ -57,7 +105,10 @@ bool isProtocolTarget(const QString &format) {
 
 class ClipboardPasteboard : public Pasteboard {
 public:
-  ClipboardPasteboard() : state_(std::make_shared<CountState>()) {
+  ClipboardPasteboard(std::shared_ptr<RunLoop> runLoop, std::shared_ptr<const Clock> clock)
+      : state_(std::make_shared<CountState>()), reader_(std::move(runLoop), std::move(clock)),
+        watcher_(state_) {
+    QCoreApplication::instance()->installNativeEventFilter(&watcher_);
     QObject::connect(clipboard(), &QClipboard::dataChanged, &receiver_, [state = state_] {
       // Our own writes are counted where they happen.
       if (!QGuiApplication::clipboard()->ownsClipboard()) {
@@ -66,7 +117,42 @@ public:
     });
   }
 
-  std::int64_t changeCount() const override { return state_->changeCount; }
+  // Qt learns that another program took the clipboard only when it handles the server's notice;
+  // asking the server who owns it now closes that gap, so a restore never overwrites a copy
+  // that another program has just made.
+  std::int64_t changeCount() const override {
+    if (ownerWindow_ != 0 && reader_.selectionOwner() != ownerWindow_) {
+      ownerWindow_ = 0;
+      ++state_->changeCount;
+    }
+    return state_->changeCount;
+  }
+  ~ClipboardPasteboard() override {
+    if (QCoreApplication::instance() != nullptr) {
+      QCoreApplication::instance()->removeNativeEventFilter(&watcher_);
+    }
+  }
+  ClipboardPasteboard(const ClipboardPasteboard &) = delete;
+  ClipboardPasteboard &operator=(const ClipboardPasteboard &) = delete;
+
+  std::int64_t deliveryCount() const override { return state_->deliveryCount; }
+  void markRequests() override {
+    state_->markTime = reader_.serverTime();
+    state_->deliveriesSinceMark = 0;
+    state_->marked = true;
+  }
+  std::int64_t deliveriesSinceMark() const override { return state_->deliveriesSinceMark; }
+
+  PasteboardRead readItems(std::chrono::nanoseconds budget) override {
+    // Our own contents are at hand; another owner's go through the bounded reader, never
+    // through Qt's read, which waits up to 5 s per type on the main thread.
+    // Qt's own belief can lag behind (it ignores a take that carries an older time stamp than
+    // ours), so the server decides.
+    if (ownerWindow_ != 0 && reader_.selectionOwner() == ownerWindow_) {
+      return {items(), {}};
+    }
+    return reader_.read(budget);
+  }
 
   std::vector<PasteboardItem> items() const override {
     OwnReadScope scope(*state_);
@@ -99,6 +185,7 @@ public:
   }
 
   std::int64_t clearContents() override {
+    ownerWindow_ = 0;
     clipboard()->clear(QClipboard::Clipboard);
     return ++state_->changeCount;
   }
@@ -130,22 +217,31 @@ private:
 
   // The clipboard takes the mime data; it is ours only if the window system gave us ownership.
   bool publish(QMimeData *mime) {
+    adoptServerTime(timeWindow_);
     clipboard()->setMimeData(mime, QClipboard::Clipboard);
     if (!clipboard()->ownsClipboard()) {
       return false;
     }
     ++state_->changeCount;
+    ownerWindow_ = reader_.selectionOwner();
     return true;
   }
 
   std::shared_ptr<CountState> state_;
+  mutable X11SelectionReader reader_;
+  // Never shown; its property changes bring the server's time (see adoptServerTime).
+  QWindow timeWindow_;
+  // The window through which Qt holds our contents; 0 while we hold none.
+  mutable std::uint32_t ownerWindow_ = 0;
+  SelectionRequestWatcher watcher_;
   QObject receiver_;
 };
 
 } // namespace
 
-std::shared_ptr<Pasteboard> makeSystemPasteboard() {
-  return std::make_shared<ClipboardPasteboard>();
+std::shared_ptr<Pasteboard> makeSystemPasteboard(std::shared_ptr<RunLoop> runLoop,
+                                                 std::shared_ptr<const Clock> clock) {
+  return std::make_shared<ClipboardPasteboard>(std::move(runLoop), std::move(clock));
 }
 
 } // namespace platform

@@ -11,6 +11,25 @@ std::optional<std::string> SimulatedPasteboard::string() const {
   return std::nullopt;
 }
 
+PasteboardRead SimulatedPasteboard::readItems(std::chrono::nanoseconds budget) {
+  readBudgets_.push_back(budget);
+  PasteboardRead read;
+  for (const PasteboardItem &item : items_) {
+    PasteboardItem kept;
+    for (const auto &representation : item.representations()) {
+      if (lateTypes_.count(representation.type) != 0) {
+        read.lateTypes.push_back(representation.type);
+      } else if (representation.data) {
+        kept.setData(representation.type, *representation.data);
+      } else {
+        kept.setPromised(representation.type);
+      }
+    }
+    read.items.push_back(std::move(kept));
+  }
+  return read;
+}
+
 std::int64_t SimulatedPasteboard::clearContents() {
   items_.clear();
   pendingString_.reset();

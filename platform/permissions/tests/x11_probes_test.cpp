@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -32,6 +36,11 @@ bool underCi() {
 
 TEST(X11Probes, TheTestServerOffersXTestAndRawKeyEvents) {
   REQUIRE_TEST_DISPLAY(display);
+  // A server that cannot be reached at all fails here, with the reason, rather than in a probe.
+  errno = 0;
+  Display *connection = XOpenDisplay(display->c_str());
+  ASSERT_NE(connection, nullptr) << "cannot connect to " << *display << ": " << std::strerror(errno);
+  XCloseDisplay(connection);
   EXPECT_TRUE(platform::x11_probes::offersXTest(display));
   EXPECT_TRUE(platform::x11_probes::rawKeyEventsSelectable(display));
   // Asking twice works the same: the probe leaves nothing selected or installed behind.

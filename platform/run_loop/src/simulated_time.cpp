@@ -48,8 +48,24 @@ void SimulatedTime::runOnce(std::chrono::nanoseconds maxDuration) {
   }
 }
 
+void SimulatedTime::runFor(std::chrono::nanoseconds duration) {
+  pauses_.push_back(std::chrono::duration_cast<std::chrono::microseconds>(duration));
+  const auto end = now_ + duration;
+  while (now_ < end) {
+    const auto slice = std::min(kSlice, end - now_);
+    const auto limit = now_ + slice;
+    if (!runFirstDue(limit, false)) {
+      now_ = limit;
+    }
+    if (QCoreApplication::instance() != nullptr) {
+      QCoreApplication::processEvents();
+    }
+  }
+}
+
 void SimulatedTime::sleepFor(std::chrono::microseconds duration) {
   pauses_.push_back(duration);
+  sleeps_.push_back(duration);
   const auto end = now_ + duration;
   while (runFirstDue(end, true)) {
   }

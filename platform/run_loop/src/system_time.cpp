@@ -28,6 +28,14 @@ public:
     bound.start(std::chrono::floor<std::chrono::milliseconds>(maxDuration));
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
+
+  void runFor(std::chrono::nanoseconds duration) override {
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    for (auto left = duration; left > std::chrono::nanoseconds::zero();
+         left = deadline - std::chrono::steady_clock::now()) {
+      runOnce(std::min(left, kSlice));
+    }
+  }
 };
 
 class ThreadSleeper : public Sleeper {

@@ -32,6 +32,21 @@ TEST(SimulatedTime, SleepAdvancesAndRunsOnlyOtherProgramsActions) {
   EXPECT_EQ(time.now(), 5ms);
 }
 
+TEST(SimulatedTime, RunForServesTheMainLoopInSlicesUntilTheEnd) {
+  SimulatedTime time;
+  std::vector<std::string> order;
+  time.scheduleOnMainLoop(
+      3ms, [&] { order.push_back("mainloop@" + std::to_string(time.now().count())); });
+  time.scheduleExternal(7ms,
+                        [&] { order.push_back("external@" + std::to_string(time.now().count())); });
+  time.scheduleOnMainLoop(12ms, [&] { order.push_back("late"); });
+  time.runFor(10ms);
+  EXPECT_EQ(time.now(), 10ms);
+  EXPECT_EQ(order, (std::vector<std::string>{"mainloop@3000000", "external@7000000"}));
+  EXPECT_EQ(time.pauses(), (std::vector<std::chrono::microseconds>{10000us}));
+  EXPECT_TRUE(time.sleeps().empty());
+}
+
 TEST(SimulatedTime, RunOnceHandlesOneSourceOrLetsTheSlicePass) {
   SimulatedTime time;
   int handled = 0;

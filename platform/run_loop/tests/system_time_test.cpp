@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QTimer>
 
 namespace {
 
@@ -21,6 +22,21 @@ TEST(SystemTime, RunLoopSliceHandlesQueuedWorkAndReturns) {
   // With nothing else to do, an idle slice returns once its bound has passed.
   loop->runOnce(std::chrono::nanoseconds(1s) / 240);
   EXPECT_LT(clock->now() - start, 2s);
+}
+
+TEST(SystemTime, RunForServesTimersAndQueuedWorkUntilItsEnd) {
+  auto loop = platform::makeMainRunLoop();
+  auto clock = platform::makeSystemClock();
+  bool delivered = false;
+  bool timerFired = false;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
+  QTimer::singleShot(5ms, [&] { timerFired = true; });
+  const auto before = clock->now();
+  loop->runFor(20ms);
+  EXPECT_TRUE(delivered);
+  EXPECT_TRUE(timerFired);
+  EXPECT_GE(clock->now() - before, 20ms);
 }
 
 TEST(SystemTime, ClockIsMonotonicAndSleeperPauses) {

@@ -37,6 +37,10 @@ public:
   void onPosted(std::function<void(const KeyboardEvent &)> handler) {
     onPosted_ = std::move(handler);
   }
+  // Also called after each post, before the `onPosted` handler; observers stay for good.
+  void addObserver(std::function<void(const KeyboardEvent &)> observer) {
+    observers_.push_back(std::move(observer));
+  }
 
   const std::vector<Posted> &posted() const { return posted_; }
   int sourcesCreated() const { return sourcesCreated_; }
@@ -49,6 +53,7 @@ private:
   std::set<std::uint16_t> failingKeys_;
   std::optional<ScreenPoint> pointer_ = ScreenPoint{};
   std::function<void(const KeyboardEvent &)> onPosted_;
+  std::vector<std::function<void(const KeyboardEvent &)>> observers_;
   std::vector<Posted> posted_;
   int sourcesCreated_ = 0;
 };

@@ -6,10 +6,16 @@
 
 namespace platform {
 
+class Clock;
+class RunLoop;
+
 // The X11 backend: events through the XTest extension on the display of $DISPLAY. Unicode text
-// is typed key by key, through spare key codes for characters the keyboard map lacks; the
-// Command flag becomes Control, the paste modifier of Linux programs. Answers a system without
-// sources when the display or XTest is missing.
-std::shared_ptr<KeyEventSystem> makeXTestKeyEventSystem();
+// is typed key by key, through every spare key code of the server for characters the keyboard
+// map lacks (a letter with case gets both its levels, so capitals arrive as capitals), reused
+// least recently used; a spare key whose last press is very recent is remapped only after a
+// short wait that runs `runLoop`. The Command flag becomes Control, the paste modifier of Linux
+// programs. Answers a system without sources when the display or XTest is missing.
+std::shared_ptr<KeyEventSystem> makeXTestKeyEventSystem(std::shared_ptr<RunLoop> runLoop,
+                                                        std::shared_ptr<const Clock> clock);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/pasteboard/pasteboard_item.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,6 +10,13 @@
 #include <vector>
 
 namespace platform {
+
+// What a bounded read of the pasteboard got: the items, and the types that their owner did not
+// deliver within the bound (left out of the items).
+struct PasteboardRead {
+  std::vector<PasteboardItem> items;
+  std::vector<std::string> lateTypes;
+};
 
 // The general pasteboard (the system clipboard), shared with every other program. Called on the
 // main thread.
@@ -19,9 +27,26 @@ public:
 
   virtual ~Pasteboard() = default;
 
-  // Rises whenever the contents change hands or change. Only comparisons of counts mean anything.
+  // Rises whenever the contents change hands or change (this program's writes, another
+  // program's copy); reading never raises it. Only comparisons of counts mean anything.
   virtual std::int64_t changeCount() const = 0;
+  // Rises each time contents that this program put on the pasteboard are handed to another
+  // program that asked for them: a paste, or the read of a clipboard-history program. Requests
+  // for the list of types only do not count. Only comparisons of counts mean anything.
+  virtual std::int64_t deliveryCount() const = 0;
+  // Starts counting the deliveries of requests that were made from now on. A program stamps its
+  // request with the time at which it made it (on X11, the server time of the event that led to
+  // it), so a clipboard-history read that began before the mark is not counted even when it
+  // arrives after it. A request without a time (X11's CurrentTime, as clipboard-history
+  // programs send) is not counted: programs that paste stamp theirs with the key event's time.
+  virtual void markRequests() = 0;
+  // Deliveries since the latest `markRequests` of requests made after it.
+  virtual std::int64_t deliveriesSinceMark() const = 0;
   virtual std::vector<PasteboardItem> items() const = 0;
+  // The items, waiting at most `budget` for another program that owns them; types that it does
+  // not deliver in time are left out and named in `lateTypes`. Runs the main loop while it
+  // waits; never blocks it for longer than a slice.
+  virtual PasteboardRead readItems(std::chrono::nanoseconds budget) = 0;
   // The plain text, nullopt when the pasteboard holds none.
   virtual std::optional<std::string> string() const = 0;
 

@@ -3,6 +3,7 @@
 #include "platform/pasteboard/pasteboard.h"
 
 #include <functional>
+#include <set>
 
 namespace platform {
 
@@ -11,7 +12,11 @@ namespace platform {
 class SimulatedPasteboard : public Pasteboard {
 public:
   std::int64_t changeCount() const override { return changeCount_; }
+  std::int64_t deliveryCount() const override { return deliveryCount_; }
+  void markRequests() override { deliveriesSinceMark_ = 0; }
+  std::int64_t deliveriesSinceMark() const override { return deliveriesSinceMark_; }
   std::vector<PasteboardItem> items() const override { return items_; }
+  PasteboardRead readItems(std::chrono::nanoseconds budget) override;
   std::optional<std::string> string() const override;
   std::int64_t clearContents() override;
   bool setString(const std::string &text) override;
@@ -21,6 +26,18 @@ public:
   void simulateCopy(std::vector<PasteboardItem> items);
   // A change that leaves the contents as they are (a program touching the pasteboard).
   void bumpChangeCount() { ++changeCount_; }
+  // Another program asks for the contents and gets them: a paste, or a clipboard-history read.
+  // `madeBeforeMark`: the request was made before the latest mark and arrives only now.
+  void simulateDelivery(bool madeBeforeMark = false) {
+    ++deliveryCount_;
+    if (!madeBeforeMark) {
+      ++deliveriesSinceMark_;
+    }
+  }
+  // The owner of these types does not deliver them: a bounded read reports them late.
+  void setLateTypes(std::set<std::string> types) { lateTypes_ = std::move(types); }
+  // The budget of every bounded read, in order.
+  const std::vector<std::chrono::nanoseconds> &readBudgets() const { return readBudgets_; }
 
   void setRefusesStrings(bool refuses) { refusesStrings_ = refuses; }
   void setRefusesWrites(bool refuses) { refusesWrites_ = refuses; }
@@ -35,7 +52,11 @@ public:
 private:
   std::vector<PasteboardItem> items_;
   std::optional<std::string> pendingString_;
+  std::set<std::string> lateTypes_;
+  std::vector<std::chrono::nanoseconds> readBudgets_;
   std::int64_t changeCount_ = 0;
+  std::int64_t deliveryCount_ = 0;
+  std::int64_t deliveriesSinceMark_ = 0;
   bool refusesStrings_ = false;
   bool refusesWrites_ = false;
   bool holdsBackStrings_ = false;

@@ -23,7 +23,11 @@ public:
   // `maxDuration` pass; then delivers the Qt events that are already queued, as the real loop
   // would.
   void runOnce(std::chrono::nanoseconds maxDuration) override;
+  // Runs the loop in slices until `duration` has passed: main-loop work and actions of other
+  // programs that fall due run at their time. Recorded as a pause.
+  void runFor(std::chrono::nanoseconds duration) override;
   // Lets the time pass; actions of other programs that fall due meanwhile run at their time.
+  // Recorded as a pause and as a sleep.
   void sleepFor(std::chrono::microseconds duration) override;
 
   // Another program acts at `delay` from now.
@@ -31,8 +35,10 @@ public:
   // Work of the main loop that becomes ready at `delay` from now.
   void scheduleOnMainLoop(std::chrono::nanoseconds delay, Action action);
 
-  // Every pause of the sleeper, in order.
+  // Every pause (a sleep or a `runFor`), in order.
   const std::vector<std::chrono::microseconds> &pauses() const { return pauses_; }
+  // Every sleep, in order: time in which the main loop did not run.
+  const std::vector<std::chrono::microseconds> &sleeps() const { return sleeps_; }
   // The longest wait of every run-loop slice, in order.
   const std::vector<std::chrono::nanoseconds> &slices() const { return slices_; }
 
@@ -50,6 +56,7 @@ private:
   std::chrono::nanoseconds now_{0};
   std::vector<Scheduled> scheduled_;
   std::vector<std::chrono::microseconds> pauses_;
+  std::vector<std::chrono::microseconds> sleeps_;
   std::vector<std::chrono::nanoseconds> slices_;
 };
 

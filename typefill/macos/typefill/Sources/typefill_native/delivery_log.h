@@ -19,6 +19,8 @@ constexpr const char *kPostPasteNotObserved =
     "old clipboard in this app";
 constexpr const char *kRestoreRefused =
     "AutoPasteTextService: failed to restore pasteboard contents";
+constexpr const char *kLateTypesSkipped =
+    "AutoPasteTextService: clipboard types not delivered in time were not saved: ";
 constexpr const char *kRestoreSkipped =
     "AutoPasteTextService: pasteboard changed during paste; keeping the new contents";
 

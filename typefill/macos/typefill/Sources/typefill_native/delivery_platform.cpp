@@ -27,11 +27,10 @@ std::shared_ptr<DeliveryPlatform> assembled(engine::ServiceRegistry &services) {
   set->runningApplications = services.find<platform::RunningApplications>();
   set->clock = services.find<platform::Clock>();
   set->runLoop = services.find<platform::RunLoop>();
-  set->sleeper = services.find<platform::Sleeper>();
   set->random = services.find<platform::RandomSource>();
   set->log = services.find<platform::SystemLog>();
   const bool complete = set->pasteboard && set->keyEvents && set->accessibility &&
-                        set->runningApplications && set->clock && set->runLoop && set->sleeper &&
+                        set->runningApplications && set->clock && set->runLoop &&
                         set->random && set->log;
   return complete ? set : nullptr;
 }
@@ -48,18 +47,16 @@ std::shared_ptr<DeliveryPlatform> DeliveryPlatform::forBackend(platform::Backend
     set->runningApplications = std::make_shared<platform::SimulatedRunningApplications>();
     set->clock = time;
     set->runLoop = time;
-    set->sleeper = time;
     set->random = std::make_shared<platform::SeededRandomSource>(1);
     set->log = std::make_shared<platform::SimulatedSystemLog>();
     return set;
   }
-  set->pasteboard = platform::makeSystemPasteboard();
-  set->keyEvents = platform::makeXTestKeyEventSystem();
-  set->accessibility = platform::makeX11Accessibility();
-  set->runningApplications = platform::makeProcRunningApplications();
   set->clock = platform::makeSystemClock();
   set->runLoop = platform::makeMainRunLoop();
-  set->sleeper = platform::makeThreadSleeper();
+  set->pasteboard = platform::makeSystemPasteboard(set->runLoop, set->clock);
+  set->keyEvents = platform::makeXTestKeyEventSystem(set->runLoop, set->clock);
+  set->accessibility = platform::makeX11Accessibility();
+  set->runningApplications = platform::makeProcRunningApplications();
   set->random = platform::makeSystemRandomSource();
   set->log = platform::makeSyslogSystemLog();
   return set;

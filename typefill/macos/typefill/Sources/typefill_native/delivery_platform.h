@@ -8,7 +8,6 @@
 #include "platform/run_loop/random_source.h"
 #include "platform/run_loop/run_loop.h"
 #include "platform/running_apps/running_applications.h"
-#include "platform/run_loop/sleeper.h"
 #include "platform/system_log/system_log.h"
 
 #include <memory>
@@ -20,7 +19,8 @@ class ServiceRegistry;
 namespace typefill {
 
 // The platform services that text delivery uses. One set serves every delivery plug-in of the
-// process, so that they share one pasteboard, one keyboard and one log.
+// process, so that they share one pasteboard, one keyboard and one log. There is no sleeper: every
+// wait of a delivery runs the run loop.
 struct DeliveryPlatform {
   std::shared_ptr<platform::Pasteboard> pasteboard;
   std::shared_ptr<platform::KeyEventSystem> keyEvents;
@@ -28,7 +28,6 @@ struct DeliveryPlatform {
   std::shared_ptr<platform::RunningApplications> runningApplications;
   std::shared_ptr<platform::Clock> clock;
   std::shared_ptr<platform::RunLoop> runLoop;
-  std::shared_ptr<platform::Sleeper> sleeper;
   std::shared_ptr<platform::RandomSource> random;
   std::shared_ptr<platform::SystemLog> log;
 

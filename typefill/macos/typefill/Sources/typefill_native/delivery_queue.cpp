@@ -7,9 +7,9 @@ DeliveryQueue &DeliveryQueue::shared() {
   return queue;
 }
 
-void DeliveryQueue::run(std::function<void()> delivery) {
+void DeliveryQueue::run(Delivery delivery, FailureHandler onFailure) {
+  waiting_.push_back({std::move(delivery), std::move(onFailure)});
   if (running_) {
-    waiting_.push_back(std::move(delivery));
     return;
   }
   running_ = true;
@@ -17,11 +17,20 @@ void DeliveryQueue::run(std::function<void()> delivery) {
     bool &running;
     ~Idle() { running = false; }
   } idle{running_};
-  delivery();
   while (!waiting_.empty()) {
-    std::function<void()> next = std::move(waiting_.front());
+    Entry next = std::move(waiting_.front());
     waiting_.pop_front();
-    next();
+    try {
+      next.delivery();
+    } catch (...) {
+      try {
+        if (next.onFailure) {
+          next.onFailure(std::current_exception());
+        }
+      } catch (...) {
+        // The failure has nowhere further to go; the next delivery must still run.
+      }
+    }
   }
 }
 

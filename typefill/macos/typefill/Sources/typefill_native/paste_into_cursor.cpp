@@ -112,7 +112,7 @@ bool PasteIntoCursor::pastePerGrapheme(const std::u16string &text, KeyEventSourc
       platform.log->write(logline::kNoKeyEvents);
       return false;
     }
-    platform.sleeper->sleepFor(std::chrono::microseconds(
+    platform.runLoop->runFor(std::chrono::microseconds(
         kGraphemePauseMicros + platform.random->uniformInt(0, kGraphemeJitterMicros)));
   }
   return true;
@@ -131,7 +131,7 @@ bool PasteIntoCursor::pasteSmart(const std::u16string &text, KeyEventSource &sou
       return false;
     }
     chunk.clear();
-    platform.sleeper->sleepFor(kChunkPause);
+    platform.runLoop->runFor(kChunkPause);
     return true;
   };
 
@@ -143,7 +143,7 @@ bool PasteIntoCursor::pasteSmart(const std::u16string &text, KeyEventSource &sou
       if (!(scalar == u"\t" ? postTab(source, platform) : postShiftReturn(source, platform))) {
         return false;
       }
-      platform.sleeper->sleepFor(kChunkPause);
+      platform.runLoop->runFor(kChunkPause);
       continue;
     }
     // A surrogate pair travels whole: a chunk that has no room for both units goes out first.

@@ -2,6 +2,7 @@
 
 #include "typefill_native/command_v.h"
 #include "typefill_native/delivery_log.h"
+#include "typefill_native/paste_wait.h"
 #include "typefill_native/pasteboard_snapshot.h"
 
 #include <vector>
@@ -15,40 +16,40 @@ bool PasteIntoCursorViaClipboard::paste(const std::string &text, const DeliveryP
   platform::Pasteboard &pasteboard = *platform.pasteboard;
   platform::SystemLog &log = *platform.log;
   const SnapshotOptions options{};
-  const SavedPasteboard saved = copyPasteboardItemsData(pasteboard, options);
+  const SavedPasteboard saved =
+      copyPasteboardItemsData(pasteboard, kPasteConfirmTimeout, options, log);
   const std::int64_t oldCount = pasteboard.changeCount();
-  pasteboard.clearContents();
-
-  // What this paste left on the pasteboard; the restore happens only while it is still there.
-  std::vector<platform::PasteboardItem> left = pasteboard.items();
+  // What the pasteboard counts while it holds what this paste put there; the restore happens
+  // only while it still does.
+  std::int64_t ourCount = pasteboard.clearContents();
   // Every failure puts the saved contents back before it answers false.
   auto fail = [&](const char *line) {
     log.write(line);
-    restoreIfStillOurs(saved, pasteboard, left, options, log);
+    restoreIfStillOurs(saved, pasteboard, ourCount, options, log);
     return false;
   };
 
   if (!pasteboard.setString(text)) {
     return fail(logline::kStringRefused);
   }
-  left = pasteboard.items();
+  ourCount = pasteboard.changeCount();
   if (!preflightPublish(platform, oldCount, text, kConfirmTimeout)) {
     return fail(logline::kPublishNotConfirmed);
   }
-  // Now that the pasteboard shows the text, this is what the paste left there.
-  left = pasteboard.items();
-  const std::int64_t pasteCount = pasteboard.changeCount();
+  // Reads of our text so far (a clipboard-history program reads every new owner at once) are
+  // not the paste: only a request after the keystroke is.
+  const PasteMark mark = markPasteboard(pasteboard);
 
   if (const char *failure = postCommandV(platform)) {
     return fail(failure);
   }
 
-  if (!awaitChangeAbove(platform, pasteCount)) {
-    restoreIfStillOurs(saved, pasteboard, left, options, log);
+  if (!awaitPasteTaken(platform, mark, kConfirmTimeout)) {
+    restoreIfStillOurs(saved, pasteboard, mark.ourChangeCount, options, log);
     log.write(logline::kPostPasteNotObserved);
     return false;
   }
-  return restoreIfStillOurs(saved, pasteboard, left, options, log);
+  return restoreIfStillOurs(saved, pasteboard, mark.ourChangeCount, options, log);
 }
 
 bool PasteIntoCursorViaClipboard::preflightPublish(const DeliveryPlatform &platform,
@@ -67,22 +68,6 @@ bool PasteIntoCursorViaClipboard::preflightPublish(const DeliveryPlatform &platf
   while (platform.clock->now() < deadline) {
     platform.runLoop->runOnce(kRunLoopSlice);
     if (ok()) {
-      return true;
-    }
-  }
-  return false;
-}
-
-bool PasteIntoCursorViaClipboard::awaitChangeAbove(const DeliveryPlatform &platform,
-                                                   std::int64_t pasteCount) {
-  const platform::Pasteboard &pasteboard = *platform.pasteboard;
-  if (pasteboard.changeCount() > pasteCount) {
-    return true;
-  }
-  const auto deadline = platform.clock->now() + kConfirmTimeout;
-  while (platform.clock->now() < deadline) {
-    platform.runLoop->runOnce(kRunLoopSlice);
-    if (pasteboard.changeCount() > pasteCount) {
       return true;
     }
   }

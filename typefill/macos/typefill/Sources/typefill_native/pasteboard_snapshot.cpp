@@ -57,11 +57,21 @@ private:
 
 } // namespace
 
-SavedPasteboard copyPasteboardItemsData(const platform::Pasteboard &pasteboard,
-                                        const SnapshotOptions &options) {
+SavedPasteboard copyPasteboardItemsData(platform::Pasteboard &pasteboard,
+                                        std::chrono::nanoseconds budget,
+                                        const SnapshotOptions &options,
+                                        platform::SystemLog &failureLog) {
   const DetailLog log(options.detailLog);
   SavedPasteboard saved;
-  const std::vector<platform::PasteboardItem> items = pasteboard.items();
+  platform::PasteboardRead read = pasteboard.readItems(budget);
+  if (!read.lateTypes.empty()) {
+    std::string names;
+    for (const std::string &type : read.lateTypes) {
+      names += (names.empty() ? "" : ", ") + type;
+    }
+    failureLog.write(std::string(logline::kLateTypesSkipped) + names);
+  }
+  const std::vector<platform::PasteboardItem> &items = read.items;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const std::string prefix = "Saved item " + std::to_string(i) + ": ";
     const std::vector<std::string> types = items[i].types();
@@ -151,9 +161,9 @@ bool restorePasteboardFromData(const SavedPasteboard &items, platform::Pasteboar
 }
 
 bool restoreIfStillOurs(const SavedPasteboard &items, platform::Pasteboard &pasteboard,
-                        const std::vector<platform::PasteboardItem> &left,
-                        const SnapshotOptions &options, platform::SystemLog &log) {
-  if (pasteboard.items() != left) {
+                        std::int64_t ourChangeCount, const SnapshotOptions &options,
+                        platform::SystemLog &log) {
+  if (pasteboard.changeCount() != ourChangeCount) {
     log.write(logline::kRestoreSkipped);
     return true;
   }

@@ -3,6 +3,8 @@
 #include "platform/pasteboard/pasteboard.h"
 #include "platform/system_log/system_log.h"
 
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,9 +31,11 @@ struct SnapshotOptions {
 };
 
 // Saves every item of the pasteboard, in order; an item whose types were all skipped is saved
-// empty.
-SavedPasteboard copyPasteboardItemsData(const platform::Pasteboard &pasteboard,
-                                        const SnapshotOptions &options);
+// empty. Waits at most `budget` for another program that owns the pasteboard; types it does not
+// deliver in time are not saved, and one line naming them (types only) goes to `log`.
+SavedPasteboard copyPasteboardItemsData(platform::Pasteboard &pasteboard,
+                                        std::chrono::nanoseconds budget,
+                                        const SnapshotOptions &options, platform::SystemLog &log);
 
 // Clears the pasteboard and writes the saved items back in their order; plain text that is valid
 // UTF-8 goes back as a string. Does nothing for an empty list. False when the pasteboard refused
@@ -40,12 +44,12 @@ bool restorePasteboardFromData(const SavedPasteboard &items, platform::Pasteboar
                                const SnapshotOptions &options);
 
 // The restore step of a paste: writes the saved contents back only while the pasteboard still
-// holds what the paste left there (`left`: its items after the paste's last write), so that a
-// copy the user made meanwhile is kept. A pasteboard that was empty before
-// the paste is emptied again. Logs to `log` when it keeps a newer copy or the pasteboard refuses
-// the restore; false only in the latter case.
+// holds what the paste left there (its change count is still `ourChangeCount`, the count after
+// the paste's last write), so that a copy the user made meanwhile is kept. A pasteboard that was
+// empty before the paste is emptied again. Logs to `log` when it keeps a newer copy or the
+// pasteboard refuses the restore; false only in the latter case.
 bool restoreIfStillOurs(const SavedPasteboard &items, platform::Pasteboard &pasteboard,
-                        const std::vector<platform::PasteboardItem> &left,
-                        const SnapshotOptions &options, platform::SystemLog &log);
+                        std::int64_t ourChangeCount, const SnapshotOptions &options,
+                        platform::SystemLog &log);
 
 } // namespace typefill

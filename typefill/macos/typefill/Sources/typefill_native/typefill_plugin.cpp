@@ -1,5 +1,6 @@
 #include "typefill_native/typefill_plugin.h"
 
+#include "typefill_native/delivery_failure.h"
 #include "typefill_native/delivery_queue.h"
 #include "typefill_native/method_arguments.h"
 #include "typefill_native/paste_into_cursor.h"
@@ -53,9 +54,11 @@ void TypefillPlugin::serve(const std::shared_ptr<DeliveryPlatform> &platform,
   }
   // The delivery may outlive this call when it has to wait for another one.
   std::shared_ptr<engine::MethodResult> reply = std::move(result);
-  DeliveryQueue::shared().run([deliver, platform, value = text->asString(), reply] {
-    reply->success(deliver(value, *platform));
-  });
+  DeliveryQueue::shared().run(
+      [deliver, platform, value = text->asString(), reply] {
+        reply->success(deliver(value, *platform));
+      },
+      [reply](std::exception_ptr failure) { answerDeliveryFailure(*reply, failure); });
 }
 
 } // namespace typefill

@@ -3,6 +3,7 @@
 #include "typefill_native/command_v.h"
 #include "typefill_native/delivery_log.h"
 #include "typefill_native/paste_into_cursor.h"
+#include "typefill_native/paste_wait.h"
 #include "typefill_native/pasteboard_snapshot.h"
 
 #include <vector>
@@ -24,29 +25,40 @@ bool AutoPasteTextService::pasteViaClipboard(const std::string &text,
   platform::Pasteboard &pasteboard = *platform.pasteboard;
   platform::SystemLog &log = *platform.log;
   const typefill::SnapshotOptions options{.skipEmptyData = true, .detailLog = platform.log.get()};
-  const typefill::SavedPasteboard saved = typefill::copyPasteboardItemsData(pasteboard, options);
-  platform.sleeper->sleepFor(kPauseAfterSave);
+  const typefill::SavedPasteboard saved =
+      typefill::copyPasteboardItemsData(pasteboard, typefill::kPasteConfirmTimeout, options, log);
+  platform.runLoop->runFor(kPauseAfterSave);
 
-  pasteboard.clearContents();
-  // What this paste left on the pasteboard; the restore happens only while it is still there.
-  std::vector<platform::PasteboardItem> left = pasteboard.items();
+  // The restore happens only while the pasteboard still holds what this paste put there.
+  std::int64_t ourCount = pasteboard.clearContents();
   auto fail = [&](const char *line) {
     log.write(line);
-    typefill::restoreIfStillOurs(saved, pasteboard, left, options, log);
+    typefill::restoreIfStillOurs(saved, pasteboard, ourCount, options, log);
     return false;
   };
   if (!pasteboard.setString(text)) {
     return fail(logline::kStringRefused);
   }
-  left = pasteboard.items();
-  platform.sleeper->sleepFor(kPauseAfterSet);
+  ourCount = pasteboard.changeCount();
+  // The pasteboard serves a clipboard-history program's read of the new contents meanwhile;
+  // that read is counted here and is not the paste.
+  platform.runLoop->runFor(kPauseAfterSet);
+  const typefill::PasteMark mark = typefill::markPasteboard(pasteboard);
+  if (mark.ourChangeCount != ourCount) {
+    // Another program copied during the pause: Command+V would paste its contents.
+    return fail(logline::kPublishNotConfirmed);
+  }
 
   if (const char *failure = postCommandV(platform)) {
     return fail(failure);
   }
-  platform.sleeper->sleepFor(kPauseAfterPaste);
-
-  return typefill::restoreIfStillOurs(saved, pasteboard, left, options, log);
+  // Our text stays on the pasteboard until the program in front has asked for it.
+  if (!typefill::awaitPasteTaken(platform, mark, kPasteTakenTimeout)) {
+    typefill::restoreIfStillOurs(saved, pasteboard, ourCount, options, log);
+    log.write(logline::kPostPasteNotObserved);
+    return false;
+  }
+  return typefill::restoreIfStillOurs(saved, pasteboard, ourCount, options, log);
 }
 
 } // namespace lorvo_native_tools

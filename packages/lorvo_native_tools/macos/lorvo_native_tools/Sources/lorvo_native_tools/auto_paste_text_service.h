@@ -8,20 +8,21 @@
 namespace lorvo_native_tools {
 
 // The deliveries of the channel "lorvo_native_tools/autopaste": typing (the same as typefill's)
-// and a clipboard paste with fixed pauses instead of confirmations, which logs every pasteboard
-// type it saves and restores. Both block the calling thread.
+// and a clipboard paste with fixed pauses before the keystroke, which logs every pasteboard type
+// it saves and restores. Every pause and wait runs the main run loop.
 class AutoPasteTextService {
 public:
   AutoPasteTextService() = delete;
 
   static constexpr std::chrono::microseconds kPauseAfterSave{100000};
   static constexpr std::chrono::microseconds kPauseAfterSet{25000};
-  static constexpr std::chrono::microseconds kPauseAfterPaste{50000};
+  // The longest wait after Command+V for the program in front to ask for the text.
+  static constexpr std::chrono::milliseconds kPasteTakenTimeout{600};
 
   // Types the text at the keyboard focus; true when every event was made and posted.
   static bool paste(const std::string &text, const typefill::DeliveryPlatform &platform);
-  // Saves the pasteboard, puts the text on it, posts Command+V and puts the saved contents
-  // back; true when Command+V was posted and the pasteboard took the text and its restore.
+  // Saves the pasteboard, puts the text on it, posts Command+V, waits until the program in front
+  // has asked for the text and puts the saved contents back; true when all of that happened.
   static bool pasteViaClipboard(const std::string &text,
                                 const typefill::DeliveryPlatform &platform);
 };

@@ -1,6 +1,7 @@
 #include "lorvo_native_tools/paste_text_plugin.h"
 
 #include "lorvo_native_tools/auto_paste_text_service.h"
+#include "typefill_native/delivery_failure.h"
 #include "typefill_native/delivery_queue.h"
 #include "typefill_native/method_arguments.h"
 
@@ -50,10 +51,12 @@ void PasteTextPlugin::serve(const std::shared_ptr<typefill::DeliveryPlatform> &p
   const bool clipboard =
       viaClipboard != nullptr && viaClipboard->ifBool() != nullptr && *viaClipboard->ifBool();
   std::shared_ptr<engine::MethodResult> reply = std::move(result);
-  typefill::DeliveryQueue::shared().run([platform, clipboard, value = text->asString(), reply] {
-    reply->success(clipboard ? AutoPasteTextService::pasteViaClipboard(value, *platform)
-                             : AutoPasteTextService::paste(value, *platform));
-  });
+  typefill::DeliveryQueue::shared().run(
+      [platform, clipboard, value = text->asString(), reply] {
+        reply->success(clipboard ? AutoPasteTextService::pasteViaClipboard(value, *platform)
+                                 : AutoPasteTextService::paste(value, *platform));
+      },
+      [reply](std::exception_ptr failure) { typefill::answerDeliveryFailure(*reply, failure); });
 }
 
 } // namespace lorvo_native_tools

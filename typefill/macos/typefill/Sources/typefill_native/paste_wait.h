@@ -1,0 +1,33 @@
+#pragma once
+
+#include "typefill_native/delivery_platform.h"
+
+#include <chrono>
+#include <cstdint>
+
+namespace typefill {
+
+// How long a clipboard paste waits for the pasteboard to show the text, for the paste to be
+// taken, and for another program's contents when it saves them.
+constexpr std::chrono::milliseconds kPasteConfirmTimeout{600};
+
+// Where a pasteboard stands when the paste keystroke is posted.
+struct PasteMark {
+  // The change count after our last write: a higher count means another program copied.
+  std::int64_t ourChangeCount = 0;
+};
+
+// Marks the pasteboard's requests: only a request made after this is the paste. A
+// clipboard-history program reads every new owner at once; its read was made before the mark,
+// even when it arrives later, and is not taken for the paste.
+PasteMark markPasteboard(platform::Pasteboard &pasteboard);
+
+// Waits until the program in front has taken the paste, that is until our contents were handed
+// to another program that asked for them after `mark`; runs the run loop in slices meanwhile, so
+// the pasteboard can serve the request. Ends early, answering false, when another program takes the
+// pasteboard before any such request (the paste can then no longer get our text). False after
+// `timeout`.
+bool awaitPasteTaken(const DeliveryPlatform &platform, const PasteMark &mark,
+                     std::chrono::nanoseconds timeout);
+
+} // namespace typefill
