@@ -25,6 +25,8 @@
 #include "platform/url_opener/url_opener_platform.h"
 #include "platform/window/simulated_window.h"
 
+#include "zorpa_utils/manual_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -99,6 +101,28 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
             time);
   EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedTime>(services.find<platform::Sleeper>()),
             time);
+}
+
+TEST(BackendTable, OnAManualClockTheSimulatedTimeIsThatClock) {
+  using namespace std::chrono_literals;
+  zorpa_utils::ScopedManualClock clock;
+  engine::ServiceRegistry services;
+  installPlatformServices(services, BackendKind::Simulated);
+  auto nativeClock = services.find<platform::Clock>();
+  auto runLoop = services.find<platform::RunLoop>();
+  ASSERT_NE(nativeClock, nullptr);
+  ASSERT_NE(runLoop, nullptr);
+  const auto start = nativeClock->now();
+  // The application's side moves the clock; the native side sees it ...
+  clock->advance(250ms);
+  EXPECT_EQ(nativeClock->now() - start, 250ms);
+  // ... and a wait of the native side moves the application's clock and fires its timers.
+  zorpa_utils::Lifetime owner;
+  bool fired = false;
+  clock->singleShot(50ms, owner, [&] { fired = true; });
+  runLoop->runFor(75ms);
+  EXPECT_TRUE(fired);
+  EXPECT_EQ(nativeClock->now() - start, 325ms);
 }
 
 TEST(BackendTable, AServiceInstalledBeforeIsKept) {
