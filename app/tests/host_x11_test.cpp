@@ -99,6 +99,33 @@ protected:
     }
   }
 
+  // Starts Lorvo on the real platform with folders of its own (no other Lorvo counts as
+  // running, no user file is touched) and waits for its window.
+  Window startLorvo() {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DISPLAY", displayName);
+    environment.insert("LORVO_PLATFORM", "linux");
+    environment.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
+    environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    environment.insert("XDG_DATA_HOME", home.path() + "/data");
+    environment.insert("XDG_STATE_HOME", home.path() + "/state");
+    QDir().mkpath(home.path() + "/runtime");
+    QFile::setPermissions(home.path() + "/runtime",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    lorvo.setProcessEnvironment(environment);
+    lorvo.start(qEnvironmentVariable("LORVO_EXECUTABLE"), {});
+    EXPECT_TRUE(lorvo.waitForStarted(10000));
+    Window window = None;
+    testing_support::waitUntil(
+        [&] {
+          window = windowOfProcess(display, lorvo.processId());
+          return window != None || lorvo.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(60));
+    return window;
+  }
+
   QString displayName;
   Display *display = nullptr;
   QTemporaryDir home;
@@ -106,29 +133,7 @@ protected:
 };
 
 TEST_F(HostOnX11, TheWindowIsSetUpAndClosingItEndsTheProgramWithZero) {
-  auto environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "xcb");
-  environment.insert("DISPLAY", displayName);
-  environment.insert("LORVO_PLATFORM", "linux");
-  // Folders of its own: no other Lorvo counts as running, no user file is touched.
-  environment.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
-  environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
-  environment.insert("XDG_DATA_HOME", home.path() + "/data");
-  environment.insert("XDG_STATE_HOME", home.path() + "/state");
-  QDir().mkpath(home.path() + "/runtime");
-  QFile::setPermissions(home.path() + "/runtime",
-                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  lorvo.setProcessEnvironment(environment);
-  lorvo.start(qEnvironmentVariable("LORVO_EXECUTABLE"), {});
-  ASSERT_TRUE(lorvo.waitForStarted(10000));
-
-  Window window = None;
-  ASSERT_TRUE(testing_support::waitUntil(
-      [&] {
-        window = windowOfProcess(display, lorvo.processId());
-        return window != None || lorvo.state() == QProcess::NotRunning;
-      },
-      std::chrono::seconds(60)));
+  const Window window = startLorvo();
   ASSERT_NE(window, None) << lorvo.readAllStandardError().toStdString();
 
   XSizeHints hints{};
@@ -175,6 +180,40 @@ TEST_F(HostOnX11, TheWindowIsSetUpAndClosingItEndsTheProgramWithZero) {
                         "answers on the session bus"),
             std::string::npos)
       << errors;
+}
+
+// A clear window background only where a compositor runs: then the window has a visual with
+// an alpha channel (depth 32). A compositor is the owner of _NET_WM_CM_S<screen>.
+TEST_F(HostOnX11, TheWindowIsTranslucentOnlyWhereACompositorRuns) {
+  for (bool compositor : {false, true}) {
+    SCOPED_TRACE(compositor);
+    Window owner = None;
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+    const Atom atom = XInternAtom(display, selection.c_str(), False);
+    if (compositor) {
+      owner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+      XSetSelectionOwner(display, atom, owner, CurrentTime);
+      XSync(display, False);
+      ASSERT_EQ(XGetSelectionOwner(display, atom), owner);
+    } else {
+      ASSERT_EQ(XGetSelectionOwner(display, atom), static_cast<Window>(None));
+    }
+    const Window window = startLorvo();
+    ASSERT_NE(window, None) << lorvo.readAllStandardError().toStdString();
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(display, window, &attributes), 0);
+    if (compositor) {
+      EXPECT_EQ(attributes.depth, 32);
+    } else {
+      EXPECT_NE(attributes.depth, 32);
+    }
+    lorvo.terminate();
+    ASSERT_TRUE(lorvo.waitForFinished(60000));
+    if (owner != None) {
+      XDestroyWindow(display, owner);
+      XSync(display, False);
+    }
+  }
 }
 
 } // namespace
