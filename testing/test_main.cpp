@@ -20,6 +20,7 @@ int main(int argc, char **argv) {
   setenv("XDG_CONFIG_HOME", (base + "/config").constData(), 1);
   setenv("XDG_DATA_HOME", (base + "/data").constData(), 1);
   setenv("XDG_CACHE_HOME", (base + "/cache").constData(), 1);
+  setenv("XDG_STATE_HOME", (base + "/state").constData(), 1);
   setenv("XDG_RUNTIME_DIR_FALLBACK", (base + "/runtime").constData(), 1);
 
   QApplication app(argc, argv);

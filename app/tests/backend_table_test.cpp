@@ -5,6 +5,8 @@
 #include "platform/accessibility/simulated_accessibility.h"
 #include "platform/audio/simulated_audio_player.h"
 #include "platform/audio/simulated_audio_recorder.h"
+#include "platform/crash_reporting/linux_crash_reporting.h"
+#include "platform/crash_reporting/simulated_crash_reporting.h"
 #include "platform/file_dialog/simulated_file_dialog.h"
 #include "platform/hid/simulated_hid_system.h"
 #include "platform/key_events/simulated_key_event_system.h"
@@ -22,6 +24,8 @@
 #include "platform/updater/simulated_updater.h"
 #include "platform/url_opener/url_opener_platform.h"
 #include "platform/window/simulated_window.h"
+
+#include "zorpa_utils/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +51,11 @@ TEST(BackendTable, EveryAreaIsListedOnce) {
   for (const PlatformArea &area : platformAreas()) {
     EXPECT_TRUE(names.insert(area.name).second) << area.name;
   }
-  const std::set<std::string> expected{"accessibility", "audio",          "file_dialog",
-                                       "hid",           "key_events",     "key_monitors",
-                                       "package_info",  "pasteboard",     "paths",
-                                       "permissions",   "preferences",    "run_loop",
-                                       "running_apps",  "secure_storage", "system_log",
-                                       "updater",       "url_opener",     "window"};
+  const std::set<std::string> expected{
+      "accessibility", "audio",        "crash_reporting", "file_dialog",  "hid",
+      "key_events",    "key_monitors", "package_info",    "pasteboard",   "paths",
+      "permissions",   "preferences",  "run_loop",        "running_apps", "secure_storage",
+      "system_log",    "updater",      "url_opener",      "window"};
   EXPECT_EQ(names, expected);
 }
 
@@ -80,6 +83,8 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
           is<platform::AudioRecorderPlatform, platform::SimulatedAudioRecorderPlatform>(
               "audio recorder"),
           is<platform::FileDialogPlatform, platform::SimulatedFileDialog>("file dialog"),
+          is<platform::CrashReportingPlatform, platform::SimulatedCrashReporting>(
+              "crash reporting"),
           is<platform::HidSystem, platform::SimulatedHidSystem>("HID"),
           is<platform::PackageInfoPlatform, platform::SimulatedPackageInfo>("package information"),
           is<platform::PermissionsPlatform, platform::SimulatedPermissions>("permissions"),
@@ -98,6 +103,28 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
             time);
 }
 
+TEST(BackendTable, OnAManualClockTheSimulatedTimeIsThatClock) {
+  using namespace std::chrono_literals;
+  zorpa_utils::ScopedManualClock clock;
+  engine::ServiceRegistry services;
+  installPlatformServices(services, BackendKind::Simulated);
+  auto nativeClock = services.find<platform::Clock>();
+  auto runLoop = services.find<platform::RunLoop>();
+  ASSERT_NE(nativeClock, nullptr);
+  ASSERT_NE(runLoop, nullptr);
+  const auto start = nativeClock->now();
+  // The application's side moves the clock; the native side sees it ...
+  clock->advance(250ms);
+  EXPECT_EQ(nativeClock->now() - start, 250ms);
+  // ... and a wait of the native side moves the application's clock and fires its timers.
+  zorpa_utils::Lifetime owner;
+  bool fired = false;
+  clock->singleShot(50ms, owner, [&] { fired = true; });
+  runLoop->runFor(75ms);
+  EXPECT_TRUE(fired);
+  EXPECT_EQ(nativeClock->now() - start, 325ms);
+}
+
 TEST(BackendTable, AServiceInstalledBeforeIsKept) {
   engine::ServiceRegistry services;
   auto preferences = std::make_shared<platform::SimulatedPreferences>();
@@ -114,6 +141,11 @@ TEST(BackendTable, AServiceInstalledBeforeIsKept) {
   EXPECT_NE(std::dynamic_pointer_cast<platform::DesktopUrlOpener>(
                 services.find<platform::UrlOpenerPlatform>()),
             nullptr);
+  // Crash reports go to the state folder of the environment (the tests' private one).
+  auto crashReporting = std::dynamic_pointer_cast<platform::LinuxCrashReporting>(
+      services.find<platform::CrashReportingPlatform>());
+  ASSERT_NE(crashReporting, nullptr);
+  EXPECT_EQ(crashReporting->folder(), qEnvironmentVariable("XDG_STATE_HOME") + "/Lorvo/crashes");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/audio/audio_player.h"
 #include "platform/audio/audio_recorder.h"
+#include "platform/crash_reporting/crash_reporting.h"
 #include "platform/file_dialog/file_dialog_platform.h"
 #include "platform/hid/hid_system.h"
 #include "platform/package_info/package_info.h"
@@ -105,12 +106,14 @@ namespace {
 
 TEST(HostRegistration, RegistersTheTableInOrderWithSharedRegistrars) {
   MainWindow window;
-  const std::vector<std::string> expected = {
-      "AudioPlayerPlugin",   "UpdaterPlugin",       "TypefillPlugin",
-      "LorvoNativeToolsPlugin", "FileDialogPlugin", "SecureStoragePlugin",
-      "ChordwatchPlugin",    "WindowPlugin",        "PackageInfoPlugin",
-      "PathsPlugin",         "AudioRecorderPlugin", "PreferencesStorePlugin",
-      "SqlitePlugin",        "UrlOpenerPlugin"};
+  const std::vector<std::string> expected = {"AudioPlayerPlugin",      "UpdaterPlugin",
+                                             "TypefillPlugin",         "LorvoNativeToolsPlugin",
+                                             "FileDialogPlugin",       "SecureStoragePlugin",
+                                             "ChordwatchPlugin",       "WindowPlugin",
+                                             "PackageInfoPlugin",      "PathsPlugin",
+                                             "AudioRecorderPlugin",    "CrashReportingPlugin",
+                                             "PreferencesStorePlugin", "SqlitePlugin",
+                                             "UrlOpenerPlugin"};
   EXPECT_EQ(registeredPluginKeys(), expected);
   EXPECT_EQ(window.viewController()->registeredKeys(), expected);
 }
@@ -130,6 +133,7 @@ TEST(HostRegistration, PlatformServicesAreInstalledForTheApplication) {
   EXPECT_NE(services.find<platform::PermissionsPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::AudioRecorderPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::AudioPlayerPlatform>(), nullptr);
+  EXPECT_NE(services.find<platform::CrashReportingPlatform>(), nullptr);
 }
 
 } // namespace

@@ -21,8 +21,7 @@ struct PluginEntry {
 // their services come from the backend table, installed before the first plug-in registers. The
 // host has no deep-link, context-menu, web-view, device-information, file-open dialog,
 // web-authentication, engine-context, analytics, sharing, drag-and-drop or bring-to-front
-// plug-ins; the application library calls none of them. Crash reporting joins at its place when
-// it is built.
+// plug-ins; the application library calls none of them.
 std::vector<PluginEntry> pluginTable() {
   return {
       {"AudioPlayerPlugin", {}},
@@ -39,6 +38,7 @@ std::vector<PluginEntry> pluginTable() {
       {"PackageInfoPlugin", {}},
       {"PathsPlugin", {}},
       {"AudioRecorderPlugin", {}},
+      {"CrashReportingPlugin", {}},
       {"PreferencesStorePlugin", {}},
       // The application library opens SQLite itself.
       {"SqlitePlugin", {}},

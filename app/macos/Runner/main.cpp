@@ -1,9 +1,13 @@
 // Lorvo: opens the main window, which starts the engine and the application library, and runs
 // the event loop until the window is closed. One Lorvo runs per user: a second start brings the
 // first one's window to the front and ends before it opens anything.
+#include "app_delegate.h"
 #include "main_window.h"
 #include "platform_notice.h"
 #include "single_instance.h"
+
+#include "engine/service_registry.h"
+#include "platform/backend_choice/backend_choice.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -16,6 +20,14 @@
 
 namespace {
 
+// The platform services live in the engine's registry, a static of the engine library that
+// would otherwise be destroyed only after `main` returns, when the application object is gone;
+// some services hold Qt objects (the clipboard's window) that must end before it. Declared right
+// after the application object, so it runs after the window and before the application ends.
+struct PlatformServicesEndBeforeTheApplication {
+  ~PlatformServicesEndBeforeTheApplication() { engine::ServiceRegistry::global().clear(); }
+};
+
 std::optional<std::string_view> environment(const char *name) {
   const char *value = std::getenv(name);
   return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
@@ -25,6 +37,7 @@ std::optional<std::string_view> environment(const char *name) {
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
+  PlatformServicesEndBeforeTheApplication servicesEnd;
   QApplication::setApplicationName("Lorvo");
   QApplication::setQuitOnLastWindowClosed(true);
 
@@ -73,6 +86,11 @@ int main(int argc, char **argv) {
                      }
                    });
   window.show();
+  // The simulated platform leaves the real desktop's idle sleep alone.
+  AppDelegate delegate({QDBusConnection::sessionBus(),
+                        platform::chosenBackend() == platform::BackendKind::Linux,
+                        {}});
+  delegate.applicationDidFinishLaunching(&window);
   const int code = QApplication::exec();
   if (parser.isSet(smokeTest)) {
     return started ? 0 : 1;

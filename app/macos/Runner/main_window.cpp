@@ -2,6 +2,13 @@
 
 #include "generated_plugin_registrant.h"
 
+#include "platform/package_info/build_package_info.h"
+#include "platform/window/qt_window.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
@@ -10,11 +17,20 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
   setWindowTitle(QString());
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
+  // A clear background shows the desktop only where a compositor runs (elsewhere X11 shows
+  // black); it must be chosen before the native window exists, which picks its visual then.
+  if (platform::QtWindow::desktopHasCompositor()) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
   setMinimumSize(kMinimumWidth, kMinimumHeight);
   resize(kInitialWidth, kInitialHeight);
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  buildMenuBar();
+  layout->setMenuBar(menuBar_);
   viewController_ = new engine::ViewController(this);
   layout->addWidget(viewController_);
 
@@ -22,6 +38,34 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
   resize(kInitialWidth, kInitialHeight);
 
   registerGeneratedPlugins(*viewController_);
+}
+
+void MainWindow::buildMenuBar() {
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setObjectName("mainMenuBar");
+  QMenu *applicationMenu = menuBar_->addMenu(QStringLiteral("Lorvo"));
+  applicationMenu->setObjectName("applicationMenu");
+  QAction *about = applicationMenu->addAction(QStringLiteral("About Lorvo"));
+  about->setObjectName("aboutMenuItem");
+  connect(about, &QAction::triggered, this, &MainWindow::showAbout);
+  applicationMenu->addSeparator();
+  QAction *quit = applicationMenu->addAction(QStringLiteral("Quit Lorvo"));
+  quit->setObjectName("quitMenuItem");
+  quit->setShortcut(QKeySequence::Quit);
+  // Closing the last window ends the program the usual way (exit code 0).
+  connect(quit, &QAction::triggered, this, &QWidget::close);
+}
+
+void MainWindow::showAbout() {
+  const platform::PackageInfo info = platform::BuildPackageInfo::ofThisBuild();
+  // Not modal: no nested event loop, and the window goes on working meanwhile.
+  auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Lorvo"),
+                              QStringLiteral("Lorvo %1 (%2)").arg(info.version, info.buildNumber),
+                              QMessageBox::Ok, this);
+  box->setObjectName("aboutBox");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  box->show();
 }
 
 void MainWindow::bringToFront() {

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QMenuBar>
+
 // The one window of Lorvo. It hosts the engine's view controller, which loads the application
 // library and shows its root widget; the native plug-ins are registered with the controller.
 class MainWindow : public QWidget {
@@ -13,6 +15,11 @@ public:
   explicit MainWindow(QWidget *parent = nullptr);
 
   engine::ViewController *viewController() const { return viewController_; }
+
+  // The window's menu bar; its first menu is the application menu ("About Lorvo", "Quit
+  // Lorvo"; the delegate adds "Check for Updates…" as its second item). Handed to the desktop's
+  // global menu where one is offered, else shown at the top of the window.
+  QMenuBar *mainMenuBar() const { return menuBar_; }
 
   // Shows the window in front of the others, restored when it was minimised (another start of
   // Lorvo asks for this).
@@ -24,5 +31,9 @@ public:
   static constexpr int kMinimumHeight = 120;
 
 private:
+  void buildMenuBar();
+  void showAbout();
+
   QPointer<engine::ViewController> viewController_;
+  QPointer<QMenuBar> menuBar_;
 };

@@ -6,6 +6,8 @@
 #include "platform/audio/linux_audio_recorder.h"
 #include "platform/audio/simulated_audio_player.h"
 #include "platform/audio/simulated_audio_recorder.h"
+#include "platform/crash_reporting/linux_crash_reporting.h"
+#include "platform/crash_reporting/simulated_crash_reporting.h"
 #include "platform/file_dialog/qt_file_dialog.h"
 #include "platform/file_dialog/simulated_file_dialog.h"
 #include "platform/hid/linux_hid_system.h"
@@ -14,9 +16,9 @@
 #include "platform/key_events/xtest_key_event_system.h"
 #include "platform/key_monitors/linux_key_monitor_service.h"
 #include "platform/key_monitors/simulated_key_monitor_service.h"
-#include "platform/pasteboard/clipboard_pasteboard.h"
 #include "platform/package_info/build_package_info.h"
 #include "platform/package_info/simulated_package_info.h"
+#include "platform/pasteboard/clipboard_pasteboard.h"
 #include "platform/pasteboard/simulated_pasteboard.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/permissions/linux_permissions.h"
@@ -38,6 +40,9 @@
 #include "platform/url_opener/url_opener_platform.h"
 #include "platform/window/qt_window.h"
 #include "platform/window/simulated_window.h"
+
+#include "engine/process_clock.h"
+#include "zorpa_utils/manual_clock.h"
 
 #include <QApplication>
 
@@ -69,11 +74,15 @@ QWidget *mainWindow() {
   return nullptr;
 }
 
-// Simulated time serves as clock, main run loop and sleeper at once.
+// Simulated time serves as clock, main run loop and sleeper at once. When the process runs on a
+// manual clock (a test installed one), the simulated time is that clock, so a simulated run has
+// one time source for both sides.
 void installRunLoop(engine::ServiceRegistry &services, BackendKind kind) {
   if (kind == BackendKind::Simulated && !services.find<platform::Clock>() &&
       !services.find<platform::RunLoop>() && !services.find<platform::Sleeper>()) {
-    auto time = std::make_shared<platform::SimulatedTime>();
+    auto manual = std::dynamic_pointer_cast<zorpa_utils::ManualClock>(engine::processClockSlot());
+    auto time = manual ? std::make_shared<platform::SimulatedTime>(manual)
+                       : std::make_shared<platform::SimulatedTime>();
     services.install<platform::Clock>(time);
     services.install<platform::RunLoop>(time);
     services.install<platform::Sleeper>(time);
@@ -103,12 +112,26 @@ const std::vector<PlatformArea> kAreas = {
     {"audio",
      [](engine::ServiceRegistry &services, BackendKind kind) {
        installOne<platform::AudioPlayerPlatform>(
-           services, kind, [] { return std::make_shared<platform::SimulatedAudioPlayerPlatform>(); },
+           services, kind,
+           [] { return std::make_shared<platform::SimulatedAudioPlayerPlatform>(); },
            platform::makeLinuxAudioPlayerPlatform);
        installOne<platform::AudioRecorderPlatform>(
            services, kind,
            [] { return std::make_shared<platform::SimulatedAudioRecorderPlatform>(); },
            [] { return platform::makeLinuxAudioRecorderPlatform(); });
+     }},
+    {"crash_reporting",
+     [](engine::ServiceRegistry &services, BackendKind kind) {
+       installOne<platform::CrashReportingPlatform>(
+           services, kind, [] { return std::make_shared<platform::SimulatedCrashReporting>(); },
+           [] {
+             const platform::PackageInfo info = platform::BuildPackageInfo::ofThisBuild();
+             return std::make_shared<platform::LinuxCrashReporting>(
+                 platform::LinuxCrashReporting::Settings{
+                     platform::LinuxCrashReporting::defaultFolder(),
+                     QStringLiteral("%1 (%2)").arg(info.version, info.buildNumber),
+                     {}});
+           });
      }},
     {"file_dialog",
      [](engine::ServiceRegistry &services, BackendKind kind) {
