@@ -81,6 +81,7 @@ void HistorySliverList::setRecordings(const std::vector<lorvo_db::Recording> &ro
       if (found != previous.end()) {
         // The row changed (an edit, a training submission): only its tile is built again.
         dropTile(found->second);
+        forgetHeight(found->second);
         previous.erase(found);
       }
       next.push_back(Entry{*row, nullptr, -1, -1});
@@ -88,6 +89,7 @@ void HistorySliverList::setRecordings(const std::vector<lorvo_db::Recording> &ro
   }
   for (auto &[id, gone] : previous) {
     dropTile(gone);
+    forgetHeight(gone);
   }
   entries_ = std::move(next);
   relayout();
@@ -109,14 +111,17 @@ std::vector<RecordingTile *> HistorySliverList::builtTiles() const {
 
 void HistorySliverList::dropTile(Entry &entry) {
   if (entry.tile) {
-    if (entry.height > 0 && entry.measuredAtWidth > 0) {
-      measuredTotal_ -= entry.height;
-      --measuredCount_;
-    }
     entry.tile->hide();
     // Later: the tile may be inside one of its own handlers (a tap that deleted its row).
     entry.tile->deleteLater();
     entry.tile = nullptr;
+  }
+}
+
+void HistorySliverList::forgetHeight(Entry &entry) {
+  if (entry.measuredAtWidth > 0) {
+    measuredTotal_ -= entry.height;
+    --measuredCount_;
   }
   entry.height = -1;
   entry.measuredAtWidth = -1;
@@ -175,8 +180,8 @@ void HistorySliverList::layoutPass() {
   // Distances from the bottom of the content.
   const int buildFrom = offset - viewportHeight / 2;
   const int buildTo = offset + viewportHeight + viewportHeight / 2;
-  const int keepFrom = offset - 2 * viewportHeight;
-  const int keepTo = offset + 3 * viewportHeight;
+  const int keepFrom = offset - viewportHeight;
+  const int keepTo = offset + 2 * viewportHeight;
   // A widget whose bottom is `bottom` above the content's bottom and that is `height` high.
   auto place = [&](QWidget *widget, int bottom, int height) {
     widget->setGeometry(x, viewportHeight - (bottom + height) + offset, contentWidth, height);
@@ -203,10 +208,7 @@ void HistorySliverList::layoutPass() {
         ++tilesBuilt_;
       }
       if (entry.measuredAtWidth != contentWidth) {
-        if (entry.measuredAtWidth > 0) {
-          measuredTotal_ -= entry.height;
-          --measuredCount_;
-        }
+        forgetHeight(entry);
         entry.height = std::max(1, entry.tile->heightForWidth(contentWidth));
         entry.measuredAtWidth = contentWidth;
         measuredTotal_ += entry.height;
@@ -218,7 +220,8 @@ void HistorySliverList::layoutPass() {
     } else if (entry.tile && (bottom + height < keepFrom || bottom > keepTo)) {
       dropTile(entry);
     } else if (entry.tile) {
-      place(entry.tile, bottom, height);
+      // Kept for scrolling back, but neither moved nor painted while out of view.
+      entry.tile->hide();
     }
     position = bottom + height;
   }

@@ -277,6 +277,43 @@ TEST_F(HistoryPageTest, LongListsBuildOnlyTheTilesInViewAndMoreAsTheyScroll) {
   EXPECT_LT(list()->tileAt(199)->y(), list()->tileAt(198)->y()) << "older rows stay above";
 }
 
+TEST_F(HistoryPageTest, RowsInViewMoveExactlyWithTheScrollWhileOthersAreDropped) {
+  std::vector<lorvo_db::Recording> rows;
+  for (int i = 0; i < 300; ++i) {
+    lorvo_db::Recording row;
+    row.id = lorvo_db::RecordingId::generate();
+    // Rows of one line and of several, so that estimated and measured heights differ.
+    row.generatedText = QStringLiteral("Diktat %1 ").arg(i).repeated(i % 3 == 0 ? 1 : 12);
+    row.createdAt = QDateTime::currentDateTime();
+    rows.push_back(row);
+  }
+  mountHistory();
+  list()->setRecordings(rows);
+  drainEvents();
+  QScrollBar *bar = list()->verticalScrollBar();
+  // Scrolled up step by step, as a wheel does, so that tiles below get dropped on the way.
+  for (int step = 0; step < 40; ++step) {
+    bar->setValue(bar->value() + 100);
+    drainEvents();
+  }
+  for (int step = 0; step < 10; ++step) {
+    RecordingTile *watched = nullptr;
+    for (RecordingTile *tile : list()->builtTiles()) {
+      if (tile->isVisible() && tile->y() > 0 && tile->y() < 300) {
+        watched = tile;
+        break;
+      }
+    }
+    ASSERT_NE(watched, nullptr);
+    const int before = watched->y();
+    const int built = list()->tilesBuilt();
+    bar->setValue(bar->value() + 100);
+    drainEvents();
+    EXPECT_EQ(watched->y(), before + 100) << "step " << step;
+    EXPECT_LE(list()->tilesBuilt() - built, 6) << "scrolling builds only the rows coming into view";
+  }
+}
+
 TEST_F(HistoryPageTest, BackGoesBackInTheNavigation) {
   mountHistory();
   navigation->changeState(SettingsNavigationState{});

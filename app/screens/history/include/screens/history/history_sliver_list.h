@@ -80,7 +80,9 @@ private:
   void relayout();
   void layoutPass();
   int estimatedHeight() const;
+  // Drops the tile; its measured height stays, so that rows above it keep their places.
   void dropTile(Entry &entry);
+  void forgetHeight(Entry &entry);
 
   std::vector<Entry> entries_; // newest first
   bool received_ = false;
