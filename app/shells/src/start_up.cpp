@@ -19,8 +19,10 @@ QCoro::Task<> lorvoMain(StartUpSteps steps) {
   std::shared_ptr<AppCore> core = co_await steps.buildAppCore();
   platform::CrashReportingOptions options;
   options.endpoint = platform::crashReportEndpointOfThisBuild();
-  co_await steps.startCrashReporting(std::move(options),
-                                     [runApp = steps.runApp, core] { runApp(core); });
+  // Named, not a temporary of the co_await expression: GCC 12 destroys such temporaries twice.
+  std::function<void()> onStarted = [runApp = steps.runApp, core] { runApp(core); };
+  QCoro::Task<> started = steps.startCrashReporting(std::move(options), std::move(onStarted));
+  co_await std::move(started);
 }
 
 std::unique_ptr<QWidget> buildRootView(std::shared_ptr<AppCore> core,
@@ -32,8 +34,7 @@ std::unique_ptr<QWidget> buildRootView(std::shared_ptr<AppCore> core,
   fillSlot(slot, background);
   auto *builder = new ServerCoreBuilder(
       core,
-      [core, loaderOptions](QWidget *context,
-                            std::shared_ptr<ServerCore> serverCore) -> QWidget * {
+      [core, loaderOptions](QWidget *context, std::shared_ptr<ServerCore> serverCore) -> QWidget * {
         if (!serverCore) {
           return new LoadingApp(context, loaderOptions.windowUtils);
         }

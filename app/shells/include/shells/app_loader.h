@@ -45,6 +45,8 @@ public:
   // The shell shown now (a LoadingApp, LoginApp or AuthenticatedApp).
   QWidget *shell() const { return shell_; }
   const SessionCoreView &shown() const { return follower_->shown(); }
+  // True while a signed-in core is being built.
+  bool isBuilding() const { return follower_->isBuilding(); }
 
 private:
   void show(const SessionCoreView &view);
