@@ -2,6 +2,8 @@
 
 #include "platform/accessibility/simulated_accessibility.h"
 #include "platform/accessibility/x11_accessibility.h"
+#include "platform/appearance/portal_system_appearance.h"
+#include "platform/appearance/simulated_system_appearance.h"
 #include "platform/audio/linux_audio_player.h"
 #include "platform/audio/linux_audio_recorder.h"
 #include "platform/audio/simulated_audio_player.h"
@@ -14,9 +16,9 @@
 #include "platform/key_events/xtest_key_event_system.h"
 #include "platform/key_monitors/linux_key_monitor_service.h"
 #include "platform/key_monitors/simulated_key_monitor_service.h"
-#include "platform/pasteboard/clipboard_pasteboard.h"
 #include "platform/package_info/build_package_info.h"
 #include "platform/package_info/simulated_package_info.h"
+#include "platform/pasteboard/clipboard_pasteboard.h"
 #include "platform/pasteboard/simulated_pasteboard.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/permissions/linux_permissions.h"
@@ -100,10 +102,17 @@ const std::vector<PlatformArea> kAreas = {
            services, kind, [] { return std::make_shared<platform::SimulatedAccessibility>(); },
            platform::makeX11Accessibility);
      }},
+    {"appearance",
+     [](engine::ServiceRegistry &services, BackendKind kind) {
+       installOne<platform::SystemAppearancePlatform>(
+           services, kind, [] { return std::make_shared<platform::SimulatedSystemAppearance>(); },
+           [] { return std::make_shared<platform::PortalSystemAppearance>(); });
+     }},
     {"audio",
      [](engine::ServiceRegistry &services, BackendKind kind) {
        installOne<platform::AudioPlayerPlatform>(
-           services, kind, [] { return std::make_shared<platform::SimulatedAudioPlayerPlatform>(); },
+           services, kind,
+           [] { return std::make_shared<platform::SimulatedAudioPlayerPlatform>(); },
            platform::makeLinuxAudioPlayerPlatform);
        installOne<platform::AudioRecorderPlatform>(
            services, kind,
