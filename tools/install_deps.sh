@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxtst-dev libxi-dev
   libudev-dev libpulse-dev
+  libunwind-dev
   xvfb xauth dbus dbus-x11 gnome-keyring
   fonts-dejavu-core
 )

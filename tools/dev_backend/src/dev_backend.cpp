@@ -422,6 +422,9 @@ DevBackend::Reply DevBackend::route(const LoggedRequest &request) {
   if (path == paths::kAppcast) {
     return isGet ? appcast() : wrongMethod();
   }
+  if (path == paths::kCrashReports) {
+    return isPost ? crashReport(request) : wrongMethod();
+  }
 
   const bool known = path == paths::kGetUser || path == paths::kGetUserSettings ||
                      path == paths::kUpdateUserSettings || path == paths::kSubmitFeedback ||
@@ -577,6 +580,16 @@ DevBackend::Reply DevBackend::updateUserSettings(const LoggedRequest &request, A
   }
   account.useRecordingsForTraining = it->get<bool>();
   return getUserSettings(account);
+}
+
+// A crash report is a text that starts with its own heading; it is kept in the request log.
+DevBackend::Reply DevBackend::crashReport(const LoggedRequest &request) {
+  if (!request.body.startsWith("Lorvo crash report\n")) {
+    return Reply{422, {}, errorBody("VALIDATION_ERROR", "not a crash report"), {}};
+  }
+  Json json = Json::object();
+  json["id"] = newId("crash_");
+  return Reply{200, {}, QByteArray::fromStdString(json.dump()), {}};
 }
 
 DevBackend::Reply DevBackend::submitFeedback(const LoggedRequest &request) {

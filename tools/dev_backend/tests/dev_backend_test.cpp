@@ -429,5 +429,35 @@ TEST_F(DevBackendTest, UnknownPathsAndWrongMethodsAreRefused) {
   EXPECT_EQ(send("POST", paths::kGetUser).status, 405);
 }
 
+TEST_F(DevBackendTest, CrashReportsAreAcceptedWithoutASessionAndLogged) {
+  struct Case {
+    const char *method;
+    QByteArray body;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"POST", "Lorvo crash report\nkind: fatal\nsignal: SIGSEGV (11)\n", 200},
+      {"POST", "Lorvo crash report\nkind: non-fatal\n", 200},
+      {"POST", "{\"not\": \"a report\"}", 422},
+      {"POST", "Lorvo crash report", 422},
+      {"GET", {}, 405},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.body.toStdString());
+    backend.clearLog();
+    QNetworkRequest r = request(paths::kCrashReports);
+    r.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain; charset=utf-8");
+    const Reply reply = finish(c.body.isEmpty() ? network.sendCustomRequest(r, c.method)
+                                                : network.sendCustomRequest(r, c.method, c.body));
+    EXPECT_EQ(reply.status, c.status);
+    if (c.status == 200) {
+      EXPECT_TRUE(reply.json().contains("id"));
+    }
+    const auto logged = backend.requestsTo(paths::kCrashReports);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].body, c.body);
+  }
+}
+
 } // namespace
 } // namespace dev_backend

@@ -31,6 +31,8 @@ inline constexpr const char *kSubmitFeedback = "/main/v1/submit_feedback";
 inline constexpr const char *kTranscribe = "/main/v1/transcribe";
 inline constexpr const char *kSubmitForTraining = "/main/v1/submit_for_training";
 inline constexpr const char *kAppcast = "/releases/appcast/appcast-macos.xml";
+// Crash reports of the program (one text report per POST, no session needed).
+inline constexpr const char *kCrashReports = "/crash-reports/v1/report";
 } // namespace paths
 
 // The one release the update feed of the development backend lists. The default release is
@@ -189,6 +191,7 @@ private:
   Reply transcribe(const LoggedRequest &request);
   Reply submitForTraining(const LoggedRequest &request);
   Reply appcast() const;
+  Reply crashReport(const LoggedRequest &request);
 
   Session &openSession(const Account &account);
   Session *sessionOfBearer(const LoggedRequest &request);

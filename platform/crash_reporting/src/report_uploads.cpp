@@ -1,0 +1,119 @@
+#include "report_uploads.h"
+
+#include "fatal_signal_handler.h"
+
+#include <QCoroNetworkReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+
+namespace platform::crash_uploads {
+
+namespace {
+
+constexpr int kTransferTimeoutMs = 30'000;
+
+const QRegularExpression &reportName() {
+  static const QRegularExpression pattern(
+      QStringLiteral("^(crash|nonfatal)-[0-9]+(-[0-9]+)*\\.txt$"));
+  return pattern;
+}
+
+} // namespace
+
+bool isUsableEndpoint(const QUrl &endpoint) {
+  if (!endpoint.isValid() || endpoint.isRelative() || endpoint.host().isEmpty()) {
+    return false;
+  }
+  const QString scheme = endpoint.scheme().toLower();
+  if (scheme == QLatin1String("https")) {
+    return true;
+  }
+  if (scheme != QLatin1String("http")) {
+    return false;
+  }
+  const QString host = endpoint.host();
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+    return true;
+  }
+  const QHostAddress address(host);
+  return !address.isNull() && address.isLoopback();
+}
+
+QStringList reportFiles(const QString &folder) {
+  QStringList files;
+  const QDir dir(folder);
+  const QFileInfoList entries =
+      dir.entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name);
+  for (const QFileInfo &entry : entries) {
+    if (reportName().match(entry.fileName()).hasMatch()) {
+      files.append(entry.absoluteFilePath());
+    }
+  }
+  return files;
+}
+
+void adoptPartialReports(const QString &folder) {
+  const QString suffix = QString::fromLatin1(fatal_signal_handler::kPartialSuffix);
+  const QDir dir(folder);
+  const QFileInfoList entries =
+      dir.entryInfoList({QStringLiteral("*") + suffix}, QDir::Files | QDir::NoSymLinks);
+  for (const QFileInfo &entry : entries) {
+    const QString finished = entry.absoluteFilePath().chopped(suffix.size());
+    if (reportName().match(QFileInfo(finished).fileName()).hasMatch() && !QFile::exists(finished)) {
+      QFile::rename(entry.absoluteFilePath(), finished);
+    }
+  }
+}
+
+QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> network,
+                                         QString folder, QUrl endpoint, qint64 maxReportBytes) {
+  UploadOutcome outcome;
+  const QStringList files = reportFiles(folder);
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    QFile file(files[i]);
+    if (file.size() > maxReportBytes || !file.open(QIODevice::ReadOnly)) {
+      ++outcome.kept;
+      outcome.problem = QStringLiteral("a report cannot be read or is too large");
+      continue;
+    }
+    const QByteArray body = file.read(maxReportBytes + 1);
+    file.close();
+
+    QNetworkRequest request(endpoint);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("text/plain; charset=utf-8"));
+    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(network->post(request, body));
+    QNetworkReply *raw = reply.get();
+    co_await raw;
+    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 200 && status < 300) {
+      if (QFile::remove(files[i])) {
+        ++outcome.sent;
+      } else {
+        // Sent, but it would be sent again next time; say so rather than count it as done.
+        ++outcome.kept;
+        outcome.problem = QStringLiteral("a sent report cannot be removed");
+      }
+      continue;
+    }
+    if (status == 0) {
+      // Nothing answered: the rest would fail the same way.
+      outcome.kept += static_cast<int>(files.size() - i);
+      outcome.problem = raw->errorString();
+      break;
+    }
+    ++outcome.kept;
+    outcome.problem = QStringLiteral("HTTP %1").arg(status);
+  }
+  co_return outcome;
+}
+
+} // namespace platform::crash_uploads

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+namespace platform::crash_uploads {
+
+// True for an absolute https address, or an http address on a loopback host.
+bool isUsableEndpoint(const QUrl &endpoint);
+
+// The finished reports in `folder` (fatal and non-fatal), oldest first. Links and folders are
+// left out.
+QStringList reportFiles(const QString &folder);
+
+// Gives reports that a crash left half-written their finished name, so they are sent too.
+void adoptPartialReports(const QString &folder);
+
+struct UploadOutcome {
+  int sent = 0;
+  int kept = 0;
+  // Why the last kept report stayed ("HTTP 500", the network's error text, ...).
+  QString problem;
+};
+
+// Sends every report of `folder` to `endpoint`, one POST each (text/plain, no redirect
+// followed), and removes a report after a 2xx answer. Any other status keeps it and goes on with
+// the next; no answer at all (the endpoint cannot be reached) keeps it and the rest. Main thread.
+QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> network,
+                                         QString folder, QUrl endpoint, qint64 maxReportBytes);
+
+} // namespace platform::crash_uploads

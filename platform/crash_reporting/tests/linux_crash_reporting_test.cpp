@@ -1,0 +1,342 @@
+#include "platform/crash_reporting/linux_crash_reporting.h"
+#include "platform/crash_reporting/simulated_crash_reporting.h"
+
+#include "report_uploads.h"
+
+#include "dev_backend/dev_backend.h"
+#include "testing/event_loop.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <stdexcept>
+#include <vector>
+
+namespace platform {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::SizeIs;
+
+class LinuxCrashReportingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(home.isValid());
+    folder = home.path() + "/state/Lorvo/crashes";
+    ASSERT_TRUE(backend.start());
+  }
+
+  std::unique_ptr<LinuxCrashReporting> makeReporting() {
+    return std::make_unique<LinuxCrashReporting>(LinuxCrashReporting::Settings{
+        folder, QStringLiteral("9.8.7 (42)"), [this](const QString &line) { log.append(line); }});
+  }
+
+  QUrl crashEndpoint() const {
+    return QUrl(QString::fromStdString(backend.baseUrl()) + dev_backend::paths::kCrashReports);
+  }
+
+  QStringList reports() const { return crash_uploads::reportFiles(folder); }
+
+  static QByteArray contentOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // Runs the test-only crash program; it starts crash reporting into `folder` and faults.
+  void crashWith(const char *signalName, int expectedSignal) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The sanitizers keep out of the way, so the signal reaches the program's own handler.
+    environment.insert("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
+                                       "handle_sigill=0:handle_abort=0:detect_leaks=0");
+    process.setProcessEnvironment(environment);
+    process.start(qEnvironmentVariable("LORVO_CRASH_TRIGGER"),
+                  {folder, QString::fromLatin1(signalName), QString::fromLatin1(kMarker)});
+    ASSERT_TRUE(process.waitForFinished(60'000)) << process.errorString().toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit)
+        << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.exitCode(), expectedSignal);
+  }
+
+  static constexpr const char *kMarker = "clipboard text that must not leak";
+
+  QTemporaryDir home;
+  QString folder;
+  QStringList log;
+  dev_backend::DevBackend backend;
+};
+
+TEST_F(LinuxCrashReportingTest, AFatalSignalLeavesOneReportWithSignalBacktraceVersionAndTime) {
+  struct Case {
+    const char *name;
+    int signal;
+  };
+  const std::vector<Case> cases = {
+      {"SIGSEGV", SIGSEGV}, {"SIGABRT", SIGABRT}, {"SIGBUS", SIGBUS},
+      {"SIGFPE", SIGFPE},   {"SIGILL", SIGILL},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(folder).removeRecursively();
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    crashWith(c.name, c.signal);
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+
+    const QStringList files = reports();
+    ASSERT_THAT(files, SizeIs(1));
+    EXPECT_THAT(QFileInfo(files[0]).fileName().toStdString(),
+                ::testing::MatchesRegex("crash-[0-9]+-[0-9]+-[0-9]+\\.txt"));
+    EXPECT_EQ(QFile(files[0]).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    const QString report = QString::fromUtf8(contentOf(files[0]));
+    EXPECT_TRUE(report.startsWith("Lorvo crash report\nkind: fatal\nversion: 9.8.7 (42)\n"))
+        << report.toStdString();
+    EXPECT_THAT(
+        report.toStdString(),
+        HasSubstr(QStringLiteral("signal: %1 (%2)\n").arg(c.name).arg(c.signal).toStdString()));
+    const QRegularExpressionMatch time = QRegularExpression("\ntime: ([0-9T:-]+Z)\n").match(report);
+    ASSERT_TRUE(time.hasMatch());
+    const qint64 at = QDateTime::fromString(time.captured(1), Qt::ISODate).toSecsSinceEpoch();
+    EXPECT_GE(at, before);
+    EXPECT_LE(at, after);
+    // The crashing thread's frames, named and placed in their module.
+    EXPECT_THAT(report.toStdString(), HasSubstr("\nbacktrace:\n#0 0x"));
+    EXPECT_THAT(report.toStdString(), HasSubstr(" lorvo_crash_test_fault+0x"));
+    EXPECT_THAT(report.toStdString(), HasSubstr(" main+0x"));
+    EXPECT_THAT(report.toStdString(), HasSubstr("crash_reporting_trigger+0x"));
+    EXPECT_THAT(report.toStdString(), Not(HasSubstr(kMarker)));
+    EXPECT_THAT(QDir(folder).entryList({"*.partial"}, QDir::Files), IsEmpty());
+  }
+}
+
+TEST_F(LinuxCrashReportingTest, TheNextStartSendsTheReportToTheEndpointAndRemovesIt) {
+  crashWith("SIGSEGV", SIGSEGV);
+  ASSERT_THAT(reports(), SizeIs(1));
+  const QByteArray report = contentOf(reports()[0]);
+
+  auto reporting = makeReporting();
+  int startedCalls = 0;
+  testing_support::runTask(reporting->start({crashEndpoint()}, [&] { ++startedCalls; }));
+  EXPECT_EQ(startedCalls, 1);
+  testing_support::runTask(reporting->uploadsFinished());
+
+  const auto sent = backend.requestsTo(dev_backend::paths::kCrashReports);
+  ASSERT_THAT(sent, SizeIs(1));
+  EXPECT_EQ(sent[0].method, "POST");
+  EXPECT_EQ(sent[0].body, report);
+  EXPECT_THAT(reports(), IsEmpty());
+  EXPECT_THAT(log, ::testing::ElementsAre("Crash reporting: sent 1 report"));
+}
+
+TEST_F(LinuxCrashReportingTest, AReportIsKeptUnlessTheEndpointAnswers2xx) {
+  struct Case {
+    int status;
+    const char *logged;
+  };
+  const std::vector<Case> cases = {
+      {500, "Crash reporting: sent 0 reports, kept 1 report (HTTP 500)"},
+      {404, "Crash reporting: sent 0 reports, kept 1 report (HTTP 404)"},
+      {302, "Crash reporting: sent 0 reports, kept 1 report (HTTP 302)"},
+      {429, "Crash reporting: sent 0 reports, kept 1 report (HTTP 429)"},
+  };
+  crashWith("SIGABRT", SIGABRT);
+  ASSERT_THAT(reports(), SizeIs(1));
+  const QByteArray report = contentOf(reports()[0]);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.status);
+    log.clear();
+    backend.clearLog();
+    dev_backend::ScriptedReply refusal;
+    refusal.status = c.status;
+    if (c.status == 302) {
+      refusal.headers.push_back({"Location", QByteArray::fromStdString(backend.baseUrl()) +
+                                                 dev_backend::paths::kCrashReports});
+    }
+    backend.scriptNext(dev_backend::paths::kCrashReports, refusal);
+    auto reporting = makeReporting();
+    testing_support::runTask(reporting->start({crashEndpoint()}, [] {}));
+    testing_support::runTask(reporting->uploadsFinished());
+    EXPECT_THAT(backend.requestsTo(dev_backend::paths::kCrashReports), SizeIs(1));
+    ASSERT_THAT(reports(), SizeIs(1));
+    EXPECT_EQ(contentOf(reports()[0]), report);
+    EXPECT_THAT(log, ::testing::ElementsAre(c.logged));
+  }
+}
+
+TEST_F(LinuxCrashReportingTest, AnUnreachableEndpointKeepsEveryReport) {
+  crashWith("SIGILL", SIGILL);
+  crashWith("SIGFPE", SIGFPE);
+  ASSERT_THAT(reports(), SizeIs(2));
+  const QUrl endpoint = crashEndpoint();
+  backend.stop();
+  auto reporting = makeReporting();
+  testing_support::runTask(reporting->start({endpoint}, [] {}));
+  testing_support::runTask(reporting->uploadsFinished());
+  EXPECT_THAT(reports(), SizeIs(2));
+  ASSERT_THAT(log, SizeIs(1));
+  EXPECT_THAT(log[0].toStdString(), HasSubstr("Crash reporting: sent 0 reports, kept 2 reports ("));
+}
+
+TEST_F(LinuxCrashReportingTest, WithoutAUsableEndpointReportsStayAndTheirCountIsLogged) {
+  crashWith("SIGSEGV", SIGSEGV);
+  crashWith("SIGBUS", SIGBUS);
+  struct Case {
+    QUrl endpoint;
+    const char *logged;
+  };
+  const std::vector<Case> cases = {
+      {QUrl(), "Crash reporting: 2 reports wait in %1; none is sent, as no endpoint is set"},
+      {QUrl("http://crashes.example.org/report"),
+       "Crash reporting: the endpoint is not used, as it is not an https address (http only on a "
+       "loopback host); 2 reports wait in %1"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.endpoint.toString().toStdString());
+    log.clear();
+    auto reporting = makeReporting();
+    bool started = false;
+    testing_support::runTask(reporting->start({c.endpoint}, [&] { started = true; }));
+    testing_support::runTask(reporting->uploadsFinished());
+    EXPECT_TRUE(started);
+    EXPECT_THAT(reports(), SizeIs(2));
+    EXPECT_THAT(log, ::testing::ElementsAre(QString::fromLatin1(c.logged).arg(folder)));
+  }
+  EXPECT_THAT(backend.requests(), IsEmpty());
+}
+
+TEST_F(LinuxCrashReportingTest, EndpointsMustBeHttpsOrLoopbackHttp) {
+  struct Case {
+    const char *endpoint;
+    bool usable;
+  };
+  const std::vector<Case> cases = {
+      {"https://crashes.example.org/api/1/report?key=abc", true},
+      {"http://127.0.0.1:8787/crash-reports/v1/report", true},
+      {"http://localhost:9/x", true},
+      {"http://[::1]:9/x", true},
+      {"http://crashes.example.org/report", false},
+      {"http://127.0.0.1.example.org/report", false},
+      {"ftp://127.0.0.1/report", false},
+      {"file:///tmp/report", false},
+      {"/relative/report", false},
+      {"", false},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(crash_uploads::isUsableEndpoint(QUrl(QString::fromLatin1(c.endpoint))), c.usable)
+        << c.endpoint;
+  }
+}
+
+TEST_F(LinuxCrashReportingTest, NonFatalErrorsBecomeOneLineReportsAndAreSentOnceStarted) {
+  auto reporting = makeReporting();
+  // Before the start the error is kept on disk only.
+  reporting->reportNonFatal({"loading the settings", "file is broken\nsecond line"});
+  ASSERT_THAT(reports(), SizeIs(1));
+  const QString text = QString::fromUtf8(contentOf(reports()[0]));
+  EXPECT_TRUE(text.startsWith("Lorvo crash report\nkind: non-fatal\nversion: 9.8.7 (42)\ntime: "))
+      << text.toStdString();
+  EXPECT_TRUE(text.endsWith("\nwhat: loading the settings\nmessage: file is broken second line\n"))
+      << text.toStdString();
+  EXPECT_THAT(backend.requests(), IsEmpty());
+
+  testing_support::runTask(reporting->start({crashEndpoint()}, [] {}));
+  testing_support::runTask(reporting->uploadsFinished());
+  EXPECT_THAT(backend.requestsTo(dev_backend::paths::kCrashReports), SizeIs(1));
+  EXPECT_THAT(reports(), IsEmpty());
+
+  // Once started, each error is sent as it comes.
+  reporting->reportNonFatal({"pasting", "no window"});
+  testing_support::runTask(reporting->uploadsFinished());
+  const auto sent = backend.requestsTo(dev_backend::paths::kCrashReports);
+  ASSERT_THAT(sent, SizeIs(2));
+  EXPECT_THAT(sent[1].body.toStdString(), HasSubstr("\nwhat: pasting\nmessage: no window\n"));
+  EXPECT_THAT(reports(), IsEmpty());
+}
+
+TEST_F(LinuxCrashReportingTest, NonFatalErrorsOfOneRunAreCapped) {
+  auto reporting = makeReporting();
+  const QString longText(5000, QLatin1Char('x'));
+  for (int i = 0; i < LinuxCrashReporting::kMaxNonFatalReportsPerRun + 5; ++i) {
+    reporting->reportNonFatal({"work", longText});
+  }
+  const QStringList files = reports();
+  EXPECT_THAT(files, SizeIs(LinuxCrashReporting::kMaxNonFatalReportsPerRun));
+  EXPECT_THAT(log,
+              ::testing::ElementsAre(
+                  "Crash reporting: more than 20 errors in this run; later ones are not kept"));
+  EXPECT_LT(contentOf(files[0]).size(), LinuxCrashReporting::kMaxNonFatalMessageLength + 200);
+}
+
+TEST_F(LinuxCrashReportingTest, AHalfWrittenReportIsSentAtTheNextStart) {
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile partial(folder + "/crash-1700000000-10-10.txt.partial");
+  ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+  partial.write("Lorvo crash report\nkind: fatal\nversion: 9.8.7 (42)\nbacktrace:\n#0 0x1");
+  partial.close();
+  // Files that are no reports of ours are left alone.
+  QFile other(folder + "/notes.txt");
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+  other.close();
+
+  auto reporting = makeReporting();
+  testing_support::runTask(reporting->start({crashEndpoint()}, [] {}));
+  testing_support::runTask(reporting->uploadsFinished());
+  const auto sent = backend.requestsTo(dev_backend::paths::kCrashReports);
+  ASSERT_THAT(sent, SizeIs(1));
+  EXPECT_THAT(sent[0].body.toStdString(), HasSubstr("kind: fatal"));
+  EXPECT_THAT(QDir(folder).entryList(QDir::Files), ::testing::ElementsAre("notes.txt"));
+}
+
+TEST_F(LinuxCrashReportingTest, StartsOnceAndCallsItsCallbackOnALaterTurn) {
+  auto reporting = makeReporting();
+  bool started = false;
+  QCoro::Task<> starting = reporting->start({}, [&] { started = true; });
+  EXPECT_FALSE(started);
+  testing_support::runTask(std::move(starting));
+  EXPECT_TRUE(started);
+  bool again = false;
+  EXPECT_THROW(testing_support::runTask(reporting->start({}, [&] { again = true; })),
+               std::logic_error);
+  EXPECT_FALSE(again);
+}
+
+TEST(CrashReportFolderTest, FollowsTheStateHomeOrFallsBackToTheHomeFolder) {
+  const QByteArray saved = qgetenv("XDG_STATE_HOME");
+  qputenv("XDG_STATE_HOME", "/srv/state");
+  EXPECT_EQ(LinuxCrashReporting::defaultFolder(), "/srv/state/Lorvo/crashes");
+  qputenv("XDG_STATE_HOME", "relative/state");
+  EXPECT_EQ(LinuxCrashReporting::defaultFolder(), QDir::homePath() + "/.local/state/Lorvo/crashes");
+  qunsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(LinuxCrashReporting::defaultFolder(), QDir::homePath() + "/.local/state/Lorvo/crashes");
+  if (!saved.isNull()) {
+    qputenv("XDG_STATE_HOME", saved);
+  }
+}
+
+TEST(SimulatedCrashReportingTest, RecordsTheStartAndTheErrors) {
+  SimulatedCrashReporting reporting;
+  reporting.reportNonFatal({"a", "b"});
+  bool started = false;
+  QCoro::Task<> starting =
+      reporting.start({QUrl("https://crashes.example.org/1")}, [&] { started = true; });
+  EXPECT_FALSE(started);
+  testing_support::runTask(std::move(starting));
+  EXPECT_TRUE(started);
+  ASSERT_TRUE(reporting.startedWith());
+  EXPECT_EQ(reporting.startedWith()->endpoint, QUrl("https://crashes.example.org/1"));
+  EXPECT_THAT(reporting.nonFatalErrors(), ::testing::ElementsAre(NonFatalError{"a", "b"}));
+  EXPECT_THROW(testing_support::runTask(reporting.start({}, [] {})), std::logic_error);
+}
+
+} // namespace
+} // namespace platform
