@@ -57,7 +57,11 @@ QWidget *headerStrip(QWidget *context) {
 
 // A page of the header strip, a scroll area and a block at the bottom.
 void layOut(QWidget *page, QWidget *scrolled, QWidget *bottom) {
-  auto *layout = new QVBoxLayout(page);
+  auto *outer = new QVBoxLayout(page);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto *background = new parts::PageBackground(page);
+  outer->addWidget(background);
+  auto *layout = new QVBoxLayout(background);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(headerStrip(page));

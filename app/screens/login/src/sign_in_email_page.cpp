@@ -71,10 +71,12 @@ SignInEmailPage::SignInEmailPage(QWidget *parent) : QWidget(parent) {
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new LoginDesktopContainer(LoginDesktopContainerOptions{
-      .title = QStringLiteral("Anmelden"),
-      .backAction = [&navigation] { navigation.changeState(LoginState::overview); },
-      .body = body}));
+  layout->addWidget(new LoginDesktopContainer(
+      LoginDesktopContainerOptions{
+          .title = QStringLiteral("Anmelden"),
+          .backAction = [&navigation] { navigation.changeState(LoginState::overview); },
+          .body = body},
+      this));
 }
 
 } // namespace lorvo_app

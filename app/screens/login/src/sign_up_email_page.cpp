@@ -100,10 +100,12 @@ SignUpEmailPage::SignUpEmailPage(QWidget *parent) : QWidget(parent) {
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new LoginDesktopContainer(LoginDesktopContainerOptions{
-      .title = QStringLiteral("Neues Konto erstellen"),
-      .backAction = [&navigation] { navigation.changeState(LoginState::overview); },
-      .body = body}));
+  layout->addWidget(new LoginDesktopContainer(
+      LoginDesktopContainerOptions{
+          .title = QStringLiteral("Neues Konto erstellen"),
+          .backAction = [&navigation] { navigation.changeState(LoginState::overview); },
+          .body = body},
+      this));
 }
 
 } // namespace lorvo_app

@@ -5,13 +5,26 @@
 
 #include "zorpa_modals/progress_indicator.h"
 
+#include "zorpa_components/themes.h"
+
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace lorvo_app::screen_parts {
 
 using zorpa_components::ComponentsContextExtension::onBrightness;
 namespace colors = zorpa_components::colors;
+
+PageBackground::PageBackground(QWidget *parent) : QWidget(parent) {}
+
+void PageBackground::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  const auto brightness = zorpa_components::ComponentsContextExtension::brightness(this);
+  painter.fillRect(
+      rect(),
+      zorpa_components::ThemeSet::forBrightness(brightness).cupertino->scaffoldBackgroundColor);
+}
 
 QColor accentBlue() {
   return colors::blue500;

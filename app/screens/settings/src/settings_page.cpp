@@ -19,7 +19,7 @@ namespace lorvo_app {
 namespace {
 
 QWidget *section(QWidget *sliver) {
-  return new zorpa_components::SliverChild(sliver, zorpa_components::CrossAxisAlignment::start);
+  return new zorpa_components::LimitedSliverPadded(sliver);
 }
 
 std::function<void()> homeActionFor(QWidget *page) {
@@ -79,15 +79,17 @@ SettingsPage::SettingsPage(SettingsPageOptions options, QWidget *parent) : QWidg
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   std::function<void()> back = std::move(options.backAction);
-  layout->addWidget(new DesktopContainer(DesktopContainerOptions{
-      .title = QStringLiteral("Einstellungen"),
-      .backAction = zorpa_components::PageHeaderBackAction{[back](QWidget *) {
-        if (back) {
-          back();
-        }
-      }},
-      .homeAction = homeActionFor(this),
-      .body = body}));
+  layout->addWidget(new DesktopContainer(
+      DesktopContainerOptions{.title = QStringLiteral("Einstellungen"),
+                              .backAction =
+                                  zorpa_components::PageHeaderBackAction{[back](QWidget *) {
+                                    if (back) {
+                                      back();
+                                    }
+                                  }},
+                              .homeAction = homeActionFor(this),
+                              .body = body},
+      this));
 }
 
 } // namespace lorvo_app

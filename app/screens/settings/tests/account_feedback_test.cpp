@@ -89,7 +89,8 @@ protected:
     auto core = signIn();
     auto backendBloc = serverCore->backendBloc;
     show(definers(core->blocDefiners()), [this, backendBloc](QWidget *p) {
-      return new FeedbackPage(backendBloc, [this] { ++doneCount; }, p);
+      return new FeedbackPage(
+          backendBloc, [this] { ++doneCount; }, p);
     });
   }
   void typeFeedback(const QString &text) {

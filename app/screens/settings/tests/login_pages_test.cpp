@@ -128,9 +128,9 @@ TEST_F(LoginPagesTest, ACustomHttpsAddressIsStoredAndAnHttpOneRefused) {
       const auto titles = toastTitles();
       EXPECT_NE(std::find(titles.begin(), titles.end(), "Ungültige Server-Adresse"), titles.end());
       EXPECT_NE(find("customServerTile"), nullptr) << "the choice stays open";
-      EXPECT_EQ(runTask(preferences->getString("lorvo_app_server_config_v1.server_config"))
-                    .value_or(""),
-                before);
+      EXPECT_EQ(
+          runTask(preferences->getString("lorvo_app_server_config_v1.server_config")).value_or(""),
+          before);
       navigator()->pop();
       settle();
       continue;
@@ -204,8 +204,7 @@ TEST_F(LoginPagesTest, ASignOnTheProviderRefusesChangesNothing) {
   tap("ssoSignInButton");
   ASSERT_TRUE(waitFor([&] { return !urlOpener->opened().empty(); }));
   QNetworkAccessManager browser;
-  std::unique_ptr<QNetworkReply> reply(
-      browser.get(QNetworkRequest(urlOpener->opened().front())));
+  std::unique_ptr<QNetworkReply> reply(browser.get(QNetworkRequest(urlOpener->opened().front())));
   ASSERT_TRUE(waitFor([&] { return reply->isFinished(); }));
   settle();
   EXPECT_FALSE(signedIn());
@@ -285,7 +284,9 @@ TEST_F(LoginPagesTest, TheEyeTogglesThePasswordAndTheTooltipsDifferByPage) {
     c.showIt(*this);
     type(c.field, "geheim123");
     auto *line = find<zorpa_components::StyledTextfield>(c.field)->lineEdit();
-    auto eye = [&] { return find<zorpa_components::Tappable>(c.field + "/passwordVisibilityToggle"); };
+    auto eye = [&] {
+      return find<zorpa_components::Tappable>(c.field + "/passwordVisibilityToggle");
+    };
     EXPECT_EQ(line->echoMode(), QLineEdit::Password);
     EXPECT_EQ(eye()->options().tooltipText, QString("Passwort anzeigen"));
     eye()->activate();
@@ -309,8 +310,8 @@ TEST_F(LoginPagesTest, ForgotPasswordOpensTheResetWithTheTypedAddress) {
   tap("forgotPasswordChip/tappableChipTappable");
   bool found = false;
   for (auto *field : navigator()->findChildren<QLineEdit *>()) {
-    if (field->text() == kEmail && !find<zorpa_components::StyledTextfield>("signInEmailField")
-                                         ->isAncestorOf(field)) {
+    if (field->text() == kEmail &&
+        !find<zorpa_components::StyledTextfield>("signInEmailField")->isAncestorOf(field)) {
       found = true;
     }
   }

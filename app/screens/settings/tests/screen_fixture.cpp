@@ -94,9 +94,8 @@ void ScreenTest::buildServerCore(std::optional<lorvo_server::ServerConfigSetting
   ServerCoreServices services;
   services.secureStore =
       std::make_shared<zorpa_utils::SecureKeyValueStore>(kCredentialsStorePrefix, keychain);
-  services.legacyPreferencesStore =
-      std::make_shared<zorpa_utils::SharedPreferencesKeyValueStore>(kCredentialsStorePrefix,
-                                                                    preferences);
+  services.legacyPreferencesStore = std::make_shared<zorpa_utils::SharedPreferencesKeyValueStore>(
+      kCredentialsStorePrefix, preferences);
   serverCore = runTask(lorvo_app::buildServerCore(std::move(choice), services));
   ASSERT_TRUE(waitFor(
       [&] { return !serverCore->authBloc->apiController().session().value().isLoading(); }));

@@ -37,9 +37,9 @@ protected:
     auto login = loginCore();
     show(definers(login->blocDefiners()), [login](QWidget *parent) {
       return new SettingsPage(
-          SettingsPageOptions{.backAction = [login] {
-            login->loginNavigationBloc->changeState(LoginState::overview);
-          }},
+          SettingsPageOptions{
+              .backAction =
+                  [login] { login->loginNavigationBloc->changeState(LoginState::overview); }},
           parent);
     });
   }
@@ -109,14 +109,14 @@ TEST_F(SettingsPageTest, TheSignedOutShellShowsNoDictationAccountOrPrivacySectio
   showSignedOut();
   EXPECT_EQ(sectionOrder(),
             (std::vector<QString>{"App", "<Berechtigungen>", "Weiteres", "Updates"}));
-  EXPECT_TRUE(waitFor([&] { return labelText("appVersionText").startsWith("Version: 1.4.0 (27)"); }));
+  EXPECT_TRUE(
+      waitFor([&] { return labelText("appVersionText").startsWith("Version: 1.4.0 (27)"); }));
 }
 
 TEST_F(SettingsPageTest, TheSignedInShellShowsAccountFirstAndPrivacyAfterThePermissions) {
   showSignedIn();
-  EXPECT_EQ(sectionOrder(),
-            (std::vector<QString>{"Account", "App", "Diktieren", "<Berechtigungen>",
-                                  "Datenschutz", "Weiteres", "Updates"}));
+  EXPECT_EQ(sectionOrder(), (std::vector<QString>{"Account", "App", "Diktieren", "<Berechtigungen>",
+                                                  "Datenschutz", "Weiteres", "Updates"}));
 }
 
 TEST_F(SettingsPageTest, ASettingChangedOnThePageIsStoredAndReadBackAfterARestart) {
@@ -213,7 +213,8 @@ TEST_F(SettingsPageTest, ClosingTheHotkeyModalKeepsTheHotkey) {
 }
 
 TEST_F(SettingsPageTest, TheInputDevicePickerListsTheDevicesAndStoresThePick) {
-  recorders->setInputDevices({{"usb-headset", "USB Headset"}, {"built-in", "Eingebautes Mikrofon"}});
+  recorders->setInputDevices(
+      {{"usb-headset", "USB Headset"}, {"built-in", "Eingebautes Mikrofon"}});
   showSignedIn();
   EXPECT_EQ(labelText("inputDeviceName"), "Standard");
   tap("inputDeviceTileRow");
@@ -248,13 +249,14 @@ TEST_F(SettingsPageTest, TheDictationMicrophoneTileFollowsAttachedDevices) {
   EXPECT_NE(find("noSupportedDeviceIcon"), nullptr);
   namespace key = platform::hid_property;
   auto other = hid->attach(platform::HidProperties{{key::kVendorId, std::int64_t{1133}},
-                                                  {key::kProductId, std::int64_t{49271}}});
+                                                   {key::kProductId, std::int64_t{49271}}});
   settle();
   EXPECT_EQ(labelText("supportedDeviceStatus"), "Kein unterstütztes Diktiergerät erkannt");
   auto microphone = hid->attach(platform::HidProperties{{key::kVendorId, std::int64_t{2321}},
-                                                       {key::kProductId, std::int64_t{3100}},
-                                                       {key::kInterfaceNumber, std::int64_t{4}}});
-  EXPECT_TRUE(waitFor([&] { return labelText("supportedDeviceStatus") == "Bereit zum Diktieren"; }));
+                                                        {key::kProductId, std::int64_t{3100}},
+                                                        {key::kInterfaceNumber, std::int64_t{4}}});
+  EXPECT_TRUE(
+      waitFor([&] { return labelText("supportedDeviceStatus") == "Bereit zum Diktieren"; }));
   EXPECT_EQ(labelText("supportedDeviceName"), "Philips SpeechMike III");
   hid->detach(microphone);
   EXPECT_TRUE(waitFor([&] {
@@ -312,7 +314,8 @@ TEST_F(SettingsPageTest, TheTrainingConsentShowsWhatTheBackendConfirms) {
   press("trainingConsentSwitch");
   EXPECT_TRUE(waitFor([&] {
     const auto titles = toastTitles();
-    return std::count(titles.begin(), titles.end(), "Fehler beim Aktualisieren der Einstellungen") == 1;
+    return std::count(titles.begin(), titles.end(),
+                      "Fehler beim Aktualisieren der Einstellungen") == 1;
   }));
   EXPECT_TRUE(find<zorpa_components::SwitchTile>("trainingConsentSwitch")->value());
   EXPECT_TRUE(backend.account(kEmail)->useRecordingsForTraining);
@@ -384,8 +387,8 @@ TEST_F(SettingsPageTest, TheAdvancedPageSwitchesPostProcessing) {
   tap("postProcessingSwitch");
   EXPECT_TRUE(waitFor([&] { return !settings().enablePostProcessing; }));
   EXPECT_FALSE(settingsAfterRestart().enablePostProcessing);
-  auto *shown = navigator()->currentPage()->findChild<zorpa_components::SwitchTile *>(
-      "postProcessingSwitch");
+  auto *shown =
+      navigator()->currentPage()->findChild<zorpa_components::SwitchTile *>("postProcessingSwitch");
   ASSERT_NE(shown, nullptr);
   EXPECT_FALSE(shown->value());
 }
@@ -396,9 +399,9 @@ TEST_F(SettingsPageTest, CheckForUpdatesAsksTheUpdateServiceInTheForeground) {
   EXPECT_TRUE(waitFor([&] {
     return std::count(updater->calls().begin(), updater->calls().end(), "checkForUpdates") == 1;
   }));
-  EXPECT_EQ(std::count(updater->calls().begin(), updater->calls().end(),
-                       "checkForUpdatesInBackground"),
-            0);
+  EXPECT_EQ(
+      std::count(updater->calls().begin(), updater->calls().end(), "checkForUpdatesInBackground"),
+      0);
 }
 
 TEST_F(SettingsPageTest, TheLogoOfTheSignedOutPageReturnsToTheOverview) {

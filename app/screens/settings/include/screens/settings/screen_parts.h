@@ -20,6 +20,16 @@ QColor accentFill(const QWidget *context);
 // The muted colour of secondary texts for the brightness of `context`.
 QColor mutedText(const QWidget *context);
 
+// A box painted with the theme's page background, for pages without a page container.
+class PageBackground : public QWidget {
+  Q_OBJECT
+public:
+  explicit PageBackground(QWidget *parent = nullptr);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+};
+
 // A word-wrapping label with `style` applied (its colour through the palette).
 QLabel *label(const QString &text, const zorpa_components::TextStyle &style = {},
               QWidget *parent = nullptr);
