@@ -4,6 +4,7 @@
 #include "shells/provided_slot.h"
 #include "shells/server_core_builder.h"
 #include "shells/settings_translucent_container.h"
+#include "shells/system_appearance.h"
 
 #include "platform/crash_reporting/crash_report_endpoint.h"
 
@@ -29,6 +30,7 @@ std::unique_ptr<QWidget> buildRootView(std::shared_ptr<AppCore> core,
                                        AppLoaderOptions loaderOptions) {
   auto root = std::make_unique<QWidget>();
   root->setObjectName(QStringLiteral("appRoot"));
+  SystemAppearance::instance().followPlatformChanges(root.get());
   QWidget *slot = providedSlot(core->blocDefiners(), root.get());
   auto *background = new SettingsTranslucentContainer(slot, loaderOptions.windowUtils);
   fillSlot(slot, background);

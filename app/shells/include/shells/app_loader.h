@@ -18,7 +18,7 @@ namespace lorvo_app {
 
 // What an AppLoader builds its shells with. Every member may stay empty.
 struct AppLoaderOptions {
-  AuthenticatedCoreServices coreServices;
+  AuthenticatedCoreServices coreServices = defaultAuthenticatedCoreServices();
   // nullptr: DesktopWindowUtils on the registry's window service.
   std::shared_ptr<lorvo_native_tools::DesktopWindowUtilsInterface> windowUtils;
   LoginPages loginPages = defaultLoginPages();
