@@ -3,6 +3,7 @@
 #include "platform_service_plugins.h"
 
 #include "platform/accessibility/simulated_accessibility.h"
+#include "platform/appearance/simulated_system_appearance.h"
 #include "platform/audio/simulated_audio_player.h"
 #include "platform/audio/simulated_audio_recorder.h"
 #include "platform/crash_reporting/linux_crash_reporting.h"
@@ -52,10 +53,11 @@ TEST(BackendTable, EveryAreaIsListedOnce) {
     EXPECT_TRUE(names.insert(area.name).second) << area.name;
   }
   const std::set<std::string> expected{
-      "accessibility", "audio",        "crash_reporting", "file_dialog",  "hid",
-      "key_events",    "key_monitors", "package_info",    "pasteboard",   "paths",
-      "permissions",   "preferences",  "run_loop",        "running_apps", "secure_storage",
-      "system_log",    "updater",      "url_opener",      "window"};
+      "accessibility", "appearance", "audio",        "crash_reporting",
+      "file_dialog",   "hid",        "key_events",   "key_monitors",
+      "package_info",  "pasteboard", "paths",        "permissions",
+      "preferences",   "run_loop",   "running_apps", "secure_storage",
+      "system_log",    "updater",    "url_opener",   "window"};
   EXPECT_EQ(names, expected);
 }
 
@@ -65,6 +67,7 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
   const std::vector<std::pair<const char *, std::function<bool(engine::ServiceRegistry &)>>> rows =
       {
           is<platform::Accessibility, platform::SimulatedAccessibility>("accessibility"),
+          is<platform::SystemAppearancePlatform, platform::SimulatedSystemAppearance>("appearance"),
           is<platform::KeyEventSystem, platform::SimulatedKeyEventSystem>("key events"),
           is<platform::KeyMonitorService, platform::SimulatedKeyMonitorService>("key monitors"),
           is<platform::Pasteboard, platform::SimulatedPasteboard>("pasteboard"),

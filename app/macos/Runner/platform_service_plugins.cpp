@@ -2,6 +2,8 @@
 
 #include "platform/accessibility/simulated_accessibility.h"
 #include "platform/accessibility/x11_accessibility.h"
+#include "platform/appearance/portal_system_appearance.h"
+#include "platform/appearance/simulated_system_appearance.h"
 #include "platform/audio/linux_audio_player.h"
 #include "platform/audio/linux_audio_recorder.h"
 #include "platform/audio/simulated_audio_player.h"
@@ -108,6 +110,12 @@ const std::vector<PlatformArea> kAreas = {
        installOne<platform::Accessibility>(
            services, kind, [] { return std::make_shared<platform::SimulatedAccessibility>(); },
            platform::makeX11Accessibility);
+     }},
+    {"appearance",
+     [](engine::ServiceRegistry &services, BackendKind kind) {
+       installOne<platform::SystemAppearancePlatform>(
+           services, kind, [] { return std::make_shared<platform::SimulatedSystemAppearance>(); },
+           [] { return std::make_shared<platform::PortalSystemAppearance>(); });
      }},
     {"audio",
      [](engine::ServiceRegistry &services, BackendKind kind) {

@@ -1,0 +1,57 @@
+#include "shells/app_loader.h"
+
+#include "shells/authenticated_app.h"
+#include "shells/loading_app.h"
+#include "shells/login_app.h"
+
+#include "zorpa_utils/tasks.h"
+
+#include <QVBoxLayout>
+
+namespace lorvo_app {
+
+AppLoader::AppLoader(std::shared_ptr<AppCore> appCore, std::shared_ptr<ServerCore> serverCore,
+                     QWidget *parent, AppLoaderOptions options)
+    : QWidget(parent), appCore_(std::move(appCore)), serverCore_(std::move(serverCore)),
+      options_(std::move(options)) {
+  setObjectName(QStringLiteral("appLoader"));
+  if (options_.windowUtils == nullptr) {
+    options_.windowUtils = std::make_shared<lorvo_native_tools::DesktopWindowUtils>();
+  }
+  auto *column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  follower_ =
+      std::make_unique<SessionCoreFollower>(appCore_, serverCore_, options_.coreServices,
+                                            [this](const SessionCoreView &view) { show(view); });
+  // Until the follower has a value: the loading shell.
+  show(LoadingSessionCore{});
+  follower_->listen();
+}
+
+AppLoader::~AppLoader() {
+  // The follower first: no build still running may reach the shells.
+  follower_.reset();
+}
+
+void AppLoader::show(const SessionCoreView &view) {
+  QWidget *next = nullptr;
+  if (const auto *login = std::get_if<std::shared_ptr<LoginCore>>(&view)) {
+    next = new LoginApp(*login, this, options_.loginPages, options_.windowUtils);
+    zorpa_utils::fireAndForget(options_.windowUtils->resize(kSignedOutHeight, kSignedOutWidth),
+                               "sizing the window for the signed-out pages");
+  } else if (const auto *signedIn = std::get_if<std::shared_ptr<AuthenticatedCore>>(&view)) {
+    next = new AuthenticatedApp(*signedIn, this, options_.authenticatedPages, options_.windowUtils);
+  } else {
+    if (qobject_cast<LoadingApp *>(shell_.data()) != nullptr) {
+      return;
+    }
+    next = new LoadingApp(this, options_.windowUtils);
+  }
+  delete shell_.data();
+  shell_ = next;
+  layout()->addWidget(next);
+  next->show();
+}
+
+} // namespace lorvo_app

@@ -1,0 +1,49 @@
+#include "shells/themed_shell.h"
+
+#include "shells/provided_slot.h"
+#include "shells/system_appearance.h"
+
+#include "lorvo_db/app_settings_bloc.h"
+#include "zorpa_utils/tasks.h"
+
+namespace lorvo_app {
+
+ThemedShell::ThemedShell(
+    std::shared_ptr<lorvo_native_tools::DesktopWindowUtilsInterface> windowUtils, QWidget *parent)
+    : QWidget(parent),
+      windowUtils_(windowUtils != nullptr
+                       ? std::move(windowUtils)
+                       : std::make_shared<lorvo_native_tools::DesktopWindowUtils>()) {}
+
+void ThemedShell::mountApp(QWidget *slot, zorpa_components::App::HomeBuilder home) {
+  auto *settings = zorpa_utils::BlocProvider::maybeOf<lorvo_db::AppSettingsBloc>(this);
+  settings_ = settings != nullptr ? settings->appSettings.value() : std::nullopt;
+  look_ = shellLookFor(settings_);
+  app_ = new LorvoApp(look_, std::move(home), slot);
+  fillSlot(slot, app_);
+  apply(settings_);
+  if (settings != nullptr) {
+    settings->appSettings.listenChanges(
+        this, [this](const std::optional<lorvo_db::AppSettings> &value) { apply(value); });
+  }
+  // The desktop's brightness or language matters while the settings say "system".
+  connect(&SystemAppearance::instance(), &SystemAppearance::changed, this,
+          [this] { apply(settings_); });
+}
+
+void ThemedShell::apply(const std::optional<lorvo_db::AppSettings> &settings) {
+  settings_ = settings;
+  const ShellLook look = shellLookFor(settings);
+  zorpa_utils::fireAndForget(windowUtils_->setBrightness(look.brightness),
+                             "setting the window's appearance");
+  if (look == look_) {
+    return;
+  }
+  look_ = look;
+  if (app_) {
+    app_->setLook(look);
+  }
+  lookChanged();
+}
+
+} // namespace lorvo_app
