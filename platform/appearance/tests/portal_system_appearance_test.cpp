@@ -137,8 +137,15 @@ TEST_F(PortalAppearanceTest, FollowsTheChangesThePortalAnnounces) {
   auto appearance = start();
   ASSERT_EQ(appearance->brightness(), SystemBrightness::light);
 
-  portal.settings.change(1);
-  ASSERT_TRUE(waitUntil([&] { return changes.size() == 1; }));
+  // The bus learns which connection owns the portal's name on its own time, and signals from it
+  // reach the subscription only after that; the stand-in announces until it is heard (the same
+  // value again is no change).
+  ASSERT_TRUE(waitUntil([&] {
+    portal.settings.change(1);
+    testing_support::drainEvents();
+    return !changes.empty();
+  }));
+  EXPECT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes.back(), SystemBrightness::dark);
   EXPECT_EQ(appearance->brightness(), SystemBrightness::dark);
 
