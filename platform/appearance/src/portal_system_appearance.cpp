@@ -43,6 +43,9 @@ PortalSystemAppearance::PortalSystemAppearance(QDBusConnection bus, QObject *par
     portalRead_ = true;
     return;
   }
+  // The slot's signature is matched against "ssv" only once QDBusVariant is a known type; else
+  // the connection silently fails and no change ever arrives.
+  qRegisterMetaType<QDBusVariant>();
   bus_.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath),
                QString::fromLatin1(kInterface), QStringLiteral("SettingChanged"), this,
                SLOT(onSettingChanged(QString, QString, QDBusVariant)));

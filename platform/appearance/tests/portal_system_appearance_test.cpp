@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QPalette>
 
@@ -67,6 +68,15 @@ public:
     QDBusConnection::disconnectFromBus("fake-portal");
   }
   bool registered() const { return registered_; }
+  // Announces a new colour scheme as the portal does, with the signal sent from its connection.
+  void announce(uint scheme) {
+    settings.scheme = scheme;
+    QDBusMessage signal = QDBusMessage::createSignal(
+        PortalSystemAppearance::kPath, PortalSystemAppearance::kInterface, "SettingChanged");
+    signal << QString("org.freedesktop.appearance") << QString("color-scheme")
+           << QVariant::fromValue(QDBusVariant(QVariant::fromValue(scheme)));
+    bus_.send(signal);
+  }
   FakePortalSettings settings;
 
 private:
@@ -137,13 +147,14 @@ TEST_F(PortalAppearanceTest, FollowsTheChangesThePortalAnnounces) {
   auto appearance = start();
   ASSERT_EQ(appearance->brightness(), SystemBrightness::light);
 
-  portal.settings.change(1);
-  ASSERT_TRUE(waitUntil([&] { return changes.size() == 1; }));
+  portal.announce(1);
+  ASSERT_TRUE(waitUntil([&] { return !changes.empty(); }));
+  EXPECT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes.back(), SystemBrightness::dark);
   EXPECT_EQ(appearance->brightness(), SystemBrightness::dark);
 
   // Back to no preference: the light palette decides again.
-  portal.settings.change(0);
+  portal.announce(0);
   ASSERT_TRUE(waitUntil([&] { return changes.size() == 2; }));
   EXPECT_EQ(changes.back(), SystemBrightness::light);
 }
