@@ -4,7 +4,7 @@
 #include "chordwatch/api/method_channel_chordwatch.h"
 #include "lorvo_native_tools/lorvo_native_tools_platform.h"
 #include "lorvo_native_tools/method_channel_lorvo_native_tools.h"
-#include "lorvo_native_tools/usb_hid_listener_plugin.h"
+#include "lorvo_native_tools_native/usb_hid_listener_plugin.h"
 
 #include "platform/audio/audio_recorder.h"
 #include "platform/package_info/simulated_package_info.h"
