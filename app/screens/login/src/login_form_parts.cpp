@@ -21,30 +21,30 @@ using lorvo_components::lorvo_icons::icon;
 
 namespace {
 
-zorpa_components::StyledTextfieldOptions optionsFor(const FieldSpec &spec) {
+zorpa_components::StyledTextfieldOptions optionsFor(const FieldDescription &described) {
   zorpa_components::StyledTextfieldOptions options;
-  options.label = new zorpa_components::SectionHeader(spec.header);
-  options.hint = spec.hint;
-  options.prefix = new zorpa_components::Icon(spec.icon, 18);
-  options.keyboardType = spec.keyboard;
+  options.label = new zorpa_components::SectionHeader(described.header);
+  options.hint = described.hint;
+  options.prefix = new zorpa_components::Icon(described.icon, 18);
+  options.keyboardType = described.keyboard;
   // Kept for the system's credential autofill, which Linux does not offer.
-  options.autofillHints = spec.autofillHints;
-  options.autofocus = spec.autofocus;
+  options.autofillHints = described.autofillHints;
+  options.autofocus = described.autofocus;
   return options;
 }
 
 } // namespace
 
-QWidget *textField(zorpa_components::TextEditingController &controller, const FieldSpec &spec) {
-  auto *field = new zorpa_components::StyledTextfield(&controller, optionsFor(spec));
-  field->setObjectName(spec.name);
+QWidget *textField(zorpa_components::TextEditingController &controller, const FieldDescription &described) {
+  auto *field = new zorpa_components::StyledTextfield(&controller, optionsFor(described));
+  field->setObjectName(described.name);
   return field;
 }
 
 QWidget *passwordField(zorpa_components::TextEditingController &controller,
-                       zorpa_utils::DataSubject<bool> &hidden, const FieldSpec &spec,
+                       zorpa_utils::DataSubject<bool> &hidden, const FieldDescription &described,
                        const QString &hideTooltip, std::function<void()> onSubmitted) {
-  auto options = optionsFor(spec);
+  auto options = optionsFor(described);
   options.obscureText = true;
   if (onSubmitted) {
     options.onSubmitted = [onSubmitted](const QString &) { onSubmitted(); };
@@ -63,7 +63,7 @@ QWidget *passwordField(zorpa_components::TextEditingController &controller,
         return eye;
       });
   auto *field = new zorpa_components::StyledTextfield(&controller, options);
-  field->setObjectName(spec.name);
+  field->setObjectName(described.name);
   hidden.listen(field, [field](bool isHidden) {
     field->lineEdit()->setEchoMode(isHidden ? QLineEdit::Password : QLineEdit::Normal);
   });

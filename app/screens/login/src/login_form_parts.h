@@ -13,7 +13,7 @@
 
 namespace lorvo_app::login_form {
 
-struct FieldSpec {
+struct FieldDescription {
   QString name;
   QString header;
   QString hint;
@@ -24,13 +24,13 @@ struct FieldSpec {
 };
 
 // A one-line field with its section header and leading icon.
-QWidget *textField(zorpa_components::TextEditingController &controller, const FieldSpec &spec);
+QWidget *textField(zorpa_components::TextEditingController &controller, const FieldDescription &described);
 
 // The password field: obscured while `hidden` is true, with an eye toggle at its end whose
 // tooltip is "Passwort anzeigen" or `hideTooltip`. The field is kept (and keeps its focus and
 // text) when the flag changes.
 QWidget *passwordField(zorpa_components::TextEditingController &controller,
-                       zorpa_utils::DataSubject<bool> &hidden, const FieldSpec &spec,
+                       zorpa_utils::DataSubject<bool> &hidden, const FieldDescription &described,
                        const QString &hideTooltip, std::function<void()> onSubmitted);
 
 // The primary action button, rebuilt with the loading flag: disabled with a progress indicator

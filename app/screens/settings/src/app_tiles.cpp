@@ -93,7 +93,7 @@ QWidget *themeButtons(QWidget *context, const std::optional<AppSettings> &settin
   return group;
 }
 
-struct SwitchSpec {
+struct SwitchDescription {
   QString name;
   QString title;
   QString subtitle;
@@ -102,27 +102,27 @@ struct SwitchSpec {
 };
 
 QWidget *settingsSwitch(QWidget *context, const std::optional<AppSettings> &settings,
-                        const SwitchSpec &spec) {
+                        const SwitchDescription &described) {
   zorpa_components::SwitchTileOptions options;
-  options.title = spec.title;
-  options.subtitle = spec.subtitle;
-  options.value = settings && spec.read(*settings);
+  options.title = described.title;
+  options.subtitle = described.subtitle;
+  options.value = settings && described.read(*settings);
   // Without settings a change would be dropped; the switch shows but does nothing.
   options.enabled = settings.has_value();
   if (settings) {
     auto &bloc = lorvo_db::AppSettingsBloc::of(context);
-    options.onChanged = [&bloc, write = spec.write](bool value) {
+    options.onChanged = [&bloc, write = described.write](bool value) {
       changeAppSettings(bloc, write(value));
     };
   }
   auto *tile = new zorpa_components::SwitchTile(options);
-  tile->setObjectName(spec.name);
+  tile->setObjectName(described.name);
   return tile;
 }
 
-void fillSwitch(QWidget *host, SwitchSpec spec) {
-  fill(host, [spec](QWidget *context, const std::optional<AppSettings> &settings) {
-    return settingsSwitch(context, settings, spec);
+void fillSwitch(QWidget *host, SwitchDescription described) {
+  fill(host, [described](QWidget *context, const std::optional<AppSettings> &settings) {
+    return settingsSwitch(context, settings, described);
   });
 }
 
