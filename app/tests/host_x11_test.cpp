@@ -1,5 +1,7 @@
 // The Lorvo executable on the test session's X server, on the real platform: the window's
 // set-up as the X server sees it, and closing the window the way a window manager does.
+#include "testing/test_session.h"
+
 #include <gtest/gtest.h>
 
 #include "testing/event_loop.h"
@@ -80,7 +82,7 @@ protected:
   void SetUp() override {
     const char *name = std::getenv("LORVO_TEST_X11_DISPLAY");
     if (name == nullptr || name[0] == '\0') {
-      if (std::string(std::getenv("CI") ? std::getenv("CI") : "") == "true") {
+      if (testing_support::underCi()) {
         FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
       }
       GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";

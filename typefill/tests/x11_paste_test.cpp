@@ -14,6 +14,8 @@
 
 #include "testing/event_loop.h"
 
+#include "testing/test_session.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -46,7 +48,8 @@ struct Desktop {
     historyReady = history.start("TYPEFILL_CLIPBOARD_HISTORY_HELPER", {}, "ready");
   }
 
-  std::shared_ptr<platform::SimulatedSystemLog> log = std::make_shared<platform::SimulatedSystemLog>();
+  std::shared_ptr<platform::SimulatedSystemLog> log =
+      std::make_shared<platform::SimulatedSystemLog>();
   std::shared_ptr<typefill::DeliveryPlatform> platform;
   engine::ServiceRegistry services;
   engine::Engine engine{services};
@@ -84,8 +87,7 @@ class X11Delivery : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!kUsesTestDisplay) {
-      const char *ci = std::getenv("CI");
-      if (ci != nullptr && std::string(ci) == "true") {
+      if (testing_support::underCi()) {
         FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
       }
       GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";
