@@ -22,5 +22,6 @@ if [ -x "$bin/lorvo_dev_backend" ]; then
   trap 'kill $backend_pid 2>/dev/null || true' EXIT
   export LORVO_BACKEND_URL=${LORVO_BACKEND_URL:-http://127.0.0.1:$port}
   export LORVO_UPDATE_HOST=${LORVO_UPDATE_HOST:-http://127.0.0.1:$port}
+  export LORVO_CRASH_REPORT_ENDPOINT=${LORVO_CRASH_REPORT_ENDPOINT:-http://127.0.0.1:$port/crash-reports/v1/report}
 fi
 "$bin/Lorvo" "$@"

@@ -3,6 +3,7 @@
 #include "platform_service_plugins.h"
 
 #include "platform/accessibility/simulated_accessibility.h"
+#include "platform/appearance/simulated_system_appearance.h"
 #include "platform/audio/simulated_audio_player.h"
 #include "platform/audio/simulated_audio_recorder.h"
 #include "platform/crash_reporting/linux_crash_reporting.h"
@@ -24,6 +25,8 @@
 #include "platform/updater/simulated_updater.h"
 #include "platform/url_opener/url_opener_platform.h"
 #include "platform/window/simulated_window.h"
+
+#include "zorpa_utils/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +53,11 @@ TEST(BackendTable, EveryAreaIsListedOnce) {
     EXPECT_TRUE(names.insert(area.name).second) << area.name;
   }
   const std::set<std::string> expected{
-      "accessibility", "audio",        "crash_reporting", "file_dialog",  "hid",
-      "key_events",    "key_monitors", "package_info",    "pasteboard",   "paths",
-      "permissions",   "preferences",  "run_loop",        "running_apps", "secure_storage",
-      "system_log",    "updater",      "url_opener",      "window"};
+      "accessibility", "appearance", "audio",        "crash_reporting",
+      "file_dialog",   "hid",        "key_events",   "key_monitors",
+      "package_info",  "pasteboard", "paths",        "permissions",
+      "preferences",   "run_loop",   "running_apps", "secure_storage",
+      "system_log",    "updater",    "url_opener",   "window"};
   EXPECT_EQ(names, expected);
 }
 
@@ -63,6 +67,7 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
   const std::vector<std::pair<const char *, std::function<bool(engine::ServiceRegistry &)>>> rows =
       {
           is<platform::Accessibility, platform::SimulatedAccessibility>("accessibility"),
+          is<platform::SystemAppearancePlatform, platform::SimulatedSystemAppearance>("appearance"),
           is<platform::KeyEventSystem, platform::SimulatedKeyEventSystem>("key events"),
           is<platform::KeyMonitorService, platform::SimulatedKeyMonitorService>("key monitors"),
           is<platform::Pasteboard, platform::SimulatedPasteboard>("pasteboard"),
@@ -99,6 +104,28 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
             time);
   EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedTime>(services.find<platform::Sleeper>()),
             time);
+}
+
+TEST(BackendTable, OnAManualClockTheSimulatedTimeIsThatClock) {
+  using namespace std::chrono_literals;
+  zorpa_utils::ScopedManualClock clock;
+  engine::ServiceRegistry services;
+  installPlatformServices(services, BackendKind::Simulated);
+  auto nativeClock = services.find<platform::Clock>();
+  auto runLoop = services.find<platform::RunLoop>();
+  ASSERT_NE(nativeClock, nullptr);
+  ASSERT_NE(runLoop, nullptr);
+  const auto start = nativeClock->now();
+  // The application's side moves the clock; the native side sees it ...
+  clock->advance(250ms);
+  EXPECT_EQ(nativeClock->now() - start, 250ms);
+  // ... and a wait of the native side moves the application's clock and fires its timers.
+  zorpa_utils::Lifetime owner;
+  bool fired = false;
+  clock->singleShot(50ms, owner, [&] { fired = true; });
+  runLoop->runFor(75ms);
+  EXPECT_TRUE(fired);
+  EXPECT_EQ(nativeClock->now() - start, 325ms);
 }
 
 TEST(BackendTable, AServiceInstalledBeforeIsKept) {

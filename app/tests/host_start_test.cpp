@@ -39,10 +39,14 @@ TEST(HostStart, MainWindowShowsTheApplicationRoot) {
   window.show();
   ASSERT_TRUE(testing_support::waitUntil([&] { return started.count() == 1; }));
 
-  auto *label = window.findChild<QLabel *>("appStartedLabel");
-  ASSERT_NE(label, nullptr);
-  EXPECT_TRUE(label->isVisible());
-  EXPECT_EQ(label->text(), QStringLiteral("Lorvo wurde gestartet."));
+  // The application's start ends with its root view showing the signed-out shell (no session is
+  // stored in this fresh test session).
+  QWidget *shell = nullptr;
+  ASSERT_TRUE(testing_support::waitUntil([&] {
+    auto *root = window.findChild<QWidget *>("appRoot");
+    shell = root == nullptr ? nullptr : root->findChild<QWidget *>("loginApp");
+    return shell != nullptr && shell->isVisible();
+  }));
   EXPECT_EQ(window.size(), QSize(MainWindow::kInitialWidth, MainWindow::kInitialHeight));
   EXPECT_EQ(window.minimumSize(), QSize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight));
   EXPECT_TRUE(window.viewController()->loadError().isEmpty());
@@ -96,7 +100,7 @@ TEST(HostStart, MissingApplicationLibraryIsReported) {
   window.show();
   ASSERT_TRUE(testing_support::waitUntil([&] { return failed.count() == 1; }));
   EXPECT_FALSE(window.viewController()->loadError().isEmpty());
-  EXPECT_EQ(window.findChild<QLabel *>("appStartedLabel"), nullptr);
+  EXPECT_EQ(window.findChild<QWidget *>("appRoot"), nullptr);
   qputenv("LORVO_APP_LIBRARY", configured);
 }
 

@@ -6,6 +6,8 @@
 
 #include "testing/event_loop.h"
 
+#include "testing/test_session.h"
+
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -40,7 +42,7 @@ class IdleSleepInhibitorTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!QDBusConnection::sessionBus().isConnected()) {
-      if (std::string(std::getenv("CI") ? std::getenv("CI") : "") == "true") {
+      if (testing_support::underCi()) {
         FAIL() << "no session bus; run inside tools/with_test_session.sh";
       }
       GTEST_SKIP() << "no session bus";

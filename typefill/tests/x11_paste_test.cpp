@@ -14,6 +14,8 @@
 
 #include "testing/event_loop.h"
 
+#include "testing/test_session.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -46,7 +48,8 @@ struct Desktop {
     historyReady = history.start("TYPEFILL_CLIPBOARD_HISTORY_HELPER", {}, "ready");
   }
 
-  std::shared_ptr<platform::SimulatedSystemLog> log = std::make_shared<platform::SimulatedSystemLog>();
+  std::shared_ptr<platform::SimulatedSystemLog> log =
+      std::make_shared<platform::SimulatedSystemLog>();
   std::shared_ptr<typefill::DeliveryPlatform> platform;
   engine::ServiceRegistry services;
   engine::Engine engine{services};
@@ -84,8 +87,7 @@ class X11Delivery : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!kUsesTestDisplay) {
-      const char *ci = std::getenv("CI");
-      if (ci != nullptr && std::string(ci) == "true") {
+      if (testing_support::underCi()) {
         FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
       }
       GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";
@@ -176,8 +178,10 @@ TEST_P(X11TextTable, ArrivesExactlyAndTheClipboardIsTheUsersAgain) {
   ASSERT_TRUE(desktop->target.copy(kOldClipboard));
   const Value answer = testing_support::runTask(deliver(path, text.text));
   EXPECT_EQ(answer, Value(true));
+  // The field takes typed keys at its own pace; on a busy machine a long text can take minutes.
+  const auto patience = std::chrono::seconds(60) + std::chrono::milliseconds(30) * text.text.size();
   const TargetField::Report report =
-      desktop->target.reportOnceItHolds(text.text, std::chrono::seconds(60), kOldClipboard);
+      desktop->target.reportOnceItHolds(text.text, patience, kOldClipboard);
   EXPECT_TRUE(sameText(report.text, text.text));
   EXPECT_EQ(report.clipboard, kOldClipboard);
 }

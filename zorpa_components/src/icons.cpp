@@ -6,12 +6,20 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <map>
+#include <stdexcept>
 
 namespace zorpa_components {
 
 namespace icons {
 
-bool isKnown(char32_t codePoint) {
+namespace {
+std::map<char32_t, GlyphPainter> &addedGlyphs() {
+  static std::map<char32_t, GlyphPainter> glyphs;
+  return glyphs;
+}
+
+bool isOwnGlyph(char32_t codePoint) {
   switch (codePoint) {
   case success:
   case info:
@@ -29,6 +37,18 @@ bool isKnown(char32_t codePoint) {
   default:
     return false;
   }
+}
+} // namespace
+
+bool isKnown(char32_t codePoint) {
+  return isOwnGlyph(codePoint) || addedGlyphs().count(codePoint) > 0;
+}
+
+void addGlyph(char32_t codePoint, GlyphPainter painter) {
+  if (isOwnGlyph(codePoint)) {
+    throw std::invalid_argument("the kit's own glyphs cannot be replaced");
+  }
+  addedGlyphs()[codePoint] = std::move(painter);
 }
 
 void paint(QPainter &painter, const QRectF &box, char32_t codePoint, const QColor &color) {
@@ -111,7 +131,11 @@ void paint(QPainter &painter, const QRectF &box, char32_t codePoint, const QColo
     painter.drawPolyline(QPolygonF{{16, 8}, {16, 4}, {4, 4}, {4, 16}, {8, 16}});
     break;
   default:
-    painter.drawRect(QRectF(4, 4, 16, 16));
+    if (auto added = addedGlyphs().find(codePoint); added != addedGlyphs().end()) {
+      added->second(painter, color);
+    } else {
+      painter.drawRect(QRectF(4, 4, 16, 16));
+    }
     break;
   }
   painter.restore();

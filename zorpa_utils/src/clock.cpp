@@ -2,6 +2,8 @@
 
 #include "zorpa_utils/tasks.h"
 
+#include "engine/process_clock.h"
+
 #include <QTimer>
 
 #include <stdexcept>
@@ -9,8 +11,13 @@
 namespace zorpa_utils {
 namespace {
 
+// The engine library keeps the slot, so the host's copy of this library and the application
+// library's copy share one clock.
 std::shared_ptr<Clock> &installedClock() {
-  static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+  std::shared_ptr<Clock> &clock = engine::processClockSlot();
+  if (!clock) {
+    clock = std::make_shared<SystemClock>();
+  }
   return clock;
 }
 

@@ -6,6 +6,7 @@
 #include "platform_notice.h"
 #include "single_instance.h"
 
+#include "engine/service_registry.h"
 #include "platform/backend_choice/backend_choice.h"
 
 #include <QApplication>
@@ -19,6 +20,14 @@
 
 namespace {
 
+// The platform services live in the engine's registry, a static of the engine library that
+// would otherwise be destroyed only after `main` returns, when the application object is gone;
+// some services hold Qt objects (the clipboard's window) that must end before it. Declared right
+// after the application object, so it runs after the window and before the application ends.
+struct PlatformServicesEndBeforeTheApplication {
+  ~PlatformServicesEndBeforeTheApplication() { engine::ServiceRegistry::global().clear(); }
+};
+
 std::optional<std::string_view> environment(const char *name) {
   const char *value = std::getenv(name);
   return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
@@ -28,6 +37,7 @@ std::optional<std::string_view> environment(const char *name) {
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
+  PlatformServicesEndBeforeTheApplication servicesEnd;
   QApplication::setApplicationName("Lorvo");
   QApplication::setQuitOnLastWindowClosed(true);
 

@@ -2,6 +2,8 @@
 
 #include "platform/accessibility/simulated_accessibility.h"
 #include "platform/accessibility/x11_accessibility.h"
+#include "platform/appearance/portal_system_appearance.h"
+#include "platform/appearance/simulated_system_appearance.h"
 #include "platform/audio/linux_audio_player.h"
 #include "platform/audio/linux_audio_recorder.h"
 #include "platform/audio/simulated_audio_player.h"
@@ -41,6 +43,9 @@
 #include "platform/window/qt_window.h"
 #include "platform/window/simulated_window.h"
 
+#include "engine/process_clock.h"
+#include "zorpa_utils/manual_clock.h"
+
 #include <QApplication>
 
 namespace {
@@ -71,11 +76,15 @@ QWidget *mainWindow() {
   return nullptr;
 }
 
-// Simulated time serves as clock, main run loop and sleeper at once.
+// Simulated time serves as clock, main run loop and sleeper at once. When the process runs on a
+// manual clock (a test installed one), the simulated time is that clock, so a simulated run has
+// one time source for both sides.
 void installRunLoop(engine::ServiceRegistry &services, BackendKind kind) {
   if (kind == BackendKind::Simulated && !services.find<platform::Clock>() &&
       !services.find<platform::RunLoop>() && !services.find<platform::Sleeper>()) {
-    auto time = std::make_shared<platform::SimulatedTime>();
+    auto manual = std::dynamic_pointer_cast<zorpa_utils::ManualClock>(engine::processClockSlot());
+    auto time = manual ? std::make_shared<platform::SimulatedTime>(manual)
+                       : std::make_shared<platform::SimulatedTime>();
     services.install<platform::Clock>(time);
     services.install<platform::RunLoop>(time);
     services.install<platform::Sleeper>(time);
@@ -101,6 +110,12 @@ const std::vector<PlatformArea> kAreas = {
        installOne<platform::Accessibility>(
            services, kind, [] { return std::make_shared<platform::SimulatedAccessibility>(); },
            platform::makeX11Accessibility);
+     }},
+    {"appearance",
+     [](engine::ServiceRegistry &services, BackendKind kind) {
+       installOne<platform::SystemAppearancePlatform>(
+           services, kind, [] { return std::make_shared<platform::SimulatedSystemAppearance>(); },
+           [] { return std::make_shared<platform::PortalSystemAppearance>(); });
      }},
     {"audio",
      [](engine::ServiceRegistry &services, BackendKind kind) {

@@ -21,9 +21,9 @@ AppLoader::AppLoader(std::shared_ptr<AppCore> appCore, std::shared_ptr<ServerCor
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  follower_ = std::make_unique<SessionCoreFollower>(
-      appCore_, serverCore_, options_.coreServices,
-      [this](const SessionCoreView &view) { show(view); });
+  follower_ =
+      std::make_unique<SessionCoreFollower>(appCore_, serverCore_, options_.coreServices,
+                                            [this](const SessionCoreView &view) { show(view); });
   // Until the follower has a value: the loading shell.
   show(LoadingSessionCore{});
   follower_->listen();
@@ -41,8 +41,7 @@ void AppLoader::show(const SessionCoreView &view) {
     zorpa_utils::fireAndForget(options_.windowUtils->resize(kSignedOutHeight, kSignedOutWidth),
                                "sizing the window for the signed-out pages");
   } else if (const auto *signedIn = std::get_if<std::shared_ptr<AuthenticatedCore>>(&view)) {
-    next = new AuthenticatedApp(*signedIn, this, options_.authenticatedPages,
-                                options_.windowUtils);
+    next = new AuthenticatedApp(*signedIn, this, options_.authenticatedPages, options_.windowUtils);
   } else {
     if (qobject_cast<LoadingApp *>(shell_.data()) != nullptr) {
       return;

@@ -7,10 +7,9 @@ namespace lorvo_app {
 ServerCoreBuilder::ServerCoreBuilder(std::shared_ptr<AppCore> appCore, Builder builder,
                                      QWidget *parent, BuildServerCore buildCore)
     : QWidget(parent), appCore_(std::move(appCore)), builder_(std::move(builder)),
-      buildCore_(buildCore ? std::move(buildCore)
-                           : BuildServerCore([](auto settings) {
-                               return buildServerCore(std::move(settings));
-                             })),
+      buildCore_(buildCore ? std::move(buildCore) : BuildServerCore([](auto settings) {
+        return buildServerCore(std::move(settings));
+      })),
       builds_([this](std::shared_ptr<ServerCore> core) { show(std::move(core)); },
               // A failed build shows no core; nothing is reported to the user.
               [this](std::exception_ptr) { show(nullptr); }) {

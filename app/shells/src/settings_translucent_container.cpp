@@ -15,9 +15,10 @@ using zorpa_components::Brightness;
 
 SettingsTranslucentContainer::SettingsTranslucentContainer(
     QWidget *parent, std::shared_ptr<lorvo_native_tools::DesktopWindowUtilsInterface> windowUtils)
-    : QWidget(parent), windowUtils_(windowUtils != nullptr
-                                        ? std::move(windowUtils)
-                                        : std::make_shared<lorvo_native_tools::DesktopWindowUtils>()) {
+    : QWidget(parent),
+      windowUtils_(windowUtils != nullptr
+                       ? std::move(windowUtils)
+                       : std::make_shared<lorvo_native_tools::DesktopWindowUtils>()) {
   setObjectName(QStringLiteral("settingsTranslucentContainer"));
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -28,9 +29,8 @@ SettingsTranslucentContainer::SettingsTranslucentContainer(
   apply(settings.appSettings.value());
   settings.appSettings.listenChanges(
       this, [this](const std::optional<lorvo_db::AppSettings> &value) { apply(value); });
-  connect(&SystemAppearance::instance(), &SystemAppearance::changed, this, [this] {
-    apply(settings_);
-  });
+  connect(&SystemAppearance::instance(), &SystemAppearance::changed, this,
+          [this] { apply(settings_); });
 }
 
 QColor SettingsTranslucentContainer::solidColor(Brightness brightness) {

@@ -4,6 +4,7 @@
 #include "shells/provided_slot.h"
 #include "shells/server_core_builder.h"
 #include "shells/settings_translucent_container.h"
+#include "shells/system_appearance.h"
 
 #include "platform/crash_reporting/crash_report_endpoint.h"
 
@@ -19,21 +20,23 @@ QCoro::Task<> lorvoMain(StartUpSteps steps) {
   std::shared_ptr<AppCore> core = co_await steps.buildAppCore();
   platform::CrashReportingOptions options;
   options.endpoint = platform::crashReportEndpointOfThisBuild();
-  co_await steps.startCrashReporting(std::move(options),
-                                     [runApp = steps.runApp, core] { runApp(core); });
+  // Named, not a temporary of the co_await expression: GCC 12 destroys such temporaries twice.
+  std::function<void()> onStarted = [runApp = steps.runApp, core] { runApp(core); };
+  QCoro::Task<> started = steps.startCrashReporting(std::move(options), std::move(onStarted));
+  co_await std::move(started);
 }
 
 std::unique_ptr<QWidget> buildRootView(std::shared_ptr<AppCore> core,
                                        AppLoaderOptions loaderOptions) {
   auto root = std::make_unique<QWidget>();
   root->setObjectName(QStringLiteral("appRoot"));
+  SystemAppearance::instance().followPlatformChanges(root.get());
   QWidget *slot = providedSlot(core->blocDefiners(), root.get());
   auto *background = new SettingsTranslucentContainer(slot, loaderOptions.windowUtils);
   fillSlot(slot, background);
   auto *builder = new ServerCoreBuilder(
       core,
-      [core, loaderOptions](QWidget *context,
-                            std::shared_ptr<ServerCore> serverCore) -> QWidget * {
+      [core, loaderOptions](QWidget *context, std::shared_ptr<ServerCore> serverCore) -> QWidget * {
         if (!serverCore) {
           return new LoadingApp(context, loaderOptions.windowUtils);
         }

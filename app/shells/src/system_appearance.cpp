@@ -1,5 +1,10 @@
 #include "shells/system_appearance.h"
 
+#include "platform/appearance/system_appearance.h"
+
+#include "engine/service_registry.h"
+#include "engine/stream.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -16,12 +21,30 @@ Brightness SystemAppearance::brightness() const {
   if (brightness_) {
     return brightness_();
   }
+  if (auto service = engine::ServiceRegistry::global().find<platform::SystemAppearancePlatform>()) {
+    return service->brightness() == platform::SystemBrightness::dark ? Brightness::dark
+                                                                     : Brightness::light;
+  }
   const QColor window = QGuiApplication::palette().color(QPalette::Window);
   return window.lightness() < 128 ? Brightness::dark : Brightness::light;
 }
 
 QLocale SystemAppearance::locale() const {
   return locale_ ? locale_() : QLocale::system();
+}
+
+void SystemAppearance::followPlatformChanges(const QObject *owner) {
+  auto service = engine::ServiceRegistry::global().find<platform::SystemAppearancePlatform>();
+  if (!service) {
+    return;
+  }
+  // The subscription ends with `owner`; the service stays alive while the listen runs.
+  auto *holder = new QObject(const_cast<QObject *>(owner));
+  auto subscription =
+      std::make_shared<engine::StreamSubscription>(service->brightnessChanges().listen(
+          holder, [this](const platform::SystemBrightness &) { notifyChanged(); }));
+  connect(holder, &QObject::destroyed,
+          [subscription, service]() mutable { subscription->cancel(); });
 }
 
 void SystemAppearance::setBrightnessSource(BrightnessSource source) {

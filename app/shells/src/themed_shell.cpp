@@ -10,9 +10,10 @@ namespace lorvo_app {
 
 ThemedShell::ThemedShell(
     std::shared_ptr<lorvo_native_tools::DesktopWindowUtilsInterface> windowUtils, QWidget *parent)
-    : QWidget(parent), windowUtils_(windowUtils != nullptr
-                                        ? std::move(windowUtils)
-                                        : std::make_shared<lorvo_native_tools::DesktopWindowUtils>()) {}
+    : QWidget(parent),
+      windowUtils_(windowUtils != nullptr
+                       ? std::move(windowUtils)
+                       : std::make_shared<lorvo_native_tools::DesktopWindowUtils>()) {}
 
 void ThemedShell::mountApp(QWidget *slot, zorpa_components::App::HomeBuilder home) {
   auto *settings = zorpa_utils::BlocProvider::maybeOf<lorvo_db::AppSettingsBloc>(this);

@@ -21,11 +21,6 @@ bool audioServerConfigured() {
   return server && *server;
 }
 
-bool runningUnderCi() {
-  const char *ci = std::getenv("CI");
-  return ci && std::string(ci) == "true";
-}
-
 std::vector<std::int16_t> decodeToPcm(const std::string &path) {
   std::vector<std::int16_t> out;
   AVFormatContext *format = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testing/test_session.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,7 +11,6 @@ namespace platform::audio_test {
 // True when the test session's audio server is reachable (PULSE_SERVER is set). Without it a
 // test fails under CI=true and is skipped elsewhere: call through REQUIRE_AUDIO_SERVER().
 bool audioServerConfigured();
-bool runningUnderCi();
 
 // Decodes the first audio stream of a file into mono 16-bit samples (libavcodec).
 std::vector<std::int16_t> decodeToPcm(const std::string &path);
@@ -24,7 +25,7 @@ std::string runTool(const std::string &program, const std::vector<std::string> &
 #define REQUIRE_AUDIO_SERVER()                                                                     \
   do {                                                                                             \
     if (!::platform::audio_test::audioServerConfigured()) {                                        \
-      if (::platform::audio_test::runningUnderCi()) {                                              \
+      if (::testing_support::underCi()) {                                                          \
         FAIL() << "CI=true but no audio server: run the tests in tools/with_test_session.sh";      \
       }                                                                                            \
       GTEST_SKIP() << "no audio server (PULSE_SERVER is not set)";                                 \

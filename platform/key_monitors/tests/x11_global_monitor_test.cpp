@@ -6,6 +6,8 @@
 #include "testing/event_loop.h"
 #include "x11_raw_key_reader.h"
 
+#include "testing/test_session.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,8 +36,7 @@ protected:
   void SetUp() override {
     const char *display = std::getenv("LORVO_TEST_X11_DISPLAY");
     if (display == nullptr || *display == '\0') {
-      const char *ci = std::getenv("CI");
-      if (ci != nullptr && std::string(ci) == "true") {
+      if (testing_support::underCi()) {
         FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
       }
       GTEST_SKIP() << "no test X display (run inside tools/with_test_session.sh)";

@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include "testing/test_session.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -58,7 +60,7 @@ class X11LocalMonitor : public testing::Test {
 protected:
   void SetUp() override {
     if (!kUsesTestDisplay) {
-      if (std::string(std::getenv("CI") ? std::getenv("CI") : "") == "true") {
+      if (testing_support::underCi()) {
         FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
       }
       GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";

@@ -6,6 +6,8 @@
 
 #include <QProcess>
 
+#include "testing/test_session.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,11 +18,6 @@ namespace {
 
 using platform::pulse_probe::MicrophoneProbe;
 using platform::pulse_probe::probeMicrophone;
-
-bool underCi() {
-  const char *ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
-}
 
 // Sets an environment variable for the life of the object.
 class ScopedEnvironment {
@@ -87,7 +84,7 @@ std::optional<int> inputDevicesByPactl() {
 TEST(MicrophoneProbe, AgreesWithTheSessionsAudioServer) {
   const std::optional<int> expected = inputDevicesByPactl();
   if (!expected) {
-    if (underCi()) {
+    if (testing_support::underCi()) {
       FAIL() << "no audio server: run the tests inside tools/with_test_session.sh";
     }
     GTEST_SKIP() << "no audio server in this session";

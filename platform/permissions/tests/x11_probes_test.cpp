@@ -2,6 +2,8 @@
 #include "platform/permissions/linux_permissions.h"
 #include "x11_probes.h"
 
+#include "testing/test_session.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -20,15 +22,10 @@ std::optional<std::string> testDisplay() {
   return std::string(display);
 }
 
-bool underCi() {
-  const char *ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
-}
-
 #define REQUIRE_TEST_DISPLAY(display)                                                              \
   const std::optional<std::string> display = testDisplay();                                        \
   if (!display) {                                                                                  \
-    if (underCi()) {                                                                               \
+    if (testing_support::underCi()) {                                                              \
       FAIL() << "no X server: run the tests inside tools/with_test_session.sh";                    \
     }                                                                                              \
     GTEST_SKIP() << "no X server in this session";                                                 \
@@ -39,7 +36,8 @@ TEST(X11Probes, TheTestServerOffersXTestAndRawKeyEvents) {
   // A server that cannot be reached at all fails here, with the reason, rather than in a probe.
   errno = 0;
   Display *connection = XOpenDisplay(display->c_str());
-  ASSERT_NE(connection, nullptr) << "cannot connect to " << *display << ": " << std::strerror(errno);
+  ASSERT_NE(connection, nullptr) << "cannot connect to " << *display << ": "
+                                 << std::strerror(errno);
   XCloseDisplay(connection);
   EXPECT_TRUE(platform::x11_probes::offersXTest(display));
   EXPECT_TRUE(platform::x11_probes::rawKeyEventsSelectable(display));

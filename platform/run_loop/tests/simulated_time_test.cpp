@@ -1,6 +1,8 @@
 #include "platform/run_loop/seeded_random_source.h"
 #include "platform/run_loop/simulated_time.h"
 
+#include "zorpa_utils/manual_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -82,6 +84,54 @@ TEST(SimulatedTime, RunOnceDeliversQueuedQtEvents) {
       QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
   time.runOnce(1ms);
   EXPECT_TRUE(delivered);
+}
+
+// One clock for both sides of a simulated run: the native side's simulated time and the
+// application's manual clock move together.
+TEST(SimulatedTimeOnTheApplicationClock, TimePassingEitherSideMovesBoth) {
+  auto clock = std::make_shared<zorpa_utils::ManualClock>();
+  clock->advance(7ms);
+  SimulatedTime time(clock);
+  EXPECT_EQ(time.now(), 7ms);
+
+  zorpa_utils::Lifetime owner;
+  std::vector<std::string> fired;
+  auto clockText = [&] {
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              clock->steadyNow().time_since_epoch())
+                              .count()) +
+           "ms";
+  };
+  clock->singleShot(50ms, owner, [&] { fired.push_back("timer@" + clockText()); });
+  time.scheduleOnMainLoop(60ms, [&] { fired.push_back("mainloop@" + clockText()); });
+
+  // The native side runs the loop: the application's timer fires at its time, in order with the
+  // main-loop work, and the application's clock ends where the simulated time ends.
+  time.runFor(100ms);
+  EXPECT_EQ(time.now(), 107ms);
+  EXPECT_EQ(clock->steadyNow().time_since_epoch(), 107ms);
+  EXPECT_EQ(fired, (std::vector<std::string>{"timer@57ms", "mainloop@67ms"}));
+
+  // The application's side moves the clock: the native side sees it.
+  clock->advance(250ms);
+  EXPECT_EQ(time.now(), 357ms);
+  time.runOnce(5ms);
+  EXPECT_EQ(time.now(), 362ms);
+  EXPECT_EQ(clock->steadyNow().time_since_epoch(), 362ms);
+}
+
+TEST(SimulatedTimeOnTheApplicationClock, ASleepFiresNoTimerUntilTheLoopTurns) {
+  auto clock = std::make_shared<zorpa_utils::ManualClock>();
+  SimulatedTime time(clock);
+  zorpa_utils::Lifetime owner;
+  int fired = 0;
+  clock->singleShot(10ms, owner, [&] { ++fired; });
+  time.sleepFor(30ms);
+  EXPECT_EQ(time.now(), 30ms);
+  EXPECT_EQ(fired, 0) << "a sleeping main thread runs no timers";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(clock->steadyNow().time_since_epoch(), 30ms);
 }
 
 TEST(SeededRandomSource, SameSeedSameDrawsWithinBounds) {

@@ -261,10 +261,12 @@ TEST(AppcastUpdaterLifetime, ADroppedServiceStopsItsScheduleAndIgnoresALateReply
       std::make_shared<SimulatedPackageInfo>(PackageInfo{"1.4.0", "14"}), notices);
   runTask(updater->setFeedUrl(server.feedUrl()));
   runTask(updater->setScheduledCheckInterval(3600s));
+  // Dropped while its request is being answered: the late reply shows nothing and touches
+  // nothing.
+  server.onRequest = [&updater] { updater.reset(); };
   runTask(updater->checkForUpdatesInBackground());
-  // Dropped while its request is answered: the late reply shows nothing and touches nothing.
   ASSERT_TRUE(waitUntil([&server] { return server.requests == 1; }));
-  updater.reset();
+  EXPECT_EQ(updater, nullptr);
   EXPECT_EQ(clock->pendingTimers(), 0u);
   EXPECT_FALSE(waitUntil([&notices] { return !notices->shown.empty(); }, 300ms));
 }

@@ -8,6 +8,7 @@
 #include <QHttpServerResponse>
 #include <QTcpServer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
   FeedServer() {
     server_.route(kFeedPath, [this]() {
       ++requests;
+      if (onRequest) {
+        onRequest();
+      }
       QHttpServerResponse response(contentType, body,
                                    static_cast<QHttpServerResponder::StatusCode>(status));
       if (!location.isEmpty()) {
@@ -60,6 +64,8 @@ public:
   int status = 200;
   QByteArray location;
   int requests = 0;
+  // Runs when a request has arrived, before it is answered.
+  std::function<void()> onRequest;
 
 private:
   QHttpServer server_;

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "testing/test_session.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -113,8 +115,7 @@ TEST(SimulatedWindow, RecordsTheCallsAndFailsTheOneAfterFailNext) {
 TEST(X11Compositor, AnsweredByTheOwnerOfTheCompositorSelection) {
   const char *name = std::getenv("LORVO_TEST_X11_DISPLAY");
   if (name == nullptr || *name == '\0') {
-    const char *ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") {
+    if (testing_support::underCi()) {
       FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
     }
     GTEST_SKIP() << "no test X display (run inside tools/with_test_session.sh)";

@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -28,8 +29,17 @@ inline constexpr char32_t alertCircle = 0xF105;
 inline constexpr char32_t refresh = 0xF106;
 inline constexpr char32_t copy = 0xF107;
 
-// Whether the kit has a drawing for `codePoint`; others are drawn as an outlined square.
+// Whether the kit has a drawing for `codePoint` (its own or an added one); others are drawn as
+// an outlined square.
 bool isKnown(char32_t codePoint);
+
+// Draws an added glyph on the 24-unit grid; the painter comes with a round 2-unit pen of the
+// icon colour and no brush.
+using GlyphPainter = std::function<void(QPainter &painter, const QColor &color)>;
+// Adds a glyph for `codePoint` to the set, so that every kit view (buttons, chips, header
+// actions) can show it. The kit's own code points cannot be replaced (std::invalid_argument);
+// adding an added one again replaces it. Main thread only.
+void addGlyph(char32_t codePoint, GlyphPainter painter);
 // Draws the glyph centred in `box` (the box's smaller side is the icon size).
 void paint(QPainter &painter, const QRectF &box, char32_t codePoint, const QColor &color);
 } // namespace icons

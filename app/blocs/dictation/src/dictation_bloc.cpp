@@ -12,7 +12,7 @@ DictationBloc::DictationBloc(std::shared_ptr<lorvo_db::AppDatabase> database,
                              std::shared_ptr<lorvo_server::LorvoBackendBloc> backendBloc,
                              std::shared_ptr<lorvo_db::RecordingFileStore> fileStore,
                              std::shared_ptr<DictationToasts> toasts)
-    : database_(database), session_(session), settingsBloc_(settingsBloc),
+    : database_(database), session_(session), settingsBloc_(settingsBloc), fileStore_(fileStore),
       toasts_(std::move(toasts)), controller_(std::make_shared<DictationRecordingController>(
                                       std::move(database), std::move(session), settingsBloc,
                                       std::move(backendBloc), std::move(fileStore), toasts_)) {

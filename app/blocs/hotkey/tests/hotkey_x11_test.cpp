@@ -17,6 +17,8 @@
 #include <QWindow>
 #include <QtGlobal>
 
+#include "testing/test_session.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -99,7 +101,7 @@ class HotkeyX11 : public testing::Test {
 protected:
   void SetUp() override {
     if (!kUsesTestDisplay) {
-      if (std::string(std::getenv("CI") ? std::getenv("CI") : "") == "true") {
+      if (testing_support::underCi()) {
         FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
       }
       GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";

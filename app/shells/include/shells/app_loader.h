@@ -18,7 +18,7 @@ namespace lorvo_app {
 
 // What an AppLoader builds its shells with. Every member may stay empty.
 struct AppLoaderOptions {
-  AuthenticatedCoreServices coreServices;
+  AuthenticatedCoreServices coreServices = defaultAuthenticatedCoreServices();
   // nullptr: DesktopWindowUtils on the registry's window service.
   std::shared_ptr<lorvo_native_tools::DesktopWindowUtilsInterface> windowUtils;
   LoginPages loginPages = defaultLoginPages();
@@ -45,6 +45,8 @@ public:
   // The shell shown now (a LoadingApp, LoginApp or AuthenticatedApp).
   QWidget *shell() const { return shell_; }
   const SessionCoreView &shown() const { return follower_->shown(); }
+  // True while a signed-in core is being built.
+  bool isBuilding() const { return follower_->isBuilding(); }
 
 private:
   void show(const SessionCoreView &view);

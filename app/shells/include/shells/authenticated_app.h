@@ -19,10 +19,10 @@ namespace lorvo_app {
 class AuthenticatedApp : public ThemedShell {
   Q_OBJECT
 public:
-  AuthenticatedApp(std::shared_ptr<AuthenticatedCore> core, QWidget *parent,
-                   AuthenticatedPages pages = defaultAuthenticatedPages(),
-                   std::shared_ptr<lorvo_native_tools::DesktopWindowUtilsInterface> windowUtils =
-                       nullptr);
+  AuthenticatedApp(
+      std::shared_ptr<AuthenticatedCore> core, QWidget *parent,
+      AuthenticatedPages pages = defaultAuthenticatedPages(),
+      std::shared_ptr<lorvo_native_tools::DesktopWindowUtilsInterface> windowUtils = nullptr);
 
   const std::shared_ptr<AuthenticatedCore> &core() const { return core_; }
   PageHost *pageHost() const { return host_; }

@@ -9,9 +9,9 @@ namespace lorvo_app {
 class LoadingApp : public ThemedShell {
   Q_OBJECT
 public:
-  explicit LoadingApp(QWidget *parent,
-                      std::shared_ptr<lorvo_native_tools::DesktopWindowUtilsInterface>
-                          windowUtils = nullptr);
+  explicit LoadingApp(
+      QWidget *parent,
+      std::shared_ptr<lorvo_native_tools::DesktopWindowUtilsInterface> windowUtils = nullptr);
 };
 
 } // namespace lorvo_app

@@ -37,6 +37,8 @@ public:
   QWidget *content() const { return content_; }
   // How many cores have been built so far (the shown one and those dropped unseen).
   int buildsStarted() const { return buildsStarted_; }
+  // True while the newest build runs.
+  bool isBuilding() const { return builds_.isBuilding(); }
 
 private:
   void startBuild(const std::optional<lorvo_server::ServerConfigSettings> &settings);

@@ -2,6 +2,7 @@
 
 #include "shells/page_host.h"
 
+#include "cores/authenticated_core.h"
 #include "navigation/navigation_state.h"
 
 namespace lorvo_app {
@@ -17,5 +18,7 @@ LoginPages defaultLoginPages();
 // The signed-in pages: home, history, recording details, feedback (done: back), account, and the
 // settings page with the account and privacy sections, whose back action goes back.
 AuthenticatedPages defaultAuthenticatedPages();
+// The signed-in core's player of the details page and its training modal.
+AuthenticatedCoreServices defaultAuthenticatedCoreServices();
 
 } // namespace lorvo_app

@@ -6,13 +6,14 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 namespace lorvo_app {
 
 // The desktop's own brightness and language, which the screens follow while the settings say
-// "system" (or there are no settings). By default the brightness is read from the application
-// palette (a dark window colour means a dark desktop) and the locale is QLocale::system(); the
-// program can install a better source (the desktop's appearance service), and tests fix both.
+// "system" (or there are no settings). By default the brightness comes from the appearance
+// service of the engine's service registry, or, without one, from the application palette (a
+// dark window colour means a dark desktop); the locale is QLocale::system(). Tests fix both.
 // Main thread.
 class SystemAppearance : public QObject {
   Q_OBJECT
@@ -30,6 +31,8 @@ public:
   void setLocaleSource(LocaleSource source);
   // Tells the screens that the desktop's brightness or language changed.
   void notifyChanged() { emit changed(); }
+  // Reports the appearance service's changes as changed() until `owner` ends.
+  void followPlatformChanges(const QObject *owner);
 
 signals:
   void changed();

@@ -38,6 +38,7 @@ public:
 
   const std::shared_ptr<lorvo_db::AppDatabase> &database() const { return database_; }
   const lorvo_db::AppSession &session() const { return session_; }
+  const std::shared_ptr<lorvo_db::RecordingFileStore> &fileStore() const { return fileStore_; }
   DictationRecordingController &controller() { return *controller_; }
   const std::shared_ptr<DictationToasts> &toasts() const { return toasts_; }
 
@@ -52,6 +53,7 @@ private:
   std::shared_ptr<lorvo_db::AppDatabase> database_;
   lorvo_db::AppSession session_;
   std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc_;
+  std::shared_ptr<lorvo_db::RecordingFileStore> fileStore_;
   std::shared_ptr<DictationToasts> toasts_;
   std::shared_ptr<DictationRecordingController> controller_;
   zorpa_utils::Lifetime lifetime_;

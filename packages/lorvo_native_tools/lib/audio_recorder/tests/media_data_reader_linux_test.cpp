@@ -7,6 +7,8 @@
 #include "engine/service_registry.h"
 #include "testing/event_loop.h"
 
+#include "testing/test_session.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -24,8 +26,7 @@ using testing_support::waitUntil;
 TEST(RecordingOnTheAudioServer, ThreeSecondsReadBackAsThreeSecondsThroughMediaDataReader) {
   const char *server = std::getenv("PULSE_SERVER");
   if (!server || !*server) {
-    const char *ci = std::getenv("CI");
-    if (ci && std::string(ci) == "true") {
+    if (testing_support::underCi()) {
       FAIL() << "CI=true but no audio server: run the tests in tools/with_test_session.sh";
     }
     GTEST_SKIP() << "no audio server (PULSE_SERVER is not set)";

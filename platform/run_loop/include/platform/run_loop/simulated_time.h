@@ -6,7 +6,12 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
+
+namespace zorpa_utils {
+class ManualClock;
+}
 
 namespace platform {
 
@@ -18,7 +23,15 @@ class SimulatedTime : public Clock, public RunLoop, public Sleeper {
 public:
   using Action = std::function<void()>;
 
-  std::chrono::nanoseconds now() const override { return now_; }
+  // Time of its own, starting at zero.
+  SimulatedTime() = default;
+  // Time that is the application's clock too, so a simulated run has one clock: time that passes
+  // here moves `clock` (the application's timers that fall due fire while the loop runs: in
+  // `runOnce` and `runFor`, or on the next turn of the loop after a sleep), and time that the
+  // application's side moves on `clock` has passed here as well.
+  explicit SimulatedTime(std::shared_ptr<zorpa_utils::ManualClock> clock);
+
+  std::chrono::nanoseconds now() const override;
   // Runs the first scheduled action that is due within `maxDuration` (time jumps to it), or lets
   // `maxDuration` pass; then delivers the Qt events that are already queued, as the real loop
   // would.
@@ -52,7 +65,12 @@ private:
   // when `externalOnly`), moving the time to it; false when there is none.
   bool runFirstDue(std::chrono::nanoseconds limit, bool externalOnly);
   void schedule(std::chrono::nanoseconds delay, bool external, Action action);
+  // Takes up the time that the application's clock moved meanwhile.
+  void follow();
+  // Moves the application's clock up to the simulated time (whole milliseconds).
+  void passOnToClock();
 
+  std::shared_ptr<zorpa_utils::ManualClock> clock_;
   std::chrono::nanoseconds now_{0};
   std::vector<Scheduled> scheduled_;
   std::vector<std::chrono::microseconds> pauses_;

@@ -1,0 +1,197 @@
+#include "screens/history/recording_tile.h"
+
+#include "screens/history/recording_actions.h"
+#include "screens/recording_controls/glyph_icon.h"
+#include "screens/recording_controls/rounded_surface.h"
+#include "screens/recording_controls/screen_text.h"
+
+#include "navigation/navigation_bloc.h"
+#include "recording_details/recording_details_bloc.h"
+
+#include "zorpa_components/colors.h"
+#include "zorpa_components/date_format.h"
+#include "zorpa_components/icons.h"
+#include "zorpa_components/kit_context.h"
+#include "zorpa_components/optional_tooltip.h"
+#include "zorpa_components/rounded_box.h"
+#include "zorpa_components/tappable.h"
+#include "zorpa_components/tiles.h"
+#include "zorpa_utils/tasks.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace lorvo_app {
+
+namespace colors = zorpa_components::colors;
+using zorpa_components::Brightness;
+using zorpa_components::ComponentsContextExtension::brightness;
+using zorpa_components::ComponentsContextExtension::onBrightness;
+
+namespace {
+
+constexpr int kTextSize = 13;
+
+QColor cardColor(const QWidget *context) {
+  return zorpa_components::ComponentsContextExtension::materialTheme(context).cardTheme.color;
+}
+
+// The transcript card: a tappable with the transcript at 13 pt; a tap copies it.
+QWidget *transcriptCard(QWidget *context, const lorvo_db::Recording &recording, bool hovering) {
+  auto *text = plainLabel(RecordingActions::transcriptOf(recording), kTextSize,
+                          onBrightness<QColor>(context, Qt::white, Qt::black));
+  text->setObjectName(QStringLiteral("recordingTranscript"));
+  text->setWordWrap(true);
+  text->setTextInteractionFlags(Qt::NoTextInteraction);
+  auto *column = new QWidget;
+  auto *layout = new QVBoxLayout(column);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(0);
+  layout->addWidget(text);
+  layout->addSpacing(4);
+
+  zorpa_components::TappableOptions options;
+  options.padding = QMargins(8, 8, 8, 8);
+  options.cornerRadius = zorpa_components::CornerRadii::all(8);
+  QPointer<QWidget> weak = context;
+  options.onTap = [weak, recording] {
+    if (weak) {
+      RecordingActions::copyToClipboard(weak, recording);
+    }
+  };
+  auto *tappable = new zorpa_components::SimpleTappable(options, column);
+  tappable->setObjectName(QStringLiteral("recordingTileTap"));
+  auto *card = new RoundedSurface(
+      tappable, cardColor(context),
+      zorpa_components::BorderSide{RecordingTile::borderColor(hovering), 1}, 8, QMargins());
+  card->setObjectName(QStringLiteral("recordingCard"));
+  return card;
+}
+
+QWidget *dateBadge(const lorvo_db::Recording &recording) {
+  auto *label = plainLabel(
+      zorpa_components::buildDateTimeText(recording.createdAt, QStringLiteral("dd.MM.yyyy HH:mm")),
+      10, colors::white);
+  label->setObjectName(QStringLiteral("recordingDate"));
+  return new RoundedSurface(label, colors::blue500, std::nullopt, 8, QMargins(4, 4, 4, 4));
+}
+
+QWidget *popupActionButton(QWidget *context, const QString &name, QWidget *icon,
+                           const QString &label, std::function<void()> onTap) {
+  auto *content = new QWidget;
+  auto *row = new QHBoxLayout(content);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  row->addWidget(icon);
+  auto *text = plainLabel(label, 12, onBrightness<QColor>(context, Qt::white, Qt::black));
+  row->addWidget(text);
+  zorpa_components::TappableOptions options;
+  options.padding = QMargins(8, 4, 8, 4);
+  options.cornerRadius = zorpa_components::CornerRadii::all(8);
+  options.backgroundColor =
+      brightness(context) == Brightness::dark ? QColor(0xFF424242) : QColor(0xFFE0E0E0);
+  options.onTap = std::move(onTap);
+  auto *button = new zorpa_components::SimpleTappable(options, content);
+  button->setObjectName(name);
+  button->setAccessibleName(label);
+  return button;
+}
+
+QWidget *statusBadge(const QString &name, Glyph glyph, QColor background, const QString &tooltip) {
+  auto *circle = new zorpa_components::TileCircleAvatar(new GlyphIcon(glyph, 16, colors::white),
+                                                        std::move(background), 10);
+  circle->setFixedSize(24, 24);
+  auto *surface =
+      new RoundedSurface(circle, colors::blue500, std::nullopt, 8, QMargins(2, 2, 2, 2));
+  surface->setObjectName(name);
+  surface->setToolTip(tooltip);
+  return surface;
+}
+
+QWidget *bottomActions(QWidget *context, const lorvo_db::Recording &recording,
+                       const std::function<void()> &hide) {
+  auto *row = new QWidget;
+  auto *layout = new QHBoxLayout(row);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(4);
+  layout->addStretch(1);
+  QPointer<QWidget> weak = context;
+  const QColor iconColor = onBrightness<QColor>(context, Qt::white, Qt::black);
+  switch (recording.status) {
+  case lorvo_db::RecordingStatus::waiting:
+    layout->addWidget(popupActionButton(
+        context, QStringLiteral("trainingButton"), new GlyphIcon(Glyph::send, 12, iconColor),
+        QStringLiteral("Training"), [weak, hide, id = recording.id] {
+          hide();
+          if (!weak) {
+            return;
+          }
+          zorpa_utils::fireAndForget(RecordingDetailsBloc::of(weak).loadRecording(id),
+                                     "opening a recording");
+          NavigationBloc::of(weak).changeState(RecordingDetailsNavigationState{});
+        }));
+    break;
+  case lorvo_db::RecordingStatus::submitted:
+    layout->addWidget(statusBadge(QStringLiteral("submittedBadge"), Glyph::check, colors::green500,
+                                  QStringLiteral("Zum Training eingereicht")));
+    break;
+  case lorvo_db::RecordingStatus::cancelled:
+    layout->addWidget(statusBadge(QStringLiteral("cancelledBadge"), Glyph::cancel, colors::red500,
+                                  QStringLiteral("Nicht fürs Training freigegeben")));
+    break;
+  }
+  layout->addWidget(
+      popupActionButton(context, QStringLiteral("copyButton"),
+                        new zorpa_components::Icon(zorpa_components::icons::copy, 12, iconColor),
+                        QStringLiteral("Kopieren"), [weak, hide, recording] {
+                          hide();
+                          if (weak) {
+                            RecordingActions::copyToClipboard(weak, recording);
+                          }
+                        }));
+  layout->addWidget(popupActionButton(
+      context, QStringLiteral("deleteButton"),
+      new zorpa_components::Icon(zorpa_components::icons::deleteOutline, 12, iconColor),
+      QStringLiteral("Löschen"), [weak, hide, recording] {
+        hide();
+        if (weak) {
+          zorpa_utils::fireAndForget(RecordingActions::deleteRecording(weak, recording),
+                                     "deleting a recording");
+        }
+      }));
+  return row;
+}
+
+} // namespace
+
+RecordingTile::RecordingTile(lorvo_db::Recording recording, QWidget *parent)
+    : QWidget(parent), recording_(std::move(recording)) {
+  setObjectName(QStringLiteral("recordingTile"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  const lorvo_db::Recording &row = recording_;
+  popup_ = new zorpa_components::HoverPopup2(
+      [row](QWidget *, std::function<void()>) { return dateBadge(row); },
+      [row](QWidget *context, std::function<void()> hide) {
+        return bottomActions(context, row, hide);
+      },
+      [row](QWidget *context, bool hovering) { return transcriptCard(context, row, hovering); },
+      this);
+  layout->addWidget(popup_);
+}
+
+QColor RecordingTile::borderColor(bool hovering) {
+  return hovering ? colors::blue500 : colors::grey500;
+}
+
+int RecordingTile::heightForWidth(int width) const {
+  return layout()->totalHeightForWidth(width);
+}
+
+QSize RecordingTile::sizeHint() const {
+  return layout()->totalSizeHint();
+}
+
+} // namespace lorvo_app

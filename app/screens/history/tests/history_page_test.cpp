@@ -1,0 +1,326 @@
+#include "screen_fixture.h"
+
+#include "screens/history/history_page.h"
+#include "screens/history/history_sliver_list.h"
+#include "screens/history/recording_actions.h"
+#include "screens/history/recording_tile.h"
+#include "screens/recording_controls/page_frame.h"
+#include "screens/recording_controls/rounded_surface.h"
+
+#include "zorpa_components/page_container.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScrollBar>
+
+namespace lorvo_app::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::drainEvents;
+using testing_support::runTask;
+using testing_support::waitUntil;
+
+class HistoryPageTest : public ScreenTest {
+protected:
+  HistoryPage *mountHistory() {
+    page =
+        static_cast<HistoryPage *>(mount([](QWidget *parent) { return new HistoryPage(parent); }));
+    return page;
+  }
+  HistorySliverList *list() const { return page->list(); }
+  RecordingTile *tileOf(const lorvo_db::Recording &recording) const {
+    for (RecordingTile *tile : list()->builtTiles()) {
+      if (tile->recording().id == recording.id) {
+        return tile;
+      }
+    }
+    return nullptr;
+  }
+  QString shownText(RecordingTile *tile) const {
+    auto *label = tile->findChild<QLabel *>("recordingTranscript");
+    return label ? label->text() : QStringLiteral("<none>");
+  }
+  // Hovers the tile and taps one of its pop-up actions.
+  void tapAction(const lorvo_db::Recording &recording, const QString &action) {
+    RecordingTile *tile = tileOf(recording);
+    ASSERT_NE(tile, nullptr);
+    hover(tile->hoverPopup());
+    ASSERT_TRUE(tile->hoverPopup()->isShowingPopups());
+    click(find(action));
+  }
+  std::vector<QString> toastsShown() const {
+    std::vector<QString> titles;
+    for (auto *toast : pageToasts->toasts()) {
+      titles.push_back(toast->title());
+    }
+    return titles;
+  }
+  bool fileExists(const lorvo_db::Recording &recording) const {
+    return QFile::exists(recordingFilePath(recording));
+  }
+  void answerDeleteQuestion(bool confirm) {
+    advance(500ms);
+    QWidget *button = confirm ? find("confirmModalConfirmButton") : find("modalCancelButton");
+    ASSERT_NE(button, nullptr);
+    click(button);
+    advance(500ms);
+    settle();
+  }
+
+  HistoryPage *page = nullptr;
+};
+
+TEST_F(HistoryPageTest, WithoutRecordingsTheListSaysSoUnderItsTitle) {
+  mountHistory();
+  EXPECT_EQ(pageContainerOf(page->frame())->header()->findChild<QLabel *>()->text(), "Historie");
+  ASSERT_TRUE(waitUntil([&] { return list()->hasReceivedList(); }));
+  EXPECT_EQ(list()->rowCount(), 0);
+  EXPECT_TRUE(list()->emptyText()->isVisible());
+  EXPECT_EQ(list()->emptyText()->text(), "Keine Aufnahmen gefunden.");
+  EXPECT_NE(find("recordButton"), nullptr) << "the record bar sits below the list";
+}
+
+TEST_F(HistoryPageTest, ADictationAddsItsRowAtTheBottomWithoutRebuildingTheOthers) {
+  const auto first = addRecording("Erste Notiz");
+  const auto second = addRecording("Zweite Notiz");
+  mountHistory();
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 2; }));
+  EXPECT_FALSE(list()->emptyText()->isVisible());
+  RecordingTile *firstTile = tileOf(first);
+  RecordingTile *secondTile = tileOf(second);
+  ASSERT_NE(firstTile, nullptr);
+  ASSERT_NE(secondTile, nullptr);
+  EXPECT_GT(secondTile->y(), firstTile->y()) << "newer rows sit lower";
+  const int built = list()->tilesBuilt();
+
+  dictateWithButton();
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 3; }));
+  EXPECT_EQ(list()->rowAt(0).generatedText, "Guten Morgen");
+  RecordingTile *newest = list()->tileAt(0);
+  ASSERT_NE(newest, nullptr);
+  EXPECT_EQ(shownText(newest), "Guten Morgen");
+  EXPECT_GT(newest->y(), secondTile->y()) << "the newest is the lowest, next to the record bar";
+  EXPECT_EQ(list()->tilesBuilt(), built + 1) << "only the new row got a tile";
+  EXPECT_EQ(tileOf(first), firstTile);
+  EXPECT_EQ(tileOf(second), secondTile);
+  EXPECT_EQ(list()->verticalScrollBar()->value(), 0) << "at the newest";
+}
+
+TEST_F(HistoryPageTest, CopyPutsTheShownTranscriptOnTheClipboard) {
+  struct Case {
+    const char *name;
+    QString generated;
+    std::optional<QString> edited;
+    QString expected;
+  };
+  const std::vector<Case> cases = {
+      {"generated only", "Hallo Welt", std::nullopt, "Hallo Welt"},
+      {"edited wins", "Halo Welt", QString("Hallo, Welt!"), "Hallo, Welt!"},
+  };
+  std::vector<lorvo_db::Recording> rows;
+  for (const Case &c : cases) {
+    rows.push_back(addRecording(c.generated, c.edited));
+  }
+  mountHistory();
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == int(cases.size()); }));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    QGuiApplication::clipboard()->clear();
+    RecordingTile *tile = tileOf(rows[i]);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(shownText(tile), cases[i].expected);
+    tapAction(rows[i], "copyButton");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), cases[i].expected);
+    EXPECT_FALSE(tile->hoverPopup()->isShowingPopups()) << "the action hides the pop-ups";
+    ASSERT_FALSE(toastsShown().empty());
+    EXPECT_EQ(toastsShown().back(), "Aufzeichnung in die Zwischenablage kopiert");
+    EXPECT_EQ(pageToasts->toasts().back()->autoCloseDuration(), std::chrono::milliseconds(1000));
+
+    QGuiApplication::clipboard()->clear();
+    click(tile->findChild<QWidget *>("recordingTileTap"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), cases[i].expected) << "a tap on the tile";
+    advance(1100ms);
+  }
+  EXPECT_TRUE(toastsShown().empty()) << "the copy toasts close after 1 s";
+}
+
+TEST_F(HistoryPageTest, DeleteAsksThenRemovesTheRowAndThenTheFile) {
+  const auto keep = addRecording("Bleibt");
+  const auto doomed = addRecording("Weg damit", QString("Weg damit!"));
+  mountHistory();
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 2; }));
+  ASSERT_TRUE(fileExists(doomed));
+
+  tapAction(doomed, "deleteButton");
+  advance(500ms);
+  auto *question = find<QLabel>("infoModalMessage");
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(question->text(), RecordingActions::deleteQuestion(doomed));
+  EXPECT_EQ(question->text(),
+            "Bist du sicher, dass du diese Aufzeichnung mit dem Transkript: \"Weg damit!\" vom " +
+                doomed.createdAt.toString("dd.MM.yyyy") + " löschen möchtest?");
+  answerDeleteQuestion(false);
+  EXPECT_EQ(list()->rowCount(), 2) << "cancel deletes nothing";
+  EXPECT_TRUE(fileExists(doomed));
+  EXPECT_EQ(storedRecordings().size(), 2u);
+
+  tapAction(doomed, "deleteButton");
+  answerDeleteQuestion(true);
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 1; }));
+  EXPECT_EQ(list()->rowAt(0).id, keep.id);
+  ASSERT_TRUE(waitUntil([&] { return !fileExists(doomed); }));
+  EXPECT_TRUE(fileExists(keep));
+  ASSERT_EQ(storedRecordings().size(), 1u);
+  EXPECT_EQ(storedRecordings().front().id, keep.id);
+}
+
+TEST_F(HistoryPageTest, ATranscriptOfAnyCharactersIsStoredShownAndCopiedExactly) {
+  QString awkward = QStringLiteral("\"Zitat\" und 'Apostroph'; DROP TABLE recordings; -- "
+                                   "SELECT * FROM app_sessions WHERE id = '1' OR '1'='1' "
+                                   "<b>fett</b> &amp; \\n 😀👩‍💻🇩🇪 Ünïcödé\n");
+  while (awkward.size() < 10000) {
+    awkward += QStringLiteral("Lorem ipsum 😀 ");
+  }
+  awkward.truncate(10000);
+  ASSERT_EQ(awkward.size(), 10000);
+  const auto row = addRecording(awkward);
+  ASSERT_EQ(runTask(database->recordingsDao().getRecording(row.id))->generatedText, awkward)
+      << "stored exactly";
+  mountHistory();
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 1; }));
+  RecordingTile *tile = tileOf(row);
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(shownText(tile), awkward) << "shown exactly, markup as typed";
+  EXPECT_EQ(tile->findChild<QLabel *>("recordingTranscript")->textFormat(), Qt::PlainText);
+  tapAction(row, "copyButton");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), awkward) << "copied exactly";
+}
+
+TEST_F(HistoryPageTest, TrainingOpensTheDetailsAndASubmittedRowShowsItsBadgeInstead) {
+  const auto waiting = addRecording("Warte auf Training");
+  const auto submitted = addRecording("Schon eingereicht");
+  lorvo_db::RecordingsTableCompanion change;
+  change.id = submitted.id;
+  change.status = lorvo_db::RecordingStatus::submitted;
+  runTask(database->recordingsDao().updateRecording(change));
+  mountHistory();
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 2; }));
+  settle();
+
+  RecordingTile *submittedTile = tileOf(submitted);
+  ASSERT_NE(submittedTile, nullptr);
+  hover(submittedTile->hoverPopup());
+  EXPECT_NE(find("submittedBadge"), nullptr);
+  EXPECT_EQ(find("submittedBadge")->toolTip(), "Zum Training eingereicht");
+  EXPECT_EQ(find("trainingButton"), nullptr);
+  EXPECT_NE(find("copyButton"), nullptr);
+  EXPECT_NE(find("deleteButton"), nullptr);
+  unhover(submittedTile->hoverPopup());
+  advance(20ms);
+  EXPECT_FALSE(submittedTile->hoverPopup()->isShowingPopups());
+
+  tapAction(waiting, "trainingButton");
+  EXPECT_EQ(navigation->state.value(), NavigationState{RecordingDetailsNavigationState{}});
+  ASSERT_TRUE(waitUntil([&] { return details->controller.value() != nullptr; }));
+  EXPECT_EQ(details->controller.value()->id, waiting.id);
+}
+
+TEST_F(HistoryPageTest, TheTopPopupShowsTheCreationTimeAndHoverColoursTheBorder) {
+  const auto row = addRecording("Mit Datum");
+  mountHistory();
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 1; }));
+  RecordingTile *tile = tileOf(row);
+  auto borderColour = [&] {
+    auto *card = tile->findChild<RoundedSurface *>("recordingCard");
+    return card && card->border() ? card->border()->color : QColor();
+  };
+  EXPECT_EQ(borderColour(), zorpa_components::colors::grey500);
+  hover(tile->hoverPopup());
+  EXPECT_EQ(borderColour(), zorpa_components::colors::blue500);
+  auto *date = find<QLabel>("recordingDate");
+  ASSERT_NE(date, nullptr);
+  EXPECT_EQ(date->text(), row.createdAt.toString("dd.MM.yyyy HH:mm"));
+  EXPECT_TRUE(tile->hoverPopup()->isHovering());
+}
+
+TEST_F(HistoryPageTest, LongListsBuildOnlyTheTilesInViewAndMoreAsTheyScroll) {
+  std::vector<lorvo_db::Recording> rows;
+  for (int i = 0; i < 200; ++i) {
+    lorvo_db::Recording row;
+    row.id = lorvo_db::RecordingId::generate();
+    row.generatedText = QStringLiteral("Diktat Nummer %1").arg(i);
+    row.createdAt = QDateTime::currentDateTime();
+    rows.push_back(row);
+  }
+  mountHistory();
+  list()->setRecordings(rows);
+  drainEvents();
+  const int shown = int(list()->builtTiles().size());
+  EXPECT_GT(shown, 2);
+  EXPECT_LT(shown, 40) << "a 600 high window shows a few tiles, not 200";
+  EXPECT_EQ(list()->rowAt(0).generatedText, "Diktat Nummer 199") << "newest first from the bottom";
+  ASSERT_NE(list()->tileAt(0), nullptr);
+  EXPECT_EQ(list()->tileAt(199), nullptr) << "the oldest is far out of view";
+
+  QScrollBar *bar = list()->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  drainEvents();
+  bar->setValue(bar->maximum());
+  drainEvents();
+  ASSERT_NE(list()->tileAt(199), nullptr) << "scrolled to the oldest";
+  EXPECT_EQ(list()->tileAt(0), nullptr) << "the newest was dropped far out of view";
+  EXPECT_LT(int(list()->builtTiles().size()), 60);
+  EXPECT_LT(list()->tileAt(199)->y(), list()->tileAt(198)->y()) << "older rows stay above";
+}
+
+TEST_F(HistoryPageTest, RowsInViewMoveExactlyWithTheScrollWhileOthersAreDropped) {
+  std::vector<lorvo_db::Recording> rows;
+  for (int i = 0; i < 300; ++i) {
+    lorvo_db::Recording row;
+    row.id = lorvo_db::RecordingId::generate();
+    // Rows of one line and of several, so that estimated and measured heights differ.
+    row.generatedText = QStringLiteral("Diktat %1 ").arg(i).repeated(i % 3 == 0 ? 1 : 12);
+    row.createdAt = QDateTime::currentDateTime();
+    rows.push_back(row);
+  }
+  mountHistory();
+  list()->setRecordings(rows);
+  drainEvents();
+  QScrollBar *bar = list()->verticalScrollBar();
+  // Scrolled up step by step, as a wheel does, so that tiles below get dropped on the way.
+  for (int step = 0; step < 40; ++step) {
+    bar->setValue(bar->value() + 100);
+    drainEvents();
+  }
+  for (int step = 0; step < 10; ++step) {
+    RecordingTile *watched = nullptr;
+    for (RecordingTile *tile : list()->builtTiles()) {
+      if (tile->isVisible() && tile->y() > 0 && tile->y() < 300) {
+        watched = tile;
+        break;
+      }
+    }
+    ASSERT_NE(watched, nullptr);
+    const int before = watched->y();
+    const int built = list()->tilesBuilt();
+    bar->setValue(bar->value() + 100);
+    drainEvents();
+    EXPECT_EQ(watched->y(), before + 100) << "step " << step;
+    EXPECT_LE(list()->tilesBuilt() - built, 6) << "scrolling builds only the rows coming into view";
+  }
+}
+
+TEST_F(HistoryPageTest, BackGoesBackInTheNavigation) {
+  mountHistory();
+  navigation->changeState(SettingsNavigationState{});
+  navigation->changeState(HistoryNavigationState{});
+  pageContainerOf(page->frame())->header()->goBack();
+  EXPECT_EQ(navigation->state.value(), NavigationState{SettingsNavigationState{}});
+}
+
+} // namespace
+} // namespace lorvo_app::testing

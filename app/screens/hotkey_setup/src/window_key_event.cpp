@@ -1,0 +1,171 @@
+#include "screens/hotkey_setup/window_key_event.h"
+
+#include <QKeyEvent>
+
+namespace lorvo_app {
+namespace {
+
+namespace keys = logical_keys;
+
+struct Sided {
+  LogicalKeyId left;
+  LogicalKeyId right;
+};
+
+std::optional<Sided> modifierPair(int qtKey) {
+  switch (qtKey) {
+  case Qt::Key_Shift:
+    return Sided{keys::kShiftLeft, keys::kShiftRight};
+  case Qt::Key_Control:
+    return Sided{keys::kControlLeft, keys::kControlRight};
+  case Qt::Key_Alt:
+  case Qt::Key_AltGr:
+    return Sided{keys::kAltLeft, keys::kAltRight};
+  // Command is the Super key on Linux.
+  case Qt::Key_Meta:
+  case Qt::Key_Super_L:
+  case Qt::Key_Super_R:
+    return Sided{keys::kMetaLeft, keys::kMetaRight};
+  default:
+    return std::nullopt;
+  }
+}
+
+// Whether the key is the right one of its pair; none when the event does not say.
+std::optional<bool> isRightKey(const QKeyEvent &event) {
+  namespace codes = x11_key_codes;
+  switch (event.nativeScanCode()) {
+  case codes::kShiftLeft:
+  case codes::kControlLeft:
+  case codes::kAltLeft:
+  case codes::kSuperLeft:
+    return false;
+  case codes::kShiftRight:
+  case codes::kControlRight:
+  case codes::kAltRight:
+  case codes::kSuperRight:
+    return true;
+  default:
+    break;
+  }
+  // X11 key symbols: Shift_L 0xffe1 ... Super_R 0xffec; odd ones are left keys.
+  const quint32 symbol = event.nativeVirtualKey();
+  if (symbol >= 0xffe1 && symbol <= 0xffec && symbol != 0xffe5 && symbol != 0xffe6) {
+    return symbol % 2 == 0;
+  }
+  if (symbol == 0xfe03) { // ISO_Level3_Shift: the right Alt key of most layouts
+    return true;
+  }
+  switch (event.key()) {
+  case Qt::Key_Super_L:
+    return false;
+  case Qt::Key_Super_R:
+  case Qt::Key_AltGr:
+    return true;
+  default:
+    return std::nullopt;
+  }
+}
+
+std::optional<LogicalKeyId> namedKey(int qtKey) {
+  switch (qtKey) {
+  case Qt::Key_Escape:
+    return keys::kEscape;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    return 0x10000000d;
+  case Qt::Key_Backspace:
+    return 0x100000008;
+  case Qt::Key_Delete:
+    return 0x10000007f;
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab:
+    return 0x100000009;
+  case Qt::Key_Space:
+    return 0x20;
+  case Qt::Key_Up:
+    return 0x100000304;
+  case Qt::Key_Down:
+    return 0x100000301;
+  case Qt::Key_Left:
+    return 0x100000302;
+  case Qt::Key_Right:
+    return 0x100000303;
+  case Qt::Key_Home:
+    return 0x100000306;
+  case Qt::Key_End:
+    return 0x100000305;
+  case Qt::Key_PageUp:
+    return 0x100000308;
+  case Qt::Key_PageDown:
+    return 0x100000307;
+  case Qt::Key_CapsLock:
+    return 0x100000104;
+  case Qt::Key_MediaRecord:
+    return keys::kMediaRecord;
+  default:
+    break;
+  }
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) {
+    return keys::kF1 + (qtKey - Qt::Key_F1);
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
+LogicalKeyId logicalKeyFromKeyEvent(const QKeyEvent &event) {
+  const int qtKey = event.key();
+  if (const auto pair = modifierPair(qtKey)) {
+    return isRightKey(event).value_or(false) ? pair->right : pair->left;
+  }
+  if (event.modifiers().testFlag(Qt::KeypadModifier)) {
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
+      return 0x200000230 + (qtKey - Qt::Key_0);
+    }
+    switch (qtKey) {
+    case Qt::Key_Asterisk:
+      return 0x20000022a;
+    case Qt::Key_Plus:
+      return 0x20000022b;
+    case Qt::Key_Minus:
+      return 0x20000022d;
+    case Qt::Key_Period:
+    case Qt::Key_Comma:
+      return 0x20000022e;
+    case Qt::Key_Slash:
+      return 0x20000022f;
+    default:
+      break;
+    }
+  }
+  if (const auto named = namedKey(qtKey)) {
+    return *named;
+  }
+  // Printable keys: Qt names letters by their upper-case code; the setting keeps lower case.
+  if (qtKey > 0x20 && qtKey < 0x7f) {
+    return QChar(qtKey).toLower().unicode();
+  }
+  if (qtKey > 0x7f && qtKey <= 0x10ffff && qtKey < Qt::Key_Escape) {
+    return QChar::toLower(static_cast<char32_t>(qtKey));
+  }
+  // Some other key: an id in the named-key plane outside every table.
+  return keys::kNamedKeyPlane + 0xF000000 + (qtKey & 0xFFFFFF);
+}
+
+std::optional<CapturedKeyEvent> capturedKeyEventFrom(const QKeyEvent &event) {
+  CapturedKeyEvent captured;
+  if (event.type() == QEvent::KeyPress) {
+    captured.kind =
+        event.isAutoRepeat() ? CapturedKeyEvent::Kind::repeat : CapturedKeyEvent::Kind::down;
+  } else if (event.type() == QEvent::KeyRelease) {
+    captured.kind =
+        event.isAutoRepeat() ? CapturedKeyEvent::Kind::repeat : CapturedKeyEvent::Kind::up;
+  } else {
+    return std::nullopt;
+  }
+  captured.key = logicalKeyFromKeyEvent(event);
+  return captured;
+}
+
+} // namespace lorvo_app

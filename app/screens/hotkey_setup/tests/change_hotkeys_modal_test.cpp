@@ -1,0 +1,184 @@
+// The hotkey setup modal as the user drives it: it opens capturing, takes the keys pressed in
+// the window and returns the list on "Save".
+#include "screens/hotkey_setup/change_hotkeys_modal.h"
+#include "screens/hotkey_setup/window_key_event.h"
+
+#include "zorpa_components/app.h"
+#include "zorpa_components/tappable.h"
+#include "zorpa_modals/cupertino_modal_page_container.h"
+#include "zorpa_utils/manual_clock.h"
+#include "zorpa_utils/tasks.h"
+
+#include "testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
+
+namespace lorvo_app {
+namespace {
+
+namespace keys = logical_keys;
+using Keys = std::vector<LogicalKeyId>;
+using testing_support::drainEvents;
+
+class ChangeHotkeysModalTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app = std::make_unique<zorpa_components::App>(
+        QString(), zorpa_components::Brightness::light,
+        [] {
+          auto *page = new QWidget;
+          new QVBoxLayout(page);
+          return page;
+        },
+        zorpa_components::KitLocale::parse("de"));
+    app->resize(450, 600);
+    app->show();
+    QApplication::setActiveWindow(app.get());
+    drainEvents();
+  }
+
+  void TearDown() override {
+    app.reset();
+    drainEvents();
+  }
+
+  void open(Keys current) {
+    zorpa_utils::fireAndForget(
+        [](ChangeHotkeysModal modal, QWidget *context,
+           std::shared_ptr<std::optional<std::optional<Keys>>> out) -> QCoro::Task<> {
+          out->emplace(co_await modal.open(context));
+        }(ChangeHotkeysModal(std::move(current)), app->navigator()->currentPage(), result));
+    settle();
+  }
+
+  void settle() {
+    clock->advance(std::chrono::milliseconds(700));
+    drainEvents();
+  }
+
+  template <typename T = QWidget> T *find(const char *name) {
+    return app->findChild<T *>(QString::fromLatin1(name));
+  }
+
+  QString shownHotkey() {
+    auto *label = find<QLabel>("hotkeyDisplayText");
+    return label ? label->text() : QString("<none>");
+  }
+
+  // A key of the physical keyboard, as X11 delivers it to the focused view.
+  void press(int qtKey, quint32 scanCode, bool release = true) {
+    QWidget *target = QApplication::focusWidget();
+    ASSERT_EQ(target, find("hotkeyInputArea")) << "the capture area holds the focus";
+    QKeyEvent pressEvent(QEvent::KeyPress, qtKey, Qt::NoModifier, scanCode, 0, 0);
+    QApplication::sendEvent(target, &pressEvent);
+    if (release) {
+      QKeyEvent releaseEvent(QEvent::KeyRelease, qtKey, Qt::NoModifier, scanCode, 0, 0);
+      QApplication::sendEvent(target, &releaseEvent);
+    }
+    drainEvents();
+  }
+
+  void tap(const char *name) {
+    auto *tappable = find<zorpa_components::Tappable>(name);
+    ASSERT_NE(tappable, nullptr) << name;
+    tappable->activate();
+    settle();
+  }
+
+  zorpa_utils::ScopedManualClock clock;
+  std::unique_ptr<zorpa_components::App> app;
+  std::shared_ptr<std::optional<std::optional<Keys>>> result =
+      std::make_shared<std::optional<std::optional<Keys>>>();
+};
+
+TEST_F(ChangeHotkeysModalTest, OpensListeningAndSavesTheRightCommandKeyPressed) {
+  open({keys::kControlLeft, 'x'});
+  EXPECT_NE(find("newHotkeyTile"), nullptr);
+  EXPECT_EQ(shownHotkey(), "Ctrl (Links) + X");
+
+  press(Qt::Key_Super_R, x11_key_codes::kSuperRight);
+  EXPECT_EQ(shownHotkey(), QString::fromUtf8("⌘ (Rechts)"));
+
+  tap("hotkeySaveButton");
+  ASSERT_TRUE(result->has_value());
+  EXPECT_EQ(**result, (Keys{keys::kMetaRight}));
+}
+
+TEST_F(ChangeHotkeysModalTest, LeftAndRightModifiersAreToldApartWhenCaptured) {
+  open({});
+  press(Qt::Key_Control, x11_key_codes::kControlRight, false);
+  press(Qt::Key_A, 38);
+  EXPECT_EQ(shownHotkey(), "Ctrl (Rechts) + A");
+  tap("hotkeySaveButton");
+  ASSERT_TRUE(result->has_value());
+  EXPECT_EQ(**result, (Keys{keys::kControlRight, 'a'}));
+}
+
+TEST_F(ChangeHotkeysModalTest, ResetShowsTheDefaultAndStopsListening) {
+  open({keys::kAltLeft});
+  tap("hotkeyResetButton");
+  EXPECT_NE(find("currentHotkeyTile"), nullptr);
+  EXPECT_EQ(shownHotkey(), QString::fromUtf8("⌘ (Rechts)"));
+  // Keys now change nothing.
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, x11_key_codes::kShiftLeft, 0, 0);
+  QApplication::sendEvent(find("hotkeyInputArea"), &shift);
+  drainEvents();
+  EXPECT_EQ(shownHotkey(), QString::fromUtf8("⌘ (Rechts)"));
+  tap("hotkeySaveButton");
+  ASSERT_TRUE(result->has_value());
+  EXPECT_EQ(**result, (Keys{keys::kMetaRight}));
+}
+
+TEST_F(ChangeHotkeysModalTest, TappingTheCardTogglesListening) {
+  open({keys::kAltLeft});
+  tap("hotkeyCard");
+  EXPECT_NE(find("currentHotkeyTile"), nullptr);
+  EXPECT_NE(find("currentHotkeyTile")->findChild<QLabel *>(), nullptr);
+  tap("hotkeyCard");
+  EXPECT_NE(find("newHotkeyTile"), nullptr);
+  press(Qt::Key_Shift, x11_key_codes::kShiftLeft);
+  EXPECT_EQ(shownHotkey(), "Shift (Links)");
+}
+
+TEST_F(ChangeHotkeysModalTest, ClosingWithoutSaveReturnsNothingAndSaveWithoutKeysTheOpeningList) {
+  open({keys::kAltLeft});
+  press(Qt::Key_Shift, x11_key_codes::kShiftLeft);
+  auto *close = app->findChild<zorpa_modals::CupertinoModalCloseButton *>();
+  ASSERT_NE(close, nullptr);
+  close->activate();
+  settle();
+  ASSERT_TRUE(result->has_value());
+  EXPECT_FALSE(result->value().has_value());
+
+  result->reset();
+  open({keys::kAltLeft});
+  tap("hotkeySaveButton");
+  ASSERT_TRUE(result->has_value());
+  EXPECT_EQ(**result, (Keys{keys::kAltLeft}));
+}
+
+TEST_F(ChangeHotkeysModalTest, TheListeningIndicatorGrowsOnceWhenShown) {
+  open({});
+  auto *indicator = find<AnimatedListeningIndicator>("listeningIndicator");
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_DOUBLE_EQ(indicator->scale(), 1.2);
+  tap("hotkeyCard");
+  find<zorpa_components::Tappable>("hotkeyCard")->activate();
+  drainEvents();
+  indicator = find<AnimatedListeningIndicator>("listeningIndicator");
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_LT(indicator->scale(), 1.2 - 0.1) << "starts small again";
+  clock->advance(std::chrono::milliseconds(600));
+  EXPECT_DOUBLE_EQ(indicator->scale(), 1.2);
+}
+
+} // namespace
+} // namespace lorvo_app

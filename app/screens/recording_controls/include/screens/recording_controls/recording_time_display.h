@@ -1,0 +1,46 @@
+#pragma once
+
+#include "zorpa_components/colors.h"
+#include "zorpa_utils/clock.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <chrono>
+
+namespace lorvo_app {
+
+class DictationController;
+class GlyphIcon;
+
+// "mm:ss" of an elapsed time: whole minutes and the seconds within the minute, rounded down and
+// padded to two digits (minutes of 100 and more keep all their digits).
+QString formatRecordingTime(std::chrono::microseconds elapsed);
+
+// The red (recording) or grey dot and the elapsed time of the dictation's stopwatch, read on
+// every frame while the view is shown; "00:00" at first.
+class RecordingTimeDisplay : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr zorpa_utils::Clock::Duration kFrameInterval{16};
+
+  RecordingTimeDisplay(const DictationController &controller, bool isRecording,
+                       zorpa_components::Brightness brightness, QWidget *parent = nullptr);
+
+  QString text() const { return label_->text(); }
+  QColor dotColor() const;
+
+protected:
+  void showEvent(QShowEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
+
+private:
+  void tick();
+
+  const DictationController &controller_;
+  GlyphIcon *dot_;
+  QLabel *label_;
+  zorpa_utils::TimerHandle frames_;
+};
+
+} // namespace lorvo_app

@@ -1,0 +1,90 @@
+#include "screens/recording_controls/recording_container.h"
+
+#include "screens/recording_controls/audio_record_button.h"
+#include "screens/recording_controls/audio_record_status_container.h"
+#include "screens/recording_controls/glyph_icon.h"
+
+#include "dictation/dictation_bloc.h"
+#include "lorvo_native_tools/audio_recorder/lorvo_audio_vu_meter.h"
+#include "navigation/navigation_bloc.h"
+
+#include "zorpa_components/layout.h"
+#include "zorpa_components/tappable.h"
+#include "zorpa_utils/data_subject_builder.h"
+#include "zorpa_utils/tasks.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+
+namespace lorvo_app {
+
+namespace colors = zorpa_components::colors;
+using zorpa_components::Brightness;
+
+namespace {
+
+QWidget *historyButton(Brightness brightness, QWidget *context) {
+  zorpa_components::TappableOptions options;
+  options.padding = QMargins(8, 8, 8, 8);
+  options.cornerRadius = zorpa_components::CornerRadii::all(32);
+  options.tooltipText = QStringLiteral("Historie");
+  options.backgroundColor = RecordingContainer::historyButtonBackground(brightness);
+  QPointer<QWidget> weak = context;
+  options.onTap = [weak] {
+    if (weak) {
+      NavigationBloc::of(weak).changeState(HistoryNavigationState{});
+    }
+  };
+  auto *button = new zorpa_components::SimpleTappable(
+      options,
+      new GlyphIcon(Glyph::history, 24, brightness == Brightness::dark ? Qt::white : Qt::black));
+  button->setObjectName(QStringLiteral("historyButton"));
+  return button;
+}
+
+} // namespace
+
+QColor RecordingContainer::historyButtonBackground(Brightness brightness) {
+  return brightness == Brightness::light ? colors::withOpacity(colors::white, 0.5)
+                                         : colors::withOpacity(colors::black, 0.5);
+}
+
+RecordingContainer::RecordingContainer(Brightness brightness, bool showHistoryButton,
+                                       QWidget *parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("recordingContainer"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  DictationBloc &dictation = DictationBloc::of(this);
+  DictationRecordingController &controller = dictation.controller();
+  layout->addWidget(new zorpa_utils::DataSubjectBuilder<bool>(
+      controller.dictationController().isRecording,
+      [brightness, showHistoryButton, &dictation, &controller](QWidget *context,
+                                                               const bool &isRecording) {
+        auto *bar = new QWidget(context);
+        auto *row = new QHBoxLayout(bar);
+        row->setContentsMargins(8, 12, 8, 12);
+        row->setSpacing(0);
+        if (showHistoryButton) {
+          row->addWidget(historyButton(brightness, bar));
+        }
+        row->addWidget(new zorpa_components::Gap(8));
+        row->addWidget(new AudioRecordStatusContainer(isRecording, controller, brightness, bar), 1);
+        row->addWidget(new zorpa_components::Gap(8));
+        QWidget *meter = isRecording
+                             ? new lorvo_native_tools::LorvoAudioVuMeter(controller.levels, 48, 48)
+                             : nullptr;
+        const bool recording = isRecording;
+        auto *button = new AudioRecordButton(recording, meter, [&dictation, recording] {
+          if (recording) {
+            zorpa_utils::fireAndForget(dictation.stopRecording(false), "stopping a recording");
+          } else {
+            zorpa_utils::fireAndForget(dictation.startRecording(), "starting a recording");
+          }
+        });
+        row->addWidget(button);
+        return bar;
+      }));
+}
+
+} // namespace lorvo_app

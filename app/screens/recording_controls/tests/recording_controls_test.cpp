@@ -1,0 +1,212 @@
+#include "screen_fixture.h"
+
+#include "screens/recording_controls/amplitude_history.h"
+#include "screens/recording_controls/audio_record_button.h"
+#include "screens/recording_controls/audio_record_status_container.h"
+#include "screens/recording_controls/recording_container.h"
+#include "screens/recording_controls/recording_time_display.h"
+#include "screens/recording_controls/rotation_widget_container.h"
+
+#include <QLabel>
+
+namespace lorvo_app::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::drainEvents;
+using testing_support::runTask;
+using testing_support::waitUntil;
+
+std::vector<double> ramp(int count) {
+  std::vector<double> levels;
+  for (int i = 0; i < count; ++i) {
+    levels.push_back(double(i) / count);
+  }
+  return levels;
+}
+
+TEST(AmplitudeListTest, TheNewestLevelIsInTheLastSlotAndSlotsFillFromTheRight) {
+  struct Case {
+    const char *name;
+    std::optional<std::vector<double>> levels;
+    int emptySlots;
+    std::optional<double> lastSlot;
+    std::optional<double> firstFilled;
+  };
+  const std::vector<double> thirty = ramp(30);
+  const std::vector<double> many = ramp(250);
+  const std::vector<Case> cases = {
+      {"no list yet", std::nullopt, 100, std::nullopt, std::nullopt},
+      {"an empty list", std::vector<double>{}, 100, std::nullopt, std::nullopt},
+      {"30 levels", thirty, 70, thirty.back(), thirty.front()},
+      {"exactly 100", ramp(100), 0, ramp(100).back(), 0.0},
+      {"250 levels: the last 100", many, 0, many.back(), many[150]},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bars = generateAmplitudeList(c.levels);
+    ASSERT_EQ(bars.size(), 100u);
+    int empty = 0;
+    while (empty < 100 && !bars[std::size_t(empty)]) {
+      ++empty;
+    }
+    EXPECT_EQ(empty, c.emptySlots) << "empty bars are all on the left";
+    EXPECT_EQ(std::count(bars.begin(), bars.end(), std::nullopt), c.emptySlots);
+    EXPECT_EQ(bars.back(), c.lastSlot);
+    if (c.firstFilled) {
+      EXPECT_EQ(bars[std::size_t(empty)], c.firstFilled);
+    }
+  }
+}
+
+TEST(AmplitudeListTest, BarHeightsAreClampedBetweenTwoAndTwentyFour) {
+  struct Case {
+    std::optional<double> level;
+    double height;
+  };
+  for (const Case &c : std::vector<Case>{
+           {std::nullopt, 2}, {0.0, 2}, {0.05, 2}, {0.5, 10}, {1.0, 20}, {1.3, 24}, {5.0, 24}}) {
+    SCOPED_TRACE(c.level ? *c.level : -1);
+    EXPECT_DOUBLE_EQ(AmplitudeHistory::barHeight(c.level), c.height);
+  }
+  EXPECT_EQ(AmplitudeHistory::barColor(std::nullopt, zorpa_components::Brightness::dark),
+            zorpa_components::colors::grey500);
+  EXPECT_EQ(AmplitudeHistory::barColor(0.5, zorpa_components::Brightness::dark), QColor(Qt::white));
+  EXPECT_EQ(AmplitudeHistory::barColor(0.5, zorpa_components::Brightness::light),
+            QColor(Qt::black));
+}
+
+TEST(RecordingTimeTest, MinutesAndSecondsRoundDownAndPadToTwoDigits) {
+  struct Case {
+    std::chrono::microseconds elapsed;
+    const char *text;
+  };
+  for (const Case &c : std::vector<Case>{
+           {0us, "00:00"},
+           {9s, "00:09"},
+           {59s + 999999us, "00:59"},
+           {60s, "01:00"},
+           {1h + 5min + 7s, "65:07"},
+           {100min + 1s, "100:01"},
+       }) {
+    EXPECT_EQ(formatRecordingTime(c.elapsed), QString::fromLatin1(c.text));
+  }
+}
+
+class RecordBarTest : public ScreenTest {
+protected:
+  RecordingContainer *mountBar(bool historyButton = false) {
+    return static_cast<RecordingContainer *>(mount([&](QWidget *parent) {
+      return new RecordingContainer(zorpa_components::Brightness::light, historyButton, parent);
+    }));
+  }
+  QString statusText() const {
+    auto *label = find<QLabel>("recordingStatusText");
+    return label ? label->text() : QStringLiteral("<none>");
+  }
+  AudioRecordButton *button() const { return find<AudioRecordButton>("recordButton"); }
+};
+
+TEST_F(RecordBarTest, IdleShowsTheInstructionWithTheConfiguredHotkey) {
+  mountBar();
+  auto *instruction = find<QLabel>("recordingInstructionText");
+  ASSERT_NE(instruction, nullptr);
+  EXPECT_EQ(instruction->text(), "Klicke den Aufnahme-Button oder halte ⌘ (Rechts) gedrückt, um "
+                                 "die Transkription starten");
+  EXPECT_EQ(find("amplitudeHistory"), nullptr);
+  EXPECT_EQ(button()->options().tooltipText, "Aufnahme starten");
+  EXPECT_FALSE(button()->showsRecording());
+  EXPECT_EQ(button()->levelMeter(), nullptr);
+  EXPECT_EQ(find("historyButton"), nullptr) << "only the compact layout has it";
+
+  changeSettings({.hotkeys = std::vector<lorvo_db::LogicalKeyId>{lorvo_db::kRightCommandKey,
+                                                                 lorvo_db::LogicalKeyId('a')}});
+  settle();
+  EXPECT_EQ(find<QLabel>("recordingInstructionText")->text(),
+            "Klicke den Aufnahme-Button oder halte ⌘ (Rechts) + A gedrückt, um die Transkription "
+            "starten");
+}
+
+TEST_F(RecordBarTest, AButtonDictationShowsItsCourseAndStoresTheRow) {
+  mountBar();
+  click(button());
+  ASSERT_TRUE(waitUntil([&] { return button() && button()->showsRecording(); }));
+  EXPECT_EQ(button()->options().tooltipText, "Aufnahme stoppen");
+  EXPECT_NE(button()->levelMeter(), nullptr) << "the level meter shows while recording";
+  EXPECT_EQ(statusText(), "Aufnahme läuft...");
+  auto *time = find<RecordingTimeDisplay>("recordingTime");
+  ASSERT_NE(time, nullptr);
+  EXPECT_EQ(time->dotColor(), zorpa_components::colors::red500);
+
+  advance(1200ms);
+  EXPECT_EQ(find<RecordingTimeDisplay>("recordingTime")->text(), "00:01");
+  auto *history = find<AmplitudeHistory>("amplitudeHistory");
+  ASSERT_NE(history, nullptr);
+  EXPECT_TRUE(history->shownSlots().back().has_value()) << "levels arrive every 75 ms";
+
+  click(button());
+  advance(DictationRecordingController::kStopPause);
+  ASSERT_TRUE(waitUntil([&] {
+    return dictation->controller().status.value() == DictationRecordingStatus::finished;
+  }));
+  settle();
+  EXPECT_EQ(statusText(), "Aufnahme beendet");
+  EXPECT_FALSE(button()->showsRecording());
+  EXPECT_EQ(find<RecordingTimeDisplay>("recordingTime")->dotColor(),
+            zorpa_components::colors::grey500);
+  ASSERT_TRUE(waitUntil([&] { return storedRecordings().size() == 1; }));
+  EXPECT_EQ(storedRecordings().front().generatedText, "Guten Morgen");
+}
+
+TEST_F(RecordBarTest, ATooShortRecordingExplainsItselfWhenTapped) {
+  mountBar();
+  click(button());
+  ASSERT_TRUE(waitUntil([&] { return button() && button()->showsRecording(); }));
+  advance(100ms);
+  click(button());
+  ASSERT_TRUE(waitUntil(
+      [&] { return dictation->controller().status.value() == DictationRecordingStatus::error; }));
+  settle();
+  EXPECT_EQ(statusText(), "Fehler bei der Aufnahme");
+  click(find("recordingErrorButton"));
+  advance(500ms);
+  auto *message = find<QLabel>("infoModalMessage");
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->text(),
+            "Die Aufnahme war zu kurz. Bitte versuche es erneut und sprich etwas länger.");
+  EXPECT_EQ(recordingErrorMessage(nullptr),
+            "Ein unbekannter Fehler ist aufgetreten. Bitte versuche es erneut.");
+}
+
+TEST_F(RecordBarTest, TheConvertingStatusTurnsItsArrowEveryTwoSeconds) {
+  mountBar();
+  dictation->controller().status.add(DictationRecordingStatus::converting);
+  settle();
+  auto *turning = find<RotationWidgetContainer>("convertingIndicator");
+  ASSERT_NE(turning, nullptr);
+  EXPECT_TRUE(turning->isTurning());
+  advance(500ms);
+  EXPECT_NEAR(turning->angle(), 90, 10);
+  advance(1500ms);
+  EXPECT_LT(turning->angle(), 20) << "one whole turn in 2 s";
+  dictation->controller().status.add(DictationRecordingStatus::loadingData);
+  settle();
+  EXPECT_EQ(statusText(), "loadingData");
+}
+
+TEST_F(RecordBarTest, TheCompactHistoryButtonOpensTheHistoryInTheLargeWindow) {
+  mountBar(true);
+  auto *history = find("historyButton");
+  ASSERT_NE(history, nullptr);
+  windowUtils->sizes.clear();
+  click(history);
+  EXPECT_EQ(navigation->state.value(), NavigationState{HistoryNavigationState{}});
+  ASSERT_FALSE(navigation->history().empty());
+  EXPECT_EQ(navigation->history().back(), NavigationState{HistoryNavigationState{}});
+  drainEvents();
+  ASSERT_FALSE(windowUtils->sizes.empty());
+  EXPECT_EQ(windowUtils->sizes.back(), QSize(450, 600));
+}
+
+} // namespace
+} // namespace lorvo_app::testing

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "zorpa_components/colors.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+namespace lorvo_app {
+
+// The pages of the sections "Weiteres" and "Updates". Each opener pushes its page on the root
+// navigator above `context` and completes when the page is closed by its back control.
+QCoro::Task<> openInfoPage(QWidget *context);
+QCoro::Task<> openToSPage(QWidget *context);
+QCoro::Task<> openPrivacyPolicyPage(QWidget *context);
+QCoro::Task<> openImprintPage(QWidget *context);
+QCoro::Task<> openAboutPage(QWidget *context);
+QCoro::Task<> openLicensesPage(QWidget *context);
+QCoro::Task<> openAdvancedSettingsPage(QWidget *context);
+
+// The section "Weiteres": Info, Nutzungsbedingungen, Datenschutzerklärung, Impressum, Lizenzen,
+// Erweiterte Einstellungen, Über uns; each a plain tile that opens its page.
+QWidget *buildInformationSection();
+// The section "Updates": "Nach Updates suchen", a foreground check of the update service in the
+// engine's service registry, not waited for and not reported by the page.
+QWidget *buildUpdatesSection();
+
+// The licence page: the header strip above the licences of the program "Lorvo" and of the
+// libraries it is built on.
+class LicensesPage : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr const char *kApplicationName = "Lorvo";
+  explicit LicensesPage(zorpa_components::Brightness brightness, QWidget *parent = nullptr);
+};
+
+} // namespace lorvo_app

@@ -1,0 +1,192 @@
+#include "screens/settings/information_settings.h"
+
+#include "screens/settings/app_tiles.h"
+#include "screens/settings/screen_parts.h"
+#include "screens/settings/settings_section.h"
+#include "screens/settings/welcome_lorvo_text.h"
+
+#include "engine/service_registry.h"
+#include "platform/updater/updater_platform.h"
+#include "shells/desktop_container.h"
+#include "shells/desktop_header.h"
+#include "shells/markdown_asset_page.h"
+#include "zorpa_components/kit_context.h"
+#include "zorpa_components/page_container.h"
+#include "zorpa_components/slivers.h"
+#include "zorpa_components/tiles.h"
+#include "zorpa_utils/errors.h"
+#include "zorpa_utils/routing.h"
+#include "zorpa_utils/tasks.h"
+
+#include <QLibraryInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace lorvo_app {
+
+Q_LOGGING_CATEGORY(lcInformation, "lorvo.screens.settings")
+
+namespace {
+
+QCoro::Task<> push(QWidget *page, QWidget *context) {
+  co_await zorpa_utils::Routing::openPage<bool>(page, context);
+}
+
+QCoro::Task<> openDocument(QWidget *context, const char *assetPath, const char *title) {
+  auto *page = MarkdownAssetPage::withTitle(QString::fromUtf8(title), QString::fromUtf8(assetPath));
+  page->setObjectName(QStringLiteral("documentPage"));
+  co_await push(page, context);
+}
+
+// The header strip (logo and name, no home action, no settings button) above a page frame
+// titled `title` whose back control closes the page.
+QWidget *headedPage(const QString &name, const QString &title, QWidget *body,
+                    zorpa_components::Brightness brightness) {
+  auto *page = new QWidget;
+  page->setObjectName(name);
+  auto *layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto *strip = new DesktopHeaderStrip;
+  strip->setHeader(new DesktopHeader(DesktopHeaderOptions{.brightness = brightness}));
+  layout->addWidget(strip);
+  layout->addWidget(
+      new zorpa_components::PageContainer(zorpa_components::PageContainerOptions{
+          .title = title, .body = body, .backAction = zorpa_components::PageHeaderBackAction{}}),
+      1);
+  return page;
+}
+
+QWidget *plainTile(const QString &title, const QString &name,
+                   std::function<QCoro::Task<>(QWidget *)> open) {
+  zorpa_components::TileOptions tile;
+  tile.title = zorpa_components::tileText(title);
+  auto *row = new zorpa_components::Tile(tile);
+  row->setObjectName(name);
+  QPointer<QWidget> self(row);
+  row->setOnTap([self, open, name] {
+    if (self) {
+      zorpa_utils::fireAndForget(open(self), name.toStdString());
+    }
+  });
+  return row;
+}
+
+QString licenceText() {
+  return QStringLiteral(
+             "# Lorvo\n\nLorvo und seine Bibliotheken.\n\n## Qt %1\n\nQt wird unter der GNU "
+             "Lesser General Public License v3 verwendet.\n\n## QCoro\n\nMIT License.\n\n"
+             "## nlohmann/json\n\nMIT License.\n\n## SQLite\n\nGemeinfrei (public domain).\n\n"
+             "## QtKeychain\n\nModified BSD License.\n\n## FFmpeg (libavcodec, libavformat, "
+             "libswresample)\n\nGNU Lesser General Public License v2.1 oder später.\n\n"
+             "## PulseAudio (libpulse)\n\nGNU Lesser General Public License v2.1 oder später.\n\n"
+             "## libudev\n\nGNU Lesser General Public License v2.1 oder später.\n")
+      .arg(QString::fromLatin1(qVersion()));
+}
+
+} // namespace
+
+LicensesPage::LicensesPage(zorpa_components::Brightness brightness, QWidget *parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("licensesPage"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto *text = new zorpa_components::MarkdownText(licenceText());
+  text->setObjectName(QStringLiteral("licensesText"));
+  auto *body = new zorpa_components::SliverScrollView(
+      {new zorpa_components::SliverGap(16), new zorpa_components::LimitedSliverPadded(text),
+       new zorpa_components::SliverGap(16)});
+  layout->addWidget(headedPage(
+      QStringLiteral("licensesFrame"),
+      QStringLiteral("Lizenzen – ") + QString::fromLatin1(kApplicationName), body, brightness));
+}
+
+QCoro::Task<> openInfoPage(QWidget *context) {
+  auto *body = new zorpa_components::SliverScrollView(
+      {new zorpa_components::SliverGap(16),
+       new zorpa_components::LimitedSliverPadded(new WelcomeLorvoText),
+       new zorpa_components::SliverGap(16)});
+  co_await push(headedPage(QStringLiteral("infoPage"), QStringLiteral("Info"), body,
+                           zorpa_components::ComponentsContextExtension::brightness(context)),
+                context);
+}
+
+QCoro::Task<> openToSPage(QWidget *context) {
+  return openDocument(context, "assets/tos.md", "Nutzungsbedingungen");
+}
+
+QCoro::Task<> openPrivacyPolicyPage(QWidget *context) {
+  return openDocument(context, "assets/privacy_policy.md", "Datenschutzerklärung");
+}
+
+QCoro::Task<> openImprintPage(QWidget *context) {
+  return openDocument(context, "assets/imprint.md", "Impressum");
+}
+
+QCoro::Task<> openAboutPage(QWidget *context) {
+  return openDocument(context, "assets/about.md", "Über uns");
+}
+
+QCoro::Task<> openLicensesPage(QWidget *context) {
+  co_await push(new LicensesPage(zorpa_components::ComponentsContextExtension::brightness(context)),
+                context);
+}
+
+QCoro::Task<> openAdvancedSettingsPage(QWidget *context) {
+  // The switch is built inside the pushed page, which sits below the settings component.
+  auto *body = new QWidget;
+  auto *page = new DesktopContainer(
+      DesktopContainerOptions{.title = QStringLiteral("Erweiterte Einstellungen"),
+                              .backAction = zorpa_components::PageHeaderBackAction{},
+                              .body = body});
+  page->setObjectName(QStringLiteral("advancedSettingsPage"));
+  QPointer<QWidget> bodyRef(body);
+  auto opened = zorpa_utils::Routing::openPage<bool>(page, context);
+  if (bodyRef) {
+    auto *layout = new QVBoxLayout(bodyRef);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new zorpa_components::SliverScrollView(
+        {new zorpa_components::SliverGap(16),
+         new zorpa_components::LimitedSliverPadded(
+             new TranscriptPostProcessingToggleTile(bodyRef))});
+    layout->addWidget(scroll);
+  }
+  co_await std::move(opened);
+}
+
+QWidget *buildInformationSection() {
+  return new SettingsSection(
+      QStringLiteral("Weiteres"),
+      {plainTile(QStringLiteral("Info"), QStringLiteral("infoTile"), openInfoPage),
+       plainTile(QStringLiteral("Nutzungsbedingungen"), QStringLiteral("tosTile"), openToSPage),
+       plainTile(QStringLiteral("Datenschutzerklärung"), QStringLiteral("privacyPolicyTile"),
+                 openPrivacyPolicyPage),
+       plainTile(QStringLiteral("Impressum"), QStringLiteral("imprintTile"), openImprintPage),
+       plainTile(QStringLiteral("Lizenzen"), QStringLiteral("licensesTile"), openLicensesPage),
+       plainTile(QStringLiteral("Erweiterte Einstellungen"), QStringLiteral("advancedTile"),
+                 openAdvancedSettingsPage),
+       plainTile(QStringLiteral("Über uns"), QStringLiteral("aboutTile"), openAboutPage)});
+}
+
+QWidget *buildUpdatesSection() {
+  auto check = [](QWidget *) -> QCoro::Task<> {
+    auto updater = engine::ServiceRegistry::global().find<platform::UpdaterPlatform>();
+    if (!updater) {
+      throw zorpa_utils::StateError("no update service is installed");
+    }
+    try {
+      co_await updater->checkForUpdates();
+    } catch (const platform::UpdateCheckError &error) {
+      // The service has shown the failure in its own window.
+      qCInfo(lcInformation) << "Update check failed:" << error.what();
+    }
+  };
+  return new SettingsSection(QStringLiteral("Updates"),
+                             {plainTile(QStringLiteral("Nach Updates suchen"),
+                                        QStringLiteral("checkForUpdatesTile"), check)});
+}
+
+} // namespace lorvo_app

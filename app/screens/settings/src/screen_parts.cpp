@@ -1,0 +1,95 @@
+#include "screens/settings/screen_parts.h"
+
+#include "zorpa_components/colors.h"
+#include "zorpa_components/kit_context.h"
+
+#include "zorpa_modals/progress_indicator.h"
+
+#include "zorpa_components/themes.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace lorvo_app::screen_parts {
+
+using zorpa_components::ComponentsContextExtension::onBrightness;
+namespace colors = zorpa_components::colors;
+
+PageBackground::PageBackground(QWidget *parent) : QWidget(parent) {}
+
+void PageBackground::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  const auto brightness = zorpa_components::ComponentsContextExtension::brightness(this);
+  painter.fillRect(
+      rect(),
+      zorpa_components::ThemeSet::forBrightness(brightness).cupertino->scaffoldBackgroundColor);
+}
+
+QColor accentBlue() {
+  return colors::blue500;
+}
+
+QColor accentFill(const QWidget *context) {
+  return onBrightness(context, colors::withOpacity(colors::blue500, 0.25),
+                      colors::withOpacity(colors::blue500, 0.12));
+}
+
+QColor mutedText(const QWidget *context) {
+  return onBrightness(context, colors::grey400, colors::argb(0xFF757575));
+}
+
+QLabel *label(const QString &text, const zorpa_components::TextStyle &style, QWidget *parent) {
+  auto *shown = new QLabel(text, parent);
+  shown->setWordWrap(true);
+  shown->setFont(style.apply(shown->font()));
+  if (style.color) {
+    QPalette palette = shown->palette();
+    palette.setColor(QPalette::WindowText, *style.color);
+    shown->setPalette(palette);
+  }
+  return shown;
+}
+
+QWidget *column(const std::vector<QWidget *> &children, int spacing, QMargins margins,
+                QWidget *parent) {
+  auto *box = new QWidget(parent);
+  auto *layout = new QVBoxLayout(box);
+  layout->setContentsMargins(margins);
+  layout->setSpacing(spacing);
+  for (QWidget *child : children) {
+    if (child != nullptr) {
+      layout->addWidget(child);
+    }
+  }
+  return box;
+}
+
+QWidget *row(const std::vector<QWidget *> &children, int spacing, QWidget *parent) {
+  auto *box = new QWidget(parent);
+  auto *layout = new QHBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  for (QWidget *child : children) {
+    if (child != nullptr) {
+      layout->addWidget(child, 0, Qt::AlignVCenter);
+    }
+  }
+  return box;
+}
+
+QWidget *centred(QWidget *child, QWidget *parent) {
+  auto *box = new QWidget(parent);
+  auto *layout = new QHBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(child, 0, Qt::AlignCenter);
+  return box;
+}
+
+QWidget *centredProgress(int size, QWidget *parent) {
+  auto *spinner = new zorpa_modals::ProgressIndicator(size);
+  spinner->setObjectName(QStringLiteral("progressIndicator"));
+  return centred(spinner, parent);
+}
+
+} // namespace lorvo_app::screen_parts

@@ -1,0 +1,221 @@
+// The Lorvo executable on the test session's X server, on the real platform: the window's
+// set-up as the X server sees it, and closing the window the way a window manager does.
+#include "testing/test_session.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/event_loop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Bits of _MOTIF_WM_HINTS.
+constexpr unsigned long kHintsFunctions = 1UL << 0;
+constexpr unsigned long kHintsDecorations = 1UL << 1;
+constexpr unsigned long kFunctionMinimize = 1UL << 3;
+constexpr unsigned long kFunctionMaximize = 1UL << 4;
+constexpr unsigned long kFunctionClose = 1UL << 5;
+constexpr unsigned long kDecorationMaximize = 1UL << 6;
+
+std::vector<unsigned long> cardinals(Display *display, Window window, const char *name, Atom type) {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long rest = 0;
+  unsigned char *data = nullptr;
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, type,
+                         &actualType, &format, &count, &rest, &data) == Success &&
+      data != nullptr) {
+    if (format == 32) {
+      auto *longs = reinterpret_cast<unsigned long *>(data);
+      values.assign(longs, longs + count);
+    }
+    XFree(data);
+  }
+  return values;
+}
+
+// The viewable top-level window of process `pid`, or None.
+Window windowOfProcess(Display *display, qint64 pid) {
+  Window root = 0;
+  Window parent = 0;
+  Window *children = nullptr;
+  unsigned int count = 0;
+  Window found = None;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+    return None;
+  }
+  for (unsigned int i = 0; i < count && found == None; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
+      continue;
+    }
+    const auto owner = cardinals(display, children[i], "_NET_WM_PID", XA_CARDINAL);
+    if (owner.size() == 1 && static_cast<qint64>(owner[0]) == pid) {
+      found = children[i];
+    }
+  }
+  if (children != nullptr) {
+    XFree(children);
+  }
+  return found;
+}
+
+class HostOnX11 : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char *name = std::getenv("LORVO_TEST_X11_DISPLAY");
+    if (name == nullptr || name[0] == '\0') {
+      if (testing_support::underCi()) {
+        FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
+      }
+      GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";
+    }
+    displayName = name;
+    display = XOpenDisplay(name);
+    ASSERT_NE(display, nullptr);
+  }
+  void TearDown() override {
+    if (lorvo.state() != QProcess::NotRunning) {
+      lorvo.kill();
+      lorvo.waitForFinished(10000);
+    }
+    if (display != nullptr) {
+      XCloseDisplay(display);
+    }
+  }
+
+  // Starts Lorvo on the real platform with folders of its own (no other Lorvo counts as
+  // running, no user file is touched) and waits for its window.
+  Window startLorvo() {
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DISPLAY", displayName);
+    environment.insert("LORVO_PLATFORM", "linux");
+    environment.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
+    environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    environment.insert("XDG_DATA_HOME", home.path() + "/data");
+    environment.insert("XDG_STATE_HOME", home.path() + "/state");
+    QDir().mkpath(home.path() + "/runtime");
+    QFile::setPermissions(home.path() + "/runtime",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    lorvo.setProcessEnvironment(environment);
+    lorvo.start(qEnvironmentVariable("LORVO_EXECUTABLE"), {});
+    EXPECT_TRUE(lorvo.waitForStarted(10000));
+    Window window = None;
+    testing_support::waitUntil(
+        [&] {
+          window = windowOfProcess(display, lorvo.processId());
+          return window != None || lorvo.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(60));
+    return window;
+  }
+
+  QString displayName;
+  Display *display = nullptr;
+  QTemporaryDir home;
+  QProcess lorvo;
+};
+
+TEST_F(HostOnX11, TheWindowIsSetUpAndClosingItEndsTheProgramWithZero) {
+  const Window window = startLorvo();
+  ASSERT_NE(window, None) << lorvo.readAllStandardError().toStdString();
+
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_NE(XGetWMNormalHints(display, window, &hints, &supplied), 0);
+  ASSERT_TRUE(hints.flags & PMinSize);
+  EXPECT_EQ(hints.min_width, 300);
+  EXPECT_EQ(hints.min_height, 120);
+
+  // No zoom (maximise) button or function; close and minimise stay.
+  const Atom motifType = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  const auto motif = cardinals(display, window, "_MOTIF_WM_HINTS", motifType);
+  ASSERT_GE(motif.size(), 3u);
+  if (motif[0] & kHintsFunctions) {
+    EXPECT_EQ(motif[1] & kFunctionMaximize, 0u);
+    EXPECT_NE(motif[1] & kFunctionClose, 0u);
+    EXPECT_NE(motif[1] & kFunctionMinimize, 0u);
+  }
+  ASSERT_TRUE(motif[0] & kHintsDecorations);
+  EXPECT_EQ(motif[2] & kDecorationMaximize, 0u);
+
+  // The floating level: kept above other windows.
+  const auto state = cardinals(display, window, "_NET_WM_STATE", XA_ATOM);
+  const Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+  EXPECT_NE(std::find(state.begin(), state.end(), above), state.end());
+
+  // Close it as a window manager's close button does.
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &close);
+  XFlush(display);
+
+  ASSERT_TRUE(lorvo.waitForFinished(60000)) << "Lorvo did not end when its window was closed";
+  const std::string errors = lorvo.readAllStandardError().toStdString();
+  EXPECT_EQ(lorvo.exitStatus(), QProcess::NormalExit) << errors;
+  EXPECT_EQ(lorvo.exitCode(), 0) << errors;
+  // The test session's bus has no screen saver: said in one line.
+  EXPECT_NE(errors.find("Idle sleep is not inhibited: no org.freedesktop.ScreenSaver service "
+                        "answers on the session bus"),
+            std::string::npos)
+      << errors;
+}
+
+// A clear window background only where a compositor runs: then the window has a visual with
+// an alpha channel (depth 32). A compositor is the owner of _NET_WM_CM_S<screen>.
+TEST_F(HostOnX11, TheWindowIsTranslucentOnlyWhereACompositorRuns) {
+  for (bool compositor : {false, true}) {
+    SCOPED_TRACE(compositor);
+    Window owner = None;
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+    const Atom atom = XInternAtom(display, selection.c_str(), False);
+    if (compositor) {
+      owner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+      XSetSelectionOwner(display, atom, owner, CurrentTime);
+      XSync(display, False);
+      ASSERT_EQ(XGetSelectionOwner(display, atom), owner);
+    } else {
+      ASSERT_EQ(XGetSelectionOwner(display, atom), static_cast<Window>(None));
+    }
+    const Window window = startLorvo();
+    ASSERT_NE(window, None) << lorvo.readAllStandardError().toStdString();
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(display, window, &attributes), 0);
+    if (compositor) {
+      EXPECT_EQ(attributes.depth, 32);
+    } else {
+      EXPECT_NE(attributes.depth, 32);
+    }
+    lorvo.terminate();
+    ASSERT_TRUE(lorvo.waitForFinished(60000));
+    if (owner != None) {
+      XDestroyWindow(display, owner);
+      XSync(display, False);
+    }
+  }
+}
+
+} // namespace
