@@ -81,7 +81,14 @@ EOF_PA
     fi
     sleep 0.1
   done
-  if [ -z "${PULSE_SERVER:-}" ]; then
+  if [ -n "${PULSE_SERVER:-}" ]; then
+    # A hardware microphone delivers its first samples within milliseconds. The null sink renders
+    # in blocks of up to two seconds unless a recorder of its monitor asks for a short latency,
+    # so a new recording would wait that long for its first audio: one quiet recorder keeps
+    # asking for the whole session.
+    parec --raw --device=lorvo_test_mic --latency-msec=10 >/dev/null 2>&1 &
+    pids+=($!)
+  else
     echo "with_test_session: the private PulseAudio server did not come up" >&2
     cat "$runtime/pulse/log" >&2 || true
   fi

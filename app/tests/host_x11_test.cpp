@@ -1,5 +1,6 @@
 // The Lorvo executable on the test session's X server, on the real platform: the window's
 // set-up as the X server sees it, and closing the window the way a window manager does.
+#include "support/x11_windows.h"
 #include "testing/test_session.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,10 @@
 
 namespace {
 
+using lorvo_test_x11::cardinals;
+using lorvo_test_x11::requestClose;
+using lorvo_test_x11::windowOfProcess;
+
 // Bits of _MOTIF_WM_HINTS.
 constexpr unsigned long kHintsFunctions = 1UL << 0;
 constexpr unsigned long kHintsDecorations = 1UL << 1;
@@ -30,52 +35,6 @@ constexpr unsigned long kFunctionMinimize = 1UL << 3;
 constexpr unsigned long kFunctionMaximize = 1UL << 4;
 constexpr unsigned long kFunctionClose = 1UL << 5;
 constexpr unsigned long kDecorationMaximize = 1UL << 6;
-
-std::vector<unsigned long> cardinals(Display *display, Window window, const char *name, Atom type) {
-  Atom actualType = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long rest = 0;
-  unsigned char *data = nullptr;
-  std::vector<unsigned long> values;
-  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, type,
-                         &actualType, &format, &count, &rest, &data) == Success &&
-      data != nullptr) {
-    if (format == 32) {
-      auto *longs = reinterpret_cast<unsigned long *>(data);
-      values.assign(longs, longs + count);
-    }
-    XFree(data);
-  }
-  return values;
-}
-
-// The viewable top-level window of process `pid`, or None.
-Window windowOfProcess(Display *display, qint64 pid) {
-  Window root = 0;
-  Window parent = 0;
-  Window *children = nullptr;
-  unsigned int count = 0;
-  Window found = None;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
-    return None;
-  }
-  for (unsigned int i = 0; i < count && found == None; ++i) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
-        attributes.map_state != IsViewable) {
-      continue;
-    }
-    const auto owner = cardinals(display, children[i], "_NET_WM_PID", XA_CARDINAL);
-    if (owner.size() == 1 && static_cast<qint64>(owner[0]) == pid) {
-      found = children[i];
-    }
-  }
-  if (children != nullptr) {
-    XFree(children);
-  }
-  return found;
-}
 
 class HostOnX11 : public ::testing::Test {
 protected:
@@ -163,15 +122,7 @@ TEST_F(HostOnX11, TheWindowIsSetUpAndClosingItEndsTheProgramWithZero) {
   EXPECT_NE(std::find(state.begin(), state.end(), above), state.end());
 
   // Close it as a window manager's close button does.
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = window;
-  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  close.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &close);
-  XFlush(display);
+  requestClose(display, window);
 
   ASSERT_TRUE(lorvo.waitForFinished(60000)) << "Lorvo did not end when its window was closed";
   const std::string errors = lorvo.readAllStandardError().toStdString();

@@ -278,6 +278,8 @@ bool DevBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
   // one count against it too, which errs on the safe side.
   socket->setProperty(kReceivedProperty, socket->bytesAvailable());
   LoggedRequest logged;
+  logged.received = std::chrono::steady_clock::now();
+  logged.serial = nextSerial_++;
   logged.method = methodName(request.method());
   logged.path = request.url().path();
   logged.query = request.url().query(QUrl::FullyEncoded).toUtf8();
@@ -367,6 +369,12 @@ void DevBackend::write(QTcpSocket *socket, const LoggedRequest &request, const R
     head += name + ": " + value + "\r\n";
   }
   socket->write(head + "\r\n" + reply.body);
+  for (auto entry = log_.rbegin(); entry != log_.rend(); ++entry) {
+    if (entry->serial == request.serial) {
+      entry->answered = std::chrono::steady_clock::now();
+      break;
+    }
+  }
   if (printRequests_) {
     std::printf("%s %s -> %d\n", request.method.constData(), request.path.toUtf8().constData(),
                 reply.status);

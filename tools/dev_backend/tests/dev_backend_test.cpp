@@ -227,10 +227,17 @@ TEST_F(DevBackendTest, ScriptedDelayAndDroppedConnection) {
   EXPECT_EQ(timers.front().first, 150ms);
   testing_support::drainEvents();
   EXPECT_FALSE(pending->isFinished()) << "no answer before the delay has passed";
+  ASSERT_EQ(backend.requests().size(), 1u);
+  EXPECT_FALSE(backend.requests().back().answered) << "the waiting answer is not written yet";
+  const auto beforeFire = std::chrono::steady_clock::now();
   timers.front().second();
   const Reply delayed = finish(pending);
   EXPECT_EQ(delayed.status, 200) << "a delay alone keeps the real answer";
   EXPECT_EQ(timers.size(), 1u);
+  const LoggedRequest answeredLate = backend.requests().back();
+  ASSERT_TRUE(answeredLate.answered);
+  EXPECT_GE(*answeredLate.answered, beforeFire) << "stamped when written, not when received";
+  EXPECT_LT(answeredLate.received, beforeFire);
   backend.setDelayTimer({});
 
   ScriptedReply drop;
@@ -240,7 +247,10 @@ TEST_F(DevBackendTest, ScriptedDelayAndDroppedConnection) {
   const Reply dropped = send("POST", paths::kRequestPasswordReset, R"({"email":"a@b.c"})");
   EXPECT_EQ(dropped.status, 0);
   EXPECT_EQ(dropped.error, QNetworkReply::RemoteHostClosedError);
-  EXPECT_FALSE(backend.requestsTo(paths::kRequestPasswordReset).empty());
+  const auto droppedRequests = backend.requestsTo(paths::kRequestPasswordReset);
+  ASSERT_FALSE(droppedRequests.empty());
+  EXPECT_FALSE(droppedRequests.back().answered) << "a dropped connection got no answer";
+  EXPECT_GT(droppedRequests.back().serial, answeredLate.serial) << "serials go on after clearLog";
 }
 
 TEST_F(DevBackendTest, LogsHeadersAndMultipartPartsInOrder) {

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -206,6 +207,7 @@ private:
   std::deque<Account> accounts_;
   std::deque<Session> sessions_;
   std::vector<LoggedRequest> log_;
+  std::uint64_t nextSerial_ = 1;
   std::chrono::seconds sessionLifetime_{std::chrono::hours(1)};
   WallClock wallClock_ = [] { return std::chrono::system_clock::now(); };
   DelayTimer delayTimer_;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -42,6 +44,13 @@ struct LoggedRequest {
   bool bodyKept = true;
   // Filled for multipart/form-data bodies (their data only when the body was kept).
   std::vector<MultipartPart> parts;
+  // When the whole request had arrived, and when its answer was written (none while it waits
+  // for a scripted delay, or when the connection was dropped): the backend's own share of a
+  // round trip.
+  std::chrono::steady_clock::time_point received{};
+  std::optional<std::chrono::steady_clock::time_point> answered;
+  // Counts the requests of one backend, and goes on across clearLog().
+  std::uint64_t serial = 0;
 
   std::optional<QByteArray> header(const QByteArray &name) const {
     return findHeader(headers, name);

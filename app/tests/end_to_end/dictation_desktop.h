@@ -1,0 +1,91 @@
+#pragma once
+
+// The desktop of a signed-in Lorvo user, made of the test session's real services: its X server,
+// D-Bus and keyring, its audio server, and the development backend in this process. A second
+// program holds a focused text field whose clipboard copy is the user's earlier clipboard.
+// Lorvo runs as its own process with private folders, and dictations are made the way a user
+// makes them: the hotkey held with XTest while audio plays into the audio server.
+//
+// Every step throws DesktopError, saying what did not happen, when it fails.
+#include "display_timeline.h"
+#include "x11_helpers.h"
+
+#include "dev_backend/dev_backend.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lorvo_end_to_end {
+
+struct DesktopError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The transcript that the development backend answers every upload with.
+inline constexpr const char *kTranscript = "Dies ist ein Testdiktat.";
+inline constexpr const char *kEarlierClipboard = "Vorher kopiert";
+
+// One dictation as the desktop saw it.
+struct Dictation {
+  // The transcription request as the backend received it.
+  dev_backend::LoggedRequest upload;
+  // The field's text and the clipboard once the transcript arrived (or the time ran out).
+  typefill_x11::TargetField::Report field;
+  // From the key release to the paste call (Lorvo taking the clipboard for the transcript),
+  // and the share of it that the backend spent between the upload's arrival and its answer.
+  std::chrono::milliseconds releaseToPaste{0};
+  std::chrono::microseconds serverAnswer{0};
+};
+
+struct RecordingRow {
+  std::int64_t durationMs = 0;
+};
+
+class DictationDesktop {
+public:
+  // True when this session has the X server and the audio server the desktop needs.
+  static bool available();
+
+  DictationDesktop();
+  ~DictationDesktop();
+  DictationDesktop(const DictationDesktop &) = delete;
+  DictationDesktop &operator=(const DictationDesktop &) = delete;
+
+  // Starts Lorvo and waits until it has loaded the signed-in user.
+  void startLorvo();
+  // Holds the hotkey for `speaking` once a recording has started, while `speechWav` plays, then
+  // releases it and waits for the transcript in the field.
+  Dictation dictate(const QString &speechWav, std::chrono::milliseconds speaking);
+  // Asks Lorvo to end, as the desktop does when the user logs out; answers its exit code.
+  int stopLorvo();
+
+  // The history's rows, read from Lorvo's database (after stopLorvo).
+  std::vector<RecordingRow> recordings() const;
+  // Speaks `text` into the WAV file `name` of the user's folder; answers its path.
+  QString writeSpeech(const QString &name, const QString &text) const;
+  typefill_x11::TargetField &target() { return *target_; }
+
+private:
+  QString recordingsFolder() const;
+  // Presses the hotkey until a recording starts: a new program may not listen to the keyboard
+  // yet, and a press nobody hears starts nothing.
+  void pressUntilRecording();
+
+  std::string display_;
+  dev_backend::DevBackend backend_;
+  QTemporaryDir home_;
+  class StoredSession;
+  std::unique_ptr<StoredSession> session_;
+  std::unique_ptr<typefill_x11::TargetField> target_;
+  std::unique_ptr<DisplayTimeline> timeline_;
+  QProcess lorvo_;
+};
+
+} // namespace lorvo_end_to_end

@@ -1,0 +1,61 @@
+// One dictation as a user makes it, with no simulated platform: Lorvo runs on the test session's
+// X server, D-Bus, keyring and audio server against the development backend, and a second
+// program holds the focused text field. The transcript must arrive in that field, the user's
+// earlier clipboard must be back, the upload must be an MPEG-4 audio file, and the history must
+// hold the recording with its length.
+#include "dictation_desktop.h"
+
+#include "testing/test_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace lorvo_end_to_end {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool holdsMpeg4Audio(const dev_backend::LoggedRequest &upload) {
+  for (const auto &part : upload.parts) {
+    if (part.data.size() > 12 && part.data.mid(4, 4) == "ftyp") {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(EndToEnd, AHeldHotkeyDictatesIntoAnotherProgramsFieldAndKeepsTheClipboard) {
+  if (!DictationDesktop::available()) {
+    if (testing_support::underCi()) {
+      FAIL() << "no X server or audio server: run the tests inside tools/with_test_session.sh";
+    }
+    GTEST_SKIP() << "no X server or audio server in this session";
+  }
+  try {
+    DictationDesktop desktop;
+    const QString speech = desktop.writeSpeech("speech.wav", "Dies ist ein Testdiktat.");
+
+    desktop.startLorvo();
+    const Dictation dictation = desktop.dictate(speech, 2s);
+    EXPECT_EQ(dictation.field.text, kTranscript);
+    EXPECT_EQ(dictation.field.clipboard, kEarlierClipboard);
+    EXPECT_TRUE(holdsMpeg4Audio(dictation.upload)) << "the upload holds no MPEG-4 audio file";
+    // Measured, not judged: speed is the benchmark's matter.
+    std::printf("key release to paste call: %lld ms, of which the backend's answer %lld us\n",
+                static_cast<long long>(dictation.releaseToPaste.count()),
+                static_cast<long long>(dictation.serverAnswer.count()));
+
+    EXPECT_EQ(desktop.stopLorvo(), 0) << "closing the window ends Lorvo with 0";
+    const std::vector<RecordingRow> rows = desktop.recordings();
+    ASSERT_EQ(rows.size(), 1u) << "the history holds one recording";
+    // Held for two seconds from the start of the recording, and cut 50 ms after the release.
+    EXPECT_GE(rows[0].durationMs, 1900);
+    EXPECT_LE(rows[0].durationMs, 3000);
+  } catch (const DesktopError &error) {
+    FAIL() << error.what();
+  }
+}
+
+} // namespace
+} // namespace lorvo_end_to_end

@@ -1,0 +1,65 @@
+#include "support/x11_windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace lorvo_test_x11 {
+
+std::vector<unsigned long> cardinals(Display *display, Window window, const char *name, Atom type) {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long rest = 0;
+  unsigned char *data = nullptr;
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, type,
+                         &actualType, &format, &count, &rest, &data) == Success &&
+      data != nullptr) {
+    if (format == 32) {
+      auto *longs = reinterpret_cast<unsigned long *>(data);
+      values.assign(longs, longs + count);
+    }
+    XFree(data);
+  }
+  return values;
+}
+
+Window windowOfProcess(Display *display, qint64 pid) {
+  Window root = 0;
+  Window parent = 0;
+  Window *children = nullptr;
+  unsigned int count = 0;
+  Window found = None;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+    return None;
+  }
+  for (unsigned int i = 0; i < count && found == None; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
+      continue;
+    }
+    const auto owner = cardinals(display, children[i], "_NET_WM_PID", XA_CARDINAL);
+    if (owner.size() == 1 && static_cast<qint64>(owner[0]) == pid) {
+      found = children[i];
+    }
+  }
+  if (children != nullptr) {
+    XFree(children);
+  }
+  return found;
+}
+
+void requestClose(Display *display, Window window) {
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &close);
+  XFlush(display);
+}
+
+} // namespace lorvo_test_x11

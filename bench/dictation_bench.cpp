@@ -1,0 +1,70 @@
+// One signed-in Lorvo on the test session's real desktop, dictating into another program's field:
+// the time from the release of the hotkey until Lorvo takes the clipboard for the transcript
+// (the paste call), without the development backend's share in answering the upload. Both ends
+// are stamped by the X server. The program waits 50 ms after the release for the last audio;
+// the aim is under 30 ms beyond that. Run inside the test session, e.g.
+//   tools/with_test_session.sh env LORVO_EXECUTABLE=build/bin/Lorvo \
+//     TYPEFILL_TARGET_FIELD_HELPER=build/bin/typefill_target_field_helper \
+//     TYPEFILL_CLIPBOARD_HISTORY_HELPER=build/bin/typefill_clipboard_history_helper \
+//     build/bin/lorvo_dictation_bench
+#include "dictation_desktop.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using namespace std::chrono_literals;
+using lorvo_end_to_end::DictationDesktop;
+
+constexpr double kStopPauseMs = 50;
+
+// Median of 10 dictations of a short sentence, held for 1.5 s each.
+void KeyReleaseToPasteCall(benchmark::State &state) {
+  try {
+    DictationDesktop desktop;
+    const QString speech = desktop.writeSpeech("speech.wav", "Ein kurzer Satz.");
+    desktop.startLorvo();
+    for (auto _ : state) {
+      std::vector<double> clientMs;
+      for (int i = 0; i < 10; ++i) {
+        desktop.target().clear();
+        const auto dictation = desktop.dictate(speech, 1500ms);
+        if (dictation.field.text != lorvo_end_to_end::kTranscript) {
+          state.SkipWithError("the transcript did not arrive in the field");
+          return;
+        }
+        clientMs.push_back(double(dictation.releaseToPaste.count()) -
+                           double(dictation.serverAnswer.count()) / 1000.0);
+      }
+      std::sort(clientMs.begin(), clientMs.end());
+      const double median = clientMs[clientMs.size() / 2];
+      state.SetIterationTime(median / 1000.0);
+      state.counters["median_ms"] = median;
+      state.counters["beyond_wait_ms"] = median - kStopPauseMs;
+      state.counters["min_ms"] = clientMs.front();
+      state.counters["max_ms"] = clientMs.back();
+    }
+    desktop.stopLorvo();
+  } catch (const lorvo_end_to_end::DesktopError &error) {
+    state.SkipWithError(error.what());
+  }
+}
+BENCHMARK(KeyReleaseToPasteCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (!DictationDesktop::available()) {
+    std::fprintf(stderr, "no X server or audio server: run inside tools/with_test_session.sh\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
