@@ -63,6 +63,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "no X server or audio server: run inside tools/with_test_session.sh\n");
     return 2;
   }
+  // The benchmark itself shows no window; Lorvo and the field are the programs on the display.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
