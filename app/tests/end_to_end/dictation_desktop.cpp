@@ -98,7 +98,7 @@ DictationDesktop::DictationDesktop() : display_(qEnvironmentVariable("LORVO_TEST
   if (!timeline_->ready()) {
     throw DesktopError("the test display has no XInput 2.2 or XFixes");
   }
-  target_ = std::make_unique<typefill_x11::TargetField>(false);
+  target_ = std::make_unique<typefill_x11::TargetField>(true);
   if (!target_->ready() || !target_->copy(kEarlierClipboard)) {
     throw DesktopError("the program with the text field did not come up");
   }
@@ -174,8 +174,12 @@ Dictation DictationDesktop::dictate(const QString &speechWav, std::chrono::milli
   runEventLoopFor(speaking);
   sendKey(display_, kRightCommandX11Keycode, false);
 
+  // The field announces its length when it changes. Asking it for its contents meanwhile
+  // would have it read the clipboard too, and a read of the clipboard while Lorvo holds the
+  // transcript there counts as the paste itself.
   Dictation dictation;
-  dictation.field = target_->reportOnceItHolds(kTranscript, 60s, std::string(kEarlierClipboard));
+  target_->awaitLength(QString::fromUtf8(kTranscript).size(), 60s);
+  dictation.field = target_->reportOnceItHolds(kTranscript, 10s, std::string(kEarlierClipboard));
   player.waitForFinished(10000);
   if (backend_.requestsTo(dev_backend::paths::kTranscribe).size() == uploadsBefore) {
     throw DesktopError("no upload reached the backend");
