@@ -38,8 +38,9 @@ struct Dictation {
   dev_backend::LoggedRequest upload;
   // The field's text and the clipboard once the transcript arrived (or the time ran out).
   typefill_x11::TargetField::Report field;
-  // From the key release to the paste call (Lorvo taking the clipboard for the transcript),
-  // and the share of it that the backend spent between the upload's arrival and its answer.
+  // From the key release to the paste call, seen as Lorvo taking the clipboard for the
+  // transcript (after the call has saved the earlier clipboard: an upper bound), and the share
+  // of it that the backend spent between the upload's arrival and its answer.
   std::chrono::milliseconds releaseToPaste{0};
   std::chrono::microseconds serverAnswer{0};
 };
@@ -63,7 +64,7 @@ public:
   // Holds the hotkey for `speaking` once a recording has started, while `speechWav` plays, then
   // releases it and waits for the transcript in the field.
   Dictation dictate(const QString &speechWav, std::chrono::milliseconds speaking);
-  // Asks Lorvo to end, as the desktop does when the user logs out; answers its exit code.
+  // Closes Lorvo's window as the window manager's close button does; answers its exit code.
   int stopLorvo();
 
   // The history's rows, read from Lorvo's database (after stopLorvo).
