@@ -1,6 +1,7 @@
 // The Lorvo executable on the test session's X server, on the real platform: the window's
 // set-up as the X server sees it, and closing the window the way a window manager does.
 #include "support/x11_windows.h"
+#include "platform/x11_display/open_x11_display.h"
 #include "testing/test_session.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ protected:
       GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";
     }
     displayName = name;
-    display = XOpenDisplay(name);
+    display = platform::openX11Display(name);
     ASSERT_NE(display, nullptr);
   }
   void TearDown() override {

@@ -1,4 +1,5 @@
 #include "x11_helpers.h"
+#include "platform/x11_display/open_x11_display.h"
 
 #include "testing/event_loop.h"
 
@@ -22,7 +23,7 @@ bool useTestDisplay() {
 }
 
 void focusNoProgram() {
-  Display *display = XOpenDisplay(nullptr);
+  Display *display = platform::openX11Display("");
   if (display == nullptr) {
     return;
   }
@@ -106,7 +107,7 @@ TargetField::TargetField(bool announce) {
 
 void TargetField::focus() {
   // The field asked for the focus; make sure the X server gives it the keyboard.
-  Display *display = XOpenDisplay(nullptr);
+  Display *display = platform::openX11Display("");
   if (display == nullptr) {
     ready_ = false;
     return;

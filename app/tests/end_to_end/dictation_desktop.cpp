@@ -1,4 +1,5 @@
 #include "dictation_desktop.h"
+#include "platform/x11_display/open_x11_display.h"
 
 #include "support/x11_windows.h"
 
@@ -35,7 +36,7 @@ void runEventLoopFor(std::chrono::milliseconds duration) {
 
 // Presses or releases one key on the display, as hardware would.
 void sendKey(const std::string &display, unsigned keycode, bool press) {
-  Display *connection = XOpenDisplay(display.c_str());
+  Display *connection = platform::openX11Display(display);
   if (connection == nullptr) {
     throw DesktopError("the test display cannot be opened for XTest");
   }
@@ -200,7 +201,7 @@ Dictation DictationDesktop::dictate(const QString &speechWav, std::chrono::milli
 }
 
 int DictationDesktop::stopLorvo() {
-  Display *display = XOpenDisplay(display_.c_str());
+  Display *display = platform::openX11Display(display_);
   if (display == nullptr) {
     throw DesktopError("the test display cannot be opened");
   }

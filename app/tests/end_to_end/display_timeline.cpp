@@ -1,4 +1,5 @@
 #include "display_timeline.h"
+#include "platform/x11_display/open_x11_display.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -8,7 +9,7 @@
 namespace lorvo_end_to_end {
 
 DisplayTimeline::DisplayTimeline(const std::string &display) {
-  Display *connection = XOpenDisplay(display.c_str());
+  Display *connection = platform::openX11Display(display);
   if (connection == nullptr) {
     return;
   }

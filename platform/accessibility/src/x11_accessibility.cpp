@@ -1,4 +1,5 @@
 #include "platform/accessibility/x11_accessibility.h"
+#include "platform/x11_display/open_x11_display.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -8,7 +9,7 @@ namespace {
 
 class X11Accessibility : public Accessibility {
 public:
-  X11Accessibility() : display_(XOpenDisplay(nullptr)) {
+  X11Accessibility() : display_(openX11Display("")) {
     if (display_ != nullptr) {
       pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
     }

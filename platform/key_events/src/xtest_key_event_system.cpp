@@ -1,4 +1,5 @@
 #include "platform/key_events/xtest_key_event_system.h"
+#include "platform/x11_display/open_x11_display.h"
 
 #include "platform/clock/clock.h"
 #include "platform/run_loop/run_loop.h"
@@ -115,7 +116,7 @@ KeyLevels levelsFor(char32_t cp) {
 class XTestKeyEventSystem : public KeyEventSystem {
 public:
   XTestKeyEventSystem(std::shared_ptr<RunLoop> runLoop, std::shared_ptr<const Clock> clock)
-      : runLoop_(std::move(runLoop)), clock_(std::move(clock)), display_(XOpenDisplay(nullptr)) {
+      : runLoop_(std::move(runLoop)), clock_(std::move(clock)), display_(openX11Display("")) {
     if (display_ == nullptr) {
       return;
     }

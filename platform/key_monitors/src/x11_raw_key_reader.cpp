@@ -4,10 +4,6 @@
 #include <QSocketNotifier>
 #include <QtGlobal>
 
-#include <cerrno>
-#include <chrono>
-#include <thread>
-
 // After the Qt headers: the X11 headers define macros such as KeyPress and Bool.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -179,22 +175,6 @@ std::vector<unsigned> X11RawKeyReader::heldKeycodes() const {
     }
   }
   return held;
-}
-
-_XDisplay *openX11Display(const std::string &displayName) {
-  const char *name = displayName.empty() ? nullptr : displayName.c_str();
-  for (int attempt = 0;; ++attempt) {
-    errno = 0;
-    if (Display *display = XOpenDisplay(name)) {
-      return display;
-    }
-    // A busy server's listening socket refuses or resets new connections for a moment.
-    const bool transient = errno == EAGAIN || errno == ECONNRESET || errno == EINTR;
-    if (!transient || attempt == 50) {
-      return nullptr;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
 }
 
 std::optional<bool> x11CapsLockLocked(_XDisplay *display) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/x11_display/open_x11_display.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,10 +51,6 @@ private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// Opens a connection to `displayName` (empty: $DISPLAY), retrying while the server momentarily
-// refuses new connections; nullptr when it cannot be opened.
-_XDisplay *openX11Display(const std::string &displayName);
 
 // Whether Caps Lock is locked on the core keyboard of `display`; nothing when it cannot be read.
 std::optional<bool> x11CapsLockLocked(_XDisplay *display);

@@ -1,5 +1,6 @@
 // The X11 probes against the test session's X server.
 #include "platform/permissions/linux_permissions.h"
+#include "platform/x11_display/open_x11_display.h"
 #include "x11_probes.h"
 
 #include "testing/test_session.h"
@@ -35,7 +36,7 @@ TEST(X11Probes, TheTestServerOffersXTestAndRawKeyEvents) {
   REQUIRE_TEST_DISPLAY(display);
   // A server that cannot be reached at all fails here, with the reason, rather than in a probe.
   errno = 0;
-  Display *connection = XOpenDisplay(display->c_str());
+  Display *connection = platform::openX11Display(*display);
   ASSERT_NE(connection, nullptr) << "cannot connect to " << *display << ": "
                                  << std::strerror(errno);
   XCloseDisplay(connection);

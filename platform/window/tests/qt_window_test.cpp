@@ -1,6 +1,7 @@
 // The window service on a real Qt top-level widget (offscreen), and the compositor question on
 // the test session's X server.
 #include "platform/window/qt_window.h"
+#include "platform/x11_display/open_x11_display.h"
 #include "platform/window/simulated_window.h"
 
 #include "testing/event_loop.h"
@@ -120,7 +121,7 @@ TEST(X11Compositor, AnsweredByTheOwnerOfTheCompositorSelection) {
     }
     GTEST_SKIP() << "no test X display (run inside tools/with_test_session.sh)";
   }
-  Display *display = XOpenDisplay(name);
+  Display *display = openX11Display(name);
   ASSERT_NE(display, nullptr);
   EXPECT_FALSE(QtWindow::x11DisplayHasCompositor(display));
 

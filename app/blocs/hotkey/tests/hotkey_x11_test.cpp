@@ -2,6 +2,7 @@
 // reaches the hotkey component: XTest, the X11 key monitors, the chordwatch plug-in, the
 // channel "chordwatch/events", the status controller and the component.
 #include "hotkey/hotkey_bloc.h"
+#include "platform/x11_display/open_x11_display.h"
 #include "hotkey_test_support.h"
 
 #include "chordwatch/api/method_channel_chordwatch.h"
@@ -62,7 +63,7 @@ void recordLine(QtMsgType, const QMessageLogContext &, const QString &message) {
 class ForeignWindow {
 public:
   explicit ForeignWindow(const std::string &displayName) {
-    display_ = XOpenDisplay(displayName.c_str());
+    display_ = platform::openX11Display(displayName);
     if (display_ == nullptr) {
       return;
     }

@@ -1,13 +1,11 @@
 #include "x11_probes.h"
+#include "platform/x11_display/open_x11_display.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
-#include <cerrno>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace platform::x11_probes {
 namespace {
@@ -18,20 +16,7 @@ struct DisplayCloser {
 using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
 
 DisplayHandle open(const std::optional<std::string> &display) {
-  const char *name = display ? display->c_str() : nullptr;
-  for (int attempt = 0;; ++attempt) {
-    errno = 0;
-    if (Display *connection = XOpenDisplay(name)) {
-      return DisplayHandle(connection);
-    }
-    // A busy server's listening socket refuses or resets new connections for a moment; the
-    // wait is bounded (at most 50 tries 2 ms apart) and only taken when that happens.
-    const bool transient = errno == EAGAIN || errno == ECONNRESET || errno == EINTR;
-    if (!transient || attempt == 50) {
-      return nullptr;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  return DisplayHandle(openX11Display(display.value_or("")));
 }
 
 // Xlib reports request errors through one process-wide handler; the probe counts them while it
