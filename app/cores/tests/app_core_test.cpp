@@ -17,14 +17,6 @@ using testing_support::drainEvents;
 using testing_support::runTask;
 using testing_support::waitUntil;
 
-std::vector<std::string> typeNames(const std::vector<zorpa_utils::AnyBlocDefiner> &definers) {
-  std::vector<std::string> names;
-  for (const auto &definer : definers) {
-    names.emplace_back(definer.typeName());
-  }
-  return names;
-}
-
 // Records every window level asked for, and sets it on the real window utilities.
 class RecordingWindowUtils : public lorvo_native_tools::DesktopWindowUtils {
 public:

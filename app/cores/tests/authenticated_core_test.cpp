@@ -23,14 +23,6 @@ const std::vector<std::uint8_t> kRecordDown = {128, 0, 0, 0, 0, 0, 0, 0, 0x01};
 const std::vector<std::uint8_t> kRecordUp = {128, 0, 0, 0, 0, 0, 0, 0, 0x00};
 constexpr std::int64_t kRightCommand = 54;
 
-std::vector<std::string> typeNames(const std::vector<zorpa_utils::AnyBlocDefiner> &definers) {
-  std::vector<std::string> names;
-  for (const auto &definer : definers) {
-    names.emplace_back(definer.typeName());
-  }
-  return names;
-}
-
 class AuthenticatedCoreTest : public CoresTest {
 protected:
   AuthenticatedCoreTest() {

@@ -186,4 +186,12 @@ int CoresTest::printedCount(const std::string &line) const {
   return int(std::count(lines.begin(), lines.end(), line));
 }
 
+std::vector<std::string> typeNames(const std::vector<zorpa_utils::AnyBlocDefiner> &definers) {
+  std::vector<std::string> names;
+  for (const auto &definer : definers) {
+    names.emplace_back(definer.typeName());
+  }
+  return names;
+}
+
 } // namespace lorvo_app::testing

@@ -28,6 +28,9 @@
 
 namespace lorvo_app::testing {
 
+// The type names of the components `definers` provide, in their order.
+std::vector<std::string> typeNames(const std::vector<zorpa_utils::AnyBlocDefiner> &definers);
+
 // Everything the cores are built on, simulated where a desktop would be needed and real where
 // it can be: the development backend, SQLite and the file system in a temporary folder, the
 // simulated preferences, keychain, window, recorder and player in the service registry, the HID

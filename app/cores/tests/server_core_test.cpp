@@ -18,14 +18,6 @@ using testing_support::drainEvents;
 using testing_support::runTask;
 using testing_support::waitUntil;
 
-std::vector<std::string> typeNames(const std::vector<zorpa_utils::AnyBlocDefiner> &definers) {
-  std::vector<std::string> names;
-  for (const auto &definer : definers) {
-    names.emplace_back(definer.typeName());
-  }
-  return names;
-}
-
 // A store that counts what is asked of it.
 class CountingStore : public zorpa_utils::KeyValueStore {
 public:
