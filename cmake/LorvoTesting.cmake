@@ -6,16 +6,18 @@
 #
 # One GoogleTest executable per package test folder. Tests run headless on Qt's offscreen
 # platform; the shared main in testing/ creates the QApplication and runs the event loop helpers.
-# CTest lists every test case on its own as `<name>.<Suite>.<Test>`, so `-R <name>` still selects
-# a whole executable. The cases are read from the executable when CTest starts (not at build
-# time), and the cases of one executable never run at the same time, as they did in one process:
-# they share the display, the keyring and the audio server.
 #
-# Every case is a process of its own, which costs about half a second each under the sanitizers.
-# LORVO_TEST_PER_CASE=OFF registers one CTest test per executable instead (one process each, as
-# fast as the executables themselves).
+# CTest runs each executable as one test, all its cases in one process: a process costs about
+# half a second under the sanitizers, several times what most cases take. GoogleTest names every
+# case that fails in its output, and `tools/test.sh` lists them as `<name>.<Suite>.<Test>` and
+# runs each once more on its own (`GTEST_FILTER` selects cases: `GTEST_FILTER=Suite.Test ctest
+# -R '^<name>$'`). TIMEOUT bounds the whole executable.
+#
+# LORVO_TEST_PER_CASE=ON lists every case as its own CTest test and process instead (read from
+# the executable when CTest starts); the cases of one executable still never run at the same
+# time, as they share the display, the keyring and the audio server.
 include(GoogleTest)
-option(LORVO_TEST_PER_CASE "List and run every GoogleTest case as its own CTest test" ON)
+option(LORVO_TEST_PER_CASE "List and run every GoogleTest case as its own CTest test" OFF)
 
 function(lorvo_add_test name)
   if(NOT LORVO_BUILD_TESTS)
@@ -25,7 +27,7 @@ function(lorvo_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE lorvo_test_main ${ARG_LIBS})
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    set(ARG_TIMEOUT 900)
   endif()
   set(environment
       "QT_QPA_PLATFORM=offscreen;LORVO_PLATFORM=sim;LORVO_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENVIRONMENT}")

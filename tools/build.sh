@@ -16,6 +16,6 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE="${LORVO_BUILD_TYPE:-Debug}" \
   -DLORVO_SANITIZE="${LORVO_SANITIZE:-OFF}" \
   -DLORVO_BUILD_TESTS="${LORVO_BUILD_TESTS:-ON}" \
-  -DLORVO_TEST_PER_CASE="${LORVO_TEST_PER_CASE:-ON}" \
+  -DLORVO_TEST_PER_CASE="${LORVO_TEST_PER_CASE:-OFF}" \
   "${launcher[@]}"
 cmake --build "$build" -j"${LORVO_JOBS:-$(nproc)}"

@@ -122,18 +122,27 @@ TEST_F(HostOnX11, TheWindowIsSetUpAndClosingItEndsTheProgramWithZero) {
   const Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
   EXPECT_NE(std::find(state.begin(), state.end(), above), state.end());
 
+  // The test session's bus has no screen saver: said in one line, once the bus has answered
+  // (which on a busy machine can come after the window is up).
+  const std::string noScreenSaver = "Idle sleep is not inhibited: no org.freedesktop.ScreenSaver "
+                                    "service answers on the session bus";
+  std::string errors;
+  EXPECT_TRUE(testing_support::waitUntil(
+      [&] {
+        errors += lorvo.readAllStandardError().toStdString();
+        return errors.find(noScreenSaver) != std::string::npos ||
+               lorvo.state() == QProcess::NotRunning;
+      },
+      std::chrono::seconds(60)));
+  EXPECT_NE(errors.find(noScreenSaver), std::string::npos) << errors;
+
   // Close it as a window manager's close button does.
   requestClose(display, window);
 
   ASSERT_TRUE(lorvo.waitForFinished(60000)) << "Lorvo did not end when its window was closed";
-  const std::string errors = lorvo.readAllStandardError().toStdString();
+  errors += lorvo.readAllStandardError().toStdString();
   EXPECT_EQ(lorvo.exitStatus(), QProcess::NormalExit) << errors;
   EXPECT_EQ(lorvo.exitCode(), 0) << errors;
-  // The test session's bus has no screen saver: said in one line.
-  EXPECT_NE(errors.find("Idle sleep is not inhibited: no org.freedesktop.ScreenSaver service "
-                        "answers on the session bus"),
-            std::string::npos)
-      << errors;
 }
 
 // A clear window background only where a compositor runs: then the window has a visual with

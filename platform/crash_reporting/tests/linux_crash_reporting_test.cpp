@@ -111,7 +111,10 @@ TEST_F(LinuxCrashReportingTest, AFatalSignalLeavesOneReportWithSignalBacktraceVe
     EXPECT_LE(at, after);
     // The crashing thread's frames, named and placed in their module.
     EXPECT_THAT(report.toStdString(), HasSubstr("\nbacktrace:\n#0 0x"));
-    EXPECT_THAT(report.toStdString(), HasSubstr(" lorvo_crash_test_fault+0x"));
+    // An optimised build may name the faulting part of the function by a clone of it
+    // (`lorvo_crash_test_fault.cold`).
+    EXPECT_THAT(report.toStdString(),
+                ::testing::ContainsRegex(" lorvo_crash_test_fault(\\.[A-Za-z0-9_.]+)?\\+0x"));
     EXPECT_THAT(report.toStdString(), HasSubstr(" main+0x"));
     EXPECT_THAT(report.toStdString(), HasSubstr("crash_reporting_trigger+0x"));
     EXPECT_THAT(report.toStdString(), Not(HasSubstr(kMarker)));

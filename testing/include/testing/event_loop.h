@@ -10,9 +10,10 @@
 namespace testing_support {
 
 // Runs the Qt event loop until `condition` holds or `timeout` passes; returns the final state of
-// the condition. Use it instead of sleeping.
+// the condition. Use it instead of sleeping. The bound only ends a wait that would otherwise
+// never end: it is generous, because a loaded machine may take seconds for what is quick alone.
 bool waitUntil(const std::function<bool()> &condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+               std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // Processes every event that is already queued (and those they post in turn), without waiting
 // for timers.
