@@ -9,6 +9,9 @@ launcher=()
 # the same machine reuses what the last build made; paths are hashed relative to the tree.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# Depend mode takes the headers from the compiler's own dependency list instead of running the
+# preprocessor a second time on every miss.
+export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
@@ -17,5 +20,6 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DLORVO_SANITIZE="${LORVO_SANITIZE:-OFF}" \
   -DLORVO_BUILD_TESTS="${LORVO_BUILD_TESTS:-ON}" \
   -DLORVO_TEST_PER_CASE="${LORVO_TEST_PER_CASE:-OFF}" \
+  -DLORVO_DEBUG_INFO="${LORVO_DEBUG_INFO:-full}" \
   "${launcher[@]}"
 cmake --build "$build" -j"${LORVO_JOBS:-$(nproc)}"

@@ -36,13 +36,6 @@ std::int64_t nextListenId() {
   return ++counter;
 }
 
-std::optional<std::string> optionalMessage(const std::string &message) {
-  if (message.empty()) {
-    return std::nullopt;
-  }
-  return message;
-}
-
 class ListenSink;
 
 // Host side: the listens being served, by id. Sinks refer to it weakly.
@@ -68,7 +61,7 @@ public:
 
   void success(const Value &event) override { send(codec::encodeSuccess(event)); }
   void error(const std::string &code, const std::string &message, const Value &details) override {
-    send(codec::encodeError(ErrorReply{code, optionalMessage(message), details}));
+    send(codec::encodeError(handlerError(code, message, details)));
   }
   void endOfStream() override {
     if (!active_.exchange(false)) {

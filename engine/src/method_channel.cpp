@@ -16,13 +16,6 @@ const char *const kHandlerException = "HANDLER_EXCEPTION";
 const char *const kMalformedCall = "MALFORMED_CALL";
 const char *const kMalformedReply = "MALFORMED_REPLY";
 
-std::optional<std::string> optionalMessage(const std::string &message) {
-  if (message.empty()) {
-    return std::nullopt;
-  }
-  return message;
-}
-
 MethodReply decodeReplySafely(const Bytes &bytes) {
   try {
     return codec::decodeReply(bytes);
@@ -87,7 +80,7 @@ public:
 
   void success(const Value &value) override { answer_->answer(codec::encodeSuccess(value)); }
   void error(const std::string &code, const std::string &message, const Value &details) override {
-    answer_->answer(codec::encodeError(ErrorReply{code, optionalMessage(message), details}));
+    answer_->answer(codec::encodeError(handlerError(code, message, details)));
   }
   void notImplemented() override { answer_->answer(Bytes()); }
 

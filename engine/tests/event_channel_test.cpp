@@ -27,7 +27,7 @@ using engine::ValueMap;
 using testing_support::drainEvents;
 using testing_support::waitUntil;
 
-constexpr const char *kChannel = "test/events";
+constexpr const char *kEventsChannel = "test/events";
 
 // Keeps each listen's sink by the "device" argument; refuses a listen for device "refused".
 class DeviceStreams : public StreamHandler {
@@ -87,8 +87,8 @@ protected:
   Engine engine{services};
   std::shared_ptr<DeviceStreams> streams = std::make_shared<DeviceStreams>();
   std::unique_ptr<EventChannel> hostChannel =
-      std::make_unique<EventChannel>(kChannel, engine.hostMessenger());
-  EventChannel appChannel{kChannel, engine.appMessenger()};
+      std::make_unique<EventChannel>(kEventsChannel, engine.hostMessenger());
+  EventChannel appChannel{kEventsChannel, engine.appMessenger()};
 };
 
 TEST_F(EventChannelTest, TwoListensEachGetOnlyTheirOwnEvents) {

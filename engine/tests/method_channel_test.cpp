@@ -30,7 +30,7 @@ using testing_support::drainEvents;
 using testing_support::runTask;
 using testing_support::waitUntil;
 
-constexpr const char *kChannel = "test/methods";
+constexpr const char *kMethodsChannel = "test/methods";
 
 // Serves "echo" (answers with method and arguments), "fail" (an error reply), "hold" (keeps the
 // result for the test to answer) and nothing else.
@@ -57,7 +57,7 @@ class MethodChannelTest : public ::testing::Test {
 protected:
   // The handler sits on `server`'s end; calls go out from `client`'s end.
   void serve(BinaryMessenger &server) {
-    serverChannel = std::make_unique<MethodChannel>(kChannel, server);
+    serverChannel = std::make_unique<MethodChannel>(kMethodsChannel, server);
     serverChannel->setMethodCallHandler(
         [this](const MethodCall &call, std::unique_ptr<MethodResult> result) {
           handler(call, std::move(result));
@@ -76,7 +76,7 @@ protected:
   Engine engine{services};
   EchoHandler handler;
   std::unique_ptr<MethodChannel> serverChannel;
-  MethodChannel appChannel{kChannel, engine.appMessenger()};
+  MethodChannel appChannel{kMethodsChannel, engine.appMessenger()};
 };
 
 TEST_F(MethodChannelTest, CallsGoBothWays) {
@@ -93,7 +93,7 @@ TEST_F(MethodChannelTest, CallsGoBothWays) {
   for (const Direction &d : directions) {
     SCOPED_TRACE(d.name);
     serve(d.server);
-    MethodChannel client(kChannel, d.client);
+    MethodChannel client(kMethodsChannel, d.client);
     const Value result = runTask(client.call("echo", arguments));
     EXPECT_EQ(result, Value(ValueMap{{"method", "echo"}, {"arguments", arguments}}));
     serverChannel.reset();
@@ -192,7 +192,7 @@ TEST_F(MethodChannelTest, UnansweredResultRepliesNoReply) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    MethodChannel server(kChannel, engine.hostMessenger());
+    MethodChannel server(kMethodsChannel, engine.hostMessenger());
     server.setMethodCallHandler(
         [&](const MethodCall &, std::unique_ptr<MethodResult> result) { c.handle(result); });
     const MethodReply reply = invokeAndWait(appChannel, "anything");
@@ -203,7 +203,7 @@ TEST_F(MethodChannelTest, UnansweredResultRepliesNoReply) {
 
 TEST_F(MethodChannelTest, ThrowingHandlerRepliesHandlerException) {
   std::unique_ptr<MethodResult> kept;
-  MethodChannel server(kChannel, engine.hostMessenger());
+  MethodChannel server(kMethodsChannel, engine.hostMessenger());
   server.setMethodCallHandler([&](const MethodCall &call, std::unique_ptr<MethodResult> result) {
     if (call.method == "keepThenThrow") {
       kept = std::move(result);
@@ -236,7 +236,7 @@ TEST_F(MethodChannelTest, DestroyedChannelRemovesItsHandler) {
 
 TEST_F(MethodChannelTest, ReplyForADestroyedCallingChannelStillCompletesTheCall) {
   serve(engine.hostMessenger());
-  auto caller = std::make_unique<MethodChannel>(kChannel, engine.appMessenger());
+  auto caller = std::make_unique<MethodChannel>(kMethodsChannel, engine.appMessenger());
   QCoro::Task<Value> task = caller->call("hold", Value());
   std::optional<MethodReply> reply;
   caller->invokeMethod("hold", Value(), [&](const MethodReply &r) { reply = r; });
@@ -252,7 +252,7 @@ TEST_F(MethodChannelTest, ReplyForADestroyedCallingChannelStillCompletesTheCall)
 TEST_F(MethodChannelTest, MalformedCallGetsAnErrorReply) {
   serve(engine.hostMessenger());
   std::optional<MethodReply> reply;
-  engine.appMessenger().send(kChannel, Bytes{0xFF, 0x00}, [&](const Bytes &bytes) {
+  engine.appMessenger().send(kMethodsChannel, Bytes{0xFF, 0x00}, [&](const Bytes &bytes) {
     reply = engine::codec::decodeReply(bytes);
   });
   ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }));
@@ -267,11 +267,11 @@ TEST(MethodChannelLifetime, EngineGoingAwayEndsAWaitingCallWithNoReply) {
   std::unique_ptr<MethodResult> held;
   std::optional<QCoro::Task<Value>> task;
   {
-    MethodChannel server(kChannel, engine->hostMessenger());
+    MethodChannel server(kMethodsChannel, engine->hostMessenger());
     server.setMethodCallHandler([&](const MethodCall &, std::unique_ptr<MethodResult> result) {
       held = std::move(result);
     });
-    MethodChannel client(kChannel, engine->appMessenger());
+    MethodChannel client(kMethodsChannel, engine->appMessenger());
     task.emplace(client.call("hold", Value()));
     ASSERT_TRUE(waitUntil([&] { return held != nullptr; }));
   }

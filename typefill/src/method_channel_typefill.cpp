@@ -1,21 +1,11 @@
 #include "typefill/method_channel_typefill.h"
 
-#include "engine/service_registry.h"
-
 #include <stdexcept>
 
 namespace typefill {
 
 MethodChannelTypefill::MethodChannelTypefill(engine::BinaryMessenger &messenger)
     : channel_("typefill", messenger) {}
-
-engine::BinaryMessenger &MethodChannelTypefill::applicationMessenger() {
-  auto messenger = engine::ServiceRegistry::global().find<engine::BinaryMessenger>();
-  if (!messenger) {
-    throw std::runtime_error("typefill: no application messenger is installed");
-  }
-  return *messenger;
-}
 
 QCoro::Task<bool> MethodChannelTypefill::pasteIntoCursor(std::string text) {
   return deliver("pasteIntoCursor", std::move(text));

@@ -249,7 +249,7 @@ TEST_F(ClipboardPasteTest, LatePublicationIsAwaitedInRunLoopSlices) {
   EXPECT_EQ(sim.pasteboard->string(), "alt");
 }
 
-struct FailureCase {
+struct ClipboardFailureCase {
   const char *name;
   std::function<void(SimDelivery &)> arrange;
   std::vector<Stroke> strokes;
@@ -257,10 +257,10 @@ struct FailureCase {
 };
 
 class ClipboardFailure : public ClipboardPasteTest,
-                         public ::testing::WithParamInterface<FailureCase> {};
+                         public ::testing::WithParamInterface<ClipboardFailureCase> {};
 
 TEST_P(ClipboardFailure, AnswersFalseWithTheOldContentsBack) {
-  const FailureCase &c = GetParam();
+  const ClipboardFailureCase &c = GetParam();
   const std::vector<PasteboardItem> before{
       item({{"text/plain", "alt"}, {"text/html", "<i>alt</i>"}})};
   sim.pasteboard->simulateCopy(before);
@@ -276,22 +276,23 @@ TEST_P(ClipboardFailure, AnswersFalseWithTheOldContentsBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ClipboardFailure,
-    ::testing::Values(FailureCase{"stringRefused",
-                                  [](SimDelivery &s) { s.pasteboard->setRefusesStrings(true); },
-                                  {},
-                                  {typefill::logline::kStringRefused}},
-                      FailureCase{"publishNotConfirmed",
-                                  [](SimDelivery &s) { s.pasteboard->setHoldsBackStrings(true); },
-                                  {},
-                                  {typefill::logline::kPublishNotConfirmed}},
-                      FailureCase{"noEventSource",
-                                  [](SimDelivery &s) { s.keys->setSourcesAvailable(false); },
-                                  {},
-                                  {typefill::logline::kNoClipboardEventSource}},
-                      FailureCase{"noCommandV",
-                                  [](SimDelivery &s) { s.keys->failEventsFor(9); },
-                                  {},
-                                  {typefill::logline::kNoCommandV}}),
+    ::testing::Values(
+        ClipboardFailureCase{"stringRefused",
+                             [](SimDelivery &s) { s.pasteboard->setRefusesStrings(true); },
+                             {},
+                             {typefill::logline::kStringRefused}},
+        ClipboardFailureCase{"publishNotConfirmed",
+                             [](SimDelivery &s) { s.pasteboard->setHoldsBackStrings(true); },
+                             {},
+                             {typefill::logline::kPublishNotConfirmed}},
+        ClipboardFailureCase{"noEventSource",
+                             [](SimDelivery &s) { s.keys->setSourcesAvailable(false); },
+                             {},
+                             {typefill::logline::kNoClipboardEventSource}},
+        ClipboardFailureCase{"noCommandV",
+                             [](SimDelivery &s) { s.keys->failEventsFor(9); },
+                             {},
+                             {typefill::logline::kNoCommandV}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ClipboardPasteTest, RefusedRestoreIsAFailure) {

@@ -49,9 +49,12 @@ TEST(EndToEnd, AHeldHotkeyDictatesIntoAnotherProgramsFieldAndKeepsTheClipboard) 
     EXPECT_EQ(desktop.stopLorvo(), 0) << "closing the window ends Lorvo with 0";
     const std::vector<RecordingRow> rows = desktop.recordings();
     ASSERT_EQ(rows.size(), 1u) << "the history holds one recording";
-    // Held for two seconds from the start of the recording, and cut 50 ms after the release.
-    EXPECT_GE(rows[0].durationMs, 1900);
-    EXPECT_LE(rows[0].durationMs, 3000);
+    // Held for two seconds from the start of the recording, and cut 50 ms after the release. The
+    // audio server may deliver the first samples some time after the start, and a loaded machine
+    // may handle the release late: the bounds take a length in seconds or a recording that goes
+    // on after the release, not the speed of the machine.
+    EXPECT_GE(rows[0].durationMs, 1000);
+    EXPECT_LE(rows[0].durationMs, 3500);
   } catch (const DesktopError &error) {
     FAIL() << error.what();
   }

@@ -3,26 +3,28 @@
 #include "chordwatch/api/chordwatch.h"
 #include "chordwatch/api/method_channel_chordwatch.h"
 
+#include "engine/default_platform_instance.h"
+
 namespace chordwatch {
 namespace {
 
-std::shared_ptr<ChordwatchPlatform> &current() {
-  static std::shared_ptr<ChordwatchPlatform> platform;
-  return platform;
+engine::DefaultPlatformInstance<ChordwatchPlatform> &current() {
+  static engine::DefaultPlatformInstance<ChordwatchPlatform> instance;
+  return instance;
 }
 
 } // namespace
 
 std::shared_ptr<ChordwatchPlatform> ChordwatchPlatform::instance() {
-  if (!current()) {
-    current() =
-        std::make_shared<MethodChannelChordwatch>(MethodChannelChordwatch::applicationMessenger());
-  }
-  return current();
+  return current().get(
+      [](engine::BinaryMessenger &messenger) {
+        return std::make_shared<MethodChannelChordwatch>(messenger);
+      },
+      "chordwatch");
 }
 
 void ChordwatchPlatform::setInstance(std::shared_ptr<ChordwatchPlatform> platform) {
-  current() = std::move(platform);
+  current().set(std::move(platform));
 }
 
 std::unique_ptr<HotkeyEventListen> Chordwatch::streamHotkeyEvents() {

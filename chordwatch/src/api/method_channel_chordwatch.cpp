@@ -1,6 +1,5 @@
 #include "chordwatch/api/method_channel_chordwatch.h"
 
-#include "engine/service_registry.h"
 #include "zorpa_utils/tasks.h"
 
 #include <stdexcept>
@@ -40,14 +39,6 @@ private:
 
 MethodChannelChordwatch::MethodChannelChordwatch(engine::BinaryMessenger &messenger)
     : channel_(kEventChannel, messenger) {}
-
-engine::BinaryMessenger &MethodChannelChordwatch::applicationMessenger() {
-  auto messenger = engine::ServiceRegistry::global().find<engine::BinaryMessenger>();
-  if (!messenger) {
-    throw std::runtime_error("chordwatch: no application messenger is installed");
-  }
-  return *messenger;
-}
 
 std::unique_ptr<HotkeyEventListen> MethodChannelChordwatch::streamHotkeyEvents() {
   auto listen = std::make_unique<ChannelListen>();

@@ -3,6 +3,7 @@
 #include "engine/value.h"
 
 #include <optional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
@@ -26,6 +27,13 @@ struct ErrorReply {
   std::optional<std::string> message;
   Value details;
 };
+
+// The error reply of a handler's error answer, where an empty message stands for none.
+inline ErrorReply handlerError(std::string code, const std::string &message, Value details) {
+  return ErrorReply{std::move(code),
+                    message.empty() ? std::nullopt : std::optional<std::string>(message),
+                    std::move(details)};
+}
 
 // The decoded reply to a method call. `notImplemented` stands for an empty reply: the peer has no
 // handler for the channel or does not serve the method.

@@ -13,3 +13,6 @@ lorvo_add_test(lorvo_native_tools_usb_hid_test
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/hid_device_listener_service_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/usb_hid_listener_plugin_test.cpp
   LIBS lorvo_native_tools_usb_hid platform_hid_simulated)
+# Both test files name the microphone's vendor and product for themselves.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/tests/usb_hid_listener_plugin_test.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

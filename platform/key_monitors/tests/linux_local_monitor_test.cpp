@@ -1,3 +1,4 @@
+#include "key_event_builders.h"
 #include "key_event_printer.h"
 #include "platform/key_monitors/linux_key_monitor_service.h"
 
@@ -16,8 +17,8 @@ using device_modifier_flags::kLeftShift;
 using modifier_flags::kCapsLock;
 using modifier_flags::kShift;
 
-constexpr unsigned kKeyA = 38;
-constexpr unsigned kShiftL = 50;
+using namespace test_keys;
+
 constexpr unsigned kCapsLockKey = 66;
 constexpr unsigned kMenu = 135;
 
@@ -37,16 +38,6 @@ struct LocalCase {
   bool lockReadable = false;
   bool lockAtStart = false;
 };
-
-KeyEvent down(std::uint16_t code, bool repeat = false, std::uint64_t flags = 0) {
-  return {KeyEventType::KeyDown, code, repeat, flags};
-}
-KeyEvent up(std::uint16_t code, std::uint64_t flags = 0) {
-  return {KeyEventType::KeyUp, code, false, flags};
-}
-KeyEvent flags(std::uint16_t code, std::uint64_t flags) {
-  return {KeyEventType::FlagsChanged, code, false, flags};
-}
 
 void send(QObject *receiver, const QtKey &key) {
   QKeyEvent event(key.press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown,

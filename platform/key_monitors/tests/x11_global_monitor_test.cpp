@@ -1,5 +1,6 @@
 // Drives the global monitors through a real X server: XTest injects key events on the test
 // session's Xvfb display and the monitors must see them as macOS events.
+#include "key_event_builders.h"
 #include "key_event_printer.h"
 #include "platform/key_monitors/linux_key_monitor_service.h"
 
@@ -28,8 +29,8 @@ using modifier_flags::kCapsLock;
 using modifier_flags::kCommand;
 using modifier_flags::kShift;
 
-constexpr unsigned kKeyA = 38;
-constexpr unsigned kShiftL = 50;
+using namespace test_keys;
+
 
 class X11GlobalMonitor : public testing::Test {
 protected:
@@ -75,16 +76,6 @@ protected:
   std::string displayName_;
   Display *injector_ = nullptr;
 };
-
-KeyEvent down(std::uint16_t code, bool repeat = false) {
-  return {KeyEventType::KeyDown, code, repeat, 0};
-}
-KeyEvent up(std::uint16_t code, std::uint64_t flags = 0) {
-  return {KeyEventType::KeyUp, code, false, flags};
-}
-KeyEvent flags(std::uint16_t code, std::uint64_t flags) {
-  return {KeyEventType::FlagsChanged, code, false, flags};
-}
 
 TEST_F(X11GlobalMonitor, SeesInjectedKeysAsMacEventsWhileTheApplicationIsNotInFront) {
   bool applicationActive = false;

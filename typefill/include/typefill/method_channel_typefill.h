@@ -16,9 +16,6 @@ public:
   QCoro::Task<bool> pasteIntoCursor(std::string text) override;
   QCoro::Task<bool> pasteIntoCursorViaClipboard(std::string text) override;
 
-  // The application end of the engine's messenger, as the application's entry installed it in
-  // the global service registry; throws std::runtime_error when it has not.
-  static engine::BinaryMessenger &applicationMessenger();
 
 private:
   QCoro::Task<bool> deliver(std::string method, std::string text);

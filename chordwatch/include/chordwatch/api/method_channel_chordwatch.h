@@ -15,9 +15,6 @@ public:
 
   std::unique_ptr<HotkeyEventListen> streamHotkeyEvents() override;
 
-  // The application end of the engine's messenger, as the application's entry installed it in
-  // the global service registry; throws std::runtime_error when it has not.
-  static engine::BinaryMessenger &applicationMessenger();
 
 private:
   engine::EventChannel channel_;

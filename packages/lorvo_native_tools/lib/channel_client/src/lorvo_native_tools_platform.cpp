@@ -2,49 +2,28 @@
 
 #include "lorvo_native_tools/method_channel_lorvo_native_tools.h"
 
-#include "engine/service_registry.h"
-
-#include <stdexcept>
+#include "engine/default_platform_instance.h"
 
 namespace lorvo_native_tools {
 namespace {
 
-struct Current {
-  std::shared_ptr<LorvoNativeToolsPlatform> platform;
-  // Set for the default instance: the installed messenger it talks through. When the entry is
-  // removed (its engine ended) or replaced, the default instance is made again.
-  std::weak_ptr<engine::BinaryMessenger> messenger;
-  bool isDefault = false;
-};
-
-Current &current() {
-  static Current state;
-  return state;
+engine::DefaultPlatformInstance<LorvoNativeToolsPlatform> &current() {
+  static engine::DefaultPlatformInstance<LorvoNativeToolsPlatform> instance;
+  return instance;
 }
 
 } // namespace
 
 std::shared_ptr<LorvoNativeToolsPlatform> LorvoNativeToolsPlatform::instance() {
-  Current &state = current();
-  if (state.platform && !state.isDefault) {
-    return state.platform;
-  }
-  const auto installed = engine::ServiceRegistry::global().find<engine::BinaryMessenger>();
-  if (state.platform && installed && state.messenger.lock() == installed) {
-    return state.platform;
-  }
-  state = Current{};
-  if (!installed) {
-    throw std::runtime_error("lorvo_native_tools: no application messenger is installed");
-  }
-  state.platform = std::make_shared<MethodChannelLorvoNativeTools>(*installed);
-  state.messenger = installed;
-  state.isDefault = true;
-  return state.platform;
+  return current().get(
+      [](engine::BinaryMessenger &messenger) {
+        return std::make_shared<MethodChannelLorvoNativeTools>(messenger);
+      },
+      "lorvo_native_tools");
 }
 
 void LorvoNativeToolsPlatform::setInstance(std::shared_ptr<LorvoNativeToolsPlatform> platform) {
-  current() = Current{std::move(platform), {}, false};
+  current().set(std::move(platform));
 }
 
 } // namespace lorvo_native_tools

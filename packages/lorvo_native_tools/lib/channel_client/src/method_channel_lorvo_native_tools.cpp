@@ -2,7 +2,6 @@
 
 #include "lorvo_native_tools/channel_data_error.h"
 
-#include "engine/service_registry.h"
 #include "zorpa_utils/tasks.h"
 
 #include <stdexcept>
@@ -56,14 +55,6 @@ MethodChannelLorvoNativeTools::MethodChannelLorvoNativeTools(engine::BinaryMesse
       hidReports_("lorvo_native_tools/usb_hid_report", messenger),
       hidConnection_("lorvo_native_tools/usb_hid_connection", messenger),
       permissions_("lorvo_native_tools/macos_permissions", messenger) {}
-
-engine::BinaryMessenger &MethodChannelLorvoNativeTools::applicationMessenger() {
-  auto messenger = engine::ServiceRegistry::global().find<engine::BinaryMessenger>();
-  if (!messenger) {
-    throw std::runtime_error("lorvo_native_tools: no application messenger is installed");
-  }
-  return *messenger;
-}
 
 QCoro::Task<bool> MethodChannelLorvoNativeTools::sendUsbHidData(std::int64_t vendorId,
                                                                 std::int64_t productId,

@@ -31,9 +31,6 @@ public:
   QCoro::Task<bool> isInputMonitoringEnabled() override;
   QCoro::Task<> openAccessibilitySettings() override;
 
-  // The application end of the engine's messenger, as the application's entry installed it in
-  // the global service registry; throws std::runtime_error when it has not.
-  static engine::BinaryMessenger &applicationMessenger();
 
 private:
   QCoro::Task<bool> askPermission(std::string method);
