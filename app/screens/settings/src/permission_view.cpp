@@ -72,7 +72,9 @@ QWidget *permissionRow(Glyph glyph, const QString &title, const QString &subtitl
   tile.title = zorpa_components::tileText(title);
   tile.subtitle = screen_parts::label(subtitle, TextStyle{.color = colors::grey500});
   if (!granted && !reason.isEmpty()) {
-    QLabel *why = screen_parts::label(reason, TextStyle{.color = colors::red500});
+    TextStyle warning;
+    warning.color = colors::red500;
+    QLabel *why = screen_parts::label(reason, warning);
     why->setObjectName(name + QStringLiteral("Reason"));
     tile.subtitle = screen_parts::column({tile.subtitle, why}, 2);
   }
