@@ -17,6 +17,12 @@ QCoro::Task<bool> ChannelPermissionQueries::isMicrophonePermissionGranted() {
       .isMicrophonePermissionGranted();
 }
 
+QCoro::Task<NotGrantedReasons> ChannelPermissionQueries::notGrantedReasons() {
+  const lorvo_native_tools::PermissionReasons reasons =
+      co_await lorvo_native_tools::LorvoNativeTools::permissions().permissionReasons();
+  co_return NotGrantedReasons{reasons.accessibility, reasons.inputMonitoring};
+}
+
 QCoro::Task<bool> ChannelPermissionQueries::requestMicrophoneAccess() {
   co_return co_await lorvo_native_tools::LorvoNativeTools::permissions().requestMicrophoneAccess();
 }

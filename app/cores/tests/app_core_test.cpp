@@ -129,11 +129,17 @@ TEST_F(AppCoreTest, AsksForThePermissionsOverTheChannelAtOnce) {
   permissions->inputMonitoring = true;
   permissions->accessibility = false;
   permissions->microphone = true;
+  // The host names the reason of the missing grant only.
+  permissions->accessibilityReason = "no XTest";
+  permissions->inputMonitoringReason = "never shown";
   const auto core = buildApp();
   ASSERT_TRUE(waitUntil([&] { return core->permissionBloc->macosResult.value().has_value(); }));
   EXPECT_EQ(core->permissionBloc->macosResult.value(),
-            (MacosPermissionResult{
-                .inputMonitoring = true, .accessibilityTools = false, .microphoneAccess = true}));
+            (MacosPermissionResult{.inputMonitoring = true,
+                                   .accessibilityTools = false,
+                                   .microphoneAccess = true,
+                                   .accessibilityReason = "no XTest",
+                                   .inputMonitoringReason = ""}));
   EXPECT_TRUE(uncaughtErrors.empty());
 }
 

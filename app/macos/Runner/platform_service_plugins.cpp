@@ -109,7 +109,7 @@ const std::vector<PlatformArea> kAreas = {
      [](engine::ServiceRegistry &services, BackendKind kind) {
        installOne<platform::Accessibility>(
            services, kind, [] { return std::make_shared<platform::SimulatedAccessibility>(); },
-           platform::makeX11Accessibility);
+           [] { return platform::makeX11Accessibility(); });
      }},
     {"appearance",
      [](engine::ServiceRegistry &services, BackendKind kind) {

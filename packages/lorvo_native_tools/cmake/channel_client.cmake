@@ -5,6 +5,7 @@ add_library(lorvo_native_tools_client STATIC
   ${_client}/src/lorvo_native_tools_platform.cpp
   ${_client}/src/macos_permission_result.cpp
   ${_client}/src/method_channel_lorvo_native_tools.cpp
+  ${_client}/src/permission_reasons.cpp
   ${_client}/src/services.cpp
   ${_client}/src/usb_hid_device_info.cpp
   ${_client}/src/usb_hid_key_event.cpp

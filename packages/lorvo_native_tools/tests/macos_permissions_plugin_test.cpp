@@ -80,6 +80,46 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.method) + (info.param.expected ? "Granted" : "Denied");
     });
 
+struct ReasonCase {
+  const char *name;
+  bool accessibility;
+  bool inputMonitoring;
+  std::string accessibilityReason;
+  std::string inputMonitoringReason;
+  engine::ValueMap expected;
+};
+
+class Reasons : public PermissionsHarness, public ::testing::WithParamInterface<ReasonCase> {};
+
+// Only the grants that are not granted and have a reason are named.
+TEST_P(Reasons, NameTheGrantsNotGrantedWithTheirReason) {
+  permissions->accessibility = GetParam().accessibility;
+  permissions->inputMonitoring = GetParam().inputMonitoring;
+  permissions->accessibilityReason = GetParam().accessibilityReason;
+  permissions->inputMonitoringReason = GetParam().inputMonitoringReason;
+  const engine::MethodReply reply = call("permissionReasons", Value(engine::ValueMap{{"x", 1}}));
+  ASSERT_EQ(reply.kind, engine::MethodReply::Kind::Success);
+  EXPECT_EQ(reply.value, Value(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plugin, Reasons,
+    ::testing::Values(ReasonCase{"BothGranted", true, true, "unused", "unused", {}},
+                      ReasonCase{"BothMissing",
+                                 false,
+                                 false,
+                                 "no XTest",
+                                 "Wayland",
+                                 {{"accessibility", "no XTest"}, {"inputMonitoring", "Wayland"}}},
+                      ReasonCase{"OnlyInputMonitoringMissing",
+                                 true,
+                                 false,
+                                 "unused",
+                                 "no XInput",
+                                 {{"inputMonitoring", "no XInput"}}},
+                      ReasonCase{"MissingWithoutReason", false, false, "", "", {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(PermissionsHarness, MicrophoneRequestAnswersWhatItGranted) {
   permissions->grantOnRequest = true;
   EXPECT_EQ(call("isMicrophonePermissionGranted").value, Value(false));

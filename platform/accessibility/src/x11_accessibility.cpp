@@ -1,4 +1,5 @@
 #include "platform/accessibility/x11_accessibility.h"
+#include "platform/desktop_session/x11_capabilities.h"
 #include "platform/x11_display/open_x11_display.h"
 
 #include <X11/Xatom.h>
@@ -9,7 +10,8 @@ namespace {
 
 class X11Accessibility : public Accessibility {
 public:
-  X11Accessibility() : display_(openX11Display("")) {
+  X11Accessibility(const std::string &displayName, DesktopSession session)
+      : display_(openX11Display(displayName)), session_(std::move(session)) {
     if (display_ != nullptr) {
       pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
     }
@@ -22,9 +24,9 @@ public:
   X11Accessibility(const X11Accessibility &) = delete;
   X11Accessibility &operator=(const X11Accessibility &) = delete;
 
-  // X11 has no grant for reading other programs' windows: every client may, so the answer is
-  // always yes.
-  bool isProcessTrusted() override { return true; }
+  // X11 has no grant of its own: the program may act on other programs while the keys it sends
+  // reach them. Asked anew each time, on the connection of this service.
+  bool isProcessTrusted() override { return checkKeyInjection(display_, session_).available; }
 
   std::optional<AccessibilityElement> elementAtPosition(float x, float y) override {
     if (display_ == nullptr) {
@@ -73,13 +75,15 @@ private:
   }
 
   Display *display_ = nullptr;
+  DesktopSession session_;
   Atom pidAtom_ = 0;
 };
 
 } // namespace
 
-std::shared_ptr<Accessibility> makeX11Accessibility() {
-  return std::make_shared<X11Accessibility>();
+std::shared_ptr<Accessibility> makeX11Accessibility(const std::string &displayName,
+                                                    DesktopSession session) {
+  return std::make_shared<X11Accessibility>(displayName, std::move(session));
 }
 
 } // namespace platform

@@ -75,9 +75,13 @@ constexpr Row kRows[] = {
     {109, 121},                       // Page Down
     {110, 114},                       // Insert, at the position of the Help key
     {111, 117},                       // forward Delete
+    {113, 74},                        // Mute
+    {114, 73},                        // Volume Down
+    {115, 72},                        // Volume Up
     {117, 81},                        // keypad equals
     {125, 55},                        // left Command (Super_L)
     {126, 54},                        // right Command (Super_R)
+    {167, 79},                        // media Record, as F18 (it has no macOS code)
     {183, 105}, {184, 107}, {185, 113}, {186, 106}, // F13 to F16
     {187, 64},  {188, 79},  {189, 80},  {190, 90},  // F17 to F20
 };

@@ -1,5 +1,7 @@
 #include "x11_raw_key_reader.h"
 
+#include "platform/desktop_session/x11_capabilities.h"
+
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QtGlobal>
@@ -32,18 +34,15 @@ bool X11RawKeyReader::Impl::open(const std::string &displayName) {
     qWarning("Global key monitor: the X display cannot be opened");
     return false;
   }
-  int firstEvent = 0;
-  int firstError = 0;
-  int major = 2;
-  int minor = 2;
-  if (!XQueryExtension(display, "XInputExtension", &xiOpcode, &firstEvent, &firstError) ||
-      XIQueryVersion(display, &major, &minor) != Success || major < 2 ||
-      (major == 2 && minor < 2)) {
+  // The same version rule as the input-monitoring check, so that the two never disagree.
+  const std::optional<int> opcode = announceXInputForRawKeys(display);
+  if (!opcode) {
     qWarning("Global key monitor: the X server has no XInput 2.2");
     XCloseDisplay(display);
     display = nullptr;
     return false;
   }
+  xiOpcode = *opcode;
   int xkbOpcode = 0;
   int firstXkbEvent = 0;
   int xkbErrorBase = 0;

@@ -39,19 +39,30 @@ INSTANTIATE_TEST_SUITE_P(
         KeycodeCase{"Next", 117, 121}, KeycodeCase{"Delete", 119, 117}, KeycodeCase{"KP_0", 90, 82},
         KeycodeCase{"KP_8", 80, 91}, KeycodeCase{"KP_Enter", 104, 76},
         KeycodeCase{"KP_Decimal", 91, 65},
+        // The media keys of the physical-key table, and Record, which a hotkey keeps as F18.
+        KeycodeCase{"XF86AudioMute", 121, 74}, KeycodeCase{"XF86AudioLowerVolume", 122, 73},
+        KeycodeCase{"XF86AudioRaiseVolume", 123, 72}, KeycodeCase{"XF86AudioRecord", 175, 79},
         // No macOS counterpart or outside the X11 range.
         KeycodeCase{"reserved", 8, std::nullopt}, KeycodeCase{"Menu", 135, std::nullopt},
         KeycodeCase{"Print", 107, std::nullopt}, KeycodeCase{"zero", 0, std::nullopt},
         KeycodeCase{"past the range", 256, std::nullopt}));
 
-TEST(LinuxKeyCodeTableShape, NoTwoKeysShareAMacKeyCode) {
+// Only Record shares a code: it stands for F18 (X11 key code 196).
+TEST(LinuxKeyCodeTableShape, NoTwoKeysShareAMacKeyCodeButRecordAndF18) {
+  constexpr unsigned kRecord = 175;
   std::map<std::uint16_t, unsigned> seen;
   for (unsigned keycode = 0; keycode <= 255; ++keycode) {
+    if (keycode == kRecord) {
+      continue;
+    }
     if (auto mac = macKeyCodeFromX11Keycode(keycode)) {
       auto [it, inserted] = seen.emplace(*mac, keycode);
       EXPECT_TRUE(inserted) << "mac code " << *mac << " from " << it->second << " and " << keycode;
     }
   }
+  ASSERT_TRUE(seen.contains(79));
+  EXPECT_EQ(seen.at(79), 196u);
+  EXPECT_EQ(macKeyCodeFromX11Keycode(kRecord), std::optional<std::uint16_t>(79));
   // Letters, digits, punctuation, F1-F20, navigation, arrows, keypad and the modifiers.
   EXPECT_GE(seen.size(), 100u);
 }

@@ -147,6 +147,25 @@ TEST_F(X11GlobalMonitor, StopsReadingWhenItsLastMonitorIsRemoved) {
   EXPECT_EQ(later, (std::vector<KeyEvent>{down(1), up(1)}));
 }
 
+// The media keys reach a hotkey as well: Record (X11 175) as F18's code, the volume keys as
+// their own.
+TEST_F(X11GlobalMonitor, ReportsTheMediaKeysWithTheirMacCodes) {
+  LinuxKeyMonitorService service({displayName_, [] { return false; }, {}});
+  std::vector<KeyEvent> seen;
+  service.addGlobalMonitor(kAllKeyEventsMask,
+                           [&](const KeyEvent &event) { seen.push_back(event); });
+  ASSERT_TRUE(service.globalEventsAvailable());
+  tap(175); // XF86AudioRecord
+  tap(121); // XF86AudioMute
+  tap(122); // XF86AudioLowerVolume
+  tap(123); // XF86AudioRaiseVolume
+  const std::vector<KeyEvent> expected = {down(79), up(79), down(74), up(74),
+                                          down(73), up(73), down(72), up(72)};
+  EXPECT_TRUE(testing_support::waitUntil([&] { return seen.size() >= expected.size(); }));
+  testing_support::drainEvents();
+  EXPECT_EQ(seen, expected);
+}
+
 // A modifier held before the monitor starts counts as held, and its release reads as a release;
 // a lock set without any key press is reported from the keyboard's state.
 TEST_F(X11GlobalMonitor, FollowsTheKeyboardStateFromBeforeTheMonitorStarted) {

@@ -1,6 +1,7 @@
 // The microphone probe against the audio server of the session, and without one.
 #include "platform/permissions/linux_permissions.h"
 #include "pulse_microphone_probe.h"
+#include "scoped_environment.h"
 
 #include "testing/event_loop.h"
 
@@ -18,28 +19,7 @@ namespace {
 
 using platform::pulse_probe::MicrophoneProbe;
 using platform::pulse_probe::probeMicrophone;
-
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
-public:
-  ScopedEnvironment(const char *name, const char *value) : name_(name) {
-    if (const char *old = std::getenv(name)) {
-      previous_ = old;
-    }
-    setenv(name, value, 1);
-  }
-  ~ScopedEnvironment() {
-    if (previous_) {
-      setenv(name_, previous_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
-private:
-  const char *name_;
-  std::optional<std::string> previous_;
-};
+using platform::testing_env::ScopedEnvironment;
 
 TEST(MicrophoneProbe, WithoutAnAudioServerNothingIsGranted) {
   ScopedEnvironment server("PULSE_SERVER", "unix:/nonexistent/lorvo-test/native");

@@ -135,6 +135,7 @@ public:
   QCoro::Task<bool> requestMicrophoneAccess() override { co_return false; }
   QCoro::Task<bool> isAccessibilityTrusted() override { co_return false; }
   QCoro::Task<bool> isInputMonitoringEnabled() override { co_return false; }
+  QCoro::Task<lorvo_native_tools::PermissionReasons> permissionReasons() override { co_return {}; }
   QCoro::Task<> openAccessibilitySettings() override { co_return; }
 };
 

@@ -38,7 +38,18 @@ QCoro::Task<> PermissionBloc::reloadMacosPermissions() {
   if (!*alive) {
     co_return;
   }
-  macosResult.add(MacosPermissionResult{inputMonitoring, accessibility, microphone});
+  MacosPermissionResult result{inputMonitoring, accessibility, microphone, {}, {}};
+  if (!accessibility || !inputMonitoring) {
+    QCoro::Task<NotGrantedReasons> askingReasons = permissions->notGrantedReasons();
+    const NotGrantedReasons reasons = co_await std::move(askingReasons);
+    if (!*alive) {
+      co_return;
+    }
+    // A reason of a grant that was granted a moment ago belongs to another answer.
+    result.accessibilityReason = accessibility ? std::string() : reasons.accessibility;
+    result.inputMonitoringReason = inputMonitoring ? std::string() : reasons.inputMonitoring;
+  }
+  macosResult.add(std::move(result));
 }
 
 } // namespace lorvo_app

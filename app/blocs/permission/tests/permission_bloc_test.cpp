@@ -29,6 +29,14 @@ public:
   QCoro::Task<bool> isInputMonitoringEnabled() override { return answer("inputMonitoring"); }
   QCoro::Task<bool> isAccessibilityTrusted() override { return answer("accessibility"); }
   QCoro::Task<bool> isMicrophonePermissionGranted() override { return answer("microphone"); }
+  QCoro::Task<NotGrantedReasons> notGrantedReasons() override {
+    asked.push_back("reasons");
+    co_await zorpa_utils::Clock::current().delay(10ms);
+    if (failing == "reasons") {
+      throw std::runtime_error("channel closed");
+    }
+    co_return reasons;
+  }
   QCoro::Task<bool> requestMicrophoneAccess() override { return answer("requestMicrophone"); }
   QCoro::Task<> openAccessibilitySettings() override {
     asked.push_back("openAccessibilitySettings");
@@ -36,6 +44,7 @@ public:
   }
 
   std::map<std::string, bool> answers;
+  NotGrantedReasons reasons;
   std::optional<std::string> failing;
   std::vector<std::string> asked;
 
@@ -74,22 +83,77 @@ TEST_F(PermissionTest, AsksTheThreeQuestionsInOrderOneAfterTheOtherAndPublishesT
   drainEvents();
   EXPECT_EQ(permissions->asked, (std::vector<std::string>{"inputMonitoring", "accessibility"}));
   advanceAll();
-  EXPECT_EQ(permissions->asked,
-            (std::vector<std::string>{"inputMonitoring", "accessibility", "microphone"}));
-  EXPECT_EQ(bloc.macosResult.value(), (MacosPermissionResult{true, false, true}));
+  // Accessibility is missing, so the reasons are asked last.
+  EXPECT_EQ(permissions->asked, (std::vector<std::string>{"inputMonitoring", "accessibility",
+                                                          "microphone", "reasons"}));
+  EXPECT_EQ(bloc.macosResult.value(), (MacosPermissionResult{true, false, true, "", ""}));
   EXPECT_EQ(bloc.macosResult.value()->toString(),
             "MacosPermissionResult(inputMonitoring: true, accessibilityTools: false, "
             "microphoneAccess: true)");
 
-  // A reload asks again and publishes the new state; nothing asks by itself meanwhile.
+  // A reload asks again and publishes the new state; nothing asks by itself meanwhile. With
+  // every grant there, no reason is asked.
   permissions->answers["accessibility"] = true;
   clock->advance(std::chrono::hours(1));
   drainEvents();
-  EXPECT_EQ(permissions->asked.size(), 3u);
+  EXPECT_EQ(permissions->asked.size(), 4u);
   zorpa_utils::fireAndForget(bloc.reloadMacosPermissions());
   advanceAll();
-  EXPECT_EQ(permissions->asked.size(), 6u);
-  EXPECT_EQ(bloc.macosResult.value(), (MacosPermissionResult{true, true, true}));
+  EXPECT_EQ(permissions->asked.size(), 7u);
+  EXPECT_EQ(bloc.macosResult.value(), (MacosPermissionResult{true, true, true, "", ""}));
+}
+
+struct ReasonCase {
+  const char *name;
+  bool inputMonitoring;
+  bool accessibility;
+  NotGrantedReasons reasons;
+  std::string accessibilityReason;
+  std::string inputMonitoringReason;
+};
+
+class PermissionReasons : public PermissionTest, public testing::WithParamInterface<ReasonCase> {};
+
+// Only the reason of a missing grant is kept: one of a grant that was granted when asked
+// belongs to another moment.
+TEST_P(PermissionReasons, ArePublishedWithTheMissingGrantsOnly) {
+  const ReasonCase &test = GetParam();
+  permissions->answers = {{"inputMonitoring", test.inputMonitoring},
+                          {"accessibility", test.accessibility},
+                          {"microphone", true}};
+  permissions->reasons = test.reasons;
+  PermissionBloc bloc(permissions);
+  advanceAll();
+  ASSERT_TRUE(bloc.macosResult.value().has_value());
+  EXPECT_EQ(bloc.macosResult.value()->accessibilityTools, test.accessibility);
+  EXPECT_EQ(bloc.macosResult.value()->inputMonitoring, test.inputMonitoring);
+  EXPECT_EQ(bloc.macosResult.value()->accessibilityReason, test.accessibilityReason);
+  EXPECT_EQ(bloc.macosResult.value()->inputMonitoringReason, test.inputMonitoringReason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grants, PermissionReasons,
+    testing::Values(
+        ReasonCase{"BothMissing", false, false, {"Wayland", "Wayland"}, "Wayland", "Wayland"},
+        ReasonCase{"OnlyAccessibilityMissing", true, false, {"no XTest", "stale"}, "no XTest", ""},
+        ReasonCase{
+            "OnlyInputMonitoringMissing", false, true, {"stale", "no XInput"}, "", "no XInput"},
+        ReasonCase{"MissingWithoutReason", false, false, {}, "", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PermissionTest, AFailureToAskTheReasonsPublishesNothing) {
+  std::vector<std::string> failures;
+  zorpa_utils::ScopedUncaughtErrorHandler handler(
+      [&failures](std::exception_ptr error, const std::string &what) {
+        failures.push_back(what + ": " + zorpa_utils::describeError(error));
+      });
+  permissions->answers = {
+      {"inputMonitoring", false}, {"accessibility", true}, {"microphone", true}};
+  permissions->failing = "reasons";
+  PermissionBloc bloc(permissions);
+  advanceAll();
+  EXPECT_EQ(failures, std::vector<std::string>{"reading the permissions: channel closed"});
+  EXPECT_EQ(bloc.macosResult.value(), std::nullopt);
 }
 
 TEST_F(PermissionTest, AFailureAtConstructionIsReportedAndAReloadFailureReachesTheCaller) {

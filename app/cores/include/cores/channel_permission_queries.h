@@ -12,6 +12,8 @@ public:
   QCoro::Task<bool> isInputMonitoringEnabled() override;
   QCoro::Task<bool> isAccessibilityTrusted() override;
   QCoro::Task<bool> isMicrophonePermissionGranted() override;
+  // No reasons when the host answers nothing.
+  QCoro::Task<NotGrantedReasons> notGrantedReasons() override;
   QCoro::Task<bool> requestMicrophoneAccess() override;
   QCoro::Task<> openAccessibilitySettings() override;
 };

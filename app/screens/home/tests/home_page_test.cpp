@@ -112,7 +112,7 @@ TEST_F(HomePageTest, ThePermissionWarningShowsWhenAccessibilityOrTheMicrophoneIs
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(needsPermissionWarning(
-                  MacosPermissionResult{c.inputMonitoring, c.accessibility, c.microphone}),
+                  MacosPermissionResult{c.inputMonitoring, c.accessibility, c.microphone, "", ""}),
               c.warns);
   }
 

@@ -44,6 +44,7 @@ public:
   QCoro::Task<bool> isInputMonitoringEnabled() override { co_return inputMonitoring; }
   QCoro::Task<bool> isAccessibilityTrusted() override { co_return accessibility; }
   QCoro::Task<bool> isMicrophonePermissionGranted() override { co_return microphone; }
+  QCoro::Task<NotGrantedReasons> notGrantedReasons() override { co_return {}; }
   QCoro::Task<bool> requestMicrophoneAccess() override { co_return microphone; }
   QCoro::Task<> openAccessibilitySettings() override { co_return; }
   bool inputMonitoring = true;

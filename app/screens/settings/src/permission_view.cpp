@@ -15,6 +15,7 @@
 #include "zorpa_utils/data_subject_builder.h"
 #include "zorpa_utils/tasks.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -62,12 +63,21 @@ protected:
   }
 };
 
+// `reason`: why the grant is missing, shown in red below the subtitle; empty for none.
 QWidget *permissionRow(Glyph glyph, const QString &title, const QString &subtitle, bool granted,
-                       std::function<void()> onTap, const QString &name) {
+                       std::function<void()> onTap, const QString &name,
+                       const QString &reason = {}) {
   zorpa_components::TileOptions tile;
   tile.leading = new zorpa_components::Icon(icon(glyph), 22);
   tile.title = zorpa_components::tileText(title);
   tile.subtitle = screen_parts::label(subtitle, TextStyle{.color = colors::grey500});
+  if (!granted && !reason.isEmpty()) {
+    TextStyle warning;
+    warning.color = colors::red500;
+    QLabel *why = screen_parts::label(reason, warning);
+    why->setObjectName(name + QStringLiteral("Reason"));
+    tile.subtitle = screen_parts::column({tile.subtitle, why}, 2);
+  }
   tile.trailing = new StatusBadge(granted);
   tile.onTap = std::move(onTap);
   auto *row = new zorpa_components::Tile(tile);
@@ -78,7 +88,8 @@ QWidget *permissionRow(Glyph glyph, const QString &title, const QString &subtitl
 } // namespace
 
 MacosPermissionResultView::MacosPermissionResultView(bool accessibilityGranted,
-                                                     bool microphoneGranted, QWidget *parent)
+                                                     bool microphoneGranted, QWidget *parent,
+                                                     const QString &accessibilityReason)
     : QWidget(parent) {
   setObjectName(QStringLiteral("permissionResultView"));
   auto &permissions = PermissionBloc::of(this);
@@ -112,7 +123,7 @@ MacosPermissionResultView::MacosPermissionResultView(bool accessibilityGranted,
         zorpa_utils::fireAndForget(queries->openAccessibilitySettings(),
                                    "opening the accessibility settings");
       },
-      QStringLiteral("accessibilityPermissionRow")));
+      QStringLiteral("accessibilityPermissionRow"), accessibilityReason));
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -134,7 +145,8 @@ PermissionSection::PermissionSection(QWidget *parent) : QWidget(parent) {
           return screen_parts::centredProgress();
         }
         return new MacosPermissionResultView(result->accessibilityTools, result->microphoneAccess,
-                                             context);
+                                             context,
+                                             QString::fromStdString(result->accessibilityReason));
       },
       this));
 }

@@ -43,6 +43,7 @@ public:
   QCoro::Task<bool> isInputMonitoringEnabled() override { co_return true; }
   QCoro::Task<bool> isAccessibilityTrusted() override { co_return accessibility; }
   QCoro::Task<bool> isMicrophonePermissionGranted() override { co_return microphone; }
+  QCoro::Task<NotGrantedReasons> notGrantedReasons() override { co_return reasons; }
   QCoro::Task<bool> requestMicrophoneAccess() override {
     requests.push_back("microphone");
     co_return microphone;
@@ -53,6 +54,7 @@ public:
   }
   bool accessibility = true;
   bool microphone = false;
+  NotGrantedReasons reasons;
   std::vector<std::string> requests;
 };
 

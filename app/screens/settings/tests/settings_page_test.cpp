@@ -289,6 +289,27 @@ TEST_F(SettingsPageTest, PermissionRowsAskForTheGrantsAndRefreshShowsNewAnswers)
   EXPECT_TRUE(waitFor([&] { return badge("microphonePermissionRow") == "granted"; }));
 }
 
+// Why accessibility is missing (here: a Wayland session) stands below its row until it is
+// granted.
+TEST_F(SettingsPageTest, AMissingAccessibilityGrantShowsItsReason) {
+  const QString wayland = QStringLiteral(
+      "In einer Wayland-Sitzung erreichen Hotkeys, Einfügen und Tippen nur X11-Programme.");
+  permissions->accessibility = false;
+  permissions->microphone = false;
+  permissions->reasons = {wayland.toStdString(), wayland.toStdString()};
+  showSignedOut();
+  EXPECT_EQ(labelText("accessibilityPermissionRow/accessibilityPermissionRowReason"), wayland);
+  EXPECT_NE(find("accessibilityPermissionRow/permissionMissing"), nullptr);
+  // The microphone has no reason to show.
+  EXPECT_EQ(find("microphonePermissionRow/microphonePermissionRowReason"), nullptr);
+
+  permissions->accessibility = true;
+  tap("permissionsRefreshButton");
+  EXPECT_TRUE(
+      waitFor([&] { return find("accessibilityPermissionRow/permissionGranted") != nullptr; }));
+  EXPECT_EQ(find("accessibilityPermissionRowReason"), nullptr);
+}
+
 TEST_F(SettingsPageTest, TheTrainingConsentShowsWhatTheBackendConfirms) {
   showSignedIn();
   auto *consent = find<zorpa_components::SwitchTile>("trainingConsentSwitch");

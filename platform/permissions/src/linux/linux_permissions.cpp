@@ -2,7 +2,8 @@
 
 #include "pulse_microphone_probe.h"
 #include "settings_launcher.h"
-#include "x11_probes.h"
+
+#include "platform/desktop_session/x11_capabilities.h"
 
 #include <QThreadPool>
 
@@ -11,12 +12,14 @@ namespace {
 
 class LinuxPermissions : public PermissionsPlatform {
 public:
-  explicit LinuxPermissions(std::optional<std::string> display)
-      : display_(std::move(display)), launcher_(SettingsLauncher::processEnvironment()) {}
+  LinuxPermissions(std::optional<std::string> display, DesktopSession session)
+      : display_(std::move(display)), session_(std::move(session)),
+        launcher_(SettingsLauncher::processEnvironment()) {}
 
-  bool isAccessibilityTrusted() override { return x11_probes::offersXTest(display_); }
+  bool isAccessibilityTrusted() override { return check(Grant::Accessibility).available; }
   bool requestAccessibilityAccess() override { return isAccessibilityTrusted(); }
-  bool isInputMonitoringEnabled() override { return x11_probes::rawKeyEventsSelectable(display_); }
+  bool isInputMonitoringEnabled() override { return check(Grant::InputMonitoring).available; }
+  std::string notGrantedReason(Grant grant) override { return check(grant).reason; }
 
   void checkMicrophoneAccess(std::function<void(bool)> completion) override {
     // The audio server answers in its own time; the main thread is not held meanwhile.
@@ -33,14 +36,22 @@ public:
   void openSettings(SettingsPane pane) override { launcher_.open(pane); }
 
 private:
+  // Asked anew each time: a grant can change while the program runs.
+  CapabilityCheck check(Grant grant) const {
+    return grant == Grant::Accessibility ? checkKeyInjection(display_, session_)
+                                         : checkGlobalKeyReading(display_, session_);
+  }
+
   std::optional<std::string> display_;
+  DesktopSession session_;
   SettingsLauncher launcher_;
 };
 
 } // namespace
 
-std::shared_ptr<PermissionsPlatform> makeLinuxPermissions(std::optional<std::string> display) {
-  return std::make_shared<LinuxPermissions>(std::move(display));
+std::shared_ptr<PermissionsPlatform> makeLinuxPermissions(std::optional<std::string> display,
+                                                          DesktopSession session) {
+  return std::make_shared<LinuxPermissions>(std::move(display), std::move(session));
 }
 
 } // namespace platform

@@ -11,6 +11,13 @@ bool SimulatedPermissions::requestAccessibilityAccess() {
   return accessibility;
 }
 
+std::string SimulatedPermissions::notGrantedReason(Grant grant) {
+  if (grant == Grant::Accessibility) {
+    return accessibility ? std::string() : accessibilityReason;
+  }
+  return inputMonitoring ? std::string() : inputMonitoringReason;
+}
+
 void SimulatedPermissions::checkMicrophoneAccess(std::function<void(bool)> completion) {
   answerLater(microphone, std::move(completion));
 }

@@ -28,8 +28,9 @@ public:
   explicit PermissionBloc(std::shared_ptr<PermissionQueries> permissions);
   ~PermissionBloc() override;
 
-  // Asks for input monitoring, accessibility and the microphone, one after the other, then
-  // publishes the three answers. A failure reaches the caller and publishes nothing.
+  // Asks for input monitoring, accessibility and the microphone, one after the other, then, when
+  // accessibility or input monitoring is missing, why; then publishes the answers with the
+  // reasons of the missing grants. A failure reaches the caller and publishes nothing.
   QCoro::Task<> reloadMacosPermissions();
 
   const std::shared_ptr<PermissionQueries> &permissions() const { return permissions_; }

@@ -122,6 +122,12 @@ QCoro::Task<bool> MethodChannelLorvoNativeTools::isInputMonitoringEnabled() {
   return askPermission("isInputMonitoringEnabled");
 }
 
+QCoro::Task<PermissionReasons> MethodChannelLorvoNativeTools::permissionReasons() {
+  const engine::Value answer = co_await permissions_.call("permissionReasons");
+  PermissionReasons reasons = PermissionReasons::fromValue(answer);
+  co_return reasons;
+}
+
 QCoro::Task<> MethodChannelLorvoNativeTools::openAccessibilitySettings() {
   co_await permissions_.call("openAccessibilitySettings");
 }

@@ -60,6 +60,12 @@ QCoro::Task<bool> PermissionsService::isInputMonitoringEnabled() const {
   co_return granted;
 }
 
+QCoro::Task<PermissionReasons> PermissionsService::permissionReasons() const {
+  std::shared_ptr<LorvoNativeToolsPlatform> platform = LorvoNativeToolsPlatform::instance();
+  PermissionReasons reasons = co_await platform->permissionReasons();
+  co_return reasons;
+}
+
 QCoro::Task<bool> PermissionsService::requestMicrophoneAccess() const {
   std::shared_ptr<LorvoNativeToolsPlatform> platform = LorvoNativeToolsPlatform::instance();
   const bool granted = co_await platform->requestMicrophoneAccess();

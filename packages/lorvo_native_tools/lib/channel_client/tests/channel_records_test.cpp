@@ -1,5 +1,6 @@
 #include "lorvo_native_tools/channel_data_error.h"
 #include "lorvo_native_tools/macos_permission_result.h"
+#include "lorvo_native_tools/permission_reasons.h"
 #include "lorvo_native_tools/usb_hid_device_info.h"
 #include "lorvo_native_tools/usb_hid_key_event.h"
 #include "lorvo_native_tools/usb_hid_report_event.h"
@@ -160,6 +161,58 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"TextElement", Value(ValueMap{{"data", ValueList{1, "2"}}}), "0 to 255"},
         RecordCase{"TooLarge", Value(ValueMap{{"data", ValueList{256}}}), "0 to 255"},
         RecordCase{"Negative", Value(ValueMap{{"data", ValueList{-1}}}), "0 to 255"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct ReasonsCase {
+  const char *name;
+  Value input;
+  PermissionReasons expected;
+  const char *error; // part of the message; nullptr when the input parses
+};
+
+class Reasons : public ::testing::TestWithParam<ReasonsCase> {};
+
+TEST_P(Reasons, ParseOrFailWithTheKey) {
+  if (GetParam().error == nullptr) {
+    EXPECT_EQ(PermissionReasons::fromValue(GetParam().input), GetParam().expected);
+    return;
+  }
+  try {
+    PermissionReasons::fromValue(GetParam().input);
+    FAIL() << "parsed";
+  } catch (const ChannelDataError &error) {
+    EXPECT_NE(std::string(error.what()).find(GetParam().error), std::string::npos) << error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, Reasons,
+    ::testing::Values(
+        ReasonsCase{"Null", Value(), {}, nullptr},
+        ReasonsCase{"Empty", Value(ValueMap{}), {}, nullptr},
+        ReasonsCase{"Both",
+                    Value(ValueMap{{"accessibility", "a"}, {"inputMonitoring", "b"}, {"x", 1}}),
+                    {"a", "b"},
+                    nullptr},
+        ReasonsCase{"OneNull",
+                    Value(ValueMap{{"accessibility", Value()}, {"inputMonitoring", "b"}}),
+                    {"", "b"},
+                    nullptr},
+        ReasonsCase{"AtTheLimit",
+                    Value(ValueMap{
+                        {"accessibility", std::string(PermissionReasons::kMaxReasonBytes, 'a')}}),
+                    {std::string(PermissionReasons::kMaxReasonBytes, 'a'), ""},
+                    nullptr},
+        ReasonsCase{"TooLong",
+                    Value(ValueMap{{"inputMonitoring",
+                                    std::string(PermissionReasons::kMaxReasonBytes + 1, 'a')}}),
+                    {},
+                    "\"inputMonitoring\" is longer than 1024 bytes"},
+        ReasonsCase{"NotText",
+                    Value(ValueMap{{"accessibility", true}}),
+                    {},
+                    "\"accessibility\" must be a text"},
+        ReasonsCase{"NotAMap", Value(ValueList{"a"}), {}, "not a map"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Records, TextForms) {

@@ -144,6 +144,10 @@ TEST_F(NativeToolsClient, PermissionsAskTheHost) {
   EXPECT_FALSE(runTask(service.isMicrophonePermissionGranted()));
   EXPECT_TRUE(runTask(service.requestMicrophoneAccess()));
   EXPECT_TRUE(runTask(service.isMicrophonePermissionGranted()));
+  // Only the missing grant has its reason.
+  permissions->accessibilityReason = "unused";
+  permissions->inputMonitoringReason = "Wayland";
+  EXPECT_EQ(runTask(service.permissionReasons()), (PermissionReasons{"", "Wayland"}));
   runTask(service.openAccessibilitySettings());
   EXPECT_EQ(permissions->openedPanes,
             std::vector<platform::SettingsPane>{platform::SettingsPane::Accessibility});
@@ -194,6 +198,7 @@ TEST(NativeToolsClientDefaults, MissingAnswersAreFalseAndEmpty) {
   EXPECT_FALSE(runTask(client.requestMicrophoneAccess()));
   EXPECT_FALSE(runTask(client.isAccessibilityTrusted()));
   EXPECT_FALSE(runTask(client.isInputMonitoringEnabled()));
+  EXPECT_EQ(runTask(client.permissionReasons()), PermissionReasons{});
 }
 
 TEST(NativeToolsClientDefaults, AListThatDoesNotParseFailsTheCall) {
@@ -203,6 +208,8 @@ TEST(NativeToolsClientDefaults, AListThatDoesNotParseFailsTheCall) {
                     Value(ValueList{Value(ValueMap{{"vendorId", "2321"}, {"productId", 3100}})}));
   MethodChannelLorvoNativeTools client(engine.appMessenger());
   EXPECT_THROW(runTask(client.listUsbHidDevices()), ChannelDataError);
+  // The same answer is no map of reasons either.
+  EXPECT_THROW(runTask(client.permissionReasons()), ChannelDataError);
 }
 
 TEST(NativeToolsClientDefaults, BadEventsGoToTheUncaughtErrorHandlerAndTheStreamGoesOn) {

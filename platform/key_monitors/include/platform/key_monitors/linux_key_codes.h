@@ -6,7 +6,8 @@
 namespace platform {
 
 // The macOS virtual key code of the key at the position of an X11 key code (evdev code + 8) on
-// a standard US keyboard; nothing for keys without a macOS counterpart.
+// a standard US keyboard; nothing for keys without a macOS counterpart. The media Record key
+// gives 79, the code of F18, as the hotkey setting stores it.
 std::optional<std::uint16_t> macKeyCodeFromX11Keycode(unsigned x11Keycode);
 
 // The modifier flag that a macOS modifier key code (54 to 63) stands for; nothing for other keys.

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace platform {
 
 // The settings a permission belongs to.
 enum class SettingsPane { Accessibility, InputMonitoring };
+
+// The grants whose checks can say why they are not granted.
+enum class Grant { Accessibility, InputMonitoring };
 
 // The grants the program relies on, asked of the desktop. Each answer is a real capability
 // check, never a constant: on Linux "accessibility" means synthesized keystrokes can reach other
@@ -19,6 +23,9 @@ public:
   // The same question where the desktop has a prompt to show first (Linux has none).
   virtual bool requestAccessibilityAccess() = 0;
   virtual bool isInputMonitoringEnabled() = 0;
+  // Why the check of `grant` answers "not granted" now: one sentence for the user; empty when it
+  // is granted or the desktop gives no reason.
+  virtual std::string notGrantedReason(Grant grant) = 0;
 
   // The microphone answers take the audio server's time, so they come through `completion`:
   // called exactly once, on any thread, never inside the call.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lorvo_native_tools/channel_stream.h"
+#include "lorvo_native_tools/permission_reasons.h"
 #include "lorvo_native_tools/usb_hid_device_info.h"
 #include "lorvo_native_tools/usb_hid_key_event.h"
 #include "lorvo_native_tools/usb_hid_report_event.h"
@@ -43,6 +44,9 @@ public:
   virtual QCoro::Task<bool> requestMicrophoneAccess() = 0;
   virtual QCoro::Task<bool> isAccessibilityTrusted() = 0;
   virtual QCoro::Task<bool> isInputMonitoringEnabled() = 0;
+  // Why accessibility and input monitoring are not granted now; none when the host answers
+  // nothing. Throws ChannelDataError for an answer that does not parse.
+  virtual QCoro::Task<PermissionReasons> permissionReasons() = 0;
   virtual QCoro::Task<> openAccessibilitySettings() = 0;
 
   static std::shared_ptr<LorvoNativeToolsPlatform> instance();

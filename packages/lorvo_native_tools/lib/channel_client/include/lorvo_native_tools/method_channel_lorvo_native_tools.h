@@ -29,6 +29,7 @@ public:
   QCoro::Task<bool> requestMicrophoneAccess() override;
   QCoro::Task<bool> isAccessibilityTrusted() override;
   QCoro::Task<bool> isInputMonitoringEnabled() override;
+  QCoro::Task<PermissionReasons> permissionReasons() override;
   QCoro::Task<> openAccessibilitySettings() override;
 
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lorvo_native_tools/permission_reasons.h"
+
 #include <QCoroTask>
 
 namespace lorvo_native_tools {
@@ -10,6 +12,7 @@ public:
   QCoro::Task<bool> isMicrophonePermissionGranted() const;
   QCoro::Task<bool> isAccessibilityTrusted() const;
   QCoro::Task<bool> isInputMonitoringEnabled() const;
+  QCoro::Task<PermissionReasons> permissionReasons() const;
   QCoro::Task<bool> requestMicrophoneAccess() const;
   QCoro::Task<> openAccessibilitySettings() const;
 };

@@ -14,6 +14,11 @@ bool MacOSPermissionService::isInputMonitoringEnabled(platform::PermissionsPlatf
   return platform.isInputMonitoringEnabled();
 }
 
+std::string MacOSPermissionService::notGrantedReason(platform::PermissionsPlatform &platform,
+                                                     platform::Grant grant) {
+  return platform.notGrantedReason(grant);
+}
+
 void MacOSPermissionService::isMicrophonePermissionGranted(platform::PermissionsPlatform &platform,
                                                            std::function<void(bool)> completion) {
   platform.checkMicrophoneAccess(std::move(completion));

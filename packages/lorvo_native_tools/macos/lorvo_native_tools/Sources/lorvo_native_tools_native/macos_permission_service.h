@@ -3,6 +3,7 @@
 #include "platform/permissions/permissions_platform.h"
 
 #include <functional>
+#include <string>
 
 namespace lorvo_native_tools {
 
@@ -16,6 +17,9 @@ public:
   // Lets the desktop show its prompt where it has one; whether access is granted now.
   static bool requestAccessibilityAccess(platform::PermissionsPlatform &platform);
   static bool isInputMonitoringEnabled(platform::PermissionsPlatform &platform);
+  // Why `grant` is not granted now, for the user; empty when it is or no reason is known.
+  static std::string notGrantedReason(platform::PermissionsPlatform &platform,
+                                      platform::Grant grant);
   static void isMicrophonePermissionGranted(platform::PermissionsPlatform &platform,
                                             std::function<void(bool)> completion);
   static void requestMicrophoneAccess(platform::PermissionsPlatform &platform,

@@ -9,6 +9,21 @@
 namespace lorvo_native_tools {
 namespace {
 
+// The reasons of the grants that are not granted now, by the names the application reads.
+engine::Value notGrantedReasons(platform::PermissionsPlatform &platform) {
+  engine::ValueMap reasons;
+  const std::pair<const char *, platform::Grant> grants[] = {
+      {"accessibility", platform::Grant::Accessibility},
+      {"inputMonitoring", platform::Grant::InputMonitoring}};
+  for (const auto &[name, grant] : grants) {
+    std::string reason = MacOSPermissionService::notGrantedReason(platform, grant);
+    if (!reason.empty()) {
+      reasons.set(name, std::move(reason));
+    }
+  }
+  return engine::Value(std::move(reasons));
+}
+
 // A completion that sends the answer from the main thread, whichever thread calls it.
 std::function<void(bool)> replyOnMainThread(std::unique_ptr<engine::MethodResult> result) {
   std::shared_ptr<engine::MethodResult> reply = std::move(result);
@@ -63,6 +78,8 @@ void MacOSPermissionsPlugin::handle(const engine::MethodCall &call,
                                                           replyOnMainThread(std::move(result)));
   } else if (method == "requestMicrophoneAccess") {
     MacOSPermissionService::requestMicrophoneAccess(platform, replyOnMainThread(std::move(result)));
+  } else if (method == "permissionReasons") {
+    result->success(notGrantedReasons(platform));
   } else if (method == "openAccessibilitySettings") {
     MacOSPermissionService::openAccessibilitySettings(platform);
     result->success();

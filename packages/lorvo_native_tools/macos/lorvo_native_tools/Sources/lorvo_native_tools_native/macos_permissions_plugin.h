@@ -11,9 +11,11 @@ namespace lorvo_native_tools {
 
 // The host end of "lorvo_native_tools/macos_permissions": "isAccessibilityTrusted",
 // "requestAccessibilityAccess", "isInputMonitoringEnabled", "isMicrophonePermissionGranted",
-// "requestMicrophoneAccess" (booleans), "openAccessibilitySettings",
-// "openInputMonitoringSettings" (null once asked). Arguments are ignored. The microphone
-// answers come from another thread and are sent from the main thread. Main thread only.
+// "requestMicrophoneAccess" (booleans), "permissionReasons" (a map from "accessibility" and
+// "inputMonitoring" to the text that says why that grant is not granted, holding only the grants
+// that are not and have a reason), "openAccessibilitySettings", "openInputMonitoringSettings"
+// (null once asked). Arguments are ignored. The microphone answers come from another thread and
+// are sent from the main thread. Main thread only.
 class MacOSPermissionsPlugin : public engine::Plugin {
 public:
   static constexpr const char *kChannel = "lorvo_native_tools/macos_permissions";
