@@ -248,6 +248,24 @@ TEST(HidrawInputSession, TheValuesOfOneReportArePublishedOverSeveralTurns) {
   EXPECT_GE(turnOfReport, turnOfValue.back()); // the report follows its values
 }
 
+TEST(HidrawInputSession, ValuesThatNobodyListensToTakeNoShareOfTheBudget) {
+  const Bytes sixtyFourButtons = {0x05, 0x09, 0x19, 0x01, 0x29, 0x40, 0x15, 0x00,
+                                  0x25, 0x01, 0x75, 0x01, 0x95, 0x40, 0x81, 0x02};
+  SocketPair pair;
+  HidrawInputSession session(pair.takeDeviceEnd(), "/dev/hidraw-test", sixtyFourButtons, "",
+                             ReadBudget{8, 16384, std::chrono::seconds(10)});
+  LoopTurns turns;
+  std::vector<int> turnOfReport;
+  engine::StreamSubscription reports = session.reports().listen(
+      [&](const HidInputReport &) { turnOfReport.push_back(turns.count); });
+  // Every report changes all 64 values; only the reports are listened to.
+  for (int i = 0; i < 8; ++i) {
+    pair.send(Bytes(8, i % 2 == 0 ? 0xFF : 0x00));
+  }
+  ASSERT_TRUE(testing_support::waitUntil([&] { return turnOfReport.size() == 8; }));
+  EXPECT_EQ(std::set<int>(turnOfReport.begin(), turnOfReport.end()).size(), 1u);
+}
+
 TEST(HidrawInputSession, ANodeThatNeverRunsDryGivesTheLoopBack) {
   platform::hidraw::HidrawFacts facts;
   facts.node = "/dev/zero";

@@ -114,16 +114,22 @@ void HidrawInputSession::readAvailable() {
 }
 
 void HidrawInputSession::queue(std::span<const std::uint8_t> report) {
+  // What nobody listens to is not queued, so it takes no share of the budget; the decoder
+  // still sees every report, so that it knows which values change.
   if (decoder_) {
     decoded_.clear();
     decoder_->decode(report, decoded_);
-    const std::uint64_t now = monotonicNanoseconds();
-    for (const hid_descriptor::DecodedValue &value : decoded_) {
-      pending_.emplace_back(
-          HidElementValue{elementOf(*value.field, value.usage), value.value, now});
+    if (values_.listenerCount() > 0) {
+      const std::uint64_t now = monotonicNanoseconds();
+      for (const hid_descriptor::DecodedValue &value : decoded_) {
+        pending_.emplace_back(
+            HidElementValue{elementOf(*value.field, value.usage), value.value, now});
+      }
     }
   }
-  pending_.emplace_back(HidInputReport{std::vector<std::uint8_t>(report.begin(), report.end())});
+  if (reports_.listenerCount() > 0) {
+    pending_.emplace_back(HidInputReport{std::vector<std::uint8_t>(report.begin(), report.end())});
+  }
 }
 
 bool HidrawInputSession::publishPending(int &events) {

@@ -22,7 +22,7 @@ namespace platform::hidraw {
 // what the stages after it (the channel, the application) take from one turn, so the values of
 // one report may be published over several turns.
 struct ReadBudget {
-  int events = 64;           // reports and element values published
+  int events = 32;           // reports and element values published
   std::size_t bytes = 16384; // a node that never runs dry fills the whole buffer on every read
   std::chrono::microseconds time{4000}; // of reading and decoding
 };
@@ -30,7 +30,8 @@ struct ReadBudget {
 // Reads the input reports of one open hidraw device (or anything that hands out one report per
 // read, such as a sequenced-packet socket in tests) on the main thread, through a
 // QSocketNotifier: no thread polls. Publishes every report, and the element values decoded from
-// it when a descriptor was given. Owns `fd` and closes it when destroyed.
+// it when a descriptor was given, to the listens of that moment. Owns `fd` and closes it when
+// destroyed.
 //
 // End of file or a read error ends the reading. When the node can no longer be opened the
 // device went (unplugged) and nothing more is said; when it still opens, the device fell
@@ -54,7 +55,7 @@ public:
 
 private:
   void readAvailable();
-  // Decodes the report and queues its values, then the report.
+  // Decodes the report and queues its values, then the report, for the listens there are.
   void queue(std::span<const std::uint8_t> report);
   // Publishes queued events while `events` (those published in this wake-up) is within the
   // budget. False when some are left: the device is then not read until a later turn has
