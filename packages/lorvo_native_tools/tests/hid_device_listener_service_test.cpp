@@ -1,5 +1,7 @@
 #include "lorvo_native_tools_native/hid_device_listener_service.h"
 
+#include "logged_lines.h"
+
 #include "platform/hid/simulated_hid_system.h"
 #include "testing/event_loop.h"
 
@@ -120,30 +122,59 @@ TEST_F(HidServiceTest, AStopBeforeTheFirstTurnMatchesNothing) {
   EXPECT_EQ(microphone->opens(), 0);
 }
 
-TEST_F(HidServiceTest, ADeviceThatRefusesToOpenIsToldOnce) {
+constexpr const char *kRefused = "Cannot open /dev/hidraw0: Permission denied. Reading this HID "
+                                 "device needs a udev rule that gives your user access to it";
+
+TEST_F(HidServiceTest, AnUnreadableDeviceDeliversNothingAndIsToldOnceInTheLog) {
+  LoggedLines log;
   auto microphone = system->attach(kVendor, kProduct);
-  microphone->refuseOpens(
-      HidStatus::failure(HidStep::Open, -13, "Cannot open /dev/hidraw0: Permission denied"));
-  std::vector<std::string> errors;
+  microphone->refuseOpens(HidStatus::failure(HidStep::Open, -13, kRefused));
+  std::vector<std::string> ends;
   service.startListeningForReports(
       kVendor, kProduct, [](const Bytes &) {},
-      [&](const std::string &message) { errors.push_back(message); });
+      [&](const std::string &message) { ends.push_back(message); });
   testing_support::drainEvents();
-  // Listed and then reported attached: still one device, one message.
+  // Listed and then reported attached: still one device, one line.
   system->deviceChanges().publish({microphone, true});
   testing_support::drainEvents();
-  EXPECT_EQ(errors, (std::vector<std::string>{"Cannot open /dev/hidraw0: Permission denied"}));
+  // A rebuilt core listens anew: the device was told already.
+  HidDeviceListenerService rebuilt(system);
+  rebuilt.startListening(
+      kVendor, kProduct,
+      [](std::uint32_t, std::uint32_t, std::int32_t, const engine::ValueMap &) {});
+  testing_support::drainEvents();
+  EXPECT_EQ(log.with("/dev/hidraw0"),
+            std::vector<std::string>{std::string("HID: ") + kRefused + "; the device is not read"});
+  EXPECT_TRUE(ends.empty());
+  EXPECT_TRUE(service.isRunning());
+
+  // The same device plugged in again is a new device, told anew; one that opens is read.
+  system->detach(microphone);
+  auto again = system->attach(kVendor, kProduct);
+  again->refuseOpens(HidStatus::failure(HidStep::Open, -13, kRefused));
+  testing_support::drainEvents();
+  EXPECT_EQ(log.with("/dev/hidraw").size(), 2u);
+  rebuilt.stop();
 }
 
-TEST_F(HidServiceTest, AnUnusableDescriptorFailsElementValuesButNotReports) {
+TEST_F(HidServiceTest, AnUnusableDescriptorIsToldOnceAndStopsOnlyElementValues) {
+  LoggedLines log;
   auto device = system->attach(1, 2);
   device->setDescriptorError("/dev/hidraw0: report descriptor: empty");
-  std::vector<std::string> errors;
-  auto collect = [&](const std::string &message) { errors.push_back(message); };
+  int values = 0;
+  std::vector<std::string> ends;
+  auto collect = [&](const std::string &message) { ends.push_back(message); };
   service.startListening(
-      1, 2, [](std::uint32_t, std::uint32_t, std::int32_t, const engine::ValueMap &) {}, collect);
+      1, 2, [&](std::uint32_t, std::uint32_t, std::int32_t, const engine::ValueMap &) { ++values; },
+      collect);
   testing_support::drainEvents();
-  EXPECT_EQ(errors, std::vector<std::string>{"/dev/hidraw0: report descriptor: empty"});
+  service.startListening(
+      1, 2, [&](std::uint32_t, std::uint32_t, std::int32_t, const engine::ValueMap &) { ++values; },
+      collect);
+  testing_support::drainEvents();
+  EXPECT_EQ(log.with("/dev/hidraw0"),
+            std::vector<std::string>{
+                "HID: /dev/hidraw0: report descriptor: empty; its element values are not read"});
 
   std::vector<Bytes> reports;
   service.startListeningForReports(
@@ -151,9 +182,50 @@ TEST_F(HidServiceTest, AnUnusableDescriptorFailsElementValuesButNotReports) {
   testing_support::drainEvents();
   device->sendInputReport({5});
   testing_support::drainEvents();
-  EXPECT_EQ(errors.size(), 1u);
   EXPECT_EQ(reports, std::vector<Bytes>{{5}});
+  EXPECT_EQ(values, 0);
+  EXPECT_TRUE(ends.empty());
+  EXPECT_EQ(log.with("/dev/hidraw0").size(), 1u);
 }
+
+// A start of either kind that opens devices ends when one of them falls silent.
+class SilentMatches : public HidServiceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SilentMatches, EndTheStartAndSayWhyOnce) {
+  const bool reports = GetParam();
+  auto microphone = system->attach(kVendor, kProduct);
+  int delivered = 0;
+  std::vector<std::string> ends;
+  auto onEnd = [&](const std::string &message) { ends.push_back(message); };
+  if (reports) {
+    service.startListeningForReports(
+        kVendor, kProduct, [&](const Bytes &) { ++delivered; }, onEnd);
+  } else {
+    service.startListening(
+        kVendor, kProduct,
+        [&](std::uint32_t, std::uint32_t, std::int32_t, const engine::ValueMap &) { ++delivered; },
+        onEnd);
+  }
+  testing_support::drainEvents();
+  ASSERT_EQ(microphone->openSessions(), 1);
+  microphone->fallSilent("/dev/hidraw0 stopped delivering reports (end of file)");
+  microphone->fallSilent("/dev/hidraw0 stopped delivering reports (end of file)");
+  testing_support::drainEvents();
+  EXPECT_EQ(ends,
+            std::vector<std::string>{"/dev/hidraw0 stopped delivering reports (end of file)"});
+  EXPECT_FALSE(service.isRunning());
+  EXPECT_EQ(microphone->openSessions(), 0);
+
+  microphone->sendInputReport({1});
+  microphone->sendElementValue(HidElementValue{});
+  system->detach(microphone);
+  system->attach(kVendor, kProduct)->sendInputReport({2});
+  testing_support::drainEvents();
+  EXPECT_EQ(delivered, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Service, SilentMatches, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "Reports" : "ElementValues"; });
 
 TEST_F(HidServiceTest, NoHidSystemDeliversNothing) {
   HidDeviceListenerService without(nullptr);

@@ -1,5 +1,7 @@
 #include "lorvo_native_tools_native/usb_hid_listener_plugin.h"
 
+#include "logged_lines.h"
+
 #include "engine/engine.h"
 #include "platform/hid/simulated_hid_system.h"
 #include "testing/event_loop.h"
@@ -37,6 +39,7 @@ Value device(Value vendorId, Value productId) {
 struct Listen {
   std::vector<Value> events;
   std::vector<engine::ErrorReply> errors;
+  bool ended = false; // the host ended the stream
   std::unique_ptr<engine::EventSubscription> subscription;
 };
 
@@ -74,6 +77,7 @@ protected:
     callbacks.onError = [target](const engine::ErrorReply &error) {
       target->errors.push_back(error);
     };
+    callbacks.onDone = [target] { target->ended = true; };
     target->subscription = channels.at(channel)->listen(arguments, std::move(callbacks));
     listens.push_back(std::move(listen));
     testing_support::drainEvents();
@@ -187,17 +191,66 @@ TEST_F(UsbHidHarness, CancelWithoutArgumentsStopsNothing) {
   reports.subscription.reset();
 }
 
-TEST_F(UsbHidHarness, AnUnopenableDeviceSendsAnErrorThatNamesTheNode) {
+TEST_F(UsbHidHarness, AnUnreadableDeviceSendsNoErrorAndIsToldInOneLogLine) {
+  LoggedLines log;
   auto microphone = system->attach(kVendor, kProduct);
   microphone->refuseOpens(platform::HidStatus::failure(
       platform::HidStep::Open, -13,
       "Cannot open /dev/hidraw0: Permission denied. Reading this HID device needs a udev rule"));
-  Listen &reports = listen(UsbHidListenerPlugin::kReportChannel, device(kVendor, kProduct));
-  ASSERT_TRUE(testing_support::waitUntil([&] { return reports.errors.size() == 1; }));
-  EXPECT_EQ(reports.errors[0].code, "HID_OPEN_FAILED");
-  EXPECT_NE(reports.errors[0].message->find("/dev/hidraw0"), std::string::npos);
-  EXPECT_NE(reports.errors[0].message->find("udev rule"), std::string::npos);
+  Listen &old = listen(UsbHidListenerPlugin::kReportChannel, device(kVendor, kProduct));
+  // A rebuilt core (a sign-in) listens anew, then drops its old listen.
+  Listen &rebuilt = listen(UsbHidListenerPlugin::kReportChannel, device(kVendor, kProduct));
+  old.subscription.reset();
+  testing_support::drainEvents();
+  const std::vector<std::string> lines = log.with("/dev/hidraw0");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("udev rule"), std::string::npos) << lines[0];
+  EXPECT_TRUE(old.errors.empty());
+  EXPECT_TRUE(rebuilt.errors.empty());
+  EXPECT_FALSE(rebuilt.ended);
+  // The listen stays, so that the device is read once it can be.
+  EXPECT_EQ(plugin()->reports().listenerCount(), 1u);
 }
+
+class SilentListens : public UsbHidHarness, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(SilentListens, EndWithAnErrorThatNamesTheNode) {
+  const char *channel = GetParam();
+  HidDeviceStreamHandler &handler = channel == std::string(UsbHidListenerPlugin::kReportChannel)
+                                        ? static_cast<HidDeviceStreamHandler &>(plugin()->reports())
+                                        : plugin()->keys();
+  auto microphone = system->attach(kVendor, kProduct);
+  auto other = system->attach(1, 1);
+  Listen &silent = listen(channel, device(kVendor, kProduct));
+  Listen &beside = listen(channel, device(1, 1));
+  ASSERT_EQ(microphone->openSessions(), 1);
+  microphone->fallSilent("/dev/hidraw0 stopped delivering reports (end of file)");
+  ASSERT_TRUE(testing_support::waitUntil([&] { return silent.ended; }));
+  ASSERT_EQ(silent.errors.size(), 1u);
+  EXPECT_EQ(silent.errors[0].code, "HID_DEVICE_SILENT");
+  EXPECT_EQ(silent.errors[0].message, "/dev/hidraw0 stopped delivering reports (end of file)");
+  testing_support::drainEvents();
+  EXPECT_EQ(microphone->openSessions(), 0);
+  EXPECT_EQ(other->openSessions(), 1);
+  EXPECT_EQ(handler.listenerCount(), 1u);
+  EXPECT_FALSE(beside.ended);
+
+  // The application drops its ended listen; a new listen reads the device again.
+  silent.subscription.reset();
+  Listen &again = listen(channel, device(kVendor, kProduct));
+  testing_support::drainEvents();
+  EXPECT_EQ(microphone->openSessions(), 1);
+  EXPECT_TRUE(again.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugin, SilentListens,
+                         ::testing::Values(UsbHidListenerPlugin::kEventChannel,
+                                           UsbHidListenerPlugin::kReportChannel),
+                         [](const auto &info) {
+                           return std::string(info.param).find("report") != std::string::npos
+                                      ? "Reports"
+                                      : "ElementValues";
+                         });
 
 struct BadListenCase {
   const char *name;

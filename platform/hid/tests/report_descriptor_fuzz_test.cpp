@@ -3,7 +3,7 @@
 // truncations, insertions, duplications and splices); each one must be refused with
 // ReportDescriptorError or parse to fields that lie inside their reports, and random reports
 // for an accepted descriptor must decode without reading past their bytes (AddressSanitizer
-// watches the reads).
+// watches the reads), unless the decoder refuses the descriptor as too costly.
 #include "descriptor_files.h"
 #include "input_report_decoder.h"
 #include "report_descriptor.h"
@@ -118,7 +118,12 @@ std::string checkParsed(const ReportDescriptor &descriptor) {
 }
 
 void decodeRandomReports(const ReportDescriptor &descriptor, SplitMix64 &random) {
-  InputReportDecoder decoder(descriptor);
+  std::optional<InputReportDecoder> decoder;
+  try {
+    decoder.emplace(descriptor);
+  } catch (const ReportDescriptorError &) {
+    return; // more values to decode than a report may have
+  }
   const std::size_t longest = descriptor.maxReportBytes(ReportKind::Input);
   for (int i = 0; i < 4; ++i) {
     Bytes report(random.below(longest + 3));
@@ -131,7 +136,7 @@ void decodeRandomReports(const ReportDescriptor &descriptor, SplitMix64 &random)
       report[0] = descriptor.reports[random.below(descriptor.reports.size())].reportId;
     }
     std::vector<DecodedValue> values;
-    decoder.decode(report, values);
+    decoder->decode(report, values);
   }
 }
 

@@ -304,6 +304,114 @@ INSTANTIATE_TEST_SUITE_P(
             }}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(InputReports, UsagesSpreadOverSeveralRangesNameTheirValues) {
+  const Bytes descriptor = {
+      0x05, 0x09,             // Usage Page (Button)
+      0x19, 0x01, 0x29, 0x03, // Usage Minimum (1), Usage Maximum (3)
+      0x09, 0x0A,             // Usage (10)
+      0x19, 0x14, 0x29, 0x15, // Usage Minimum (20), Usage Maximum (21)
+      0x15, 0x00, 0x25, 0x01, 0x75,
+      0x01, 0x95, 0x08, 0x81, 0x02, // Input (Data, Variable): eight buttons over six usages
+      0x19, 0x01, 0x29, 0x02,       // Usage Minimum (1), Usage Maximum (2)
+      0x09, 0x07,                   // Usage (7)
+      0x15, 0x01, 0x25, 0x03, 0x75,
+      0x08, 0x95, 0x02, 0x81, 0x00, // Input (Data, Array): two slots of indexes 1 to 3
+  };
+  InputReportDecoder decoder(parseReportDescriptor(descriptor));
+  std::vector<DecodedValue> values;
+  ASSERT_EQ(decoder.decode(Bytes{0xFF, 0x03, 0x02}, values), InputReportDecoder::Outcome::Decoded);
+  std::vector<std::tuple<std::uint32_t, std::int64_t>> got;
+  for (const DecodedValue &value : values) {
+    got.emplace_back(value.usage, value.value);
+  }
+  // The two values past the six usages take the last one; the array's 3 is its third usage, 7.
+  EXPECT_EQ(got, (std::vector<std::tuple<std::uint32_t, std::int64_t>>{
+                     {usage(0x09, 1), 1},
+                     {usage(0x09, 2), 1},
+                     {usage(0x09, 3), 1},
+                     {usage(0x09, 10), 1},
+                     {usage(0x09, 20), 1},
+                     {usage(0x09, 21), 1},
+                     {usage(0x09, 21), 1},
+                     {usage(0x09, 21), 1},
+                     {usage(0x09, 2), 1},
+                     {usage(0x09, 7), 1},
+                 }));
+}
+
+// A descriptor with `items` input items of `count` one-bit values each, in report `reportId` (0:
+// no report IDs), every item naming its values by `ranges` usage ranges.
+Bytes inputItems(int items, std::uint16_t count, std::uint8_t flags, int ranges = 1,
+                 std::uint8_t reportId = 0) {
+  Bytes bytes = {0x05, 0x09, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01};
+  if (reportId != 0) {
+    bytes.insert(bytes.end(), {0x85, reportId});
+  }
+  bytes.insert(bytes.end(),
+               {0x96, static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8)});
+  for (int item = 0; item < items; ++item) {
+    for (int range = 0; range < ranges; ++range) {
+      bytes.insert(bytes.end(), {0x19, 0x01, 0x29, 0x02});
+    }
+    bytes.insert(bytes.end(), {0x81, flags});
+  }
+  return bytes;
+}
+
+Bytes joined(Bytes first, const Bytes &second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+struct CostCase {
+  const char *name;
+  Bytes descriptor;
+  const char *refusal; // nullptr: decoded
+};
+
+class DecodingCost : public ::testing::TestWithParam<CostCase> {};
+
+TEST_P(DecodingCost, IsBoundedPerReport) {
+  const CostCase &test = GetParam();
+  // The parser takes every one of these: the device stays listed with its report sizes.
+  ReportDescriptor parsed = parseReportDescriptor(test.descriptor);
+  if (test.refusal == nullptr) {
+    InputReportDecoder decoder(std::move(parsed));
+    const std::size_t length = decoder.descriptor().maxReportBytes(ReportKind::Input);
+    std::vector<DecodedValue> values;
+    Bytes report(length, 0xFF);
+    if (decoder.descriptor().usesReportIds) {
+      report[0] = decoder.descriptor().reports.front().reportId;
+    }
+    EXPECT_EQ(decoder.decode(report, values), InputReportDecoder::Outcome::Decoded);
+    EXPECT_LE(values.size(), 2 * kMaxValuesPerReport);
+    return;
+  }
+  try {
+    InputReportDecoder decoder(std::move(parsed));
+    FAIL() << "decoded";
+  } catch (const ReportDescriptorError &error) {
+    EXPECT_NE(std::string(error.what()).find(test.refusal), std::string::npos) << error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decoder, DecodingCost,
+    ::testing::Values(
+        CostCase{"AtTheBudget", inputItems(1, kMaxValuesPerReport, 0x02), nullptr},
+        CostCase{"PastTheBudget", inputItems(1, kMaxValuesPerReport + 1, 0x02),
+                 "the input report has 257 values to decode, more than the 256 allowed"},
+        CostCase{"ItemsOfOneReportAddUp", inputItems(2, 150, 0x00), "has 300 values"},
+        CostCase{"EachReportHasItsOwnBudget",
+                 joined(inputItems(1, 200, 0x02, 1, 1), inputItems(1, 200, 0x02, 1, 2)), nullptr},
+        CostCase{"PaddingIsNotDecoded", joined(inputItems(1, 12000, 0x01), inputItems(1, 8, 0x02)),
+                 nullptr},
+        // A descriptor of the largest size a device may have, whose one item of 12288 values
+        // names them by a thousand usage ranges.
+        CostCase{"TheCostliestDescriptorTheParserTakes", inputItems(1, 12288, 0x02, 1020),
+                 "has 12288 values"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(ExtractBits, ReadsLeastSignificantBitFirstAcrossBytes) {
   const Bytes data = {0b1010'0000, 0b0000'0111};
   EXPECT_EQ(extractBits(data, 5, 6, false), 0b111101);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform::hidraw {
 namespace {
@@ -47,9 +48,9 @@ HidElement elementOf(const hid_descriptor::ReportField &field, std::uint32_t usa
 
 HidrawInputSession::HidrawInputSession(int fd, std::string node,
                                        std::optional<std::vector<std::uint8_t>> descriptor,
-                                       std::string descriptorError)
-    : fd_(fd), node_(std::move(node)), descriptorError_(std::move(descriptorError)),
-      buffer_(hid_descriptor::kMaxReportBytes + 1) {
+                                       std::string descriptorError, ReadBudget budget)
+    : fd_(fd), node_(std::move(node)), budget_(budget),
+      descriptorError_(std::move(descriptorError)), buffer_(hid_descriptor::kMaxReportBytes + 1) {
   if (descriptor) {
     try {
       decoder_ = std::make_unique<hid_descriptor::InputReportDecoder>(
@@ -62,9 +63,13 @@ HidrawInputSession::HidrawInputSession(int fd, std::string node,
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
   notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readAvailable(); });
+  resume_.setSingleShot(true);
+  resume_.setInterval(0);
+  QObject::connect(&resume_, &QTimer::timeout, [this] { readAvailable(); });
 }
 
 HidrawInputSession::~HidrawInputSession() {
+  resume_.stop();
   notifier_.reset();
   ::close(fd_);
 }
@@ -77,12 +82,21 @@ std::optional<std::string> HidrawInputSession::descriptorError() const {
 }
 
 bool HidrawInputSession::reading() const {
-  return notifier_->isEnabled();
+  return reading_;
 }
 
 void HidrawInputSession::readAvailable() {
-  // The descriptor is non-blocking: read every report that is waiting, then return to the loop.
-  for (;;) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  int events = 0;
+  std::size_t bytes = 0;
+  for (bool first = true;; first = false) {
+    if (!publishPending(events)) {
+      return;
+    }
+    if (!first && (bytes >= budget_.bytes || Clock::now() - start >= budget_.time)) {
+      return; // the rest is read on a later turn
+    }
     const ssize_t size = ::read(fd_, buffer_.data(), buffer_.size());
     if (size < 0 && errno == EINTR) {
       continue;
@@ -91,24 +105,67 @@ void HidrawInputSession::readAvailable() {
       return;
     }
     if (size <= 0) {
-      notifier_->setEnabled(false); // the device went
+      stopReading(size == 0 ? 0 : errno);
       return;
     }
-    const std::span<const std::uint8_t> report(buffer_.data(), static_cast<std::size_t>(size));
-    if (decoder_) {
-      std::vector<hid_descriptor::DecodedValue> decoded;
-      decoder_->decode(report, decoded);
-      publishValues(decoded);
-    }
-    reports_.publish(HidInputReport{std::vector<std::uint8_t>(report.begin(), report.end())});
+    bytes += static_cast<std::size_t>(size);
+    queue(std::span<const std::uint8_t>(buffer_.data(), static_cast<std::size_t>(size)));
   }
 }
 
-void HidrawInputSession::publishValues(const std::vector<hid_descriptor::DecodedValue> &decoded) {
-  const std::uint64_t now = monotonicNanoseconds();
-  for (const hid_descriptor::DecodedValue &value : decoded) {
-    values_.publish(HidElementValue{elementOf(*value.field, value.usage), value.value, now});
+void HidrawInputSession::queue(std::span<const std::uint8_t> report) {
+  // What nobody listens to is not queued, so it takes no share of the budget; the decoder
+  // still sees every report, so that it knows which values change.
+  if (decoder_) {
+    decoded_.clear();
+    decoder_->decode(report, decoded_);
+    if (values_.listenerCount() > 0) {
+      const std::uint64_t now = monotonicNanoseconds();
+      for (const hid_descriptor::DecodedValue &value : decoded_) {
+        pending_.emplace_back(
+            HidElementValue{elementOf(*value.field, value.usage), value.value, now});
+      }
+    }
   }
+  if (reports_.listenerCount() > 0) {
+    pending_.emplace_back(HidInputReport{std::vector<std::uint8_t>(report.begin(), report.end())});
+  }
+}
+
+bool HidrawInputSession::publishPending(int &events) {
+  while (!pending_.empty() && events < budget_.events) {
+    if (auto *value = std::get_if<HidElementValue>(&pending_.front())) {
+      values_.publish(std::move(*value));
+    } else {
+      reports_.publish(std::move(std::get<HidInputReport>(pending_.front())));
+    }
+    pending_.pop_front();
+    ++events;
+  }
+  // The device is not read while events wait: what it sends meanwhile waits in the kernel.
+  const bool done = pending_.empty();
+  notifier_->setEnabled(done && reading_);
+  if (!done) {
+    resume_.start();
+  }
+  return done;
+}
+
+void HidrawInputSession::stopReading(int error) {
+  notifier_->setEnabled(false);
+  reading_ = false;
+  // An unplugged hidraw device refuses every open from the moment its reads fail, and its
+  // node goes soon after; the detach that follows says the rest.
+  const int probe = ::open(node_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (probe < 0 && (errno == ENOENT || errno == ENODEV || errno == ENXIO)) {
+    return;
+  }
+  if (probe >= 0) {
+    ::close(probe);
+  }
+  const std::string why = error == 0 ? "end of file" : std::strerror(error);
+  ended_.publish(HidInputEnd{node_ + " stopped delivering reports (" + why +
+                             ") although it is still attached"});
 }
 
 } // namespace platform::hidraw

@@ -2,13 +2,18 @@
 
 #include "report_descriptor.h"
 
+#include <array>
 #include <cstdint>
-#include <map>
-#include <set>
 #include <span>
 #include <vector>
 
 namespace platform::hid_descriptor {
+
+// The most values that one input report may ask the decoder to read. Reading a value costs a
+// bounded amount of work (at most 32 bits, a search among the item's usage ranges), so this
+// bounds the time one report takes to decode and the number of element values it can give
+// (twice this for array items, which report the usages that leave and those that enter).
+constexpr std::uint64_t kMaxValuesPerReport = 256;
 
 // One element value that an input report changed.
 struct DecodedValue {
@@ -31,6 +36,8 @@ public:
     TooShort,      // fewer bytes than the report's layout
   };
 
+  // Throws ReportDescriptorError when an input report has more than kMaxValuesPerReport
+  // values to decode.
   explicit InputReportDecoder(ReportDescriptor descriptor);
   InputReportDecoder(const InputReportDecoder &) = delete;
   InputReportDecoder &operator=(const InputReportDecoder &) = delete;
@@ -42,16 +49,33 @@ public:
   Outcome decode(std::span<const std::uint8_t> report, std::vector<DecodedValue> &values);
 
 private:
-  void decodeVariable(std::size_t fieldIndex, std::span<const std::uint8_t> data,
+  // A decoded item: where its usages are found and what it last held.
+  struct Item {
+    const ReportField *field = nullptr;
+    // ends[k]: the number of usages in the item's ranges 0 to k, for a binary search.
+    std::vector<std::uint64_t> usageEnds;
+    std::vector<std::int64_t> lastValues;  // variable items: one per value
+    std::vector<std::uint32_t> lastUsages; // array items: the usages present, sorted
+  };
+  struct Report {
+    const ReportLayout *layout = nullptr;
+    std::vector<Item> items;
+  };
+
+  std::optional<std::uint32_t> usageAt(const Item &item, std::uint64_t index) const;
+  void decodeVariable(Item &item, std::span<const std::uint8_t> data,
                       std::vector<DecodedValue> &values);
-  void decodeArray(std::size_t fieldIndex, std::span<const std::uint8_t> data,
+  void decodeArray(Item &item, std::span<const std::uint8_t> data,
                    std::vector<DecodedValue> &values);
 
   ReportDescriptor descriptor_;
-  // Last value per (field, value index) of variable items, and the usages present per array.
-  std::map<std::pair<std::size_t, std::uint32_t>, std::int64_t> lastValues_;
-  std::map<std::size_t, std::set<std::uint32_t>> lastArrayUsages_;
+  std::vector<Report> reports_;
+  // The index in reports_ of each input report ID, -1 for an ID without input report.
+  std::array<int, 256> reportIndex_{};
 };
+
+// The number of values the decoder reads for input report `reportId` of `descriptor`.
+std::uint64_t valuesToDecode(const ReportDescriptor &descriptor, std::uint8_t reportId);
 
 // `size` bits (1 to 32) at `bitOffset` of `data`, least significant bit first, sign-extended
 // when `isSigned`. The caller checks that the bits lie within `data`.

@@ -8,6 +8,7 @@ namespace platform {
 struct SimulatedHidDevice::Channel {
   engine::Stream<HidInputReport> reports;
   engine::Stream<HidElementValue> values;
+  engine::Stream<HidInputEnd> ended;
 };
 
 namespace {
@@ -15,18 +16,20 @@ namespace {
 class SimulatedSession : public HidInputSession {
 public:
   SimulatedSession(std::shared_ptr<void> channel, engine::Stream<HidInputReport> &reports,
-                   engine::Stream<HidElementValue> &values,
+                   engine::Stream<HidElementValue> &values, engine::Stream<HidInputEnd> &ended,
                    std::optional<std::string> descriptorError)
-      : channel_(std::move(channel)), reports_(reports), values_(values),
+      : channel_(std::move(channel)), reports_(reports), values_(values), ended_(ended),
         descriptorError_(std::move(descriptorError)) {}
   engine::Stream<HidInputReport> &reports() override { return reports_; }
   engine::Stream<HidElementValue> &values() override { return values_; }
+  engine::Stream<HidInputEnd> &ended() override { return ended_; }
   std::optional<std::string> descriptorError() const override { return descriptorError_; }
 
 private:
   std::shared_ptr<void> channel_; // keeps the streams alive
   engine::Stream<HidInputReport> &reports_;
   engine::Stream<HidElementValue> &values_;
+  engine::Stream<HidInputEnd> &ended_;
   std::optional<std::string> descriptorError_;
 };
 
@@ -57,7 +60,7 @@ std::unique_ptr<HidInputSession> SimulatedHidDevice::openInput(HidStatus &status
   auto channel = std::make_shared<Channel>();
   channels_.push_back(channel);
   return std::make_unique<SimulatedSession>(channel, channel->reports, channel->values,
-                                            descriptorError_);
+                                            channel->ended, descriptorError_);
 }
 
 HidStatus SimulatedHidDevice::sendOutputReport(std::uint8_t reportId,
@@ -90,6 +93,14 @@ void SimulatedHidDevice::sendElementValue(HidElementValue value) {
   for (const auto &weak : channels_) {
     if (auto channel = weak.lock()) {
       channel->values.publish(value);
+    }
+  }
+}
+
+void SimulatedHidDevice::fallSilent(std::string message) {
+  for (const auto &weak : channels_) {
+    if (auto channel = weak.lock()) {
+      channel->ended.publish(HidInputEnd{message});
     }
   }
 }

@@ -227,7 +227,7 @@ TEST(NativeToolsClientDefaults, BadEventsGoToTheUncaughtErrorHandlerAndTheStream
   Collected<UsbHidReportEvent> got(*reports);
   ASSERT_TRUE(testing_support::waitUntil([&] { return host->sink != nullptr; }));
   host->sink->success(Value(ValueMap{{"data", "not a list"}}));
-  host->sink->error("HID_OPEN_FAILED", "Cannot open /dev/hidraw0");
+  host->sink->error("HID_DEVICE_SILENT", "/dev/hidraw0 stopped delivering reports");
   host->sink->success(Value(ValueMap{{"data", ValueList{1}}}));
   ASSERT_TRUE(testing_support::waitUntil([&] { return got.values.size() == 1; }));
   EXPECT_EQ(got.values[0].data, std::vector<std::uint8_t>{1});
@@ -235,7 +235,8 @@ TEST(NativeToolsClientDefaults, BadEventsGoToTheUncaughtErrorHandlerAndTheStream
   EXPECT_NE(uncaught[0].find("lorvo_native_tools/usb_hid_report"), std::string::npos)
       << uncaught[0];
   EXPECT_NE(uncaught[0].find("\"data\" must be a list"), std::string::npos) << uncaught[0];
-  EXPECT_NE(uncaught[1].find("Cannot open /dev/hidraw0"), std::string::npos) << uncaught[1];
+  EXPECT_NE(uncaught[1].find("/dev/hidraw0 stopped delivering reports"), std::string::npos)
+      << uncaught[1];
   reports.reset();
   testing_support::drainEvents();
 }

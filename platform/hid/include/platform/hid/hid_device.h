@@ -36,6 +36,11 @@ struct HidInputReport {
   std::vector<std::uint8_t> data;
 };
 
+// A device that stopped delivering while it stays attached. `message` names its node and why.
+struct HidInputEnd {
+  std::string message;
+};
+
 // A device opened for input. Its streams carry the device's input reports and the element
 // values decoded from them, from the open until the session is destroyed or the device goes.
 // Destroying the session closes the device. Main thread only.
@@ -44,8 +49,13 @@ public:
   virtual ~HidInputSession() = default;
   virtual engine::Stream<HidInputReport> &reports() = 0;
   virtual engine::Stream<HidElementValue> &values() = 0;
-  // Why the device's element values cannot be decoded (a report descriptor that cannot be read
-  // or is malformed); nullopt when they can. Reports arrive either way.
+  // Carries one value when the device stops delivering without going away (it still answers
+  // an open): nothing more comes from this session. A device that is unplugged ends its
+  // session without a value here; the system reports its detach.
+  virtual engine::Stream<HidInputEnd> &ended() = 0;
+  // Why the device's element values cannot be decoded (a report descriptor that cannot be read,
+  // is malformed or asks for too much work per report); nullopt when they can. Reports arrive
+  // either way.
   virtual std::optional<std::string> descriptorError() const { return std::nullopt; }
 };
 

@@ -28,6 +28,8 @@ public:
   // Delivers to every open input session (nothing once the device is detached).
   void sendInputReport(std::vector<std::uint8_t> report);
   void sendElementValue(HidElementValue value);
+  // Every open input session ends as a device does that stops delivering while attached.
+  void fallSilent(std::string message);
 
   // Sessions opened from now on say their element values cannot be decoded, for `error`.
   void setDescriptorError(std::optional<std::string> error) { descriptorError_ = std::move(error); }

@@ -2,6 +2,8 @@
 
 #include "engine/async.h"
 
+#include <QtDebug>
+
 #include <algorithm>
 #include <iostream>
 #include <limits>
@@ -51,6 +53,23 @@ std::optional<std::int64_t> interfaceNumberOf(const platform::HidProperties &pro
   return std::nullopt;
 }
 
+// Tells `what` about `device` in one log line, unless a line was given for this device already:
+// a rebuilt application core listens anew at every sign-in, and a device that comes back is a
+// new object and is told anew. Main thread only.
+void tellOncePerDevice(const std::shared_ptr<platform::HidDevice> &device,
+                       const std::string &what) {
+  static std::vector<std::weak_ptr<platform::HidDevice>> told;
+  std::erase_if(told, [](const auto &weak) { return weak.expired(); });
+  const bool known = std::any_of(told.begin(), told.end(), [&](const auto &weak) {
+    return !weak.owner_before(device) && !device.owner_before(weak);
+  });
+  if (known) {
+    return;
+  }
+  told.push_back(device);
+  qWarning("HID: %s", what.c_str());
+}
+
 } // namespace
 
 // The running start: what it matches and the devices it has taken.
@@ -59,6 +78,7 @@ struct HidDeviceListenerService::Manager {
     std::shared_ptr<platform::HidDevice> device;
     std::unique_ptr<platform::HidInputSession> session;
     engine::StreamSubscription delivery;
+    engine::StreamSubscription ending;
   };
 
   Kind kind;
@@ -80,20 +100,19 @@ HidDeviceListenerService::HidDeviceListenerService(std::shared_ptr<platform::Hid
 HidDeviceListenerService::~HidDeviceListenerService() = default;
 
 void HidDeviceListenerService::startListening(std::int64_t vendorId, std::int64_t productId,
-                                              KeyHandler handler, ErrorHandler onError) {
+                                              KeyHandler handler, EndHandler onEnd) {
   stop();
   keyHandler = std::move(handler);
-  errorHandler = std::move(onError);
+  endHandler = std::move(onEnd);
   start(Kind::Values, platform::HidMatching{vendorId, productId});
 }
 
 void HidDeviceListenerService::startListeningForReports(std::int64_t vendorId,
                                                         std::int64_t productId,
-                                                        ReportHandler handler,
-                                                        ErrorHandler onError) {
+                                                        ReportHandler handler, EndHandler onEnd) {
   stop();
   reportHandler = std::move(handler);
-  errorHandler = std::move(onError);
+  endHandler = std::move(onEnd);
   start(Kind::Reports, platform::HidMatching{vendorId, productId});
 }
 
@@ -111,7 +130,7 @@ void HidDeviceListenerService::stop() {
   keyHandler = nullptr;
   reportHandler = nullptr;
   connHandler = nullptr;
-  errorHandler = nullptr;
+  endHandler = nullptr;
 }
 
 void HidDeviceListenerService::start(Kind kind, platform::HidMatching matching) {
@@ -159,7 +178,7 @@ void HidDeviceListenerService::deviceMatched(Manager &running,
     return; // listed and then reported attached: one device, one match
   }
   if (running.kind == Kind::Monitoring) {
-    running.matched.push_back({device, nullptr, {}});
+    running.matched.push_back({device, nullptr, {}, {}});
     const platform::HidProperties properties = device->properties();
     if (connHandler) {
       connHandler(platform::hidNumberProperty(properties, key::kVendorId).value_or(0),
@@ -170,20 +189,19 @@ void HidDeviceListenerService::deviceMatched(Manager &running,
   platform::HidStatus status;
   std::unique_ptr<platform::HidInputSession> session = device->openInput(status);
   if (!session) {
-    // Remembered all the same, so that the failure is told once per attach.
-    running.matched.push_back({device, nullptr, {}});
-    if (errorHandler) {
-      errorHandler(status.message);
-    }
+    // Remembered all the same, so that a device listed and then reported attached is opened
+    // once. It delivers nothing. Most hidraw nodes are root's: that is no fault of the program,
+    // so it is a log line, not an error that would end up in the crash reports.
+    running.matched.push_back({device, nullptr, {}, {}});
+    tellOncePerDevice(device, status.message + "; the device is not read");
     return;
   }
-  // Reports flow whatever the descriptor; element values need it.
-  std::optional<std::string> descriptorError;
+  Manager::Matched entry{device, std::move(session), {}, {}};
   if (running.kind == Kind::Values) {
-    descriptorError = session->descriptorError();
-  }
-  Manager::Matched entry{device, std::move(session), {}};
-  if (running.kind == Kind::Values) {
+    // Reports flow whatever the descriptor; element values need it.
+    if (std::optional<std::string> unusable = entry.session->descriptorError()) {
+      tellOncePerDevice(device, *unusable + "; its element values are not read");
+    }
     entry.delivery = entry.session->values().listen([this](const platform::HidElementValue &value) {
       if (keyHandler) {
         keyHandler(value.element.usage, value.element.usagePage, clampToInt32(value.value),
@@ -198,9 +216,18 @@ void HidDeviceListenerService::deviceMatched(Manager &running,
           }
         });
   }
+  entry.ending = entry.session->ended().listen(
+      [this](const platform::HidInputEnd &end) { deviceFellSilent(end.message); });
   running.matched.push_back(std::move(entry));
-  if (descriptorError && errorHandler) {
-    errorHandler(*descriptorError);
+}
+
+void HidDeviceListenerService::deviceFellSilent(const std::string &message) {
+  // The start ends: its owner hears why once, and a device that says nothing more is not
+  // waited on in silence.
+  EndHandler onEnd = std::move(endHandler);
+  stop();
+  if (onEnd) {
+    onEnd(message);
   }
 }
 

@@ -20,6 +20,11 @@ namespace lorvo_native_tools {
 // later turn of the event loop) and every matching device attached later. `listDevices`,
 // `isDeviceConnected` and `sendData` use no state of the instance.
 //
+// A matching device that cannot be opened delivers nothing, and neither do the element values
+// of one whose report descriptor cannot be used (its reports still flow). Either is said in one
+// log line that names the device node (for a refused access, where the udev rule is
+// described), once per device while it stays attached, whichever instance meets it.
+//
 // Main thread only; every handler is called on the main thread, never inside the start. A
 // handler may stop or restart the instance but must not destroy it. The owner stops an instance
 // before dropping it; destroying one ends its deliveries all the same.
@@ -30,9 +35,9 @@ public:
   using ReportHandler = std::function<void(const std::vector<std::uint8_t> &bytes)>;
   using ConnectionHandler =
       std::function<void(std::int64_t vendorId, std::int64_t productId, bool connected)>;
-  // A matching device that cannot be opened, or (for element values) whose report descriptor
-  // cannot be used; the message names its node and what is wrong.
-  using ErrorHandler = std::function<void(const std::string &message)>;
+  // A matching device stopped delivering while it stays attached; the message names its node
+  // and why. The start has ended (the instance is stopped) when the handler runs.
+  using EndHandler = std::function<void(const std::string &message)>;
 
   // Without a HID system every start delivers nothing and the device set is empty.
   explicit HidDeviceListenerService(std::shared_ptr<platform::HidSystem> system);
@@ -41,9 +46,9 @@ public:
   HidDeviceListenerService &operator=(const HidDeviceListenerService &) = delete;
 
   void startListening(std::int64_t vendorId, std::int64_t productId, KeyHandler handler,
-                      ErrorHandler onError = {});
+                      EndHandler onEnd = {});
   void startListeningForReports(std::int64_t vendorId, std::int64_t productId,
-                                ReportHandler handler, ErrorHandler onError = {});
+                                ReportHandler handler, EndHandler onEnd = {});
   void startMonitoring(std::optional<std::int64_t> vendorId, std::optional<std::int64_t> productId,
                        ConnectionHandler handler);
   // Ends the running start and drops every handler; harmless when stopped.
@@ -72,13 +77,14 @@ private:
   void start(Kind kind, platform::HidMatching matching);
   void deviceMatched(Manager &manager, const std::shared_ptr<platform::HidDevice> &device);
   void deviceRemoved(Manager &manager, const std::shared_ptr<platform::HidDevice> &device);
+  void deviceFellSilent(const std::string &message);
 
   std::shared_ptr<platform::HidSystem> system;
   std::shared_ptr<Manager> manager;
   KeyHandler keyHandler;
   ReportHandler reportHandler;
   ConnectionHandler connHandler;
-  ErrorHandler errorHandler;
+  EndHandler endHandler;
 };
 
 } // namespace lorvo_native_tools

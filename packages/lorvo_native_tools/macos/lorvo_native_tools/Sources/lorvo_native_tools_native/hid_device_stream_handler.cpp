@@ -1,21 +1,12 @@
 #include "lorvo_native_tools_native/hid_device_stream_handler.h"
 
+#include "engine/async.h"
+
 namespace lorvo_native_tools {
 namespace {
 
 engine::ErrorReply missingDevice() {
   return engine::ErrorReply{"BAD_ARGS", std::string("Missing vendorId/productId"), engine::Value()};
-}
-
-// The sink is held weakly by the handlers the service calls: the entry owns the sink.
-std::function<void(const std::string &)>
-openErrorsTo(const std::shared_ptr<engine::EventSink> &sink) {
-  std::weak_ptr<engine::EventSink> weak = sink;
-  return [weak](const std::string &message) {
-    if (auto target = weak.lock()) {
-      target->error(HidDeviceStreamHandler::kOpenFailedCode, message);
-    }
-  };
 }
 
 } // namespace
@@ -37,8 +28,14 @@ HidDeviceStreamHandler::onListen(const engine::Value &arguments,
     return missingDevice();
   }
   auto service = std::make_unique<HidDeviceListenerService>(system);
-  start(*service, *device, sink);
   const std::string key = device->key();
+  std::weak_ptr<engine::EventSink> weak = sink;
+  // The handler outlives its services: it stops every one before it goes.
+  start(*service, *device, sink, [this, key, weak](const std::string &message) {
+    if (auto ended = weak.lock()) {
+      endListen(key, ended, message);
+    }
+  });
   auto existing = listeners.find(key);
   if (existing != listeners.end()) {
     existing->second.service->stop();
@@ -64,8 +61,25 @@ HidDeviceStreamHandler::onCancel(const engine::Value &arguments,
   return std::nullopt;
 }
 
+void HidDeviceStreamHandler::endListen(const std::string &key,
+                                       const std::shared_ptr<engine::EventSink> &sink,
+                                       const std::string &message) {
+  sink->error(kDeviceSilentCode, message);
+  sink->endOfStream();
+  auto entry = listeners.find(key);
+  if (entry == listeners.end() || entry->second.sink != sink) {
+    return;
+  }
+  // The service calls this from its own delivery and has stopped itself; it is let go on a
+  // later turn, once that delivery has returned.
+  std::shared_ptr<HidDeviceListenerService> stopped = std::move(entry->second.service);
+  listeners.erase(entry);
+  engine::postToMainThread([stopped] {});
+}
+
 void HidKeyStreamHandler::start(HidDeviceListenerService &service, const HidDeviceArguments &device,
-                                const std::shared_ptr<engine::EventSink> &sink) {
+                                const std::shared_ptr<engine::EventSink> &sink,
+                                HidDeviceListenerService::EndHandler onEnd) {
   std::weak_ptr<engine::EventSink> weak = sink;
   service.startListening(
       device.vendorId, device.productId,
@@ -83,12 +97,13 @@ void HidKeyStreamHandler::start(HidDeviceListenerService &service, const HidDevi
         }
         target->success(engine::Value(std::move(event)));
       },
-      openErrorsTo(sink));
+      std::move(onEnd));
 }
 
 void HidReportStreamHandler::start(HidDeviceListenerService &service,
                                    const HidDeviceArguments &device,
-                                   const std::shared_ptr<engine::EventSink> &sink) {
+                                   const std::shared_ptr<engine::EventSink> &sink,
+                                   HidDeviceListenerService::EndHandler onEnd) {
   std::weak_ptr<engine::EventSink> weak = sink;
   service.startListeningForReports(
       device.vendorId, device.productId,
@@ -105,7 +120,7 @@ void HidReportStreamHandler::start(HidDeviceListenerService &service,
         }
         target->success(engine::Value(engine::ValueMap{{"data", std::move(data)}}));
       },
-      openErrorsTo(sink));
+      std::move(onEnd));
 }
 
 HidConnectionStreamHandler::HidConnectionStreamHandler(std::shared_ptr<platform::HidSystem> system)

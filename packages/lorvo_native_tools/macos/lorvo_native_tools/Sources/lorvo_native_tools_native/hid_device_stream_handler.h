@@ -15,8 +15,9 @@ namespace lorvo_native_tools {
 // device key, each sending to the sink of the listen that started it. A second listen with the
 // same key replaces the first (its service is stopped). A cancel ends the entry of its key only
 // when that entry belongs to the cancelled listen, because a rebuilt application core listens
-// anew before it cancels its old subscription. Every service is stopped before it is let go.
-// Main thread only.
+// anew before it cancels its old subscription. A device that stops delivering while attached
+// ends its listen: the error event kDeviceSilentCode, whose message names the node, then the end
+// of the stream. Every service is stopped before it is let go. Main thread only.
 class HidDeviceStreamHandler : public engine::StreamHandler {
 public:
   explicit HidDeviceStreamHandler(std::shared_ptr<platform::HidSystem> system);
@@ -30,19 +31,24 @@ public:
   // The number of device keys being served.
   std::size_t listenerCount() const { return listeners.size(); }
 
-  // The error event sent when a matching device cannot be opened.
-  static constexpr const char *kOpenFailedCode = "HID_OPEN_FAILED";
+  // The error event that ends a listen whose device stopped delivering while attached.
+  static constexpr const char *kDeviceSilentCode = "HID_DEVICE_SILENT";
 
 protected:
-  // Starts `service` for the device and makes it send to `sink`.
+  // Starts `service` for the device, sending to `sink`, with `onEnd` as its end handler.
   virtual void start(HidDeviceListenerService &service, const HidDeviceArguments &device,
-                     const std::shared_ptr<engine::EventSink> &sink) = 0;
+                     const std::shared_ptr<engine::EventSink> &sink,
+                     HidDeviceListenerService::EndHandler onEnd) = 0;
 
 private:
   struct Listener {
     std::unique_ptr<HidDeviceListenerService> service;
     std::shared_ptr<engine::EventSink> sink;
   };
+
+  // Ends the listen of `sink` under `key`, if it is still served, after its device fell silent.
+  void endListen(const std::string &key, const std::shared_ptr<engine::EventSink> &sink,
+                 const std::string &message);
 
   std::shared_ptr<platform::HidSystem> system;
   std::map<std::string, Listener> listeners;
@@ -56,7 +62,8 @@ public:
 
 protected:
   void start(HidDeviceListenerService &service, const HidDeviceArguments &device,
-             const std::shared_ptr<engine::EventSink> &sink) override;
+             const std::shared_ptr<engine::EventSink> &sink,
+             HidDeviceListenerService::EndHandler onEnd) override;
 };
 
 // "lorvo_native_tools/usb_hid_report": the raw input reports of the device named at listen, as
@@ -67,7 +74,8 @@ public:
 
 protected:
   void start(HidDeviceListenerService &service, const HidDeviceArguments &device,
-             const std::shared_ptr<engine::EventSink> &sink) override;
+             const std::shared_ptr<engine::EventSink> &sink,
+             HidDeviceListenerService::EndHandler onEnd) override;
 };
 
 // "lorvo_native_tools/usb_hid_connection": the whole device list at listen and again after
