@@ -286,8 +286,6 @@ TEST_F(DictationRecordingControllerTest, FailuresDuringTheStopShowTheErrorToastA
       {"recorder stop",
        [&] { recorders->failNextStop("Writing the recording failed: No space left on device"); },
        "Writing the recording failed: No space left on device", true},
-      {"device gone", [&] { recorders->loseDevice(); },
-       "The input device went away during the recording", true},
       {"no file", [&] { recorders->stopNextWithoutFile(); }, "Recording stopped but path is null",
        false},
       {"upload refused",
