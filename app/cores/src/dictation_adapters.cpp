@@ -15,7 +15,9 @@ QCoro::Task<> HotkeyDictationAdapter::stopRecording(bool isKeyUpEvent) {
 
 bool HidDictationAdapter::isRecording() const {
   const auto dictation = dictation_.lock();
-  return dictation && dictation->controller().dictationController().isRecording.value();
+  // A start that still waits for the recorder counts: the button's release must reach it.
+  return dictation && (dictation->controller().dictationController().isRecording.value() ||
+                       dictation->controller().startPending());
 }
 
 QCoro::Task<> HidDictationAdapter::startRecording() {

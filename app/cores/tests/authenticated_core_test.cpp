@@ -7,6 +7,7 @@
 #include "chordwatch/utils/physical_keyboard_helper.h"
 #include "platform/hid/hid_device.h"
 #include "testing/event_loop.h"
+#include "zorpa_utils/manual_clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,6 +159,44 @@ TEST_F(AuthenticatedCoreTest, TheHotkeyAndTheMicrophoneButtonStartTheCoresDictat
     hid->detach(microphone);
     microphone.reset();
     drainEvents();
+  }
+}
+
+TEST_F(AuthenticatedCoreTest, AReleaseWhileTheRecorderStartsSlowlyStopsItOnceItHasStarted) {
+  struct Case {
+    const char *name;
+    std::function<void()> press;
+    std::function<void()> release;
+  };
+  const std::vector<Case> cases = {
+      {"hotkey", [this] { sendKey(chordwatch::HotkeyEventType::down); },
+       [this] { sendKey(chordwatch::HotkeyEventType::up); }},
+      {"microphone button", [this] { microphone->sendInputReport(kRecordDown); },
+       [this] { microphone->sendInputReport(kRecordUp); }},
+  };
+  microphone = attachMicrophone();
+  auto core = buildAuthenticated(app, server);
+  ASSERT_TRUE(waitUntil([&] { return microphone->openSessions() == 1; }));
+  zorpa_utils::ScopedManualClock clock;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t startsBefore = recorders->starts().size();
+    const int stopsBefore = recorders->stopCount();
+    recorders->holdStarts(true);
+    c.press();
+    ASSERT_TRUE(waitUntil([&] { return recorders->starts().size() == startsBefore + 1; }));
+    clock->advance(std::chrono::milliseconds(500)); // held past a tap; the device still opens
+    c.release();
+    drainEvents();
+    EXPECT_EQ(recorders->stopCount(), stopsBefore);
+    recorders->holdStarts(false);
+    EXPECT_EQ(recorders->releaseStarts(), 1);
+    EXPECT_TRUE(waitUntil([&] {
+      return recorders->stopCount() == stopsBefore + 1 && !recorders->lastRecorder()->isRecording();
+    })) << "the microphone records on after the release";
+    EXPECT_EQ(core->dictationBloc->controller().status.value(), DictationRecordingStatus::error)
+        << "too short: the release came before any audio";
+    EXPECT_TRUE(waitUntil([&] { return !core->dictationBloc->controller().startBlocked(); }));
   }
 }
 

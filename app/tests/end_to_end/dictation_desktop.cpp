@@ -65,7 +65,8 @@ public:
   explicit StoredSession(const zorpa_auth::AuthSession &session)
       : store_(lorvo_app::kCredentialsStorePrefix,
                std::make_shared<platform::KeychainSecureStorage>()) {
-    testing_support::runTask(store_.setString(zorpa_auth::AuthSessionStore::kKey, session.encode()));
+    testing_support::runTask(
+        store_.setString(zorpa_auth::AuthSessionStore::kKey, session.encode()));
   }
   ~StoredSession() {
     testing_support::runTask(store_.removeValue(zorpa_auth::AuthSessionStore::kKey));
@@ -80,7 +81,8 @@ bool DictationDesktop::available() {
          !qEnvironmentVariableIsEmpty("PULSE_SERVER");
 }
 
-DictationDesktop::DictationDesktop() : display_(qEnvironmentVariable("LORVO_TEST_X11_DISPLAY").toStdString()) {
+DictationDesktop::DictationDesktop()
+    : display_(qEnvironmentVariable("LORVO_TEST_X11_DISPLAY").toStdString()) {
   if (!available() || !typefill_x11::useTestDisplay()) {
     throw DesktopError("no X server or audio server: run inside tools/with_test_session.sh");
   }
@@ -112,7 +114,7 @@ DictationDesktop::~DictationDesktop() {
   }
 }
 
-void DictationDesktop::startLorvo() {
+void DictationDesktop::startLorvo(const QProcessEnvironment &extra) {
   const QString runtime = home_.filePath("runtime");
   QDir().mkpath(runtime);
   QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -126,6 +128,7 @@ void DictationDesktop::startLorvo() {
   environment.insert("XDG_STATE_HOME", home_.filePath("state"));
   environment.insert("XDG_CACHE_HOME", home_.filePath("cache"));
   environment.insert("LORVO_BACKEND_URL", QString::fromStdString(backend_.baseUrl()));
+  environment.insert(extra);
   lorvo_.setProcessEnvironment(environment);
   lorvo_.setProcessChannelMode(QProcess::ForwardedChannels);
   lorvo_.start(qEnvironmentVariable("LORVO_EXECUTABLE"), {});
@@ -147,18 +150,24 @@ QString DictationDesktop::recordingsFolder() const {
   return home_.filePath("data") + "/Lorvo/recording_file_store/recordings";
 }
 
-void DictationDesktop::pressUntilRecording() {
-  const auto recordingFiles = [&] {
-    return QDir(recordingsFolder()).entryList(QDir::Files).size();
+QString DictationDesktop::pressUntilRecording() {
+  const auto recordingFiles = [&] { return QDir(recordingsFolder()).entryList(QDir::Files); };
+  const QStringList before = recordingFiles();
+  const auto newFile = [&]() -> QString {
+    for (const QString &name : recordingFiles()) {
+      if (!before.contains(name)) {
+        return QDir(recordingsFolder()).filePath(name);
+      }
+    }
+    return {};
   };
-  const auto before = recordingFiles();
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (std::chrono::steady_clock::now() < deadline) {
     target_->focus();
     sendKey(display_, kRightCommandX11Keycode, true);
     // A heard press creates the recording's file at once.
-    if (testing_support::waitUntil([&] { return recordingFiles() > before; }, 5s)) {
-      return;
+    if (testing_support::waitUntil([&] { return !newFile().isEmpty(); }, 5s)) {
+      return newFile();
     }
     sendKey(display_, kRightCommandX11Keycode, false);
     runEventLoopFor(500ms);
@@ -167,8 +176,7 @@ void DictationDesktop::pressUntilRecording() {
 }
 
 Dictation DictationDesktop::dictate(const QString &speechWav, std::chrono::milliseconds speaking) {
-  const std::size_t uploadsBefore =
-      backend_.requestsTo(dev_backend::paths::kTranscribe).size();
+  const std::size_t uploadsBefore = backend_.requestsTo(dev_backend::paths::kTranscribe).size();
   pressUntilRecording();
   QProcess player;
   player.start("paplay", {"--device=lorvo_test_sink", speechWav});
@@ -198,6 +206,23 @@ Dictation DictationDesktop::dictate(const QString &speechWav, std::chrono::milli
         *dictation.upload.answered - dictation.upload.received);
   }
   return dictation;
+}
+
+QString DictationDesktop::holdHotkey(std::chrono::milliseconds held) {
+  const QString file = pressUntilRecording();
+  runEventLoopFor(held);
+  const auto before = timeline_->lastRelease(kRightCommandX11Keycode);
+  sendKey(display_, kRightCommandX11Keycode, false);
+  // Until the display has sent the release to its clients, Lorvo among them.
+  if (!testing_support::waitUntil(
+          [&] { return timeline_->lastRelease(kRightCommandX11Keycode) != before; }, 10s)) {
+    throw DesktopError("the display saw no release of the hotkey");
+  }
+  return file;
+}
+
+std::size_t DictationDesktop::uploads() const {
+  return backend_.requestsTo(dev_backend::paths::kTranscribe).size();
 }
 
 int DictationDesktop::stopLorvo() {

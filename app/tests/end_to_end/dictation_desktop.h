@@ -59,11 +59,17 @@ public:
   DictationDesktop(const DictationDesktop &) = delete;
   DictationDesktop &operator=(const DictationDesktop &) = delete;
 
-  // Starts Lorvo and waits until it has loaded the signed-in user.
-  void startLorvo();
+  // Starts Lorvo, with `environment` added to the user's, and waits until it has loaded the
+  // signed-in user.
+  void startLorvo(const QProcessEnvironment &environment = QProcessEnvironment());
   // Holds the hotkey for `speaking` once a recording has started, while `speechWav` plays, then
   // releases it and waits for the transcript in the field.
   Dictation dictate(const QString &speechWav, std::chrono::milliseconds speaking);
+  // Presses the hotkey until a recording is asked for, holds it for `held` and releases it, until
+  // the display has delivered the release; answers the path of the recording's file.
+  QString holdHotkey(std::chrono::milliseconds held);
+  // How many transcription requests the backend has received.
+  std::size_t uploads() const;
   // Closes Lorvo's window as the window manager's close button does; answers its exit code.
   int stopLorvo();
 
@@ -76,8 +82,8 @@ public:
 private:
   QString recordingsFolder() const;
   // Presses the hotkey until a recording starts: a new program may not listen to the keyboard
-  // yet, and a press nobody hears starts nothing.
-  void pressUntilRecording();
+  // yet, and a press nobody hears starts nothing. Answers the recording's file.
+  QString pressUntilRecording();
 
   std::string display_;
   dev_backend::DevBackend backend_;

@@ -2,12 +2,17 @@
 // X server, D-Bus, keyring and audio server against the development backend, and a second
 // program holds the focused text field. The transcript must arrive in that field, the user's
 // earlier clipboard must be back, the upload must be an MPEG-4 audio file, and the history must
-// hold the recording with its length.
+// hold the recording with its length. A microphone that is slow to start must still stop at the
+// release that came while it started.
 #include "dictation_desktop.h"
+#include "slow_microphone.h"
 
+#include "testing/event_loop.h"
 #include "testing/test_session.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <cstdio>
 
@@ -55,6 +60,44 @@ TEST(EndToEnd, AHeldHotkeyDictatesIntoAnotherProgramsFieldAndKeepsTheClipboard) 
     // on after the release, not the speed of the machine.
     EXPECT_GE(rows[0].durationMs, 1000);
     EXPECT_LE(rows[0].durationMs, 3500);
+  } catch (const DesktopError &error) {
+    FAIL() << error.what();
+  }
+}
+
+// A microphone that takes long to deliver its first audio: the user presses the hotkey, holds it
+// for less time than the microphone takes, and lets go. The microphone must stop as soon as it
+// has started, instead of recording on until the next press. (Should Lorvo handle the release
+// only after the first audio, the stop is an ordinary one and the test cannot tell the fault.)
+TEST(EndToEnd, AReleaseWhileTheMicrophoneStartsStopsItOnceItHasStarted) {
+  if (!DictationDesktop::available()) {
+    if (testing_support::underCi()) {
+      FAIL() << "no X server or audio server: run the tests inside tools/with_test_session.sh";
+    }
+    GTEST_SKIP() << "no X server or audio server in this session";
+  }
+  try {
+    SlowMicrophone microphone;
+    ASSERT_TRUE(microphone.ready()) << "the audio server took no pipe source";
+    DictationDesktop desktop;
+    QProcessEnvironment environment;
+    environment.insert("PULSE_SOURCE", QString::fromStdString(microphone.name()));
+    desktop.startLorvo(environment);
+
+    // Held past the tap time, and released while the microphone has delivered nothing yet.
+    const QString file = desktop.holdHotkey(400ms);
+    ASSERT_TRUE(microphone.feed(200ms));
+    // A finished MPEG-4 file ends with its index; a recording that goes on has none yet.
+    const auto finished = [&] {
+      QFile recording(file);
+      return recording.open(QIODevice::ReadOnly) && recording.readAll().contains("moov");
+    };
+    EXPECT_TRUE(testing_support::waitUntil(finished, 30s))
+        << "the microphone records on after the release";
+    EXPECT_EQ(desktop.uploads(), 0u) << "nothing was recorded before the release";
+
+    EXPECT_EQ(desktop.stopLorvo(), 0);
+    EXPECT_TRUE(desktop.recordings().empty());
   } catch (const DesktopError &error) {
     FAIL() << error.what();
   }

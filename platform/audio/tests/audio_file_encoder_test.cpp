@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/statvfs.h>
+
 #include <cmath>
 #include <numbers>
 
@@ -101,6 +103,51 @@ TEST(AudioFileEncoder, FileSystemFailuresAreClearErrors) {
     message = error.what();
   }
   EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+}
+
+TEST(AudioFileEncoder, AFullDiskEndsTheFileWhereItStillPlays) {
+  constexpr std::size_t kDisk = 64 * 1024;
+  audio_test::SmallFileSystem disk(kDisk);
+  if (!disk.mounted()) {
+    if (testing_support::underCi()) {
+      FAIL() << "CI=true but no small file system: " << disk.error();
+    }
+    GTEST_SKIP() << disk.error();
+  }
+  const std::string path = disk.path("take.m4a");
+  AudioFileEncoder encoder(path, AudioEncoder::aacLc, 16000, 1, 128000);
+  // Noise, which the encoder cannot compress below its bit rate, in capture fragments.
+  std::vector<std::int16_t> noise(320);
+  std::uint32_t seed = 1;
+  std::string message = "no error";
+  std::int64_t fed = 0;
+  while (fed < 16000 * 60) {
+    for (auto &sample : noise) {
+      seed = seed * 1664525u + 1013904223u;
+      sample = std::int16_t(seed >> 16);
+    }
+    try {
+      encoder.write(noise);
+    } catch (const AudioError &error) {
+      message = error.what();
+      break;
+    }
+    fed += std::int64_t(noise.size());
+  }
+  EXPECT_EQ(message, "Writing the recording failed: No space left on device");
+  EXPECT_THROW(encoder.write(noise), AudioError) << "nothing more goes in";
+  encoder.finish(); // the reserve takes the index
+  const MediaInfo info = probeMedia(readAll(path));
+  ASSERT_TRUE(info.duration);
+  const auto fedTime = std::chrono::microseconds(fed * 1000000 / 16000);
+  EXPECT_GE(*info.duration, 2s) << "most of the disk holds audio";
+  EXPECT_LE(*info.duration, fedTime);
+  EXPECT_GE(*info.duration, fedTime - 500ms) << "the file ends where the disk did";
+  EXPECT_GE(audio_test::decodeToPcm(path).size(), std::size_t(16000 * 2));
+  // The space reserved past the end of the file is free again.
+  struct statvfs space {};
+  ASSERT_EQ(::statvfs(disk.path("").c_str(), &space), 0);
+  EXPECT_GE(std::uint64_t(space.f_bavail) * space.f_frsize, 8u * 1024);
 }
 
 TEST(AudioFileEncoder, RefusesFormatsItCannotRecord) {

@@ -5,10 +5,21 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "../src/linux/pulse_connection.h"
+
+#include "testing/event_loop.h"
+
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
+
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +111,90 @@ std::string runTool(const std::string &program, const std::vector<std::string> &
     ADD_FAILURE() << program << " failed: " << process.readAllStandardError().toStdString();
   }
   return process.readAllStandardOutput().trimmed().toStdString();
+}
+
+SmallFileSystem::SmallFileSystem(std::size_t bytes) {
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+  if (!folder_.isValid()) {
+    error_ = "no temporary folder";
+  } else if (::mount("tmpfs", folder_.path().toLocal8Bit().constData(), "tmpfs",
+                     MS_NOSUID | MS_NODEV | MS_NOEXEC, options.c_str()) != 0) {
+    error_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+  } else {
+    mounted_ = true;
+  }
+}
+
+SmallFileSystem::~SmallFileSystem() {
+  if (mounted_) {
+    ::umount2(folder_.path().toLocal8Bit().constData(), MNT_DETACH);
+  }
+}
+
+std::string SmallFileSystem::path(const std::string &name) const {
+  return folder_.filePath(QString::fromStdString(name)).toStdString();
+}
+
+PrivateAudioServer::PrivateAudioServer() {
+  using namespace std::chrono_literals;
+  QDir(folder_.path()).mkpath("home");
+  QFile script(folder_.filePath("default.pa"));
+  if (!script.open(QIODevice::WriteOnly)) {
+    error_ = "cannot write the server's configuration";
+    return;
+  }
+  script.write(QStringLiteral("load-module module-native-protocol-unix auth-anonymous=1 socket=%1\n"
+                              "load-module module-sine-source source_name=private_sine "
+                              "rate=16000 frequency=440\n"
+                              "set-default-source private_sine\n")
+                   .arg(folder_.filePath("native"))
+                   .toUtf8());
+  script.close();
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("HOME", folder_.filePath("home"));
+  environment.insert("XDG_RUNTIME_DIR", folder_.path());
+  environment.insert("XDG_CONFIG_HOME", folder_.filePath("home"));
+  environment.remove("PULSE_SERVER");
+  // Off the session bus, where the session's own server holds PulseAudio's name.
+  environment.remove("DBUS_SESSION_BUS_ADDRESS");
+  process_.setProcessEnvironment(environment);
+  process_.setProcessChannelMode(QProcess::MergedChannels);
+  process_.start("pulseaudio",
+                 {"--daemonize=no", "--exit-idle-time=-1", "-n", "-F",
+                  folder_.filePath("default.pa"), "--use-pid-file=no", "--log-target=stderr"});
+  if (!process_.waitForStarted(10000)) {
+    error_ = "pulseaudio does not start: " + process_.errorString().toStdString();
+    return;
+  }
+  const auto answers = [&] {
+    if (!running() || !QFile::exists(folder_.filePath("native"))) {
+      return false;
+    }
+    try {
+      audio_detail::PulseConnection probe(address());
+      return true;
+    } catch (const AudioError &) {
+      return false;
+    }
+  };
+  if (!testing_support::waitUntil([&] { return answers() || !running(); }, 20s) || !running()) {
+    error_ = "the private audio server does not answer: " + process_.readAll().toStdString();
+  }
+}
+
+PrivateAudioServer::~PrivateAudioServer() {
+  kill();
+}
+
+std::string PrivateAudioServer::address() const {
+  return "unix:" + folder_.filePath("native").toStdString();
+}
+
+void PrivateAudioServer::kill() {
+  if (process_.state() != QProcess::NotRunning) {
+    process_.kill();
+    process_.waitForFinished(10000);
+  }
 }
 
 } // namespace platform::audio_test

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 
 namespace platform {
 namespace {
@@ -41,6 +42,34 @@ protected:
   std::string path(const char *name = "take.m4a") const {
     return folder.filePath(name).toStdString();
   }
+  // Records from `config` until levels flow, lets `takeAway` remove the input, and checks that
+  // the recording ended by itself at once, with a playable file of what was captured that the
+  // stop then gives.
+  void expectEndsByItself(AudioRecorderPlatform &on, const RecordConfig &config,
+                          const std::function<void()> &takeAway) {
+    auto recorder = on.createRecorder();
+    std::vector<RecordingInterruption> interruptions;
+    auto listening = recorder->interruptions().listen(
+        [&](const RecordingInterruption &i) { interruptions.push_back(i); });
+    auto levels = recorder->onAmplitudeChanged(75ms);
+    int readings = 0;
+    auto subscription = levels->listen([&](const Amplitude &) { ++readings; });
+    runTask(recorder->start(path(), config));
+    EXPECT_TRUE(waitUntil([&] { return readings >= 6; }, 10s));
+    takeAway();
+    ASSERT_TRUE(waitUntil([&] { return !interruptions.empty(); }, 10s));
+    EXPECT_EQ(interruptions, (std::vector<RecordingInterruption>{
+                                 {RecordingInterruption::Reason::inputLost,
+                                  "The input device went away during the recording"}}));
+    const auto info = audio_detail::probeMedia(readAll(path()));
+    ASSERT_TRUE(info.duration) << "finished when it happened";
+    EXPECT_GE(*info.duration, 400ms);
+    EXPECT_GT(audio_test::peakDbfs(audio_test::decodeToPcm(path())), -20.0) << "the sine is there";
+    EXPECT_TRUE(recorder->isRecording()) << "until the stop";
+    EXPECT_EQ(runTask(recorder->stop()), path()) << "the stop gives the file, it does not fail";
+    EXPECT_EQ(audio_detail::probeMedia(readAll(path())).duration, info.duration);
+  }
+
   QTemporaryDir folder;
   std::shared_ptr<AudioRecorderPlatform> platform = makeLinuxAudioRecorderPlatform();
 };
@@ -117,6 +146,7 @@ TEST_F(LinuxRecorderTest, StartFailuresAreClearAndLeaveTheRecorderUsable) {
   unknown.device = AudioInputDevice{"lorvo_no_such_source", "Abgestecktes Mikrofon"};
   EXPECT_EQ(startError(*recorder, path(), unknown),
             "The input device \"Abgestecktes Mikrofon\" is not available");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(path()))) << "a failed start leaves no file";
   const std::string inMissingFolder = path("missing/take.m4a");
   EXPECT_EQ(startError(*recorder, inMissingFolder, RecordConfig{}),
             "Cannot write the recording file " + inMissingFolder + ": No such file or directory");
@@ -127,6 +157,7 @@ TEST_F(LinuxRecorderTest, StartFailuresAreClearAndLeaveTheRecorderUsable) {
   auto lonely = unreachable->createRecorder();
   const auto message = startError(*lonely, path("b.m4a"), RecordConfig{});
   EXPECT_EQ(message.rfind("Cannot connect to the audio server: ", 0), 0u) << message;
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(path("b.m4a"))));
   EXPECT_THROW(runTask(unreachable->listInputDevices()), AudioError);
 
   // Still usable after the failures.
@@ -136,7 +167,7 @@ TEST_F(LinuxRecorderTest, StartFailuresAreClearAndLeaveTheRecorderUsable) {
   EXPECT_EQ(runTask(recorder->stop()), path("c.m4a"));
 }
 
-TEST_F(LinuxRecorderTest, ADeviceThatGoesAwayFailsTheStopAndKeepsTheFile) {
+TEST_F(LinuxRecorderTest, ADeviceThatGoesAwayEndsTheRecordingWithWhatWasCaptured) {
   REQUIRE_AUDIO_SERVER();
   const std::string source =
       "lorvo_unplugged_" + std::to_string(QCoreApplication::applicationPid());
@@ -146,31 +177,55 @@ TEST_F(LinuxRecorderTest, ADeviceThatGoesAwayFailsTheStopAndKeepsTheFile) {
   std::vector<std::vector<AudioInputDevice>> changes;
   auto watching = platform->inputDeviceChanges().listen(
       [&](const std::vector<AudioInputDevice> &list) { changes.push_back(list); });
-
-  auto recorder = platform->createRecorder();
-  auto levels = recorder->onAmplitudeChanged(75ms);
-  int readings = 0;
-  auto subscription = levels->listen([&](const Amplitude &) { ++readings; });
   RecordConfig config;
   config.device = AudioInputDevice{source, "Sinus"};
-  runTask(recorder->start(path(), config));
-  EXPECT_TRUE(waitUntil([&] { return readings >= 4; }, 10s));
-  audio_test::runTool("pactl", {"unload-module", module});
-  const auto without = [&] {
-    return !changes.empty() &&
-           std::ranges::none_of(changes.back(), [&](const auto &d) { return d.id == source; });
-  };
-  EXPECT_TRUE(waitUntil(without, 10s)) << "the device list follows the removal";
-  std::string message = "no error";
-  try {
-    runTask(recorder->stop());
-  } catch (const AudioError &error) {
-    message = error.what();
+  expectEndsByItself(*platform, config, [&] {
+    audio_test::runTool("pactl", {"unload-module", module});
+    const auto without = [&] {
+      return !changes.empty() &&
+             std::ranges::none_of(changes.back(), [&](const auto &d) { return d.id == source; });
+    };
+    EXPECT_TRUE(waitUntil(without, 10s)) << "the device list follows the removal";
+  });
+}
+
+TEST_F(LinuxRecorderTest, AnAudioServerThatGoesAwayEndsTheRecordingWithWhatWasCaptured) {
+  REQUIRE_AUDIO_SERVER();
+  audio_test::PrivateAudioServer server;
+  ASSERT_TRUE(server.running()) << server.error();
+  auto ownPlatform = makeLinuxAudioRecorderPlatform(server.address());
+  expectEndsByItself(*ownPlatform, RecordConfig{}, [&] { server.kill(); });
+}
+
+TEST_F(LinuxRecorderTest, AFullDiskEndsTheRecordingAndWhatWasWrittenPlays) {
+  REQUIRE_AUDIO_SERVER();
+  constexpr std::size_t kDisk = 64 * 1024;
+  audio_test::SmallFileSystem disk(kDisk);
+  if (!disk.mounted()) {
+    if (testing_support::underCi()) {
+      FAIL() << "CI=true but no small file system: " << disk.error();
+    }
+    GTEST_SKIP() << disk.error();
   }
-  EXPECT_EQ(message, "The input device went away during the recording");
-  const auto info = audio_detail::probeMedia(readAll(path()));
-  ASSERT_TRUE(info.duration) << "what was recorded stays readable";
-  EXPECT_GE(*info.duration, 250ms);
+  const std::string file = disk.path("take.m4a");
+  auto recorder = platform->createRecorder();
+  std::vector<RecordingInterruption> interruptions;
+  auto listening = recorder->interruptions().listen(
+      [&](const RecordingInterruption &i) { interruptions.push_back(i); });
+  RecordConfig config;
+  config.device = AudioInputDevice{"lorvo_test_sine", "Sinus"};
+  runTask(recorder->start(file, config));
+  // 96 kbit/s fill the disk within a few seconds.
+  ASSERT_TRUE(waitUntil([&] { return !interruptions.empty(); }, 60s));
+  EXPECT_EQ(interruptions[0].reason, RecordingInterruption::Reason::writeFailed);
+  EXPECT_EQ(interruptions[0].message, "Writing the recording failed: No space left on device");
+  // Told when it happened, with the file already finished.
+  const auto info = audio_detail::probeMedia(readAll(file));
+  ASSERT_TRUE(info.duration) << "what was written plays";
+  EXPECT_GE(*info.duration, 1s);
+  EXPECT_GT(audio_test::peakDbfs(audio_test::decodeToPcm(file)), -20.0);
+  EXPECT_EQ(runTask(recorder->stop()), file);
+  EXPECT_EQ(audio_detail::probeMedia(readAll(file)).duration, info.duration);
 }
 
 } // namespace

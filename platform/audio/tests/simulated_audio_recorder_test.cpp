@@ -119,8 +119,6 @@ TEST_F(SimulatedRecorderTest, ScriptedFailures) {
        "No audio input device is available"},
       {"stop", [&] { platform->failNextStop("Writing the recording failed: disk full"); }, false,
        "Writing the recording failed: disk full"},
-      {"device lost", [&] { platform->loseDevice(); }, false,
-       "The input device went away during the recording"},
   };
   for (const auto &c : cases) {
     auto fresh = platform->createRecorder();
@@ -160,12 +158,65 @@ TEST_F(SimulatedRecorderTest, AChosenDeviceMustBeListed) {
   config.device = usb;
   EXPECT_EQ(errorOf(recorder->start(path(), config)),
             "The input device \"USB-Mikrofon\" is not available");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(path()))) << "a failed start leaves no file";
   platform->setInputDevices({usb});
   runTask(recorder->start(path(), config));
-  clock->advance(400ms);
-  platform->setInputDevices({}); // unplugged
-  EXPECT_THROW(runTask(recorder->stop()), AudioError);
-  EXPECT_EQ(readWav(path()).samples.size(), 6400u);
+  EXPECT_TRUE(recorder->isRecording());
+}
+
+TEST_F(SimulatedRecorderTest, AnInterruptionEndsTheRecordingAtOnceWithWhatWasCaptured) {
+  const AudioInputDevice usb{"usb-mic", "USB-Mikrofon"};
+  struct Case {
+    const char *what;
+    std::optional<AudioInputDevice> device;
+    std::function<void()> interrupt;
+    RecordingInterruption expected;
+  };
+  const Case cases[] = {
+      {"device lost",
+       std::nullopt,
+       [&] { platform->loseDevice(); },
+       {RecordingInterruption::Reason::inputLost,
+        "The input device went away during the recording"}},
+      {"chosen device unplugged",
+       usb,
+       [&] { platform->setInputDevices({}); },
+       {RecordingInterruption::Reason::inputLost,
+        "The input device went away during the recording"}},
+      {"disk full",
+       std::nullopt,
+       [&] { platform->failWriting("Writing the recording failed: No space left on device"); },
+       {RecordingInterruption::Reason::writeFailed,
+        "Writing the recording failed: No space left on device"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    platform->setInputDevices({usb});
+    auto fresh = platform->createRecorder();
+    std::vector<RecordingInterruption> interruptions;
+    auto listening = fresh->interruptions().listen(
+        [&](const RecordingInterruption &i) { interruptions.push_back(i); });
+    auto levels = fresh->onAmplitudeChanged(75ms);
+    int readings = 0;
+    auto levelListen = levels->listen([&](const Amplitude &) { ++readings; });
+    RecordConfig config;
+    config.device = c.device;
+    const std::string file = path(c.what);
+    runTask(fresh->start(file, config));
+    clock->advance(500ms);
+    c.interrupt();
+    drainEvents();
+    EXPECT_EQ(interruptions, std::vector<RecordingInterruption>{c.expected});
+    EXPECT_EQ(readWav(file).samples.size(), 8000u) << "finished when it happened";
+    const int readingsThen = readings;
+    clock->advance(500ms);
+    EXPECT_EQ(readings, readingsThen) << "nothing more is captured";
+    c.interrupt(); // once per recording
+    drainEvents();
+    EXPECT_EQ(interruptions.size(), 1u);
+    EXPECT_EQ(runTask(fresh->stop()), file) << "the stop gives the file";
+    EXPECT_EQ(readWav(file).samples.size(), 8000u);
+  }
 }
 
 TEST_F(SimulatedRecorderTest, AStartWhileStoppingIsRefusedAndAStopWaitsForTheStart) {

@@ -71,6 +71,7 @@ void DictationRecordingController::preWarmAudioInput(
 void DictationRecordingController::cancelLevels() {
   levelSubscription_.cancel();
   levelStream_.reset();
+  interruptionSubscription_.cancel();
 }
 
 void DictationRecordingController::subscribeLevels() {
@@ -107,6 +108,14 @@ QCoro::Task<> DictationRecordingController::startRecording(
     co_return;
   }
   startBlocked_ = true;
+  requestedAt_ = zorpa_utils::Clock::current().steadyNow();
+  // However the start ends, the stops that came while it waited for the recorder go on then.
+  const engine::OneShotResult<void> settled;
+  startSettled_ = settled;
+  struct SettleOnExit {
+    engine::OneShotResult<void> settled;
+    ~SettleOnExit() { settled.complete(); }
+  } settleOnExit{settled};
   std::weak_ptr<DictationRecordingController> weak = weak_from_this();
   std::exception_ptr failure;
   try {
@@ -116,6 +125,13 @@ QCoro::Task<> DictationRecordingController::startRecording(
     cancelLevels();
     current_ = id;
     status.add(DictationRecordingStatus::initial);
+    // Listened to before the start, so that no interruption of this recording goes unheard.
+    interruptionSubscription_ = dictationController_->recorder().interruptions().listen(
+        [weak, id](const platform::RecordingInterruption &interruption) {
+          if (auto self = weak.lock()) {
+            self->onInterrupted(id, interruption);
+          }
+        });
     const std::string path = fileStore_->getRecordingPath({*current_, RecordingFileType::aacLc});
     auto starting = dictationController_->startRecording(path, platform::AudioEncoder::aacLc,
                                                          std::move(inputDevice));
@@ -123,6 +139,7 @@ QCoro::Task<> DictationRecordingController::startRecording(
     if (weak.expired()) {
       co_return;
     }
+    startSettled_.reset();
     status.add(DictationRecordingStatus::recording);
     subscribeLevels();
   } catch (...) {
@@ -131,6 +148,7 @@ QCoro::Task<> DictationRecordingController::startRecording(
   if (!failure || weak.expired()) {
     co_return;
   }
+  startSettled_.reset();
   const std::string text = errorText(failure);
   toasts_->showSimpleToast("Error starting recording", QString::fromStdString(text));
   print("Error starting recording: " + text);
@@ -142,20 +160,37 @@ QCoro::Task<> DictationRecordingController::startRecording(
 }
 
 QCoro::Task<> DictationRecordingController::stopRecording(bool isKeyUpEvent) {
+  const zorpa_utils::Clock::SteadyTime requestedStopAt = zorpa_utils::Clock::current().steadyNow();
+  std::weak_ptr<DictationRecordingController> weak = weak_from_this();
   if (stopBlocked_) {
     print("Cant stop, Stop recording is blocked");
     co_return;
+  }
+  if (!dictationController_->isRecording.value() && startSettled_) {
+    // The recorder is still starting (a slow device): the stop is kept until it has started, or
+    // the microphone would record on while the user believes it stopped.
+    const engine::OneShotResult<void> settled = *startSettled_;
+    auto waiting = settled.wait();
+    co_await std::move(waiting);
+    if (weak.expired()) {
+      co_return;
+    }
+    if (stopBlocked_) {
+      print("Cant stop, Stop recording is blocked");
+      co_return;
+    }
   }
   if (!dictationController_->isRecording.value()) {
     print("No recording in progress, cannot stop recording");
     co_return;
   }
-  const std::int64_t elapsed = dictationController_->stopwatch().elapsedMilliseconds();
-  if (isKeyUpEvent && elapsed < kSingleKeyEventTime.count()) {
+  // A tap is judged on the press itself: from the start's request to the release, however long
+  // the recorder took to start in between.
+  if (isKeyUpEvent && requestedStopAt - requestedAt_ < kSingleKeyEventTime) {
     print("Stopping recording measured as single key event");
     co_return;
   }
-  std::weak_ptr<DictationRecordingController> weak = weak_from_this();
+  const std::int64_t elapsed = dictationController_->stopwatch().elapsedMilliseconds();
   if (elapsed < kMinimumRecordingTime.count()) {
     transcriptionError.add(std::make_shared<RecordingTooShortTranscribeError>());
     status.add(DictationRecordingStatus::error);
@@ -271,6 +306,17 @@ QCoro::Task<> DictationRecordingController::stopRecording(bool isKeyUpEvent) {
   if (!released) {
     clearAfterFailure();
   }
+}
+
+void DictationRecordingController::onInterrupted(
+    const lorvo_db::RecordingId &id, const platform::RecordingInterruption &interruption) {
+  if (current_ != id || !dictationController_->isRecording.value()) {
+    return; // its stop has begun: the recording ends there anyway
+  }
+  toasts_->showSimpleToast(QStringLiteral("Recording ended early"),
+                           QString::fromStdString(interruption.message));
+  // The recorder captures nothing more: the dictation ends now with what it has.
+  zorpa_utils::fireAndForget(stopRecording(false), "ending an interrupted recording");
 }
 
 void DictationRecordingController::autoPasteText(const std::string &text) {

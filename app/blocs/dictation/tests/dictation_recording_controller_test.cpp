@@ -168,19 +168,18 @@ TEST_F(DictationRecordingControllerTest, GuardsDropTriggersWithTheirLine) {
   stop(*controller);
   EXPECT_TRUE(printed("No recording in progress, cannot stop recording"));
 
-  // While the recorder is still starting: a second start is blocked, a stop finds nothing.
+  // While the recorder is still starting a second start is blocked (a stop is kept: see
+  // AStopDuringASlowStartTakesEffectOnceTheRecorderHasStarted).
   recorders->holdStarts(true);
   auto starting = controller->startRecording(lorvo_db::RecordingId::generate(), std::nullopt);
   drainEvents();
   markLines();
   runTask(controller->startRecording(lorvo_db::RecordingId::generate(), std::nullopt));
   EXPECT_TRUE(printed("Start recording is blocked"));
-  stop(*controller);
-  EXPECT_TRUE(printed("No recording in progress, cannot stop recording"));
   recorders->releaseStarts();
   recorders->holdStarts(false);
   runTask(std::move(starting));
-  EXPECT_EQ(controller->status.value(), Status::recording) << "it runs until the next stop";
+  EXPECT_EQ(controller->status.value(), Status::recording);
   EXPECT_EQ(recorders->starts().size(), 1u);
 
   // While a stop waits for the recorder: another stop and a start are refused.
@@ -286,8 +285,6 @@ TEST_F(DictationRecordingControllerTest, FailuresDuringTheStopShowTheErrorToastA
       {"recorder stop",
        [&] { recorders->failNextStop("Writing the recording failed: No space left on device"); },
        "Writing the recording failed: No space left on device", true},
-      {"device gone", [&] { recorders->loseDevice(); },
-       "The input device went away during the recording", true},
       {"no file", [&] { recorders->stopNextWithoutFile(); }, "Recording stopped but path is null",
        false},
       {"upload refused",
@@ -335,6 +332,167 @@ TEST_F(DictationRecordingControllerTest, FailuresDuringTheStopShowTheErrorToastA
     EXPECT_EQ(controller->status.value(), Status::recording);
     runTask(controller->dictationController().recorder().stop());
     controller->dictationController().clear();
+  }
+}
+
+TEST_F(DictationRecordingControllerTest,
+       AStopDuringASlowStartTakesEffectOnceTheRecorderHasStarted) {
+  struct Case {
+    const char *what;
+    bool keyUp;
+    // From the start's request to the stop, and to the recorder having started.
+    std::chrono::milliseconds pressed;
+    std::chrono::milliseconds startTakes;
+    enum { tooShort, keepsRecording, transcribed, startFails } outcome;
+  };
+  const Case cases[] = {
+      {"key-up 500 ms into a 600 ms start", true, 500ms, 600ms, Case::tooShort},
+      {"button 100 ms into a 600 ms start", false, 100ms, 600ms, Case::tooShort},
+      {"tap of 100 ms during a 600 ms start", true, 100ms, 600ms, Case::keepsRecording},
+      // A tap is judged on the press, not on the time since the recorder started.
+      {"key-up 160 ms after the press, 60 ms after a slow start", true, 160ms, 100ms,
+       Case::tooShort},
+      {"key-up 1 s after the press, 400 ms after a slow start", true, 1000ms, 600ms,
+       Case::transcribed},
+      {"key-up during a start that fails", true, 500ms, 600ms, Case::startFails},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto *toast : toastRoot->toasts()) {
+      toast->dismiss();
+    }
+    drainEvents();
+    auto controller = makeController();
+    const int stopsBefore = recorders->stopCount();
+    const std::size_t uploadsBefore = backend.requestsTo(dev_backend::paths::kTranscribe).size();
+    if (c.outcome == Case::startFails) {
+      recorders->failNextStart("The input device delivers no audio");
+    }
+    recorders->holdStarts(true);
+    auto starting = controller->startRecording(lorvo_db::RecordingId::generate(), std::nullopt);
+    drainEvents();
+    EXPECT_TRUE(controller->startPending());
+    markLines();
+    if (c.pressed < c.startTakes) {
+      clock->advance(c.pressed);
+      auto stopping = controller->stopRecording(c.keyUp);
+      drainEvents();
+      EXPECT_TRUE(linesSinceMark().empty()) << "the stop waits without a word";
+      EXPECT_EQ(recorders->stopCount(), stopsBefore);
+      clock->advance(c.startTakes - c.pressed);
+      EXPECT_EQ(recorders->releaseStarts(), 1);
+      recorders->holdStarts(false);
+      runTask(std::move(starting));
+      runTask(std::move(stopping));
+    } else {
+      clock->advance(c.startTakes);
+      EXPECT_EQ(recorders->releaseStarts(), 1);
+      recorders->holdStarts(false);
+      runTask(std::move(starting));
+      clock->advance(c.pressed - c.startTakes);
+      stop(*controller, c.keyUp);
+    }
+    drainEvents();
+    EXPECT_FALSE(controller->startPending());
+    const std::size_t uploads =
+        backend.requestsTo(dev_backend::paths::kTranscribe).size() - uploadsBefore;
+    switch (c.outcome) {
+    case Case::tooShort:
+      EXPECT_EQ(controller->status.value(), Status::error);
+      EXPECT_TRUE(std::dynamic_pointer_cast<const RecordingTooShortTranscribeError>(
+          controller->transcriptionError.value()));
+      EXPECT_EQ(recorders->stopCount(), stopsBefore + 1) << "the microphone was stopped";
+      EXPECT_FALSE(recorders->lastRecorder()->isRecording());
+      EXPECT_FALSE(controller->dictationController().isRecording.value());
+      EXPECT_FALSE(controller->startBlocked());
+      EXPECT_EQ(uploads, 0u);
+      break;
+    case Case::keepsRecording:
+      EXPECT_TRUE(printed("Stopping recording measured as single key event"));
+      EXPECT_EQ(controller->status.value(), Status::recording);
+      EXPECT_TRUE(recorders->lastRecorder()->isRecording());
+      // The tap toggled: the next stop ends the recording.
+      clock->advance(1s);
+      stop(*controller, true);
+      EXPECT_EQ(controller->status.value(), Status::finished);
+      EXPECT_EQ(backend.requestsTo(dev_backend::paths::kTranscribe).size(), uploadsBefore + 1);
+      break;
+    case Case::transcribed:
+      EXPECT_EQ(controller->status.value(), Status::finished);
+      EXPECT_EQ(uploads, 1u);
+      break;
+    case Case::startFails:
+      EXPECT_TRUE(printed("No recording in progress, cannot stop recording"));
+      EXPECT_EQ(toastTitles(), (std::vector<QString>{"Error starting recording"}));
+      EXPECT_EQ(recorders->stopCount(), stopsBefore);
+      EXPECT_FALSE(controller->startBlocked());
+      break;
+    }
+  }
+}
+
+TEST_F(DictationRecordingControllerTest, ARecordingThatEndsByItselfIsToldAndTranscribed) {
+  struct Case {
+    const char *what;
+    std::chrono::milliseconds recorded;
+    std::function<void()> interrupt;
+    std::string message;
+    bool transcribed;
+  };
+  const Case cases[] = {
+      {"input device gone", 1s, [&] { recorders->loseDevice(); },
+       "The input device went away during the recording", true},
+      {"disk full", 1s,
+       [&] { recorders->failWriting("Writing the recording failed: No space left on device"); },
+       "Writing the recording failed: No space left on device", true},
+      {"input device gone after 100 ms", 100ms, [&] { recorders->loseDevice(); },
+       "The input device went away during the recording", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto *toast : toastRoot->toasts()) {
+      toast->dismiss();
+    }
+    drainEvents();
+    typefill->pasted.clear();
+    backend.clearLog();
+    const std::size_t rowsBefore = storedRecordings().size();
+    auto controller = makeController();
+    start(*controller);
+    clock->advance(c.recorded);
+    c.interrupt();
+    drainEvents();
+    ASSERT_EQ(toastRoot->toasts().size(), 1u) << "told when it happens";
+    const auto *toast = toastRoot->toasts()[0];
+    EXPECT_EQ(toast->title(), "Recording ended early");
+    EXPECT_EQ(toast->subtitle(), QString::fromStdString(c.message));
+    EXPECT_EQ(toast->autoCloseDuration(), std::nullopt) << "stays until dismissed";
+    // The dictation stops by itself, long before the user lets go of the key.
+    clock->advance(DictationRecordingController::kStopPause);
+    ASSERT_TRUE(testing_support::waitUntil([&] {
+      return controller->status.value() == (c.transcribed ? Status::finished : Status::error) &&
+             !controller->startBlocked();
+    }));
+    EXPECT_FALSE(controller->dictationController().isRecording.value());
+    const auto uploads = backend.requestsTo(dev_backend::paths::kTranscribe);
+    if (c.transcribed) {
+      ASSERT_EQ(uploads.size(), 1u);
+      const std::int64_t samples = c.recorded.count() * 16; // 16 kHz
+      EXPECT_EQ(uploads[0].parts.back().data.size(), 44 + 2 * samples)
+          << "what was captured until the interruption, nothing after it";
+      EXPECT_EQ(typefill->pasted, (std::vector<std::string>{"Guten Morgen"}));
+      EXPECT_EQ(storedRecordings().size(), rowsBefore + 1);
+    } else {
+      EXPECT_TRUE(uploads.empty()) << "too short to transcribe";
+      EXPECT_EQ(storedRecordings().size(), rowsBefore);
+    }
+    // The key release that follows finds nothing to stop and changes nothing.
+    markLines();
+    const Status before = controller->status.value();
+    stop(*controller, true);
+    EXPECT_TRUE(printed("No recording in progress, cannot stop recording"));
+    EXPECT_EQ(controller->status.value(), before);
+    EXPECT_EQ(toastRoot->toasts().size(), 1u);
   }
 }
 

@@ -22,8 +22,9 @@ private:
   std::weak_ptr<DictationBloc> dictation_;
 };
 
-// The HID component's view of the dictation component: "is recording" of its recorder, start
-// and stop. Weak like HotkeyDictationAdapter; without the component nothing records.
+// The HID component's view of the dictation component: "is recording" of its recorder (or a
+// start that waits for it), start and stop. Weak like HotkeyDictationAdapter; without the
+// component nothing records.
 class HidDictationAdapter : public blocs::hid::DictationControl {
 public:
   explicit HidDictationAdapter(std::weak_ptr<DictationBloc> dictation)

@@ -47,7 +47,43 @@ void quietLibraries() {
   std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
+constexpr int kIoBufferSize = 32 * 1024;
+
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+using WrittenBytes = const std::uint8_t *;
+#else
+using WrittenBytes = std::uint8_t *;
+#endif
+
+// libavformat writes and seeks through these, on the encoder's RecordingFile.
+int writeToFile(void *opaque, WrittenBytes data, int size) {
+  if (!static_cast<RecordingFile *>(opaque)->write(data, std::size_t(size))) {
+    return AVERROR(errno);
+  }
+  return size;
+}
+
+std::int64_t seekInFile(void *opaque, std::int64_t offset, int whence) {
+  auto *file = static_cast<RecordingFile *>(opaque);
+  if (whence & AVSEEK_SIZE) {
+    const std::int64_t size = file->size();
+    return size < 0 ? AVERROR(errno) : size;
+  }
+  const std::int64_t at = file->seek(offset, whence & ~AVSEEK_FORCE);
+  return at < 0 ? AVERROR(errno) : at;
+}
+
+std::string spaceFailure(int error) {
+  return "Writing the recording failed: " + std::string(std::strerror(error));
+}
+
 } // namespace
+
+std::int64_t AudioFileEncoder::trailerReserve(std::int64_t packets) {
+  // The MP4 index takes at most a few bytes per packet (size, chunk offset, chunk map) and a few
+  // kilobytes of boxes; WAVE and FLAC only rewrite their headers.
+  return 16 * 1024 + 32 * packets;
+}
 
 int AudioFileEncoder::maxAacBitRate(int sampleRate, int channels) {
   return int(std::int64_t(6144) * channels * sampleRate / 1024);
@@ -55,8 +91,14 @@ int AudioFileEncoder::maxAacBitRate(int sampleRate, int channels) {
 
 AudioFileEncoder::AudioFileEncoder(const std::string &path, AudioEncoder encoder, int sampleRate,
                                    int channels, int bitRate)
-    : path_(path), channels_(channels) {
+    : AudioFileEncoder(std::make_unique<RecordingFile>(path), encoder, sampleRate, channels,
+                       bitRate) {}
+
+AudioFileEncoder::AudioFileEncoder(std::unique_ptr<RecordingFile> file, AudioEncoder encoder,
+                                   int sampleRate, int channels, int bitRate)
+    : path_(file->path()), file_(std::move(file)), channels_(channels) {
   quietLibraries();
+  const std::string &path = path_;
   if (sampleRate < 8000 || sampleRate > 192000 || channels < 1 || channels > 2) {
     throw AudioError("Unsupported recording format: " + std::to_string(sampleRate) + " Hz, " +
                      std::to_string(channels) + " channels");
@@ -101,11 +143,21 @@ AudioFileEncoder::AudioFileEncoder(const std::string &path, AudioEncoder encoder
   if ((code = avcodec_parameters_from_context(stream_->codecpar, codec_)) < 0) {
     fail("prepare the stream", code);
   }
-  if ((code = avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
-    throw AudioError("Cannot write the recording file " + path + ": " + avErrorText(code));
+  auto *buffer = static_cast<unsigned char *>(av_malloc(kIoBufferSize));
+  io_ = buffer ? avio_alloc_context(buffer, kIoBufferSize, 1, file_.get(), nullptr, &writeToFile,
+                                    &seekInFile)
+               : nullptr;
+  if (!io_) {
+    av_free(buffer);
+    throw AudioError("Cannot prepare the recording file");
   }
+  format_->pb = io_;
+  format_->flags |= AVFMT_FLAG_CUSTOM_IO;
   if ((code = avformat_write_header(format_, nullptr)) < 0) {
     fail("write the file header", code);
+  }
+  if (const int refused = file_->reserve(avio_tell(io_) + trailerReserve(0))) {
+    throw AudioError("Cannot write the recording file " + path + ": " + std::strerror(refused));
   }
   frame_ = av_frame_alloc();
   packet_ = av_packet_alloc();
@@ -117,10 +169,11 @@ AudioFileEncoder::~AudioFileEncoder() {
   av_frame_free(&frame_);
   avcodec_free_context(&codec_);
   if (format_) {
-    if (format_->pb) {
-      avio_closep(&format_->pb);
-    }
-    avformat_free_context(format_);
+    avformat_free_context(format_); // leaves the custom I/O context alone
+  }
+  if (io_) {
+    av_freep(&io_->buffer);
+    avio_context_free(&io_);
   }
 }
 
@@ -138,6 +191,9 @@ void AudioFileEncoder::checkIo(const char *step) {
 void AudioFileEncoder::write(std::span<const std::int16_t> samples) {
   if (finished_) {
     return;
+  }
+  if (spaceError_ != 0) {
+    throw AudioError(spaceFailure(spaceError_));
   }
   samplesIn_ += std::int64_t(samples.size()) / channels_;
   pending_.insert(pending_.end(), samples.begin(), samples.end());
@@ -190,8 +246,20 @@ void AudioFileEncoder::drain(bool flushing) {
     }
     av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
     packet_->stream_index = stream_->index;
+    if (spaceError_ == 0) {
+      spaceError_ = file_->reserve(avio_tell(io_) + packet_->size + trailerReserve(packets_ + 1));
+    }
+    if (spaceError_ != 0) {
+      // The disk has no room for this packet and the index after it: the file ends before it.
+      av_packet_unref(packet_);
+      if (flushing || finishing_) {
+        continue;
+      }
+      throw AudioError(spaceFailure(spaceError_));
+    }
     code = av_write_frame(format_, packet_);
     av_packet_unref(packet_);
+    ++packets_;
     if (code < 0) {
       throw AudioError("Writing the recording failed: " + avErrorText(code));
     }
@@ -204,24 +272,25 @@ void AudioFileEncoder::finish() {
     return;
   }
   finished_ = true;
-  if (!pending_.empty()) {
-    encodeFrame(pending_);
-    pending_.clear();
+  finishing_ = true;
+  int code = 0;
+  if (spaceError_ == 0) {
+    if (!pending_.empty()) {
+      encodeFrame(pending_);
+      pending_.clear();
+    }
+    if ((code = avcodec_send_frame(codec_, nullptr)) < 0) {
+      fail("encode", code);
+    }
+    drain(true);
   }
-  int code = avcodec_send_frame(codec_, nullptr);
-  if (code < 0) {
-    fail("encode", code);
-  }
-  drain(true);
   if ((code = av_write_trailer(format_)) < 0) {
     throw AudioError("Writing the recording failed: " + avErrorText(code));
   }
   checkIo("index");
-  avio_flush(format_->pb);
+  avio_flush(io_);
   checkIo("index");
-  if ((code = avio_closep(&format_->pb)) < 0) {
-    throw AudioError("Writing the recording failed: " + avErrorText(code));
-  }
+  file_->close();
 }
 
 } // namespace platform::audio_detail

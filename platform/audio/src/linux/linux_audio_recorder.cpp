@@ -55,8 +55,11 @@ public:
     state_ = State::starting;
     engine::OneShotResult<void> started;
     starting_ = started;
-    auto session =
-        std::make_shared<RecordingSession>(server_, std::move(path), std::move(config), tap_);
+    auto session = std::make_shared<RecordingSession>(
+        server_, std::move(path), std::move(config), tap_,
+        [interruptions = interruptions_](RecordingInterruption interruption) {
+          interruptions->publish(std::move(interruption));
+        });
     std::weak_ptr<LinuxAudioRecorder> weak = weak_from_this();
     std::exception_ptr failure;
     try {
@@ -150,6 +153,8 @@ public:
     return stream;
   }
 
+  engine::Stream<RecordingInterruption> &interruptions() override { return *interruptions_; }
+
   bool isRecording() const override { return state_ == State::recording; }
 
 private:
@@ -160,6 +165,9 @@ private:
   std::optional<engine::OneShotResult<void>> starting_;
   std::shared_ptr<RecordingSession> session_;
   std::shared_ptr<AmplitudeTap> tap_ = std::make_shared<AmplitudeTap>(16000);
+  // Published from the session's worker, which may outlive the recorder.
+  std::shared_ptr<engine::Stream<RecordingInterruption>> interruptions_ =
+      std::make_shared<engine::Stream<RecordingInterruption>>();
 };
 
 // Follows the sources on its own server connection and publishes the list after each change.

@@ -1,8 +1,8 @@
 #include "recording_session.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <unistd.h>
+
+#include <utility>
 
 namespace platform::audio_detail {
 
@@ -41,9 +41,10 @@ void AmplitudeTap::feed(std::span<const std::int16_t> samples) {
 }
 
 RecordingSession::RecordingSession(std::optional<std::string> server, std::string path,
-                                   RecordConfig config, std::shared_ptr<AmplitudeTap> tap)
+                                   RecordConfig config, std::shared_ptr<AmplitudeTap> tap,
+                                   Interrupted onInterrupted)
     : server_(std::move(server)), path_(std::move(path)), config_(std::move(config)),
-      tap_(std::move(tap)) {}
+      tap_(std::move(tap)), onInterrupted_(std::move(onInterrupted)) {}
 
 RecordingSession::~RecordingSession() {
   try {
@@ -55,29 +56,28 @@ RecordingSession::~RecordingSession() {
 
 void RecordingSession::start() {
   // An unwritable folder fails before the device is touched.
-  if (std::FILE *probe = std::fopen(path_.c_str(), "wb")) {
-    std::fclose(probe);
-  } else {
-    throw AudioError("Cannot write the recording file " + path_ + ": " + std::strerror(errno));
-  }
+  file_ = std::make_unique<RecordingFile>(path_);
   // The encoder takes longer to set up than the device to open: the worker sets it up while the
   // device opens, and samples that arrive meanwhile wait in the queue.
   worker_ = std::thread([this] { encodeLoop(); });
-  connection_ = std::make_unique<PulseConnection>(server_);
-  tap_->setSampleRate(config_.sampleRate * config_.numChannels);
-  capture_ = std::make_unique<PulseCapture>(
-      *connection_, PulseCapture::Callbacks{[this](std::span<const std::int16_t> samples) {
-                                              if (stopRequested_.load()) {
-                                                return; // after the stop request
-                                              }
-                                              tap_->feed(samples);
-                                              std::lock_guard lock(mutex_);
-                                              queue_.emplace_back(samples.begin(), samples.end());
-                                              wake_.notify_all();
-                                            },
-                                            [this](const std::string &message) { fail(message); }});
   std::exception_ptr failure;
   try {
+    connection_ = std::make_unique<PulseConnection>(server_);
+    tap_->setSampleRate(config_.sampleRate * config_.numChannels);
+    capture_ = std::make_unique<PulseCapture>(
+        *connection_,
+        PulseCapture::Callbacks{[this](std::span<const std::int16_t> samples) {
+                                  if (!takingAudio()) {
+                                    return; // after the stop request or the interruption
+                                  }
+                                  tap_->feed(samples);
+                                  std::lock_guard lock(mutex_);
+                                  queue_.emplace_back(samples.begin(), samples.end());
+                                  wake_.notify_all();
+                                },
+                                [this](const std::string &message) {
+                                  interrupt(RecordingInterruption::Reason::inputLost, message);
+                                }});
     capture_->open(config_.device, config_.sampleRate, config_.numChannels);
   } catch (...) {
     failure = std::current_exception();
@@ -99,21 +99,32 @@ void RecordingSession::start() {
       wake_.notify_all();
     }
     worker_.join();
+    encoder_.reset();
+    file_.reset();
+    // A recording that never started leaves nothing behind (a header alone plays nowhere).
+    ::unlink(path_.c_str());
     std::rethrow_exception(failure);
   }
 }
 
-void RecordingSession::fail(const std::string &message) {
-  std::lock_guard lock(mutex_);
-  if (!failure_) {
-    failure_ = message;
+void RecordingSession::interrupt(RecordingInterruption::Reason reason, const std::string &message) {
+  if (stopRequested_.load()) {
+    return; // the recording ended at its stop request
   }
+  std::lock_guard lock(mutex_);
+  if (interruption_) {
+    return;
+  }
+  interruption_ = RecordingInterruption{reason, message};
+  interrupted_.store(true);
+  wake_.notify_all();
 }
 
 void RecordingSession::encodeLoop() {
   try {
-    encoder_ = std::make_unique<AudioFileEncoder>(path_, config_.encoder, config_.sampleRate,
-                                                  config_.numChannels, config_.bitRate);
+    encoder_ =
+        std::make_unique<AudioFileEncoder>(std::move(file_), config_.encoder, config_.sampleRate,
+                                           config_.numChannels, config_.bitRate);
   } catch (const std::exception &error) {
     std::lock_guard lock(mutex_);
     encoderFailure_ = error.what();
@@ -124,32 +135,43 @@ void RecordingSession::encodeLoop() {
   encoderReady_ = true;
   wake_.notify_all();
   for (;;) {
-    wake_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+    wake_.wait(lock, [this] { return ending_ || interruption_ || !queue_.empty(); });
 
     auto chunks = std::exchange(queue_, {});
     const bool ending = ending_;
-    const bool failed = failure_.has_value();
+    const bool interruptedBefore = interruption_.has_value();
     lock.unlock();
-    std::optional<std::string> error;
-    try {
-      if (!failed) {
+    if (!interruptedBefore) {
+      try {
         for (const auto &chunk : chunks) {
           encoder_->write(chunk);
         }
+      } catch (const std::exception &failure) {
+        // A full disk: the recording ends here, and the reserve still takes the index.
+        interrupt(RecordingInterruption::Reason::writeFailed, failure.what());
       }
-      if (ending) {
-        encoder_->finish();
-      }
-    } catch (const std::exception &failure) {
-      error = failure.what();
     }
     lock.lock();
-    if (error && !failure_) {
-      failure_ = error;
+    const bool interrupted = interruption_.has_value();
+    if (!ending && !interrupted) {
+      continue;
     }
-    if (ending) {
-      return;
+    // The recording is over: finish the file now, so that it plays whether or not a stop follows.
+    lock.unlock();
+    std::optional<std::string> finishError;
+    try {
+      encoder_->finish();
+    } catch (const std::exception &failure) {
+      finishError = failure.what();
     }
+    lock.lock();
+    finishFailure_ = finishError;
+    const std::optional<RecordingInterruption> report = interruption_;
+    lock.unlock();
+    if (report && onInterrupted_) {
+      onInterrupted_(*report);
+    }
+    return;
   }
 }
 
@@ -173,8 +195,8 @@ std::string RecordingSession::finish() {
   }
   encoder_.reset();
   std::lock_guard lock(mutex_);
-  if (failure_) {
-    throw AudioError(*failure_);
+  if (finishFailure_) {
+    throw AudioError(*finishFailure_);
   }
   return path_;
 }

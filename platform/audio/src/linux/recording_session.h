@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,30 +42,40 @@ private:
 // the capture delivers. start() and finish() block and run on a worker thread of the recorder.
 class RecordingSession {
 public:
+  // Called on the worker thread when the recording ends by itself, after its file was finished.
+  using Interrupted = std::function<void(RecordingInterruption)>;
+
   RecordingSession(std::optional<std::string> server, std::string path, RecordConfig config,
-                   std::shared_ptr<AmplitudeTap> tap);
+                   std::shared_ptr<AmplitudeTap> tap, Interrupted onInterrupted);
   ~RecordingSession();
   RecordingSession(const RecordingSession &) = delete;
   RecordingSession &operator=(const RecordingSession &) = delete;
 
-  // Checks that the file can be written (before the device is touched), then opens the device
-  // while the worker sets up the encoder; returns when both are ready and audio flows.
+  // Creates the file (an unwritable folder fails before the device is touched), then opens the
+  // device while the worker sets up the encoder; returns when both are ready and audio flows.
+  // A start that fails removes the file again.
   void start();
-  // Ends the capture, encodes the rest, writes the index; the path. A failure while recording
-  // (device gone, disk full) is thrown here, after the file has been finished as far as it can.
+  // Ends the capture, encodes the rest, writes the index; the path. A recording that was
+  // interrupted was finished then and gives its path too; a file that could not be finished
+  // throws here.
   std::string finish();
-  // Ends the recording at this moment: what the capture delivers afterwards is not recorded.
-  // Called on the main thread when the stop is requested, before the finish runs elsewhere.
+  // Ends the recording at this moment: what the capture delivers afterwards is not recorded, and
+  // a device that goes away afterwards interrupts nothing. Called on the main thread when the
+  // stop is requested, before the finish runs elsewhere.
   void requestStop() { stopRequested_.store(true); }
 
 private:
   void encodeLoop();
-  void fail(const std::string &message);
+  // Any thread: the recording cannot go on. The first reason counts; after a stop request none.
+  void interrupt(RecordingInterruption::Reason reason, const std::string &message);
+  bool takingAudio() const { return !stopRequested_.load() && !interrupted_.load(); }
 
   std::optional<std::string> server_;
   std::string path_;
   RecordConfig config_;
   std::shared_ptr<AmplitudeTap> tap_;
+  Interrupted onInterrupted_;
+  std::unique_ptr<RecordingFile> file_;
   std::unique_ptr<AudioFileEncoder> encoder_;
   std::unique_ptr<PulseConnection> connection_;
   std::unique_ptr<PulseCapture> capture_;
@@ -74,9 +85,12 @@ private:
   std::condition_variable wake_;
   std::vector<std::vector<std::int16_t>> queue_;
   bool ending_ = false;
-  std::optional<std::string> failure_;
+  std::optional<RecordingInterruption> interruption_;
+  // The file could not be finished.
+  std::optional<std::string> finishFailure_;
   bool finished_ = false;
   std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> interrupted_{false};
   bool encoderReady_ = false;
   std::optional<std::string> encoderFailure_;
 };

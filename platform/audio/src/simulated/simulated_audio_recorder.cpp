@@ -20,6 +20,8 @@ zorpa_utils::Clock &clock() {
   return zorpa_utils::Clock::current();
 }
 
+constexpr const char *kInputLost = "The input device went away during the recording";
+
 QByteArray readFile(const std::string &path) {
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) {
@@ -72,8 +74,8 @@ std::int64_t SimulatedAudioRecorder::capturedSamples() const {
   if (state_ != State::recording && state_ != State::stopping) {
     return 0;
   }
-  const auto elapsed =
-      std::chrono::duration_cast<std::chrono::microseconds>(clock().steadyNow() - startedAt_);
+  const auto end = endedAt_.value_or(clock().steadyNow());
+  const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(end - startedAt_);
   return elapsed.count() * config_.sampleRate / 1'000'000;
 }
 
@@ -143,6 +145,7 @@ QCoro::Task<> SimulatedAudioRecorder::start(std::string path, RecordConfig confi
   self->path_ = std::move(path);
   self->config_ = std::move(config);
   self->failure_.reset();
+  self->endedAt_.reset();
   self->maxLevel_ = Amplitude::kSilenceDbfs;
   self->startedAt_ = clock().steadyNow();
   self->state_ = State::recording;
@@ -212,6 +215,24 @@ QCoro::Task<std::optional<std::string>> SimulatedAudioRecorder::stop() {
     std::optional<std::string> none;
     co_return none;
   }
+  if (!endedAt_) {
+    writeFile(count);
+  }
+  if (failure_) {
+    throw AudioError(*failure_);
+  }
+  if (platform->stopFailure_) {
+    throw AudioError(*std::exchange(platform->stopFailure_, std::nullopt));
+  }
+  std::optional<std::string> path = path_;
+  co_return path;
+}
+
+void SimulatedAudioRecorder::writeFile(std::int64_t count) {
+  auto platform = platform_.lock();
+  if (!platform) {
+    return;
+  }
   audio_detail::PcmAudio audio;
   audio.sampleRate = config_.sampleRate;
   audio.channels = 1;
@@ -224,15 +245,21 @@ QCoro::Task<std::optional<std::string>> SimulatedAudioRecorder::stop() {
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
     throw AudioError("Writing the recording failed: " + file.errorString().toStdString());
   }
-  file.close();
-  if (failure_) {
-    throw AudioError(*failure_);
+}
+
+void SimulatedAudioRecorder::interrupt(RecordingInterruption interruption) {
+  if (state_ != State::recording || endedAt_) {
+    return;
   }
-  if (platform->stopFailure_) {
-    throw AudioError(*std::exchange(platform->stopFailure_, std::nullopt));
+  const std::int64_t count = capturedSamples();
+  endedAt_ = clock().steadyNow();
+  running_.reset(); // no more levels
+  try {
+    writeFile(count);
+  } catch (const AudioError &error) {
+    failure_ = error.what();
   }
-  std::optional<std::string> path = path_;
-  co_return path;
+  interruptions_.publish(std::move(interruption));
 }
 
 QCoro::Task<> SimulatedAudioRecorder::dispose() {
@@ -249,7 +276,7 @@ SimulatedAudioRecorder::onAmplitudeChanged(std::chrono::milliseconds interval) {
   auto stream = std::make_shared<engine::Stream<Amplitude>>();
   levels_ = stream;
   levelInterval_ = interval;
-  if (state_ == State::recording) {
+  if (state_ == State::recording && !endedAt_) {
     startLevels();
   }
   return stream;
@@ -280,7 +307,7 @@ void SimulatedAudioRecorderPlatform::setInputDevices(std::vector<AudioInputDevic
     auto recorder = weak.lock();
     if (recorder && recorder->isRecording() && recorder->config_.device &&
         std::ranges::find(devices_, *recorder->config_.device) == devices_.end()) {
-      recorder->failure_ = "The input device went away during the recording";
+      recorder->interrupt({RecordingInterruption::Reason::inputLost, kInputLost});
     }
   }
   deviceChanges_.publish(devices_);
@@ -288,8 +315,16 @@ void SimulatedAudioRecorderPlatform::setInputDevices(std::vector<AudioInputDevic
 
 void SimulatedAudioRecorderPlatform::loseDevice() {
   for (const auto &weak : recorders_) {
-    if (auto recorder = weak.lock(); recorder && recorder->isRecording()) {
-      recorder->failure_ = "The input device went away during the recording";
+    if (auto recorder = weak.lock()) {
+      recorder->interrupt({RecordingInterruption::Reason::inputLost, kInputLost});
+    }
+  }
+}
+
+void SimulatedAudioRecorderPlatform::failWriting(std::string message) {
+  for (const auto &weak : recorders_) {
+    if (auto recorder = weak.lock()) {
+      recorder->interrupt({RecordingInterruption::Reason::writeFailed, message});
     }
   }
 }

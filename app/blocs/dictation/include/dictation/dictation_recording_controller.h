@@ -7,12 +7,14 @@
 
 #include "lorvo_native_tools/audio_recorder/amplitude_calculator.h"
 
+#include "engine/async.h"
 #include "lorvo_db/app_database.h"
 #include "lorvo_db/app_session.h"
 #include "lorvo_db/app_settings_bloc.h"
 #include "lorvo_db/recording_file_store.h"
 #include "lorvo_db/recording_id.h"
 #include "lorvo_server_gateway/lorvo_backend_bloc.h"
+#include "zorpa_utils/clock.h"
 #include "zorpa_utils/data_subject.h"
 
 #include <QCoroTask>
@@ -46,15 +48,22 @@ public:
                                std::shared_ptr<lorvo_db::RecordingFileStore> fileStore,
                                std::shared_ptr<DictationToasts> toasts);
 
+  // A recording that ends by itself (its device went away, its file can take no more) is told
+  // in a toast and stopped at once; what was captured goes on to transcription as usual.
   QCoro::Task<> startRecording(lorvo_db::RecordingId id,
                                std::optional<platform::AudioInputDevice> inputDevice);
-  // Covers the whole stop, including transcription, delivery and storage.
+  // Covers the whole stop, including transcription, delivery and storage. A key release is a tap
+  // (the recording goes on) when it comes less than 150 ms after the start was asked for. A stop
+  // that comes while the recorder is still starting is kept: it waits for the start and then
+  // goes on as if it came at that moment, so the recording never runs on unnoticed.
   QCoro::Task<> stopRecording(bool isKeyUpEvent = false);
   void clearValues();
   void preWarmAudioInput(const std::optional<platform::AudioInputDevice> &device);
 
   DictationController &dictationController() { return *dictationController_; }
   bool startBlocked() const { return startBlocked_; }
+  // From a start's request until the recorder has started or failed.
+  bool startPending() const { return startSettled_.has_value(); }
   bool stopBlocked() const { return stopBlocked_; }
   const std::optional<lorvo_db::RecordingId> &currentRecording() const { return current_; }
 
@@ -67,6 +76,8 @@ private:
   void cancelLevels();
   void subscribeLevels();
   void clearAfterFailure();
+  void onInterrupted(const lorvo_db::RecordingId &id,
+                     const platform::RecordingInterruption &interruption);
 
   std::shared_ptr<lorvo_db::AppDatabase> database_;
   lorvo_db::AppSession session_;
@@ -80,9 +91,14 @@ private:
   engine::StreamSubscription levelSubscription_;
   std::vector<double> levelList_;
   std::optional<lorvo_native_tools::AmplitudeCalculator> calculator_;
+  engine::StreamSubscription interruptionSubscription_;
   bool startBlocked_ = false;
   bool stopBlocked_ = false;
   std::optional<lorvo_db::RecordingId> current_;
+  // Settled once the pending start has ended, either way; stops that came meanwhile wait for it.
+  std::optional<engine::OneShotResult<void>> startSettled_;
+  // When the running recording was asked for: the press that a key release ends began here.
+  zorpa_utils::Clock::SteadyTime requestedAt_{};
 };
 
 } // namespace lorvo_app

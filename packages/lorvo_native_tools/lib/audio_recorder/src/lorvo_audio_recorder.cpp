@@ -66,6 +66,10 @@ LorvoAudioRecorder::streamAmplitude(std::chrono::milliseconds interval) {
   return recorder_->onAmplitudeChanged(interval);
 }
 
+engine::Stream<platform::RecordingInterruption> &LorvoAudioRecorder::interruptions() {
+  return recorder_->interruptions();
+}
+
 QCoro::Task<std::vector<platform::AudioInputDevice>> LorvoAudioRecorder::listInputDevices() {
   auto platform = platform_;
   auto listing = platform->listInputDevices();

@@ -24,10 +24,11 @@ public:
   virtual ~AudioRecorder() = default;
 
   // Starts recording into the file at `path` (created or replaced). Completes once audio flows.
+  // A start that fails leaves no file at `path`.
   virtual QCoro::Task<> start(std::string path, RecordConfig config) = 0;
   // Stops and finishes the file; its path, or none when nothing was recording. A recording that
-  // failed while it ran (the device went away, the disk is full) fails here with that error; the
-  // part of the file already written stays on disk.
+  // was interrupted (see interruptions()) gives its file as well, with what was captured until
+  // the interruption. Fails when the file cannot be finished; what was written stays on disk.
   virtual QCoro::Task<std::optional<std::string>> stop() = 0;
   // Stops what runs and releases the device; the recorder is unusable afterwards.
   virtual QCoro::Task<> dispose() = 0;
@@ -37,6 +38,12 @@ public:
   // stream is dropped or the recording stops.
   virtual std::shared_ptr<engine::Stream<Amplitude>>
   onAmplitudeChanged(std::chrono::milliseconds interval) = 0;
+
+  // A recording that cannot go on (its device or the audio server went away, its file cannot
+  // take more audio) ends at once by itself: it captures nothing more, and its file is finished
+  // with what was captured, so that it plays. The reason is published here, once per recording,
+  // when it happens (main thread). The recording still counts as running until stop().
+  virtual engine::Stream<RecordingInterruption> &interruptions() = 0;
 
   virtual bool isRecording() const = 0;
 };

@@ -56,6 +56,18 @@ struct RecordConfig {
   AudioInterruptionMode interruption = AudioInterruptionMode::pause;
 };
 
+// Why a recording ended by itself before its stop. `message` is for the user ("The input device
+// went away during the recording", "Writing the recording failed: No space left on device").
+struct RecordingInterruption {
+  enum class Reason {
+    inputLost,   // the device or the audio server went away
+    writeFailed, // the file could not take more audio (a full disk)
+  };
+  Reason reason = Reason::inputLost;
+  std::string message;
+  bool operator==(const RecordingInterruption &) const = default;
+};
+
 // The state of a player.
 enum class PlayerState { stopped, playing, paused, completed };
 

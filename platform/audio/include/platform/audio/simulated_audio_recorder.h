@@ -56,15 +56,19 @@ public:
   QCoro::Task<> dispose() override;
   std::shared_ptr<engine::Stream<Amplitude>>
   onAmplitudeChanged(std::chrono::milliseconds interval) override;
+  engine::Stream<RecordingInterruption> &interruptions() override { return interruptions_; }
   bool isRecording() const override { return state_ == State::recording; }
 
   bool isDisposed() const { return state_ == State::disposed; }
-  // Samples captured so far by the running recording.
+  // Samples captured so far by the running recording (until its interruption, if any).
   std::int64_t capturedSamples() const;
 
 private:
   enum class State { idle, starting, recording, stopping, disposed };
   void startLevels();
+  // Ends the capture now, writes the file and publishes the reason.
+  void interrupt(RecordingInterruption interruption);
+  void writeFile(std::int64_t samples);
 
   std::weak_ptr<SimulatedAudioRecorderPlatform> platform_;
   State state_ = State::idle;
@@ -77,7 +81,10 @@ private:
   std::unique_ptr<zorpa_utils::Lifetime> running_;
   zorpa_utils::TimerHandle levelTimer_;
   double maxLevel_ = Amplitude::kSilenceDbfs;
+  std::optional<zorpa_utils::Clock::SteadyTime> endedAt_;
+  // The file could not be written when the recording was interrupted.
   std::optional<std::string> failure_;
+  engine::Stream<RecordingInterruption> interruptions_;
   friend class SimulatedAudioRecorderPlatform;
 };
 
@@ -102,7 +109,7 @@ public:
   void setInput(SimulatedAudioInput input) { input_ = std::move(input); }
   const SimulatedAudioInput &input() const { return input_; }
   // Replaces the device list and publishes it as a change. A running recording from a chosen
-  // device that is no longer listed fails at its stop.
+  // device that is no longer listed is interrupted (its input went away).
   void setInputDevices(std::vector<AudioInputDevice> devices);
   void failListingDevices(std::optional<std::string> message) { listFailure_ = std::move(message); }
   // The next start (or stop) fails with AudioError(message), after the hold below if any.
@@ -110,8 +117,10 @@ public:
   void failNextStop(std::string message) { stopFailure_ = std::move(message); }
   // The next stop finishes without a file: it returns none.
   void stopNextWithoutFile() { stopWithoutFile_ = true; }
-  // The running recording loses its device: the stop writes what was captured, then fails.
+  // The running recordings lose their device, or can write no more: each ends at once with what
+  // it captured until now (its file written) and publishes the interruption.
   void loseDevice();
+  void failWriting(std::string message);
   // While held, starts (stops) wait until released, as a device that is slow to open (close).
   void holdStarts(bool hold) { holdStarts_ = hold; }
   void holdStops(bool hold) { holdStops_ = hold; }

@@ -44,6 +44,9 @@ public:
   // The level readings of the current instance, one per `interval`.
   std::shared_ptr<engine::Stream<platform::Amplitude>>
   streamAmplitude(std::chrono::milliseconds interval);
+  // Why a recording of the current instance ended by itself (the device went away, the file
+  // could take no more). Listen before the start: a new instance comes with each reset.
+  engine::Stream<platform::RecordingInterruption> &interruptions();
   QCoro::Task<std::vector<platform::AudioInputDevice>> listInputDevices();
 
   // The recorder service of the engine's service registry; throws std::logic_error when none is
