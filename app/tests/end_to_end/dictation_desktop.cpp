@@ -65,7 +65,8 @@ public:
   explicit StoredSession(const zorpa_auth::AuthSession &session)
       : store_(lorvo_app::kCredentialsStorePrefix,
                std::make_shared<platform::KeychainSecureStorage>()) {
-    testing_support::runTask(store_.setString(zorpa_auth::AuthSessionStore::kKey, session.encode()));
+    testing_support::runTask(
+        store_.setString(zorpa_auth::AuthSessionStore::kKey, session.encode()));
   }
   ~StoredSession() {
     testing_support::runTask(store_.removeValue(zorpa_auth::AuthSessionStore::kKey));
@@ -80,7 +81,8 @@ bool DictationDesktop::available() {
          !qEnvironmentVariableIsEmpty("PULSE_SERVER");
 }
 
-DictationDesktop::DictationDesktop() : display_(qEnvironmentVariable("LORVO_TEST_X11_DISPLAY").toStdString()) {
+DictationDesktop::DictationDesktop()
+    : display_(qEnvironmentVariable("LORVO_TEST_X11_DISPLAY").toStdString()) {
   if (!available() || !typefill_x11::useTestDisplay()) {
     throw DesktopError("no X server or audio server: run inside tools/with_test_session.sh");
   }
@@ -191,8 +193,7 @@ void DictationDesktop::pressUntilRecording() {
 }
 
 Dictation DictationDesktop::dictate(const QString &speechWav, std::chrono::milliseconds speaking) {
-  const std::size_t uploadsBefore =
-      backend_.requestsTo(dev_backend::paths::kTranscribe).size();
+  const std::size_t uploadsBefore = backend_.requestsTo(dev_backend::paths::kTranscribe).size();
   pressUntilRecording();
   QProcess player;
   player.start("paplay", {"--device=lorvo_test_sink", speechWav});
