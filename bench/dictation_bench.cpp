@@ -2,7 +2,11 @@
 // the time from the release of the hotkey until Lorvo takes the clipboard for the transcript
 // (the paste call), without the development backend's share in answering the upload. Both ends
 // are stamped by the X server. The program waits 50 ms after the release for the last audio;
-// the aim is under 30 ms beyond that. Run inside the test session, e.g.
+// the aim is under 30 ms beyond that. Also the time from the upload's head reaching the backend
+// until its whole body has: the aim is under 5 ms for every upload, the first of the run and the
+// ones on a kept-alive connection alike. And how often the idle program's main thread wakes
+// per second, before the first dictation and after the last: the aim is 0. Run inside the test
+// session, e.g.
 //   tools/with_test_session.sh env LORVO_EXECUTABLE=build/bin/Lorvo \
 //     TYPEFILL_TARGET_FIELD_HELPER=build/bin/typefill_target_field_helper \
 //     TYPEFILL_CLIPBOARD_HISTORY_HELPER=build/bin/typefill_clipboard_history_helper \
@@ -29,8 +33,12 @@ void KeyReleaseToPasteCall(benchmark::State &state) {
     DictationDesktop desktop;
     const QString speech = desktop.writeSpeech("speech.wav", "Ein kurzer Satz.");
     desktop.startLorvo();
+    // The start-up's own work ends first.
+    desktop.mainThreadWakeUpsPerSecond(3s);
+    const double idleBefore = desktop.mainThreadWakeUpsPerSecond(10s);
     for (auto _ : state) {
       std::vector<double> clientMs;
+      std::vector<double> bodyLagMs;
       for (int i = 0; i < 10; ++i) {
         desktop.target().clear();
         const auto dictation = desktop.dictate(speech, 1500ms);
@@ -40,6 +48,9 @@ void KeyReleaseToPasteCall(benchmark::State &state) {
         }
         clientMs.push_back(double(dictation.releaseToPaste.count()) -
                            double(dictation.serverAnswer.count()) / 1000.0);
+        bodyLagMs.push_back(std::chrono::duration<double, std::milli>(dictation.upload.received -
+                                                                      dictation.upload.headReceived)
+                                .count());
       }
       std::sort(clientMs.begin(), clientMs.end());
       const double median = clientMs[clientMs.size() / 2];
@@ -48,6 +59,14 @@ void KeyReleaseToPasteCall(benchmark::State &state) {
       state.counters["beyond_wait_ms"] = median - kStopPauseMs;
       state.counters["min_ms"] = clientMs.front();
       state.counters["max_ms"] = clientMs.back();
+      state.counters["first_upload_body_lag_ms"] = bodyLagMs.front();
+      std::sort(bodyLagMs.begin(), bodyLagMs.end());
+      state.counters["upload_body_lag_median_ms"] = bodyLagMs[bodyLagMs.size() / 2];
+      state.counters["upload_body_lag_max_ms"] = bodyLagMs.back();
+      // The last dictation's toast and animations end first.
+      desktop.mainThreadWakeUpsPerSecond(5s);
+      state.counters["idle_wakeups_per_s_before"] = idleBefore;
+      state.counters["idle_wakeups_per_s_after"] = desktop.mainThreadWakeUpsPerSecond(10s);
     }
     desktop.stopLorvo();
   } catch (const lorvo_end_to_end::DesktopError &error) {

@@ -1,7 +1,8 @@
 #include "lorvo_server/http_client.h"
 
+#include "http1_connection_pool.h"
+
 #include <QCoroNetworkReply>
-#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace lorvo_server {
 
@@ -27,36 +27,8 @@ bool isIdempotent(const QByteArray &method) {
                      [&](const char *name) { return method == name; });
 }
 
-// A request body that can be read once only. Qt sends a request again when its connection
-// closes before a reply arrives; it must first rewind the body, which this device refuses, so
-// the request fails instead of reaching the server twice.
-class OneShotBody : public QIODevice {
-public:
-  explicit OneShotBody(QByteArray data) : data_(std::move(data)) { open(QIODevice::ReadOnly); }
-
-  bool isSequential() const override { return true; }
-  qint64 bytesAvailable() const override {
-    return static_cast<qint64>(data_.size()) - read_ + QIODevice::bytesAvailable();
-  }
-  bool atEnd() const override { return read_ == data_.size() && QIODevice::atEnd(); }
-  bool reset() override { return false; }
-
-protected:
-  qint64 readData(char *out, qint64 max) override {
-    const qint64 n = std::min<qint64>(max, static_cast<qint64>(data_.size()) - read_);
-    std::memcpy(out, data_.constData() + read_, static_cast<std::size_t>(n));
-    read_ += n;
-    return n;
-  }
-  qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-  QByteArray data_;
-  qint64 read_ = 0;
-};
-
 QNetworkRequest buildRequest(const HttpRequest &request, const QUrl &url,
-                             std::chrono::milliseconds timeout, bool sendOnce) {
+                             std::chrono::milliseconds timeout) {
   QNetworkRequest networkRequest(url);
   for (const auto &[name, value] : request.headers.fields()) {
     // Qt keeps one field per name; repeated fields are folded into one list value.
@@ -65,17 +37,9 @@ QNetworkRequest buildRequest(const HttpRequest &request, const QUrl &url,
   }
   networkRequest.setTransferTimeout(static_cast<int>(timeout.count()));
   // Tokens and passwords must never travel to a host the caller did not address, so no request
-  // follows a redirect to another origin. A request sent once follows none at all (following
-  // one would send its body again); its 3xx reply is handed back as it came.
+  // follows a redirect to another origin.
   networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                              sendOnce ? QNetworkRequest::ManualRedirectPolicy
-                                       : QNetworkRequest::SameOriginRedirectPolicy);
-  if (sendOnce) {
-    // Without buffering, Qt reads the body from our device and cannot replay it.
-    networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    networkRequest.setHeader(QNetworkRequest::ContentLengthHeader,
-                             request.body ? request.body->size() : 0);
-  }
+                              QNetworkRequest::SameOriginRedirectPolicy);
   return networkRequest;
 }
 
@@ -87,7 +51,6 @@ std::string describeFailure(const QNetworkReply &reply, std::chrono::millisecond
   case QNetworkReply::InsecureRedirectError:
     return "Refused a redirect to another origin";
   case QNetworkReply::RemoteHostClosedError:
-  case QNetworkReply::ContentReSendError:
     return "Connection closed before a reply arrived";
   default:
     return "Network error: " + reply.errorString().toStdString();
@@ -97,7 +60,8 @@ std::string describeFailure(const QNetworkReply &reply, std::chrono::millisecond
 } // namespace
 
 HttpClient::HttpClient(HttpClientOptions options)
-    : options_(options), network_(std::make_shared<QNetworkAccessManager>()) {
+    : options_(options), network_(std::make_shared<QNetworkAccessManager>()),
+      sendOnce_(std::make_shared<Http1ConnectionPool>()) {
   // Sessions are carried by bearer tokens only; no cookie of a reply is kept.
   network_->setCookieJar(nullptr);
 }
@@ -108,19 +72,21 @@ QCoro::Task<RawHttpResponse> HttpClient::send(HttpRequest request) const {
       (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
     throw NetworkError("Invalid request address");
   }
+  const auto timeout = options_.timeout;
+  // A request that is not idempotent (every POST) reaches the server at most once, so it does
+  // not go through Qt's HTTP stack, which sends a request again when its connection closes
+  // before the reply.
+  if (!isIdempotent(request.method)) {
+    auto sending = Http1ConnectionPool::send(sendOnce_, url, std::move(request), timeout);
+    RawHttpResponse response = co_await std::move(sending);
+    co_return response;
+  }
   // Keeps the connection pool alive while this request is in flight.
   const auto network = network_;
-  const auto timeout = options_.timeout;
-  // A request that is not idempotent (every POST) reaches the server at most once.
-  const bool sendOnce = !isIdempotent(request.method);
-  const QNetworkRequest networkRequest = buildRequest(request, url, timeout, sendOnce);
+  const QNetworkRequest networkRequest = buildRequest(request, url, timeout);
 
   std::unique_ptr<QNetworkReply, DeleteLater> reply;
-  if (sendOnce) {
-    auto *body = new OneShotBody(request.body.value_or(QByteArray()));
-    reply.reset(network->sendCustomRequest(networkRequest, request.method, body));
-    body->setParent(reply.get());
-  } else if (request.body) {
+  if (request.body) {
     reply.reset(network->sendCustomRequest(networkRequest, request.method, *request.body));
   } else {
     reply.reset(network->sendCustomRequest(networkRequest, request.method));
@@ -130,9 +96,6 @@ QCoro::Task<RawHttpResponse> HttpClient::send(HttpRequest request) const {
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   // Errors below 200 are failures of the connection (refused, dropped mid-reply, timed out,
   // redirect refused, proxy); those from 200 on only mirror the HTTP status of a full reply.
-  // A request that would have had to be sent again (ContentReSendError) has no status when its
-  // connection closed early; it has one when a 307 or 308 made Qt try to rewind the body (it does
-  // for every such reply, even one it is not going to follow), and that reply is handed back.
   const bool transportFailed = reply->error() != QNetworkReply::NoError &&
                                reply->error() < QNetworkReply::ContentAccessDenied;
   if (!status.isValid() || transportFailed) {

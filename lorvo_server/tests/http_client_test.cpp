@@ -6,6 +6,9 @@
 #include "raw_http_peer.h"
 #include "testing/event_loop.h"
 
+#include <QSslCertificate>
+#include <QSslKey>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,7 +17,49 @@
 namespace lorvo_server {
 namespace {
 
+using namespace std::chrono_literals;
 using testing_support::runTask;
+
+// A self-signed certificate for localhost and 127.0.0.1, valid until 2126, and its key.
+constexpr const char *kTestCertificate = R"(-----BEGIN CERTIFICATE-----
+MIIBmzCCAUGgAwIBAgIUWCJCmwevDrutAA0m9zie1Q6/l7QwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJbG9jYWxob3N0MCAXDTI2MTIxNTE5MzQ0NVoYDzIxMjYxMTIx
+MTkzNDQ1WjAUMRIwEAYDVQQDDAlsb2NhbGhvc3QwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAATTh5vVYYn17rr37oOYDsGVl4vzJbbI0j3f+ZD+5nQP83a+Ej6xpa1X
+HcSiiBsUtRtlvo7OPDInnUUWr7NlHj4co28wbTAdBgNVHQ4EFgQUK6j9m+TXen7O
+QkT4pL8CHB0/NvowHwYDVR0jBBgwFoAUK6j9m+TXen7OQkT4pL8CHB0/NvowDwYD
+VR0TAQH/BAUwAwEB/zAaBgNVHREEEzARgglsb2NhbGhvc3SHBH8AAAEwCgYIKoZI
+zj0EAwIDSAAwRQIhAIGkgL/DbTciNudNXMl6027wVxCVm+E/+7uKF0gxEh1EAiAK
+It0BVoHgP8U8ElvW853FzRPuO7gUqYsOYBuiWjKPXw==
+-----END CERTIFICATE-----
+)";
+constexpr const char *kTestKey = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgvxXqaEuVAor1I2Vh
+IDtmmPy1lshhmyczXe+RiWZB8ZyhRANCAATTh5vVYYn17rr37oOYDsGVl4vzJbbI
+0j3f+ZD+5nQP83a+Ej6xpa1XHcSiiBsUtRtlvo7OPDInnUUWr7NlHj4c
+-----END PRIVATE KEY-----
+)";
+
+QSslConfiguration serverTls() {
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  tls.setLocalCertificate(QSslCertificate(QByteArray(kTestCertificate)));
+  tls.setPrivateKey(QSslKey(QByteArray(kTestKey), QSsl::Ec));
+  return tls;
+}
+
+// Trusts the test certificate in every connection made while it lives.
+class TrustedTestCertificate {
+public:
+  TrustedTestCertificate() : previous_(QSslConfiguration::defaultConfiguration()) {
+    QSslConfiguration trusting = previous_;
+    trusting.addCaCertificate(QSslCertificate(QByteArray(kTestCertificate)));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+  }
+  ~TrustedTestCertificate() { QSslConfiguration::setDefaultConfiguration(previous_); }
+
+private:
+  QSslConfiguration previous_;
+};
 
 HttpRequest requestOf(const QByteArray &method, const QString &url,
                       std::optional<QByteArray> body) {
@@ -61,6 +106,114 @@ TEST(HttpClient, ARequestThatIsNotIdempotentReachesAPeerThatClosesWithoutAnsweri
         << "the request was sent again";
     EXPECT_TRUE(peer.requests().back().startsWith(c.method + " /endpoint "));
   }
+}
+
+// POSTs go over connections of their own: every framing of a reply is read, and a connection
+// is used again only while its replies leave it able to carry the next request.
+TEST(HttpClient, PostsReadEveryFramingAndKeepAConnectionOnlyWhileItCanCarryMore) {
+  const struct {
+    const char *name;
+    QByteArray reply;
+    int status;
+    QByteArray body;
+  } replies[] = {
+      {"length", "HTTP/1.1 201 Created\r\nContent-Length: 5\r\n\r\nfirst", 201, "first"},
+      {"chunks",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nsec\r\n3\r\nond\r\n0\r\n\r\n",
+       200, "second"},
+      {"interim, then close",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nConnection: close\r\n"
+       "Content-Length: 5\r\n\r\nthird",
+       200, "third"},
+      {"on a new connection", "HTTP/1.1 422 Unprocessable\r\nContent-Length: 0\r\n\r\n", 422, ""},
+  };
+  std::vector<QByteArray> raw;
+  for (const auto &r : replies) {
+    raw.push_back(r.reply);
+  }
+  test::RawHttpPeer peer(raw);
+  const HttpClient http;
+  int sent = 0;
+  for (const auto &r : replies) {
+    SCOPED_TRACE(r.name);
+    const QByteArray body = QByteArray(1000 * (sent + 1), char('a' + sent));
+    const RawHttpResponse response =
+        runTask(http.send(requestOf("POST", peer.url("/upload?x=1"), body)));
+    EXPECT_EQ(response.statusCode, r.status);
+    EXPECT_EQ(response.body, r.body);
+    ASSERT_EQ(peer.bodies().size(), std::size_t(sent + 1));
+    EXPECT_EQ(peer.bodies().back(), body);
+    EXPECT_TRUE(peer.requests().back().startsWith("POST /upload?x=1 HTTP/1.1\r\n"));
+    EXPECT_TRUE(peer.requests().back().contains("\r\nHost: 127.0.0.1:"));
+    ++sent;
+  }
+  EXPECT_EQ(peer.connections(), 2) << "the first three share one connection, which the third "
+                                      "reply closes";
+}
+
+TEST(HttpClient, APostFailsOnAMalformedOrOversizedReplyAndOnSilence) {
+  const struct {
+    const char *name;
+    QByteArray reply;
+    const char *error;
+  } cases[] = {
+      {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n\r\n", "Malformed reply: no HTTP/1 status line"},
+      {"a body over the limit", "HTTP/1.1 200 OK\r\nContent-Length: 999999999999\r\n\r\n",
+       "Reply too large"},
+      {"a broken chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nxyz\r\n",
+       "Malformed reply: an invalid chunk size"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RawHttpPeer peer({c.reply});
+    try {
+      runTask(HttpClient().send(requestOf("POST", peer.url(), QByteArray("{}"))));
+      ADD_FAILURE() << "the reply was taken";
+    } catch (const NetworkError &error) {
+      EXPECT_STREQ(error.what(), c.error);
+    }
+  }
+
+  dev_backend::DevBackend backend;
+  ASSERT_TRUE(backend.start());
+  dev_backend::ScriptedReply slow;
+  slow.delay = 3s;
+  backend.scriptAlways(dev_backend::paths::kSignIn, slow);
+  try {
+    runTask(HttpClient(HttpClientOptions{200ms})
+                .send(requestOf(
+                    "POST", QString::fromStdString(backend.baseUrl()) + dev_backend::paths::kSignIn,
+                    QByteArray("{}"))));
+    ADD_FAILURE() << "a reply slower than the time-out arrived";
+  } catch (const NetworkError &error) {
+    EXPECT_STREQ(error.what(), "Request timed out after 200 ms");
+  }
+}
+
+// POSTs to https verify the server's certificate and name, and then travel encrypted.
+TEST(HttpClient, APostOverHttpsNeedsATrustedCertificate) {
+  {
+    test::RawHttpPeer untrusted({test::RawHttpPeer::kOk}, serverTls());
+    try {
+      runTask(HttpClient().send(requestOf("POST", untrusted.url(), QByteArray("secret"))));
+      ADD_FAILURE() << "a server with an unknown certificate was trusted";
+    } catch (const NetworkError &error) {
+      EXPECT_EQ(std::string(error.what()).rfind("Network error: ", 0), 0u) << error.what();
+    }
+    EXPECT_TRUE(untrusted.requests().empty());
+  }
+  const TrustedTestCertificate trusted;
+  test::RawHttpPeer peer({test::RawHttpPeer::kOk, test::RawHttpPeer::kOk}, serverTls());
+  const HttpClient http;
+  for (int i = 0; i < 2; ++i) {
+    const RawHttpResponse response =
+        runTask(http.send(requestOf("POST", peer.url(), QByteArray(70000, 'u'))));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(response.body, "ok");
+  }
+  ASSERT_EQ(peer.bodies().size(), 2u);
+  EXPECT_EQ(peer.bodies().back(), QByteArray(70000, 'u'));
+  EXPECT_EQ(peer.connections(), 1) << "the second POST used the first one's connection";
 }
 
 TEST(HttpClient, AnIdempotentRequestToAPeerThatClosesWithoutAnsweringFails) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lorvo_server::test {
@@ -12,15 +15,26 @@ namespace lorvo_server::test {
 // An HTTP peer on 127.0.0.1 written on a bare socket, for replies a real server would not send.
 // It reads each request whole (head and Content-Length body) and answers the n-th request with
 // the n-th raw reply, on the same kept-alive connection; an empty reply, or a request past the
-// list, closes the connection without a byte of reply.
+// list, closes the connection without a byte of reply. With a TLS configuration it speaks
+// https.
 class RawHttpPeer {
 public:
   static constexpr const char *kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 
-  explicit RawHttpPeer(std::vector<QByteArray> replies = {}) : replies_(std::move(replies)) {
-    server_.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-      while (QTcpSocket *socket = server_.nextPendingConnection()) {
+  explicit RawHttpPeer(std::vector<QByteArray> replies = {},
+                       std::optional<QSslConfiguration> tls = std::nullopt)
+      : replies_(std::move(replies)) {
+    if (tls) {
+      auto server = std::make_unique<QSslServer>();
+      server->setSslConfiguration(*tls);
+      server_ = std::move(server);
+    } else {
+      server_ = std::make_unique<QTcpServer>();
+    }
+    server_->listen(QHostAddress::LocalHost, 0);
+    QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, server_.get(), [this] {
+      while (QTcpSocket *socket = server_->nextPendingConnection()) {
+        ++connections_;
         auto buffer = std::make_shared<QByteArray>();
         QObject::connect(socket, &QTcpSocket::readyRead, socket,
                          [this, socket, buffer] { read(socket, *buffer); });
@@ -29,12 +43,19 @@ public:
     });
   }
 
-  std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(server_.serverPort()); }
+  std::string baseUrl() const {
+    return std::string(dynamic_cast<QSslServer *>(server_.get()) ? "https" : "http") +
+           "://127.0.0.1:" + std::to_string(server_->serverPort());
+  }
   QString url(const QString &path = "/endpoint") const {
     return QString::fromStdString(baseUrl()) + path;
   }
   // The heads of the requests received so far, request line first.
   const std::vector<QByteArray> &requests() const { return requests_; }
+  // The bodies of those requests.
+  const std::vector<QByteArray> &bodies() const { return bodies_; }
+  // Connections accepted so far (for https: whose handshake succeeded).
+  int connections() const { return connections_; }
 
 private:
   void read(QTcpSocket *socket, QByteArray &buffer) {
@@ -54,6 +75,7 @@ private:
       if (buffer.size() < headEnd + 4 + length) {
         return;
       }
+      bodies_.push_back(buffer.mid(headEnd + 4, length));
       buffer.remove(0, headEnd + 4 + length);
       requests_.push_back(head);
       const std::size_t index = requests_.size() - 1;
@@ -65,9 +87,11 @@ private:
     }
   }
 
-  QTcpServer server_;
+  std::unique_ptr<QTcpServer> server_;
   std::vector<QByteArray> replies_;
   std::vector<QByteArray> requests_;
+  std::vector<QByteArray> bodies_;
+  int connections_ = 0;
 };
 
 } // namespace lorvo_server::test

@@ -43,6 +43,7 @@ void ManualClock::advance(Duration by) {
     } else {
       armed_->erase(next);
     }
+    ++fired_;
     state->fire();
     // What the callback posted runs before the next timer, as on the real loop.
     QCoreApplication::sendPostedEvents();

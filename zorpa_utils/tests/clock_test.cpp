@@ -53,6 +53,7 @@ TEST(ManualClockTest, RepeatingTimerFiresEveryIntervalUntilCancelled) {
   clock.advance(300ms);
   EXPECT_EQ(ticks, 4);
   EXPECT_EQ(clock.pendingTimers(), 0u);
+  EXPECT_EQ(clock.firedTimers(), 4u) << "a cancelled timer wakes nobody";
 }
 
 TEST(ManualClockTest, RepeatingTimerCancellingItselfWhileRunning) {
@@ -83,6 +84,7 @@ TEST(ManualClockTest, OwnerLifetimeEndsItsTimers) {
   clock.advance(100ms);
   EXPECT_EQ(qobjectCalls, 0);
   EXPECT_EQ(lifetimeCalls, 2);
+  EXPECT_EQ(clock.firedTimers(), 2u) << "the timers of a gone owner wake nobody";
   EXPECT_FALSE(a.isActive());
   EXPECT_FALSE(b.isActive());
   EXPECT_EQ(clock.pendingTimers(), 0u);

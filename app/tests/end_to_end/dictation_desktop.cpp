@@ -146,6 +146,30 @@ void DictationDesktop::startLorvo(const QProcessEnvironment &extra) {
   }
 }
 
+double DictationDesktop::mainThreadWakeUpsPerSecond(std::chrono::milliseconds span) {
+  const qint64 pid = lorvo_.processId();
+  const auto switches = [pid] {
+    // The main thread's id is the process id.
+    QFile status(QStringLiteral("/proc/%1/task/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+      throw DesktopError("Lorvo's main thread cannot be read");
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+      if (line.startsWith("voluntary_ctxt_switches:")) {
+        return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+      }
+    }
+    throw DesktopError("Lorvo's main thread has no count of context switches");
+  };
+  const qint64 before = switches();
+  const auto started = std::chrono::steady_clock::now();
+  runEventLoopFor(span);
+  const qint64 after = switches();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return double(after - before) / seconds;
+}
+
 QString DictationDesktop::recordingsFolder() const {
   return home_.filePath("data") + "/Lorvo/recording_file_store/recordings";
 }

@@ -73,6 +73,11 @@ public:
   // Closes Lorvo's window as the window manager's close button does; answers its exit code.
   int stopLorvo();
 
+  // How often Lorvo's main thread woke per second over `span`, counted as its voluntary context
+  // switches (each wake-up ends in one when the thread waits again); this process runs its
+  // event loop meanwhile, so the backend answers.
+  double mainThreadWakeUpsPerSecond(std::chrono::milliseconds span);
+
   // The history's rows, read from Lorvo's database (after stopLorvo).
   std::vector<RecordingRow> recordings() const;
   // Speaks `text` into the WAV file `name` of the user's folder; answers its path.

@@ -25,6 +25,12 @@ using ParsedJson = nlohmann::json;
 using namespace std::chrono;
 
 constexpr const char *kReceivedProperty = "devBackendReceived";
+// When the first bytes of the connection's current request arrived (steady clock, ns).
+constexpr const char *kHeadArrivedProperty = "devBackendHeadArrived";
+
+qint64 steadyNanoseconds() {
+  return std::chrono::steady_clock::now().time_since_epoch().count();
+}
 
 // Counts what each connection sends for its current request and closes one that sends more
 // than the limit, before the HTTP layer buffers it. Its slot on readyRead runs before the HTTP
@@ -42,8 +48,11 @@ protected:
       return;
     }
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-      const qint64 received =
-          socket->property(kReceivedProperty).toLongLong() + socket->bytesAvailable();
+      const qint64 before = socket->property(kReceivedProperty).toLongLong();
+      if (before == 0) {
+        socket->setProperty(kHeadArrivedProperty, steadyNanoseconds());
+      }
+      const qint64 received = before + socket->bytesAvailable();
       socket->setProperty(kReceivedProperty, received);
       if (received > limit_()) {
         socket->readAll();
@@ -276,9 +285,16 @@ std::vector<LoggedRequest> DevBackend::requestsTo(const QString &path) const {
 bool DevBackend::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
   // The next request on this connection starts a new count; bytes of it already read with this
   // one count against it too, which errs on the safe side.
-  socket->setProperty(kReceivedProperty, socket->bytesAvailable());
   LoggedRequest logged;
   logged.received = std::chrono::steady_clock::now();
+  const QVariant headArrived = socket->property(kHeadArrivedProperty);
+  logged.headReceived = headArrived.isValid()
+                            ? std::chrono::steady_clock::time_point(
+                                  std::chrono::steady_clock::duration(headArrived.toLongLong()))
+                            : logged.received;
+  socket->setProperty(kReceivedProperty, socket->bytesAvailable());
+  socket->setProperty(kHeadArrivedProperty,
+                      socket->bytesAvailable() > 0 ? QVariant(steadyNanoseconds()) : QVariant());
   logged.serial = nextSerial_++;
   logged.method = methodName(request.method());
   logged.path = request.url().path();

@@ -25,6 +25,9 @@ public:
   void setWallTime(WallTime time) { wall_ = time; }
   // Number of timers that are still armed.
   std::size_t pendingTimers() const;
+  // Number of timer callbacks that `advance` has run so far: the wake-ups of a program on this
+  // clock.
+  std::size_t firedTimers() const { return fired_; }
 
 protected:
   void schedule(const std::shared_ptr<TimerHandle::State> &state) override;
@@ -38,6 +41,7 @@ private:
   SteadyTime steady_{};
   WallTime wall_;
   std::uint64_t nextOrder_ = 0;
+  std::size_t fired_ = 0;
   // Shared with the armed timers, which remove themselves when stopped (even after the clock).
   std::shared_ptr<std::vector<Armed>> armed_ = std::make_shared<std::vector<Armed>>();
 };

@@ -93,6 +93,52 @@ TEST_F(HomePageTest, ADictationShowsAtTheBottomAndTheListScrollsToIt) {
   ASSERT_NE(page->list()->tileAt(0), nullptr) << "the newest is shown";
 }
 
+// An idle window wakes the program for nothing, whatever it showed before. Each step leaves the
+// window idle for the next check; animations and toasts of the step end first.
+TEST_F(HomePageTest, AnIdleWindowWakesForNoTimerBeforeOrAfterADictation) {
+  mountHome();
+  auto tooShortWithExplanation = [&] {
+    click(find("recordButton"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return dictation->controller().dictationController().isRecording.value(); }));
+    advance(100ms);
+    click(find("recordButton"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return dictation->controller().status.value() == DictationRecordingStatus::error; }));
+    settle();
+    click(find("recordingErrorButton"));
+    advance(1s);
+    ASSERT_NE(find("infoModalMessage"), nullptr) << "the explanation is open";
+  };
+  const struct {
+    const char *name;
+    std::function<void()> step;
+  } steps[] = {
+      {"the full layout before any dictation", [] {}},
+      {"the full layout after a dictation", [&] { dictateWithButton(); }},
+      {"the compact layout after a dictation",
+       [&] {
+         setHomePageType(lorvo_db::HomePageType::small);
+         dictateWithButton();
+       }},
+      {"the history page after a dictation",
+       [&] {
+         setHomePageType(lorvo_db::HomePageType::expanded);
+         mount([](QWidget *parent) { return new HistoryPage(parent); });
+         dictateWithButton();
+       }},
+      {"a too-short recording with its explanation open", tooShortWithExplanation},
+  };
+  for (const auto &s : steps) {
+    SCOPED_TRACE(s.name);
+    s.step();
+    advance(5s);
+    settle();
+    EXPECT_EQ(idleWakeUps(10s), 0u);
+  }
+  EXPECT_EQ(storedRecordings().size(), 3u) << "the dictations of the steps were made";
+}
+
 TEST_F(HomePageTest, ThePermissionWarningShowsWhenAccessibilityOrTheMicrophoneIsMissing) {
   struct Case {
     const char *name;

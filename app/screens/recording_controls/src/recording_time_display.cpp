@@ -42,9 +42,7 @@ QColor RecordingTimeDisplay::dotColor() const {
 
 void RecordingTimeDisplay::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
-  if (!frames_.isActive()) {
-    frames_ = zorpa_utils::Clock::current().repeating(kFrameInterval, this, [this] { tick(); });
-  }
+  tick();
 }
 
 void RecordingTimeDisplay::hideEvent(QHideEvent *event) {
@@ -56,6 +54,11 @@ void RecordingTimeDisplay::tick() {
   const QString text = formatRecordingTime(controller_.stopwatch().elapsed());
   if (text != label_->text()) {
     label_->setText(text);
+  }
+  if (!controller_.stopwatch().isRunning()) {
+    frames_.cancel();
+  } else if (!frames_.isActive()) {
+    frames_ = zorpa_utils::Clock::current().repeating(kFrameInterval, this, [this] { tick(); });
   }
 }
 

@@ -4,6 +4,7 @@
 #include "zorpa_utils/bloc_definer.h"
 #include "zorpa_utils/multi_bloc_provider.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
@@ -173,6 +174,25 @@ void ScreenTest::settle() {
     runTask(database->recordingsDao().getRecording(lorvo_db::RecordingId{QStringLiteral("x")}));
   }
   drainEvents();
+}
+
+std::size_t ScreenTest::idleWakeUps(std::chrono::milliseconds span) {
+  std::size_t wakeUps = 0;
+  if (app) {
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    QList<QObject *> objects = app->findChildren<QObject *>();
+    objects.append(app.get());
+    for (QObject *object : objects) {
+      for (const auto &timer : dispatcher->registeredTimers(object)) {
+        if (std::chrono::milliseconds(timer.interval) <= span) {
+          ++wakeUps;
+        }
+      }
+    }
+  }
+  const std::size_t firedBefore = clock->firedTimers();
+  advance(span);
+  return wakeUps + (clock->firedTimers() - firedBefore);
 }
 
 void ScreenTest::saveGalleryPicture(const QString &name) {

@@ -90,6 +90,10 @@ protected:
   static void hover(QWidget *widget);
   static void unhover(QWidget *widget);
   void advance(std::chrono::milliseconds time) { clock->advance(time); }
+  // The wake-ups of the program over `span` while nothing else happens: the timers of the
+  // application clock that fire while it is moved on by `span`, and the Qt timers of an interval
+  // up to `span` registered on the window or any object in it.
+  std::size_t idleWakeUps(std::chrono::milliseconds span);
   // Lets watched queries and posted work finish.
   void settle();
   // Writes a picture of the window to <build>/gallery/<name>.png.

@@ -136,6 +136,8 @@ TEST_F(RecordingDetailsPageTest, ThePlayerPlaysPausesSeeksAndStartsOverAtTheEnd)
   click(find("pause_button"));
   EXPECT_EQ(view->shownState(), platform::PlayerState::paused);
   ASSERT_NE(find("play_button"), nullptr);
+  EXPECT_EQ(idleWakeUps(10s), 0u) << "a paused player wakes nobody";
+  EXPECT_EQ(view->timeText(), "0:00:01 / 0:00:05");
 
   view->slider()->setValue(500); // the user drags it to the middle
   drainEvents();
@@ -149,6 +151,7 @@ TEST_F(RecordingDetailsPageTest, ThePlayerPlaysPausesSeeksAndStartsOverAtTheEnd)
   EXPECT_EQ(view->shownPosition(), 0ms);
   EXPECT_NE(find("play_button"), nullptr);
   EXPECT_EQ(view->slider()->value(), 0);
+  EXPECT_EQ(idleWakeUps(10s), 0u) << "a player at its end wakes nobody";
 }
 
 TEST_F(RecordingDetailsPageTest, AnEditIsSaved250MillisecondsAfterTheLastChange) {

@@ -44,6 +44,9 @@ struct LoggedRequest {
   bool bodyKept = true;
   // Filled for multipart/form-data bodies (their data only when the body was kept).
   std::vector<MultipartPart> parts;
+  // When the first bytes of the request (its head) arrived, and when the whole request, body
+  // included, had arrived: a body that lags behind its head shows between the two.
+  std::chrono::steady_clock::time_point headReceived{};
   // When the whole request had arrived, and when its answer was written (none while it waits
   // for a scripted delay, or when the connection was dropped): the backend's own share of a
   // round trip.

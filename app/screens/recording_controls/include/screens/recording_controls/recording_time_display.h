@@ -17,8 +17,12 @@ class GlyphIcon;
 // padded to two digits (minutes of 100 and more keep all their digits).
 QString formatRecordingTime(std::chrono::microseconds elapsed);
 
-// The red (recording) or grey dot and the elapsed time of the dictation's stopwatch, read on
-// every frame while the view is shown; "00:00" at first.
+// The red (recording) or grey dot and the elapsed time of the dictation's stopwatch; "00:00" at
+// first. While the stopwatch runs and the view is shown, the time is read on every frame. A
+// stopped stopwatch is read once when the view is shown and then no more, so an idle record bar
+// wakes the program for nothing: its time cannot change while stopped, except by a reset, and
+// the dictation controller publishes "is recording" at each start, stop and reset, for which the
+// record bar builds a new display.
 class RecordingTimeDisplay : public QWidget {
   Q_OBJECT
 public:

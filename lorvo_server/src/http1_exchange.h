@@ -1,0 +1,70 @@
+#pragma once
+
+#include "lorvo_server/http1_reply_reader.h"
+#include "lorvo_server/http_types.h"
+
+#include <QAbstractSocket>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace lorvo_server {
+
+// One request and its reply over one connection. A new socket is connected first (and its TLS
+// handshake made); the request, head and body together, goes out in one write on a socket with
+// Nagle's algorithm off; the reply is read as it arrives. The exchange fails when no byte moves
+// for `timeout`, connecting included. `finished` is emitted once, on a later turn of the event
+// loop, never inside `start`. Main thread only.
+class Http1Exchange : public QObject {
+  Q_OBJECT
+public:
+  struct Target {
+    QString host;
+    quint16 port = 0;
+    bool encrypted = false;
+  };
+
+  // Takes `socket` as its child: a new, unconnected one, or a connected one kept from an earlier
+  // exchange.
+  Http1Exchange(QAbstractSocket *socket, QByteArray request, std::chrono::milliseconds timeout);
+  ~Http1Exchange() override;
+
+  void start(const Target &target);
+
+  bool isFinished() const { return finished_; }
+  // After `finished`: the reply, or none and the failure's text.
+  const std::optional<RawHttpResponse> &response() const { return response_; }
+  const std::string &failure() const { return failure_; }
+  // After a reply that leaves the connection able to carry another request: the socket, no
+  // longer the exchange's child. Otherwise null (the socket closes with the exchange).
+  QAbstractSocket *takeReusableSocket();
+
+signals:
+  void finished();
+
+private:
+  void connected();
+  void sendRequest();
+  void readReply();
+  void closed();
+  void socketError(QAbstractSocket::SocketError error);
+  void succeed();
+  void fail(std::string failure);
+  void finish();
+  void progressed();
+
+  QAbstractSocket *socket_;
+  QByteArray request_;
+  std::chrono::milliseconds timeout_;
+  Http1ReplyReader reader_;
+  QTimer idle_;
+  bool sent_ = false;
+  bool finished_ = false;
+  std::optional<RawHttpResponse> response_;
+  std::string failure_;
+};
+
+} // namespace lorvo_server
