@@ -1,7 +1,7 @@
 #include "recording_session.h"
 
-#include <cerrno>
-#include <cstdio>
+#include "../common/recording_file.h"
+
 #include <cstring>
 
 namespace platform::audio_detail {
@@ -54,12 +54,7 @@ RecordingSession::~RecordingSession() {
 }
 
 void RecordingSession::start() {
-  // An unwritable folder fails before the device is touched.
-  if (std::FILE *probe = std::fopen(path_.c_str(), "wb")) {
-    std::fclose(probe);
-  } else {
-    throw AudioError("Cannot write the recording file " + path_ + ": " + std::strerror(errno));
-  }
+  createRecordingFile(path_);
   // The encoder takes longer to set up than the device to open: the worker sets it up while the
   // device opens, and samples that arrive meanwhile wait in the queue.
   worker_ = std::thread([this] { encodeLoop(); });
