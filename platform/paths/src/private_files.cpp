@@ -128,10 +128,17 @@ void makePrivateFolder(const QString &folder) {
     throw std::runtime_error("The folder \"" + folder.toStdString() + "\" is not an absolute path");
   }
   const QByteArray native = QFile::encodeName(QDir::cleanPath(folder));
-  // Each missing level in turn, from the top, so that every one made is 0700.
+  // Each missing level in turn, from the top, so that every one made is 0700. A level that
+  // exists may still answer otherwise (a read-only file system above the folder).
   for (qsizetype end = native.indexOf('/', 1); end != -1; end = native.indexOf('/', end + 1)) {
-    if (::mkdir(native.left(end).constData(), kFolderRights) != 0 && errno != EEXIST) {
-      fail("Could not create the folder", native.left(end), errno);
+    const QByteArray level = native.left(end);
+    if (::mkdir(level.constData(), kFolderRights) == 0 || errno == EEXIST) {
+      continue;
+    }
+    const int error = errno;
+    struct stat status {};
+    if (::stat(level.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+      fail("Could not create the folder", level, error);
     }
   }
   if (::mkdir(native.constData(), kFolderRights) == 0) {
