@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -30,6 +32,9 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -64,6 +69,74 @@ TEST(HostStart, ExecutableStartsAndExitsWhenTheWindowCloses) {
   ASSERT_TRUE(lorvo.waitForFinished(60000)) << "Lorvo did not exit after its window closed";
   EXPECT_EQ(lorvo.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(lorvo.exitCode(), 0) << lorvo.readAllStandardError().toStdString();
+}
+
+TEST(HostStart, AStartNarrowsTheFoldersAndFilesAnEarlierVersionLeftOpen) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const auto native = [](const QString &path) { return QFile::encodeName(path); };
+  const auto modeOf = [&](const QString &path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(native(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 07777;
+  };
+  const QString root = home.path();
+  // As an earlier version left them: every folder 0755, every file 0644.
+  const QStringList folders = {"data/Lorvo",
+                               "data/Lorvo/recording_file_store",
+                               "data/Lorvo/recording_file_store/recordings",
+                               "state/Lorvo",
+                               "state/Lorvo/crashes",
+                               "cache/Lorvo",
+                               "config/Lorvo"};
+  const QStringList files = {
+      "data/Lorvo/app_db_v1.sqlite",
+      "data/Lorvo/app_db_v1.sqlite-journal",
+      "data/Lorvo/recording_file_store/recordings/0b6f3c1e-2d4a-4f6b-9c8d-1e2f3a4b5c6d.m4a",
+      "state/Lorvo/crashes/crash-1700000000-10-10.txt",
+      "cache/Lorvo/cached",
+      "config/Lorvo/preferences.json"};
+  for (const QString &folder : folders) {
+    ASSERT_TRUE(QDir().mkpath(root + "/" + folder));
+    ASSERT_EQ(::chmod(native(root + "/" + folder).constData(), 0755), 0);
+  }
+  for (const QString &file : files) {
+    QFile made(root + "/" + file);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.write(file.endsWith(".json") ? "{}\n" : "");
+    made.close();
+    ASSERT_EQ(::chmod(native(made.fileName()).constData(), 0644), 0);
+  }
+  // A link to a file that is not Lorvo's is left, and so is that file.
+  QFile outside(root + "/outside.txt");
+  ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+  outside.close();
+  ASSERT_EQ(::chmod(native(outside.fileName()).constData(), 0644), 0);
+  ASSERT_TRUE(QFile::link(outside.fileName(), root + "/data/Lorvo/link"));
+
+  ASSERT_TRUE(QDir().mkdir(root + "/runtime"));
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_RUNTIME_DIR", root + "/runtime");
+  for (const char *kind : {"data", "state", "cache", "config"}) {
+    environment.insert(QStringLiteral("XDG_%1_HOME").arg(QString(kind).toUpper()),
+                       root + "/" + kind);
+  }
+  QProcess lorvo;
+  lorvo.setProcessEnvironment(environment);
+  lorvo.start(qEnvironmentVariable("LORVO_EXECUTABLE"), {"--smoke-test"});
+  ASSERT_TRUE(lorvo.waitForStarted(10000));
+  ASSERT_TRUE(lorvo.waitForFinished(60000)) << "Lorvo did not exit after its window closed";
+  const std::string output = lorvo.readAllStandardError().toStdString();
+  EXPECT_EQ(lorvo.exitCode(), 0) << output;
+  EXPECT_EQ(output.find("could not be narrowed"), std::string::npos) << output;
+
+  for (const QString &folder : folders) {
+    EXPECT_EQ(modeOf(root + "/" + folder), 0700u) << folder.toStdString();
+  }
+  for (const QString &file : files) {
+    EXPECT_EQ(modeOf(root + "/" + file), 0600u) << file.toStdString();
+  }
+  EXPECT_EQ(modeOf(outside.fileName()), 0644u);
 }
 
 // The registry outlives every engine: an engine's messenger must leave it when that engine ends,

@@ -1,13 +1,16 @@
 // The application end of "chordwatch/events" against a host that sends what a test tells it.
+#include "chordwatch/api/chordwatch.h"
 #include "chordwatch/api/method_channel_chordwatch.h"
 
 #include "engine/engine.h"
 #include "engine/event_channel.h"
+#include "engine/service_registry.h"
 #include "testing/event_loop.h"
 #include "zorpa_utils/tasks.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -105,6 +108,41 @@ TEST_F(MethodChannelChordwatchTest, EachStreamIsAListenOfItsOwnThatEndsWhenDropp
   host->sinks[1]->success(Value(ValueMap{{"key", 0}, {"type", "down"}}));
   ASSERT_TRUE(testing_support::waitUntil([&] { return second.size() == 1; }));
   EXPECT_TRUE(first.empty());
+}
+
+// When an engine ends, its messenger leaves the registry: the default instance must start no
+// listen through it, and follows the messenger of the next engine.
+TEST(ChordwatchPlatformInstance, TheDefaultInstanceFollowsTheInstalledMessenger) {
+  auto &global = engine::ServiceRegistry::global();
+  ChordwatchPlatform::setInstance(nullptr);
+  global.remove<engine::BinaryMessenger>();
+  EXPECT_THROW(Chordwatch::streamHotkeyEvents(), std::runtime_error);
+
+  for (const char *run : {"first engine", "second engine"}) {
+    SCOPED_TRACE(run);
+    engine::ServiceRegistry services;
+    engine::Engine engine(services);
+    auto host = std::make_shared<ScriptedHost>();
+    engine::EventChannel hostChannel("chordwatch/events",
+                                     engine.registrarForPlugin("Host").messenger());
+    hostChannel.setStreamHandler(host);
+    global.install<engine::BinaryMessenger>(
+        std::shared_ptr<engine::BinaryMessenger>(&engine.appMessenger(), [](auto *) {}));
+
+    std::vector<HotkeyEvent> received;
+    auto listen = Chordwatch::streamHotkeyEvents();
+    auto subscription =
+        listen->events.listen([&](const HotkeyEvent &event) { received.push_back(event); });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return host->sinks.size() == 1; }));
+    host->sinks[0]->success(Value(ValueMap{{"key", 54}, {"type", "down"}}));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return received.size() == 1; }));
+
+    listen.reset();
+    testing_support::drainEvents();
+    // The engine ends after this run, as the host's does.
+    global.remove<engine::BinaryMessenger>();
+  }
+  ChordwatchPlatform::setInstance(nullptr);
 }
 
 } // namespace

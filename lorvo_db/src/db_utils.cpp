@@ -4,9 +4,11 @@
 
 #include "engine/service_registry.h"
 #include "platform/paths/paths_platform.h"
+#include "platform/paths/private_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <stdexcept>
@@ -46,8 +48,15 @@ std::shared_ptr<DatabaseConnection> DbUtils::openSqliteDatabase(const QString &n
   const QString file = folder + u'/' + name + QStringLiteral(".sqlite");
   return DatabaseConnection::create([folder, file] {
     SqliteTempDirectory::configureOnce();
-    if (!QDir().mkpath(folder)) {
-      throw std::runtime_error("cannot create the folder " + folder.toStdString());
+    platform::makePrivateFolder(folder);
+    // SQLite makes its journal, WAL and shared-memory files with the mode of the database file,
+    // so a private database file keeps them private too; those an earlier version left are
+    // narrowed here.
+    platform::makePrivateFile(file);
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+      if (QFileInfo::exists(file + QLatin1String(suffix))) {
+        platform::makePrivateFile(file + QLatin1String(suffix));
+      }
     }
     return SqliteConnection::open(QFile::encodeName(file).toStdString());
   });

@@ -27,6 +27,7 @@ struct ZorpaAuthApiController::State {
   Openapi api;
   AuthSessionStore store;
   zorpa_utils::DataSubject<AuthSessionState> session;
+  engine::Stream<std::string> sessionNotStored;
   // Counts this controller's own publications, so that a slow first load does not overwrite
   // a session set meanwhile.
   std::uint64_t publications = 0;
@@ -182,10 +183,27 @@ QCoro::Task<> ZorpaAuthApiController::setSession(AuthSession session) {
 QCoro::Task<> ZorpaAuthApiController::storeThenPublishSession(AuthSession session) {
   const std::weak_ptr<State> weak = state_;
   const AuthSessionStore store = state_->store;
-  co_await store.saveSession(session);
-  if (const auto state = weak.lock()) {
-    state->publishSession(std::move(session));
+  std::optional<std::string> refusal;
+  try {
+    co_await store.saveSession(session);
+  } catch (...) {
+    // The store's error names the operation, never the session it was given.
+    refusal = zorpa_utils::describeError(std::current_exception());
   }
+  const auto state = weak.lock();
+  if (!state) {
+    co_return;
+  }
+  state->publishSession(std::move(session));
+  if (refusal) {
+    qInfo().noquote() << QString::fromStdString(
+        "The new session could not be stored; it is kept for this run only: " + *refusal);
+    state->sessionNotStored.publish(*refusal);
+  }
+}
+
+engine::Stream<std::string> &ZorpaAuthApiController::sessionNotStored() {
+  return state_->sessionNotStored;
 }
 
 QCoro::Task<> ZorpaAuthApiController::removeSession() {

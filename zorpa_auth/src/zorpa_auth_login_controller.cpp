@@ -2,10 +2,7 @@
 
 #include "zorpa_auth/auth_api_error.h"
 
-#include "zorpa_utils/tasks.h"
-
 #include <QByteArray>
-#include <QDebug>
 
 namespace zorpa_auth {
 
@@ -32,8 +29,8 @@ QCoro::Task<LoginResult> finishSignIn(ZorpaAuthLoginController controller,
     throw lorvo_server::ModelFormatError(std::string(Reply::typeName) + ": the reply has no body");
   }
   AuthSession session{reply.body->sessionId, reply.body->token, reply.body->expiresAt};
-  LoginResult result = co_await controller.internalHandleSignIn(std::move(session));
-  co_return result;
+  co_await controller.internalHandleSignIn(std::move(session));
+  co_return SuccessfulLoginResult{};
 }
 
 // encodeURIComponent: everything but letters, digits and - _ . ! ~ * ' ( ) is percent-encoded.
@@ -85,20 +82,10 @@ std::string ZorpaAuthLoginController::createOauth2SignInUrl(const std::string &c
          "?callbackURL=" + encodeUriComponent(callbackUrl);
 }
 
-QCoro::Task<LoginResult> ZorpaAuthLoginController::internalHandleSignIn(AuthSession session) const {
+QCoro::Task<> ZorpaAuthLoginController::internalHandleSignIn(AuthSession session) const {
   const auto api = apiController_;
   api->publish(AuthSessionState::loading());
-  std::string failure;
-  try {
-    co_await api->storeThenPublishSession(std::move(session));
-    co_return SuccessfulLoginResult{};
-  } catch (...) {
-    failure = zorpa_utils::describeError(std::current_exception());
-  }
-  // The store's error names the operation, never the session it was given.
-  qInfo().noquote() << QString::fromStdString("Could not store the new session: " + failure);
-  api->publish(AuthSessionState::signedOut());
-  co_return FailedLoginResult{UnknownLoginError{kSessionNotStoredCode, failure}};
+  co_await api->storeThenPublishSession(std::move(session));
 }
 
 QCoro::Task<> ZorpaAuthLoginController::signOut() const {

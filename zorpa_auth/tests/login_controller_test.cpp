@@ -5,6 +5,10 @@
 
 #include "lorvo_server/http_types.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace zorpa_auth {
 namespace {
 
@@ -182,16 +186,45 @@ TEST_F(LoginControllerTest, ReplyFailuresAndAnUnreachableServerRaise) {
   EXPECT_THROW(runTask(unreachable.requestPasswordReset(test::kEmail)), lorvo_server::NetworkError);
 }
 
-TEST_F(LoginControllerTest, ASessionThatCannotBeStoredIsAFailedSignIn) {
-  keychain->setFailure(Operation::Write, "keyring locked");
-  const LoginResult result = runTask(login().signInWithEmail(test::kEmail, test::kPassword));
-  ASSERT_TRUE(std::holds_alternative<FailedLoginResult>(result));
-  const auto &error = std::get<UnknownLoginError>(std::get<FailedLoginResult>(result).error);
-  EXPECT_EQ(error.code, ZorpaAuthLoginController::kSessionNotStoredCode);
-  EXPECT_NE(error.message.find("keyring locked"), std::string::npos) << error.message;
-  EXPECT_EQ(deliveredKinds(), (std::vector<Kind>{Kind::loading, Kind::signedOut}))
-      << "never signed in with a session that is not kept";
-  EXPECT_FALSE(auth->apiController().currentSession().has_value());
+TEST_F(LoginControllerTest, ASessionTheKeychainRefusesIsSignedInForThisRunAndSaysWhy) {
+  keychain->setFailure(Operation::Write, "Keychain write failed: Object does not exist at path "
+                                         "/org/freedesktop/secrets/collection/login");
+  std::vector<std::string> reasons;
+  auto notStored = auth->apiController().sessionNotStored().listen(
+      [&](const std::string &reason) { reasons.push_back(reason); });
+  struct Case {
+    const char *what;
+    std::function<LoginResult()> signIn;
+  };
+  const Case cases[] = {
+      {"sign-in", [&] { return runTask(login().signInWithEmail(test::kEmail, test::kPassword)); }},
+      {"sign-up",
+       [&] { return runTask(login().signUpWithEmail("ben@example.test", "Ben", "longenough")); }},
+  };
+  for (const auto &c : cases) {
+    reasons.clear();
+    states.clear();
+    EXPECT_EQ(c.signIn(), LoginResult(SuccessfulLoginResult{})) << c.what;
+    EXPECT_EQ(deliveredKinds(), (std::vector<Kind>{Kind::loading, Kind::signedIn})) << c.what;
+    const auto session = auth->apiController().currentSession();
+    ASSERT_TRUE(session.has_value()) << c.what;
+    EXPECT_TRUE(backend.session(session->id).has_value()) << c.what;
+    EXPECT_TRUE(keychain->items().empty()) << c.what;
+    ASSERT_TRUE(waitUntil([&] { return !reasons.empty(); })) << c.what;
+    EXPECT_EQ(reasons, (std::vector<std::string>{"Keychain write failed: Object does not exist at "
+                                                 "path /org/freedesktop/secrets/collection/login"}))
+        << c.what;
+    EXPECT_EQ(reasons[0].find(session->token), std::string::npos) << c.what;
+  }
+
+  // A sign-in the keychain takes says nothing.
+  keychain->setFailure(Operation::Write, std::nullopt);
+  reasons.clear();
+  ASSERT_EQ(runTask(login().signInWithEmail(test::kEmail, test::kPassword)),
+            LoginResult(SuccessfulLoginResult{}));
+  EXPECT_TRUE(keychain->items().contains(test::kItem));
+  testing_support::drainEvents();
+  EXPECT_TRUE(reasons.empty());
 }
 
 TEST_F(LoginControllerTest, SignOutDeletesTheStoredSessionBeforeItSignsOut) {

@@ -411,8 +411,7 @@ TEST_F(RedirectServerTest, SingleSignOnThroughTheBackendSignsTheUserIn) {
   ASSERT_TRUE(opened.has_value());
   EXPECT_EQ(outcome->session->token, opened->token);
 
-  EXPECT_EQ(runTask(auth->loginController().internalHandleSignIn(*outcome->session)),
-            LoginResult(SuccessfulLoginResult{}));
+  runTask(auth->loginController().internalHandleSignIn(*outcome->session));
   EXPECT_EQ(auth->apiController().currentSession(), outcome->session);
   EXPECT_EQ(AuthSession::decode(keychain->items().at(test::kItem)), *outcome->session);
 }

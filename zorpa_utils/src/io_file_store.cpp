@@ -1,6 +1,7 @@
 #include "zorpa_utils/io_file_store.h"
 
 #include "engine/async.h"
+#include "platform/paths/private_files.h"
 #include "zorpa_utils/errors.h"
 
 #include <QDir>
@@ -36,8 +37,10 @@ std::string IOFileStore::absolutePath(const std::string &relativePath) const {
 QCoro::Task<> IOFileStore::createFolderRecursively(std::string relativePath) {
   const QString path = q(absolutePath(relativePath));
   auto job = engine::runInBackground([path] {
-    if (!QDir().mkpath(path)) {
-      throw StoreError("Could not create the folder " + path.toStdString());
+    try {
+      platform::makePrivateFolder(path);
+    } catch (const std::runtime_error &error) {
+      throw StoreError(error.what());
     }
   });
   co_await job;

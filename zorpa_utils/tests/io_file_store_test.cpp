@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <sys/stat.h>
+
 using namespace zorpa_utils;
 using testing_support::runTask;
 
@@ -65,6 +67,27 @@ TEST_F(IOFileStoreTest, CreateFolderRecursivelyMakesParentsAndAcceptsAnExistingF
   EXPECT_TRUE(QFileInfo(dir_.filePath("store/recordings/2024/may")).isDir());
   EXPECT_NO_THROW(runTask(store.createFolderRecursively("recordings/2024/may")));
   EXPECT_NO_THROW(runTask(store.createFolderRecursively("recordings")));
+}
+
+TEST_F(IOFileStoreTest, TheFoldersItMakesOrFindsAreForTheUserAlone) {
+  const auto modeOf = [this](const QString &relative) {
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(dir_.filePath(relative)).constData(), &status), 0);
+    return status.st_mode & 07777;
+  };
+  IOFileStore store(base());
+  runTask(store.createFolderRecursively("recordings/2024"));
+  for (const char *folder : {"store", "store/recordings", "store/recordings/2024"}) {
+    EXPECT_EQ(modeOf(folder), 0700u) << folder;
+  }
+  // A folder an earlier version made for everyone to read.
+  ASSERT_TRUE(QDir().mkpath(dir_.filePath("store/old")));
+  ASSERT_EQ(::chmod(QFile::encodeName(dir_.filePath("store/old")).constData(), 0755), 0);
+  runTask(store.createFolderRecursively("old"));
+  EXPECT_EQ(modeOf("store/old"), 0700u);
+
+  writeFile("taken", "a file where the folder should be");
+  EXPECT_THROW(runTask(store.createFolderRecursively("taken")), StoreError);
 }
 
 TEST_F(IOFileStoreTest, ReadFileBinaryReturnsTheWholeFile) {

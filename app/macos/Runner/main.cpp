@@ -1,6 +1,7 @@
 // Lorvo: opens the main window, which starts the engine and the application library, and runs
 // the event loop until the window is closed. One Lorvo runs per user: a second start brings the
-// first one's window to the front and ends before it opens anything.
+// first one's window to the front and ends before it opens anything. The first narrows Lorvo's
+// folders to the user before anything reads or writes them.
 #include "app_delegate.h"
 #include "main_window.h"
 #include "platform_notice.h"
@@ -8,6 +9,7 @@
 
 #include "engine/service_registry.h"
 #include "platform/backend_choice/backend_choice.h"
+#include "platform/paths/private_files.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -62,6 +65,11 @@ int main(int argc, char **argv) {
   if (!instance.problem().isEmpty()) {
     std::fprintf(stderr, "Lorvo: cannot make sure that only one Lorvo runs: %s\n",
                  qPrintable(instance.problem()));
+  }
+  // Earlier versions left their folders and files (dictations, database, crash reports)
+  // readable by every user of the machine.
+  for (const std::string &problem : platform::narrowApplicationFolders()) {
+    std::fprintf(stderr, "Lorvo: %s\n", problem.c_str());
   }
   if (auto notice =
           simulatedPlatformNotice(environment("LORVO_PLATFORM"), environment("DISPLAY"))) {

@@ -4,11 +4,15 @@
 #include "shells/loading_app.h"
 #include "shells/login_app.h"
 
+#include "zorpa_components/toast.h"
 #include "zorpa_utils/tasks.h"
 
+#include <QLoggingCategory>
 #include <QVBoxLayout>
 
 namespace lorvo_app {
+
+Q_LOGGING_CATEGORY(lcAppLoader, "lorvo.shells")
 
 AppLoader::AppLoader(std::shared_ptr<AppCore> appCore, std::shared_ptr<ServerCore> serverCore,
                      QWidget *parent, AppLoaderOptions options)
@@ -27,6 +31,31 @@ AppLoader::AppLoader(std::shared_ptr<AppCore> appCore, std::shared_ptr<ServerCor
   // Until the follower has a value: the loading shell.
   show(LoadingSessionCore{});
   follower_->listen();
+  notRemembered_ = serverCore_->authBloc->apiController().sessionNotStored().listen(
+      this, [this](const std::string &reason) { tellNotRemembered(reason); });
+}
+
+QString AppLoader::notRememberedTitle() {
+  return QStringLiteral("Anmeldung wird nicht gespeichert");
+}
+
+QString AppLoader::notRememberedText(const std::string &reason) {
+  return QStringLiteral("Der Schlüsselbund hat die Sitzung nicht angenommen (%1). Du bleibst "
+                        "angemeldet, bis Lorvo beendet wird; danach musst du dich erneut anmelden.")
+      .arg(QString::fromStdString(reason));
+}
+
+void AppLoader::tellNotRemembered(const std::string &reason) {
+  zorpa_components::ToastRoot *toasts = zorpa_components::ToastRoot::of(this);
+  if (toasts == nullptr) {
+    qCInfo(lcAppLoader).noquote() << "The sign-in is kept for this run only:"
+                                  << QString::fromStdString(reason);
+    return;
+  }
+  // It stays until closed: the shell changes beneath it as the signed-in core is built.
+  zorpa_components::ToastBuilder::showGlassyToast(*toasts, notRememberedTitle(),
+                                                  notRememberedText(reason),
+                                                  zorpa_components::ToastType::warning, false);
 }
 
 AppLoader::~AppLoader() {

@@ -11,6 +11,8 @@
 #include "generated_plugin_registrant.h"
 
 #include "dev_backend/dev_backend.h"
+#include "platform/preferences/simulated_preferences.h"
+#include "platform/secure_storage/simulated_secure_storage.h"
 #include "platform/window/simulated_window.h"
 
 #include "engine/async.h"
@@ -100,6 +102,13 @@ protected:
     ASSERT_TRUE(server.start());
     qputenv("LORVO_BACKEND_URL", QByteArray::fromStdString(server.baseUrl()));
     server.addAccount("ada@example.org", "secret-password", "Ada");
+    // The registry outlives the test: each test starts on empty preferences and an empty
+    // keychain, as on a new desktop, so that no server choice or session of an earlier test
+    // (whose backend has gone) reaches it.
+    services().install<platform::PreferencesPlatform>(
+        std::make_shared<platform::SimulatedPreferences>());
+    services().install<platform::SecureStoragePlatform>(
+        std::make_shared<platform::SimulatedSecureStorage>());
     engine = std::make_unique<engine::Engine>();
     registerGeneratedPlugins(*engine);
     services().install<engine::BinaryMessenger>(std::shared_ptr<engine::BinaryMessenger>(

@@ -8,8 +8,10 @@
 
 #include "platform/crash_reporting/crash_report_endpoint.h"
 #include "platform/crash_reporting/simulated_crash_reporting.h"
+#include "platform/secure_storage/simulated_secure_storage.h"
 
 #include "zorpa_components/date_format.h"
+#include "zorpa_components/toast.h"
 
 #include <QKeyEvent>
 
@@ -183,6 +185,40 @@ TEST_F(ShellsTest, SigningInShowsTheSignedInShellAndSigningOutTheLoginShellAt450
   EXPECT_TRUE(waitUntil([this] { return window->currentFrame().size() == QSize(450, 600); }))
       << window->currentFrame().width() << " x " << window->currentFrame().height();
   EXPECT_EQ(shownPage(), "overview");
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+TEST_F(ShellsTest, ASignInTheKeychainRefusesIsSignedInForTheRunAndAToastSaysWhy) {
+  auto keychain = std::dynamic_pointer_cast<platform::SimulatedSecureStorage>(
+      services().find<platform::SecureStoragePlatform>());
+  ASSERT_NE(keychain, nullptr);
+  mountRoot(fakePages());
+  ASSERT_TRUE(waitForSignedOutRoot());
+  const std::string reason = "Keychain write failed: Object does not exist at path "
+                             "/org/freedesktop/secrets/collection/login";
+  keychain->setFailure(platform::SimulatedSecureStorage::Operation::Write, reason);
+  // The keychain is the registry's, which outlives the test.
+  const std::shared_ptr<void> takesWritesAgain(nullptr, [&](void *) {
+    keychain->setFailure(platform::SimulatedSecureStorage::Operation::Write, std::nullopt);
+  });
+  const auto storedBefore = keychain->items();
+  auto *toasts = root->findChild<zorpa_components::ToastRoot *>();
+  ASSERT_NE(toasts, nullptr);
+
+  const zorpa_auth::LoginResult result =
+      runTask(loader()->serverCore()->authBloc->loginController().signInWithEmail(
+          "ada@example.org", "secret-password"));
+  EXPECT_EQ(result, zorpa_auth::LoginResult(zorpa_auth::SuccessfulLoginResult{}));
+  ASSERT_NE(waitForShell<AuthenticatedApp>(), nullptr) << "not sent back to the login overview";
+  EXPECT_EQ(shownPage(), "home");
+  ASSERT_TRUE(waitUntil([&] { return toasts->toasts().size() == 1; }));
+  const zorpa_components::GlassyToast &told = *toasts->toasts().front();
+  EXPECT_EQ(told.title(), AppLoader::notRememberedTitle());
+  EXPECT_EQ(told.subtitle(), AppLoader::notRememberedText(reason));
+  EXPECT_TRUE(told.subtitle()->contains(QString::fromStdString(reason)));
+  EXPECT_EQ(told.type(), zorpa_components::ToastType::warning);
+  EXPECT_EQ(told.autoCloseDuration(), std::nullopt) << "it stays until the user closes it";
+  EXPECT_EQ(keychain->items(), storedBefore);
   EXPECT_TRUE(failures.empty()) << failures.front();
 }
 

@@ -11,6 +11,7 @@
 #include "testing/event_loop.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -21,6 +22,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -160,15 +163,25 @@ TEST(DesktopWindowUtils, FrameAroundTheSameCentre) {
   }
 }
 
-TEST(IOSafeLibraryPath, CreatesTheLibraryFolderWithItsParents) {
+TEST(IOSafeLibraryPath, CreatesTheLibraryFolderWithItsParentsForTheUserAlone) {
   QTemporaryDir root;
   ASSERT_TRUE(root.isValid());
+  const auto modeOf = [](const QString &path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 07777;
+  };
   auto paths = std::make_shared<platform::FixedPaths>(root.path() + "/deep/er");
   const QString folder = runTask(lorvo_native_tools::getIOSafeLibraryPath(paths));
   EXPECT_EQ(folder, QDir::cleanPath(root.path() + "/deep/er/data/Lorvo"));
   EXPECT_TRUE(QFileInfo(folder).isDir());
-  // An existing folder is no error.
+  for (const char *level : {"/deep", "/deep/er", "/deep/er/data", "/deep/er/data/Lorvo"}) {
+    EXPECT_EQ(modeOf(root.path() + level), 0700u) << level;
+  }
+  // An existing folder is no error; one an earlier version made for all to read is narrowed.
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
   EXPECT_EQ(runTask(lorvo_native_tools::getIOSafeLibraryPath(paths)), folder);
+  EXPECT_EQ(modeOf(folder), 0700u);
 }
 
 TEST(IOSafeLibraryPath, RefusesARelativeFolderAndOneThatCannotBeMade) {

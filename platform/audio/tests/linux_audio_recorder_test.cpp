@@ -15,6 +15,8 @@
 #include <chrono>
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace platform {
 namespace {
 
@@ -137,6 +139,23 @@ TEST_F(LinuxRecorderTest, ListsSourcesWithoutMonitorsAndRecordsAChosenOne) {
   // The sine source plays at a fixed level well above silence.
   EXPECT_GT(readings.back().current, -30.0);
   EXPECT_GT(audio_test::peakDbfs(audio_test::decodeToPcm(path())), -20.0);
+}
+
+TEST_F(LinuxRecorderTest, TheRecordingFileIsForTheUserAloneWhetherNewOrLeftByAnEarlierTake) {
+  REQUIRE_AUDIO_SERVER();
+  const std::string earlier = path("earlier.m4a");
+  QFile left(QString::fromStdString(earlier));
+  ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+  left.close();
+  ASSERT_EQ(::chmod(earlier.c_str(), 0644), 0);
+  auto recorder = platform->createRecorder();
+  for (const std::string &file : {path("new.m4a"), earlier}) {
+    runTask(recorder->start(file, RecordConfig{}));
+    EXPECT_EQ(runTask(recorder->stop()), file);
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0) << file;
+    EXPECT_EQ(status.st_mode & 07777, 0600u) << file;
+  }
 }
 
 TEST_F(LinuxRecorderTest, StartFailuresAreClearAndLeaveTheRecorderUsable) {

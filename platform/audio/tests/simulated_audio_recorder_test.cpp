@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace platform {
 namespace {
 
@@ -63,6 +65,22 @@ TEST_F(SimulatedRecorderTest, RecordsTheScriptedInputForTheTimeOnTheClock) {
   ASSERT_EQ(platform->starts().size(), 1u);
   EXPECT_EQ(platform->starts()[0].path, path());
   EXPECT_EQ(platform->stopCount(), 1);
+}
+
+TEST_F(SimulatedRecorderTest, TheRecordingFileIsForTheUserAloneWhetherNewOrLeftByAnEarlierTake) {
+  const std::string earlier = path("earlier.m4a");
+  QFile left(QString::fromStdString(earlier));
+  ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+  left.close();
+  ASSERT_EQ(::chmod(earlier.c_str(), 0644), 0);
+  for (const std::string &file : {path("new.m4a"), earlier}) {
+    runTask(recorder->start(file, RecordConfig{}));
+    clock->advance(300ms);
+    EXPECT_EQ(runTask(recorder->stop()), file);
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0) << file;
+    EXPECT_EQ(status.st_mode & 07777, 0600u) << file;
+  }
 }
 
 TEST_F(SimulatedRecorderTest, StopWithoutRecordingGivesNoPath) {

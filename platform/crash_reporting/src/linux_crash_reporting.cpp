@@ -4,6 +4,8 @@
 #include "report_uploads.h"
 
 #include "engine/async.h"
+#include "platform/paths/paths_platform.h"
+#include "platform/paths/private_files.h"
 #include "zorpa_utils/tasks.h"
 
 #include <QDateTime>
@@ -48,15 +50,18 @@ QCoro::Task<> nextTurn() {
   co_await std::move(waiting);
 }
 
-// Makes the folder (and its parents) and narrows it to the user. An error text when it cannot.
+// Makes the folder (and its parents) for the user alone, or narrows it to the user. An error
+// text when it cannot.
 QString prepareFolder(const QString &folder) {
   if (folder.isEmpty() || QDir::isRelativePath(folder)) {
     return QStringLiteral("the report folder must be an absolute path");
   }
-  if (!QDir().mkpath(folder)) {
-    return QStringLiteral("cannot make the report folder %1").arg(folder);
+  try {
+    makePrivateFolder(folder);
+  } catch (const std::runtime_error &error) {
+    return QStringLiteral("cannot make the report folder %1 (%2)")
+        .arg(folder, QString::fromStdString(error.what()));
   }
-  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   return {};
 }
 
@@ -138,11 +143,7 @@ const QString &LinuxCrashReporting::folder() const {
 }
 
 QString LinuxCrashReporting::defaultFolder() {
-  QString base = qEnvironmentVariable("XDG_STATE_HOME");
-  if (base.isEmpty() || QDir::isRelativePath(base)) {
-    base = QDir::homePath() + QStringLiteral("/.local/state");
-  }
-  return base + QStringLiteral("/Lorvo/crashes");
+  return xdgApplicationFolder("XDG_STATE_HOME", ".local/state") + QStringLiteral("/crashes");
 }
 
 QCoro::Task<> LinuxCrashReporting::start(CrashReportingOptions options,

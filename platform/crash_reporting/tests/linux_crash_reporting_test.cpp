@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace platform {
 namespace {
 
@@ -298,6 +300,35 @@ TEST_F(LinuxCrashReportingTest, AHalfWrittenReportIsSentAtTheNextStart) {
   ASSERT_THAT(sent, SizeIs(1));
   EXPECT_THAT(sent[0].body.toStdString(), HasSubstr("kind: fatal"));
   EXPECT_THAT(QDir(folder).entryList(QDir::Files), ::testing::ElementsAre("notes.txt"));
+}
+
+TEST_F(LinuxCrashReportingTest, TheReportFoldersAndEveryReportAreForTheUserAlone) {
+  const auto modeOf = [](const QString &path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 07777;
+  };
+  const QString state = home.path() + "/state";
+  const QStringList folders = {state, state + "/Lorvo", folder};
+  // A fatal report into folders made anew, and a non-fatal one into folders an earlier version
+  // left open to everyone.
+  crashWith("SIGSEGV", SIGSEGV);
+  ASSERT_THAT(reports(), SizeIs(1));
+  EXPECT_EQ(modeOf(reports()[0]), 0600u);
+  for (const QString &made : folders) {
+    EXPECT_EQ(modeOf(made), 0700u) << made.toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0755), 0);
+  }
+  QDir(folder).removeRecursively();
+  ASSERT_TRUE(QDir().mkdir(folder));
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+
+  auto reporting = makeReporting();
+  testing_support::runTask(reporting->start({}, [] {}));
+  EXPECT_EQ(modeOf(folder), 0700u);
+  reporting->reportNonFatal({"pasting", "no window"});
+  ASSERT_THAT(reports(), SizeIs(1));
+  EXPECT_EQ(modeOf(reports()[0]), 0600u);
 }
 
 TEST_F(LinuxCrashReportingTest, StartsOnceAndCallsItsCallbackOnALaterTurn) {

@@ -74,6 +74,9 @@ QCoro::Task<std::optional<std::string>> KeychainSecureStorage::read(std::string 
     auto it = memory_.find(key);
     co_return it == memory_.end() ? std::nullopt : std::optional<std::string>(it->second);
   }
+  if (auto it = refused_.find(key); it != refused_.end()) {
+    co_return it->second;
+  }
   auto job = std::make_unique<QKeychain::ReadPasswordJob>(service_);
   job->setKey(QString::fromStdString(key));
   co_await runJob(job.get());
@@ -96,8 +99,10 @@ QCoro::Task<> KeychainSecureStorage::write(std::string key, std::string value) {
   job->setTextData(QString::fromStdString(value));
   co_await runJob(job.get());
   if (job->error() != QKeychain::NoError) {
+    refused_[key] = std::move(value);
     throw keychainError("write", *job);
   }
+  refused_.erase(key);
 }
 
 QCoro::Task<> KeychainSecureStorage::remove(std::string key) {
@@ -105,6 +110,7 @@ QCoro::Task<> KeychainSecureStorage::remove(std::string key) {
     memory_.erase(key);
     co_return;
   }
+  refused_.erase(key);
   auto job = std::make_unique<QKeychain::DeletePasswordJob>(service_);
   job->setKey(QString::fromStdString(key));
   co_await runJob(job.get());

@@ -5,6 +5,7 @@
 #include "zorpa_auth/openapi.h"
 #include "zorpa_auth/zorpa_authorization_token_request_interceptor.h"
 
+#include "engine/stream.h"
 #include "zorpa_utils/data_subject.h"
 #include "zorpa_utils/key_value_store.h"
 
@@ -44,10 +45,15 @@ public:
   // Publishes the session, then stores it; completes when stored. A session with the id of the
   // current signed-in one is published as a renewal, any other as a sign-in.
   QCoro::Task<> setSession(AuthSession session);
-  // Stores the session first and publishes it (as setSession does) only once it is stored. When
-  // storing fails, nothing is published and the failure reaches the caller: a sign-in whose
-  // session could not be kept must not look like one that succeeded.
+  // Stores the session first, then publishes it as setSession does. When the store refuses it
+  // (a keyring that is locked, or has no collection to keep it in), the session is published all
+  // the same and kept in memory for this run only, and the store's reason goes to
+  // sessionNotStored(), so that the user is told instead of being signed out in silence. Never
+  // raises.
   QCoro::Task<> storeThenPublishSession(AuthSession session);
+  // One value per session that storeThenPublishSession could not store: the store's reason
+  // (it never holds the session or its token).
+  engine::Stream<std::string> &sessionNotStored();
   // Deletes the stored session first, then publishes signed out. When the delete fails, the
   // failure reaches the caller and the user stays signed in, so that a sign-out never leaves a
   // session behind that signs the user in again at the next start. A renewal that finishes

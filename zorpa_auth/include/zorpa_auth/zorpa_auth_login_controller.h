@@ -17,9 +17,6 @@ namespace zorpa_auth {
 // the api controller, and calls in flight keep it alive. Main thread only.
 class ZorpaAuthLoginController {
 public:
-  // The code of the failed result of a sign-in whose session could not be stored.
-  static constexpr const char *kSessionNotStoredCode = "SESSION_NOT_STORED";
-
   explicit ZorpaAuthLoginController(std::shared_ptr<ZorpaAuthApiController> apiController);
 
   const std::shared_ptr<ZorpaAuthApiController> &apiController() const { return apiController_; }
@@ -42,11 +39,11 @@ public:
   std::string createOauth2SignInUrl(const std::string &callbackUrl,
                                     const std::string &provider) const;
 
-  // Publishes loading, stores the session and then publishes it as signed in. When storing
-  // fails, publishes signed out and returns a failed result (code "SESSION_NOT_STORED", the
-  // store's error text as message); never raises. Used after sign-in, sign-up and single
-  // sign-on.
-  QCoro::Task<LoginResult> internalHandleSignIn(AuthSession session) const;
+  // Publishes loading, stores the session and then publishes it as signed in. A session the
+  // secure store refuses is signed in for this run only, and the api controller's
+  // sessionNotStored() says why (storeThenPublishSession); never raises. Used after sign-in,
+  // sign-up and single sign-on.
+  QCoro::Task<> internalHandleSignIn(AuthSession session) const;
 
   // Deletes the stored session, then publishes signed out. A failure to delete raises, and the
   // user stays signed in.

@@ -195,16 +195,17 @@ TEST_F(EmailFormTest, AFailingCallBecomesTheUnknownErrorOfEachForm) {
   EXPECT_EQ(std::get<UnknownLoginError>(*emptyReply.loginError.value()).code, "UnknownLoginError");
 }
 
-TEST_F(EmailFormTest, ASessionThatCannotBeStoredIsShownAsAnError) {
+TEST_F(EmailFormTest, ASessionThatCannotBeStoredStillSignsInWithoutAFormError) {
   keychain->setFailure(platform::SimulatedSecureStorage::Operation::Write, "keyring locked");
   SignInEmailBloc bloc(auth->loginController());
   bloc.emailController.setText(test::kEmail);
   bloc.passwordController.setText(test::kPassword);
   runTask(bloc.signIn());
-  ASSERT_TRUE(bloc.loginError.value().has_value());
-  EXPECT_EQ(std::get<UnknownLoginError>(*bloc.loginError.value()).code,
-            zorpa_auth::ZorpaAuthLoginController::kSessionNotStoredCode);
-  EXPECT_TRUE(auth->apiController().session().value().isSignedOut());
+  // The signed-in shell replaces the form; the reason reaches the user as a toast.
+  EXPECT_EQ(bloc.loginError.value(), std::nullopt);
+  EXPECT_FALSE(bloc.isLoading.value());
+  EXPECT_TRUE(auth->apiController().session().value().isSignedIn());
+  EXPECT_TRUE(keychain->items().empty());
 }
 
 TEST_F(EmailFormTest, ASecondTapWhileLoadingDoesNothing) {

@@ -8,7 +8,8 @@
 namespace zorpa_utils {
 
 // A FileStore on the local file system. File work runs off the main thread; results and errors
-// come back on it.
+// come back on it. Its folders hold the user's own files: those it creates are for the user alone
+// (0700, missing parents too), and an existing one is narrowed to the user.
 class IOFileStore : public FileStore {
 public:
   // Throws std::invalid_argument when `basePath` is empty or not absolute. The folder itself

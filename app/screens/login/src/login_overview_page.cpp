@@ -157,10 +157,7 @@ QCoro::Task<> runSignOn(std::shared_ptr<zorpa_auth::OAuth2RedirectServer> server
       co_return;
     }
     zorpa_auth::AuthSession session = co_await server->result();
-    const zorpa_auth::LoginResult result = co_await login.internalHandleSignIn(std::move(session));
-    if (std::holds_alternative<zorpa_auth::FailedLoginResult>(result)) {
-      qCInfo(lcLogin) << "Single sign-on failed: the session could not be stored";
-    }
+    co_await login.internalHandleSignIn(std::move(session));
   } catch (const std::exception &error) {
     qCInfo(lcLogin) << "Single sign-on failed:" << error.what();
   }

@@ -8,11 +8,13 @@
 #include "cores/session_core_follower.h"
 
 #include "desktop_window_utils/desktop_window_utils.h"
+#include "engine/stream.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 namespace lorvo_app {
 
@@ -30,12 +32,18 @@ struct AppLoaderOptions {
 // out, AuthenticatedApp (with a new signed-in core, once built) when signed in. A renewed session
 // with the same id keeps the signed-in core; of overlapping signed-in builds only the newest is
 // shown. Removing the loader drops every build still running: nothing it would show reaches the
-// screen. Made inside the app and server cores' providers. Main thread.
+// screen. A sign-in whose session the keychain refused (it is kept for this run only) is told to
+// the user by a warning toast that stays until closed, in the toast root above the loader (without
+// one, in a log line). Made inside the app and server cores' providers. Main thread.
 class AppLoader : public QWidget {
   Q_OBJECT
 public:
   static constexpr int kSignedOutWidth = 450;
   static constexpr int kSignedOutHeight = 600;
+
+  // The toast of a sign-in that is not remembered; `reason` is the keychain's.
+  static QString notRememberedTitle();
+  static QString notRememberedText(const std::string &reason);
 
   AppLoader(std::shared_ptr<AppCore> appCore, std::shared_ptr<ServerCore> serverCore,
             QWidget *parent, AppLoaderOptions options = {});
@@ -50,12 +58,14 @@ public:
 
 private:
   void show(const SessionCoreView &view);
+  void tellNotRemembered(const std::string &reason);
 
   std::shared_ptr<AppCore> appCore_;
   std::shared_ptr<ServerCore> serverCore_;
   AppLoaderOptions options_;
   QPointer<QWidget> shell_;
   std::unique_ptr<SessionCoreFollower> follower_;
+  engine::StreamSubscription notRemembered_;
 };
 
 } // namespace lorvo_app

@@ -18,7 +18,9 @@ public:
 };
 
 // The application's way to the global key events of the host. One process-wide instance, which
-// tests may replace; by default a MethodChannelChordwatch, made on first use. Main thread.
+// tests may replace; by default a MethodChannelChordwatch on the application messenger installed
+// in the service registry, made on first use and made again when that messenger is removed or
+// replaced (its engine ended). Main thread.
 class ChordwatchPlatform {
 public:
   virtual ~ChordwatchPlatform() = default;
@@ -26,6 +28,7 @@ public:
   // Starts a new listen; every call is a listen of its own.
   virtual std::unique_ptr<HotkeyEventListen> streamHotkeyEvents() = 0;
 
+  // Throws std::runtime_error when there is no instance and no application messenger.
   static std::shared_ptr<ChordwatchPlatform> instance();
   // nullptr goes back to the default.
   static void setInstance(std::shared_ptr<ChordwatchPlatform> platform);

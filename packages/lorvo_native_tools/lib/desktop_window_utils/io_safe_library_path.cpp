@@ -3,6 +3,7 @@
 #include "engine/async.h"
 #include "engine/service_registry.h"
 #include "platform/paths/paths_platform.h"
+#include "platform/paths/private_files.h"
 #include "zorpa_utils/errors.h"
 
 #include <QDir>
@@ -22,10 +23,9 @@ QCoro::Task<QString> getIOSafeLibraryPath(std::shared_ptr<platform::PathsPlatfor
   if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) {
     throw std::runtime_error("the library folder must be an absolute path");
   }
-  QCoro::Task<bool> creating = engine::runInBackground([folder] { return QDir().mkpath(folder); });
-  if (!co_await std::move(creating)) {
-    throw std::runtime_error("cannot create the library folder " + folder.toStdString());
-  }
+  QCoro::Task<void> creating =
+      engine::runInBackground([folder] { platform::makePrivateFolder(folder); });
+  co_await std::move(creating);
   QString created = QDir::cleanPath(folder);
   co_return created;
 }

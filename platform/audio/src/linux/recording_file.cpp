@@ -27,8 +27,13 @@ bool refusedForSpace(int error) {
 
 RecordingFile::RecordingFile(std::string path) : path_(std::move(path)) {
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd_ < 0) {
-    throw AudioError("Cannot write the recording file " + path_ + ": " + std::strerror(errno));
+  // A file left by an earlier take keeps its mode through the open: it is for the user alone too.
+  if (fd_ < 0 || ::fchmod(fd_, 0600) != 0) {
+    const int error = errno;
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+    throw AudioError("Cannot write the recording file " + path_ + ": " + std::strerror(error));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/audio/simulated_audio_recorder.h"
 
 #include "../common/level_meter.h"
+#include "../common/recording_file.h"
 #include "../common/wav_file.h"
 #include "next_turn.h"
 
@@ -119,6 +120,7 @@ QCoro::Task<> SimulatedAudioRecorder::start(std::string path, RecordConfig confi
         std::ranges::find(platform->devices_, *config.device) == platform->devices_.end()) {
       throw AudioError("The input device \"" + config.device->label + "\" is not available");
     }
+    audio_detail::createRecordingFile(path);
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
       throw AudioError("Cannot write the recording file " + path + ": " +

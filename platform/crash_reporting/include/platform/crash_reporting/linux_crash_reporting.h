@@ -18,7 +18,8 @@ namespace platform {
 class LinuxCrashReporting : public CrashReportingPlatform {
 public:
   struct Settings {
-    // Where reports are kept (made 0700 when missing).
+    // Where reports are kept: made for the user alone (0700, missing parents too) or narrowed
+    // to the user at the start; every report is 0600.
     QString folder = defaultFolder();
     // The program's version as reports name it, e.g. "0.1.0 (1)".
     QString version;

@@ -16,6 +16,11 @@ namespace platform {
 //
 // When no Secret Service answers on the session bus (checked once, at the first operation),
 // values live in memory for the rest of the run and one line says so; nothing is written to disk.
+//
+// A write that the keyring refuses (its default collection does not exist, or it is locked and
+// no unlock prompt answers) fails with the keyring's reason, and the value is kept in memory for
+// the rest of the run instead, as without a Secret Service: reads of that key answer it, a remove
+// forgets it, and a later write the keyring takes replaces it.
 class KeychainSecureStorage : public SecureStoragePlatform {
 public:
   static constexpr const char *kDefaultService = "Lorvo";
@@ -38,6 +43,8 @@ private:
   QString service_;
   std::optional<bool> keyringAvailable_;
   std::map<std::string, std::string> memory_;
+  // Values whose write the keyring refused, by key.
+  std::map<std::string, std::string> refused_;
 };
 
 } // namespace platform
