@@ -11,7 +11,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # output, where a log that keeps only its last lines still shows why; then the failed cases are
 # listed by name. The exit code stays the one of the first run.
 exec "$root/tools/with_test_session.sh" bash -c '
-  ctest --test-dir "$0" --output-on-failure -j"${LORVO_JOBS:-$(nproc)}" "$@" && exit 0
+  build=$1 rerun=$2
+  shift 2
+  ctest --test-dir "$build" --output-on-failure -j"${LORVO_JOBS:-$(nproc)}" "$@" && exit 0
   rc=$?
-  "$1" "$0"
-  exit "$rc"' "$LORVO_BUILD_DIR" "$root/tools/rerun_failed_cases.sh" "$@"
+  "$rerun" "$build"
+  exit "$rc"' test.sh "$LORVO_BUILD_DIR" "$root/tools/rerun_failed_cases.sh" "$@"

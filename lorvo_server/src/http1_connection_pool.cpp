@@ -1,4 +1,6 @@
 #include "http1_connection_pool.h"
+#include "delete_later.h"
+#include "http_token.h"
 
 #include "http1_exchange.h"
 
@@ -13,15 +15,6 @@
 namespace lorvo_server {
 
 namespace {
-
-struct DeleteLater {
-  void operator()(QObject *object) const { object->deleteLater(); }
-};
-
-bool isTokenChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         (c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
-}
 
 bool isFieldOfTheConnection(const QByteArray &name) {
   for (const char *own : {"host", "content-length", "transfer-encoding", "connection"}) {

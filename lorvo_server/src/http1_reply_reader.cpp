@@ -1,4 +1,5 @@
 #include "lorvo_server/http1_reply_reader.h"
+#include "http_token.h"
 
 #include <QList>
 
@@ -26,13 +27,6 @@ bool isDigit(char c) {
 }
 
 // RFC 9110, 5.6.2: the characters of a field name.
-bool isTokenChar(char c) {
-  if (isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-    return true;
-  }
-  return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != '\0';
-}
-
 bool isControl(char c) {
   const auto u = static_cast<unsigned char>(c);
   return (u < 0x20 && c != '\t') || u == 0x7f;

@@ -1,4 +1,5 @@
 #include "lorvo_server/http_client.h"
+#include "delete_later.h"
 
 #include "http1_connection_pool.h"
 
@@ -14,10 +15,6 @@
 namespace lorvo_server {
 
 namespace {
-
-struct DeleteLater {
-  void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 // Methods that may be sent again without changing what the server does (RFC 9110, 9.2.2).
 bool isIdempotent(const QByteArray &method) {
