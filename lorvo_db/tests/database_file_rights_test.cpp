@@ -2,6 +2,7 @@
 // keeps beside it are for the user alone, on the real file system.
 #include "lorvo_db/app_database.h"
 #include "lorvo_db/db_utils.h"
+#include "testing/file_mode.h"
 
 #include "testing/event_loop.h"
 
@@ -23,11 +24,7 @@ using testing_support::runTask;
 
 namespace {
 
-mode_t modeOf(const QString &path) {
-  struct stat status {};
-  EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
-  return status.st_mode & 07777;
-}
+using testing_support::modeOf;
 
 // A plain SQLite connection beside the program's, to make SQLite write its side files.
 void runBeside(const QString &file, const char *sql) {

@@ -1,6 +1,7 @@
 #include "lorvo_db/app_database.h"
 #include "lorvo_db/db_utils.h"
 #include "lorvo_db/sqlite_temp_directory.h"
+#include "testing/file_mode.h"
 
 #include "testing/event_loop.h"
 
@@ -23,11 +24,7 @@ using namespace lorvo_db;
 
 namespace {
 
-mode_t modeOf(const QString &path) {
-  struct stat status {};
-  EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
-  return status.st_mode & 07777;
-}
+using testing_support::modeOf;
 
 class PrivateFolderTest : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "platform/paths/private_files.h"
+#include "testing/file_mode.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -21,11 +22,7 @@ QByteArray native(const QString &path) {
   return QFile::encodeName(path);
 }
 
-mode_t modeOf(const QString &path) {
-  struct stat status {};
-  EXPECT_EQ(::lstat(native(path).constData(), &status), 0) << path.toStdString();
-  return status.st_mode & 07777;
-}
+using testing_support::modeOf;
 
 void makeFolder(const QString &path, mode_t mode) {
   ASSERT_TRUE(QDir().mkpath(path));

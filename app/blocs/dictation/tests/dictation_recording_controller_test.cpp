@@ -481,7 +481,9 @@ TEST_F(DictationRecordingControllerTest, ARecordingThatEndsByItselfIsToldAndTran
       EXPECT_EQ(uploads[0].parts.back().data.size(), 44 + 2 * samples)
           << "what was captured until the interruption, nothing after it";
       EXPECT_EQ(typefill->pasted, (std::vector<std::string>{"Guten Morgen"}));
-      EXPECT_EQ(storedRecordings().size(), rowsBefore + 1);
+      // The row is stored after the delivery, by the database's own thread.
+      EXPECT_TRUE(
+          testing_support::waitUntil([&] { return storedRecordings().size() == rowsBefore + 1; }));
     } else {
       EXPECT_TRUE(uploads.empty()) << "too short to transcribe";
       EXPECT_EQ(storedRecordings().size(), rowsBefore);
