@@ -54,6 +54,15 @@ std::string textOf(const std::string &piece, std::size_t characters) {
       .toStdString();
 }
 
+// `count` consecutive ideographs, none of which the keyboard map carries.
+std::string ideographs(int count) {
+  std::u32string text;
+  for (int i = 0; i < count; ++i) {
+    text += char32_t(U'\u4E00' + char32_t(i));
+  }
+  return QString::fromStdU32String(text).toStdString();
+}
+
 // Delivers and waits until the field announces the text's length; answers the seconds taken.
 double deliverAndWait(const char *method, const std::string &text) {
   desktop->target.focus();
@@ -97,27 +106,34 @@ BENCHMARK(ClipboardPasteUntilTheTextIsInTheField)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-void TypingSpeed(benchmark::State &state, const std::string &piece) {
-  const std::string text = textOf(piece, 5000);
+void TypingSpeed(benchmark::State &state, const std::string &piece, std::size_t characters) {
+  const std::string text = textOf(piece, characters);
   double seconds = 0;
   for (auto _ : state) {
     const double taken = deliverAndWait("pasteIntoCursor", text);
     seconds += taken;
     state.SetIterationTime(taken);
   }
-  state.counters["chars_per_s"] = benchmark::Counter(5000.0 * double(state.iterations()) / seconds);
+  state.counters["chars_per_s"] =
+      benchmark::Counter(double(characters) * double(state.iterations()) / seconds);
 }
 BENCHMARK_CAPTURE(TypingSpeed, German5000,
-                  std::string("Grüße aus München, Ärger über Öl und Straßen. "))
+                  std::string("Grüße aus München, Ärger über Öl und Straßen. "), 5000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(
     TypingSpeed, Cjk5000,
-    std::string("東京都の天気は晴れです。中文文本和日本語のテキスト、한국어도 있습니다。"))
+    std::string("東京都の天気は晴れです。中文文本和日本語のテキスト、한국어도 있습니다。"), 5000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+// 600 characters cycling through 60 different ideographs, more than three times the spare key
+// codes of Xvfb: every chunk maps keys again whose last press is still recent.
+BENCHMARK_CAPTURE(TypingSpeed, SixtyDifferentIdeographs600, ideographs(60), 600)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

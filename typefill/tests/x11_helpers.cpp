@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace typefill_x11 {
@@ -30,6 +31,27 @@ void focusNoProgram() {
   XSetInputFocus(display, None, RevertToNone, CurrentTime);
   XSync(display, False);
   XCloseDisplay(display);
+}
+
+int spareKeyCodes() {
+  Display *display = platform::openX11Display("");
+  if (display == nullptr) {
+    return 0;
+  }
+  int minKeyCode = 0, maxKeyCode = 0, perKeyCode = 0;
+  XDisplayKeycodes(display, &minKeyCode, &maxKeyCode);
+  KeySym *map =
+      XGetKeyboardMapping(display, KeyCode(minKeyCode), maxKeyCode - minKeyCode + 1, &perKeyCode);
+  int spare = 0;
+  for (int key = 0; map != nullptr && key <= maxKeyCode - minKeyCode; ++key) {
+    const KeySym *symbols = map + key * perKeyCode;
+    spare += std::all_of(symbols, symbols + perKeyCode, [](KeySym s) { return s == NoSymbol; });
+  }
+  if (map != nullptr) {
+    XFree(map);
+  }
+  XCloseDisplay(display);
+  return spare;
 }
 
 std::string base64(const std::string &text) {

@@ -19,6 +19,10 @@ bool useTestDisplay();
 // Takes the keyboard focus away from every program: keystrokes go nowhere.
 void focusNoProgram();
 
+// The key codes of the display's keyboard map that carry no symbol at all (the keys on which
+// typing puts the characters the keyboard lacks); 0 when the display cannot be opened.
+int spareKeyCodes();
+
 std::string base64(const std::string &text);
 std::string fromBase64(const std::string &encoded);
 

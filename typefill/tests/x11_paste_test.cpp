@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -48,6 +49,8 @@ struct Desktop {
     historyReady = history.start("TYPEFILL_CLIPBOARD_HISTORY_HELPER", {}, "ready");
   }
 
+  // Counted before the typing backend exists, while none of them carries a character of ours.
+  const int spareKeys = typefill_x11::spareKeyCodes();
   std::shared_ptr<platform::SimulatedSystemLog> log =
       std::make_shared<platform::SimulatedSystemLog>();
   std::shared_ptr<typefill::DeliveryPlatform> platform;
@@ -73,6 +76,11 @@ const Path kPaths[] = {
     {"autopasteTyping", "lorvo_native_tools/autopaste", "autoPasteText", false},
     {"autopasteClipboard", "lorvo_native_tools/autopaste", "autoPasteText", true},
 };
+
+// Names the path in the messages of failed cases.
+void PrintTo(const Path &path, std::ostream *out) {
+  *out << path.name;
+}
 
 QCoro::Task<Value> deliver(const Path &path, const std::string &text) {
   engine::MethodChannel channel(path.channel, desktop->engine.appMessenger());
@@ -193,6 +201,92 @@ INSTANTIATE_TEST_SUITE_P(Table, X11TextTable,
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// `length` characters that cycle through `different` consecutive ideographs from `first` on, so
+// that every chunk of the typing holds as many different characters as it can.
+std::string ideographCycle(char32_t first, int different, int length) {
+  std::u32string text;
+  for (int i = 0; i < length; ++i) {
+    text += char32_t(first + char32_t(i % different));
+  }
+  return QString::fromStdU32String(text).toStdString();
+}
+
+// Texts with three times as many different characters as the server has spare key codes: the
+// typing maps keys again and again, also keys whose press the field may not have read yet.
+struct SpareKeyCase {
+  const char *name;
+  // Characters of the keyboard's own map typed first, which the field is still reading when
+  // the keys are mapped again.
+  std::size_t leadIn;
+};
+
+void PrintTo(const SpareKeyCase &spareKeyCase, std::ostream *out) {
+  *out << spareKeyCase.name;
+}
+
+const SpareKeyCase kSpareKeyCases[] = {
+    {"ideographsOnly", 0},
+    {"afterALongTextTheFieldIsStillReading", 2000},
+};
+
+class X11MoreCharactersThanSpareKeys
+    : public X11Delivery,
+      public ::testing::WithParamInterface<std::tuple<Path, SpareKeyCase>> {};
+
+// Every round brings characters no key carries yet; a key remapped too early shows only in some
+// runs.
+TEST_P(X11MoreCharactersThanSpareKeys, ArriveExactly) {
+  const auto &[path, spareKeyCase] = GetParam();
+  ASSERT_GT(desktop->spareKeys, 0) << "the display has no spare key code";
+  const int different = 3 * desktop->spareKeys + 3;
+  const std::string leadIn =
+      repeatToLength("Der Anfang, nur mit Tasten der Tastatur getippt. ", spareKeyCase.leadIn);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::string text =
+        leadIn + ideographCycle(U'\u4E00' + char32_t(round * different), different, 3 * different);
+    keepOutOfTheLog(text);
+    desktop->target.clear();
+    EXPECT_EQ(testing_support::runTask(deliver(path, text)), Value(true));
+    const auto patience = std::chrono::seconds(60) + std::chrono::milliseconds(30) * text.size();
+    EXPECT_TRUE(sameText(desktop->target.reportOnceItHolds(text, patience).text, text));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TypingPaths, X11MoreCharactersThanSpareKeys,
+                         ::testing::Combine(::testing::Values(kPaths[0], kPaths[2]),
+                                            ::testing::ValuesIn(kSpareKeyCases)),
+                         [](const auto &info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+// A program in front that has stopped answers no ping: the typing waits for it once, then goes on
+// without waiting for it again at every key that gets a new character.
+TEST_F(X11Delivery, AStoppedProgramInFrontHoldsTheTypingUpOnlyOnce) {
+  TargetField stopped; // takes the keyboard focus
+  ASSERT_TRUE(stopped.ready());
+  ::kill(pid_t(stopped.processId()), SIGSTOP);
+  struct Resume {
+    pid_t pid;
+    ~Resume() {
+      ::kill(pid, SIGCONT);
+      desktop->target.focus();
+    }
+  } resume{pid_t(stopped.processId())};
+  const int different = 3 * desktop->spareKeys + 3;
+  const std::string text = ideographCycle(U'\u5000', different, 3 * different);
+  keepOutOfTheLog(text);
+  auto reply = std::make_shared<std::optional<engine::MethodReply>>();
+  engine::MethodChannel channel("typefill", desktop->engine.appMessenger());
+  channel.invokeMethod("pasteIntoCursor", ValueMap{{"text", text}},
+                       [reply](const engine::MethodReply &r) { *reply = r; });
+  // Waiting out the program at every such key would take minutes.
+  ASSERT_TRUE(
+      testing_support::waitUntil([&] { return reply->has_value(); }, std::chrono::seconds(60)));
+  EXPECT_EQ((*reply)->value, Value(true));
+}
 
 // The user's clipboard holds an image: the clipboard pastes put it back whole.
 TEST_F(X11Delivery, AnImageOnTheClipboardIsBackAfterAClipboardPaste) {

@@ -1,5 +1,6 @@
 #include "platform/key_events/xtest_key_event_system.h"
 #include "platform/x11_display/open_x11_display.h"
+#include "x11_focus_ping.h"
 
 #include "platform/clock/clock.h"
 #include "platform/run_loop/run_loop.h"
@@ -123,6 +124,7 @@ public:
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     xtest_ = XTestQueryExtension(display_, &eventBase, &errorBase, &major, &minor);
     findSpareKeyCodes();
+    focusPing_ = std::make_unique<X11FocusPing>(display_, runLoop_, clock_);
   }
 
   ~XTestKeyEventSystem() override {
@@ -136,6 +138,7 @@ public:
       }
     }
     XSync(display_, False);
+    focusPing_.reset();
     XCloseDisplay(display_);
   }
 
@@ -192,14 +195,17 @@ public:
 
 private:
   // A program reloads its keyboard map when it handles the notice of a change, and reads the
-  // map as it is then. A key code is remapped only when its last press is this old, so that the
-  // program in front has handled that press's map before the key gets a new character.
+  // map as it is then, whatever presses it has still to handle: a key code gets a new character
+  // only once the program in front has handled the key's last press. A program that answers
+  // the ping sent after that press has; of one that does not, the press is taken as handled
+  // when it is this old.
   static constexpr std::chrono::milliseconds kReuseAge{50};
 
   struct SpareKey {
     KeyCode keyCode = 0;
     char32_t character = 0; // 0: nothing mapped yet
     std::chrono::nanoseconds lastUse{0};
+    X11FocusPing::Ticket pingAfterUse{}; // the ping sent right after its last press
     std::uint64_t useOrder = 0;
   };
 
@@ -264,7 +270,7 @@ private:
     return nullptr;
   }
 
-  // The least recently used spare key that is not `busy`, once it is old enough to remap.
+  // The least recently used spare key that is not `busy`, once its last press has been handled.
   SpareKey *reusableSpare(const std::vector<KeyCode> &busy) {
     SpareKey *oldest = nullptr;
     for (SpareKey &spare : spares_) {
@@ -275,7 +281,7 @@ private:
         oldest = &spare;
       }
     }
-    if (oldest != nullptr && oldest->character != 0) {
+    if (oldest != nullptr && oldest->character != 0 && !focusPing_->await(oldest->pingAfterUse)) {
       const auto age = clock_->now() - oldest->lastUse;
       if (age < kReuseAge) {
         XFlush(display_);
@@ -329,20 +335,29 @@ private:
   // Types the characters in batches: the keys a batch needs are mapped in one go, then pressed.
   // A batch ends when every spare key is taken by it.
   void typeText(const std::u16string &text) {
+    // The notices of our own map changes (and answers to pings) reach this connection too.
+    focusPing_->readEvents();
     const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
     std::vector<KeyStroke> batch;
     std::vector<std::pair<KeyCode, char32_t>> pending;
     std::vector<KeyCode> busy;
     auto flush = [&] {
+      if (batch.empty()) {
+        return;
+      }
       mapOntoSpares(pending);
       press(batch, shift);
+      batch.clear();
+      // Also after presses of the keyboard's own keys: the answers show that a program far
+      // behind is still reading, so waiting for it does not give up.
+      const X11FocusPing::Ticket ping = focusPing_->send();
       const auto now = clock_->now();
       for (SpareKey &spare : spares_) {
         if (std::find(busy.begin(), busy.end(), spare.keyCode) != busy.end()) {
           spare.lastUse = now;
+          spare.pingAfterUse = ping;
         }
       }
-      batch.clear();
       busy.clear();
     };
     for (char32_t cp : codePoints(text)) {
@@ -376,6 +391,7 @@ private:
   Display *display_ = nullptr;
   bool xtest_ = false;
   std::vector<SpareKey> spares_;
+  std::unique_ptr<X11FocusPing> focusPing_;
   std::uint64_t useCounter_ = 0;
 };
 
