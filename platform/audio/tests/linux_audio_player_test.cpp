@@ -50,7 +50,10 @@ TEST(LinuxPlayer, PlaysThroughTheAudioServerToTheEnd) {
   std::vector<PlayerState> states;
   auto subscription = player->stateChanges().listen([&](PlayerState s) { states.push_back(s); });
   runTask(player->play());
-  EXPECT_TRUE(waitUntil([&] { return player->state() == PlayerState::completed; }, 20s));
+  // The stream delivers on a later turn of the event loop than the state changes.
+  EXPECT_TRUE(
+      waitUntil([&] { return !states.empty() && states.back() == PlayerState::completed; }, 20s));
+  EXPECT_EQ(player->state(), PlayerState::completed);
   ASSERT_FALSE(states.empty());
   EXPECT_EQ(states.front(), PlayerState::playing);
   EXPECT_EQ(states.back(), PlayerState::completed);
