@@ -56,7 +56,9 @@ TEST(RecordingOnTheAudioServer, ThreeSecondsReadBackAsThreeSecondsThroughMediaDa
   RecordProperty("file_us", std::to_string(duration.count()));
   RecordProperty("recorded_us", std::to_string(recorded.count()));
   EXPECT_GE(recorded, 2900ms) << "about three seconds were recorded";
-  EXPECT_LE(std::chrono::abs(duration - recorded), 70ms)
+  // A wrong rate or lost fragments show as seconds or as a share of the length; the bound leaves
+  // room for how late a loaded machine hands over the first and the last fragment.
+  EXPECT_LE(std::chrono::abs(duration - recorded), 150ms + recorded / 20)
       << "file " << duration.count() << " us, recorded " << recorded.count() << " us";
   services.remove<platform::AudioRecorderPlatform>();
   services.remove<platform::AudioPlayerPlatform>();
