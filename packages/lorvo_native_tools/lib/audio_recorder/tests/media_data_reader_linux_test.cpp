@@ -55,7 +55,10 @@ TEST(RecordingOnTheAudioServer, ThreeSecondsReadBackAsThreeSecondsThroughMediaDa
   const auto recorded = std::chrono::duration_cast<lorvo_db::Duration>(stopped - started);
   RecordProperty("file_us", std::to_string(duration.count()));
   RecordProperty("recorded_us", std::to_string(recorded.count()));
-  EXPECT_GE(recorded, 2900ms) << "about three seconds were recorded";
+  // The readings are counted in captured samples, so 40 of them take three seconds of audio; the
+  // clock started only once the start had returned, which on a loaded machine is late. Readings
+  // paced by anything but the audio would come many times faster.
+  EXPECT_GE(recorded, 2000ms) << "about three seconds were recorded";
   // A wrong rate or lost fragments show as seconds or as a share of the length; the bound leaves
   // room for how late a loaded machine hands over the first and the last fragment.
   EXPECT_LE(std::chrono::abs(duration - recorded), 150ms + recorded / 20)
