@@ -1,6 +1,8 @@
 #include "platform/crash_reporting/linux_crash_reporting.h"
 
 #include "fatal_signal_handler.h"
+#include "outgoing_report.h"
+#include "report_queue.h"
 #include "report_uploads.h"
 
 #include "engine/async.h"
@@ -24,6 +26,7 @@ struct LinuxCrashReporting::State {
   bool started = false;
   bool installedHandler = false;
   QUrl endpoint; // set only when usable
+  std::shared_ptr<crash_uploads::ReportQueue> queue; // made at the start
   std::shared_ptr<QNetworkAccessManager> network;
   bool uploading = false;
   bool uploadAgain = false;
@@ -83,21 +86,38 @@ QString plural(int count, const char *one, const char *many) {
   return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
 }
 
+QString removedAsTooOld(int count) {
+  return QStringLiteral("removed %1 older than %2 days")
+      .arg(plural(count, "report", "reports"))
+      .arg(LinuxCrashReporting::kMaxReportAge.count());
+}
+
+QString removedAsRefused(int count) {
+  return QStringLiteral("removed %1 refused at %2 starts")
+      .arg(plural(count, "report", "reports"))
+      .arg(LinuxCrashReporting::kMaxSendAttempts);
+}
+
 } // namespace
 
 QCoro::Task<> LinuxCrashReporting::runUploads(std::shared_ptr<State> state) {
   do {
     state->uploadAgain = false;
     QCoro::Task<crash_uploads::UploadOutcome> sending =
-        crash_uploads::uploadReports(state->network, state->settings.folder, state->endpoint,
-                                     LinuxCrashReporting::kMaxReportBytes);
+        crash_uploads::uploadReports(state->network, state->queue, state->endpoint);
     const crash_uploads::UploadOutcome outcome = co_await std::move(sending);
-    if (outcome.sent > 0 || outcome.kept > 0) {
+    if (outcome.sent > 0 || outcome.kept > 0 || outcome.expired > 0 || outcome.givenUp > 0) {
       QString line =
           QStringLiteral("Crash reporting: sent %1").arg(plural(outcome.sent, "report", "reports"));
       if (outcome.kept > 0) {
         line += QStringLiteral(", kept %1 (%2)")
                     .arg(plural(outcome.kept, "report", "reports"), outcome.problem);
+      }
+      if (outcome.givenUp > 0) {
+        line += QStringLiteral(", ") + removedAsRefused(outcome.givenUp);
+      }
+      if (outcome.expired > 0) {
+        line += QStringLiteral(", ") + removedAsTooOld(outcome.expired);
       }
       state->log(line);
     }
@@ -164,6 +184,12 @@ QCoro::Task<> LinuxCrashReporting::start(CrashReportingOptions options,
   }
 
   crash_uploads::adoptPartialReports(folder);
+  state->queue = std::make_shared<crash_uploads::ReportQueue>(
+      folder, crash_uploads::QueueRules{kMaxSendAttempts, kMaxReportAge, kMaxReportBytes,
+                                        crash_uploads::homeFoldersOfThisUser()});
+  if (const int expired = state->queue->removeExpired(); expired > 0) {
+    state->log(QStringLiteral("Crash reporting: ") + removedAsTooOld(expired));
+  }
   const qsizetype waiting = crash_uploads::reportFiles(folder).size();
   if (options.endpoint.isEmpty()) {
     if (waiting > 0) {

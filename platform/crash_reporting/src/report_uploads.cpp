@@ -1,6 +1,7 @@
 #include "report_uploads.h"
 
 #include "fatal_signal_handler.h"
+#include "report_queue.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace platform::crash_uploads {
 
@@ -71,18 +74,17 @@ void adoptPartialReports(const QString &folder) {
 }
 
 QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> network,
-                                         QString folder, QUrl endpoint, qint64 maxReportBytes) {
+                                         std::shared_ptr<ReportQueue> queue, QUrl endpoint) {
   UploadOutcome outcome;
-  const QStringList files = reportFiles(folder);
+  const QStringList files = queue->reportsToSend(outcome.expired);
   for (qsizetype i = 0; i < files.size(); ++i) {
-    QFile file(files[i]);
-    if (file.size() > maxReportBytes || !file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> text = queue->outgoingText(files[i]);
+    if (!text) {
       ++outcome.kept;
-      outcome.problem = QStringLiteral("a report cannot be read or is too large");
+      outcome.problem = QStringLiteral("a report cannot be read");
       continue;
     }
-    const QByteArray body = file.read(maxReportBytes + 1);
-    file.close();
+    const QByteArray &body = *text;
 
     QNetworkRequest request(endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -95,7 +97,7 @@ QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> 
     co_await raw;
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 200 && status < 300) {
-      if (QFile::remove(files[i])) {
+      if (queue->markSent(files[i])) {
         ++outcome.sent;
       } else {
         // Sent, but it would be sent again next time; say so rather than count it as done.
@@ -110,8 +112,12 @@ QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> 
       outcome.problem = raw->errorString();
       break;
     }
-    ++outcome.kept;
-    outcome.problem = QStringLiteral("HTTP %1").arg(status);
+    if (queue->markRefused(files[i])) {
+      ++outcome.givenUp;
+    } else {
+      ++outcome.kept;
+      outcome.problem = QStringLiteral("HTTP %1").arg(status);
+    }
   }
   co_return outcome;
 }

@@ -10,6 +10,8 @@
 
 namespace platform::crash_uploads {
 
+class ReportQueue;
+
 // True for an absolute https address, or an http address on a loopback host.
 bool isUsableEndpoint(const QUrl &endpoint);
 
@@ -25,12 +27,16 @@ struct UploadOutcome {
   int kept = 0;
   // Why the last kept report stayed ("HTTP 500", the network's error text, ...).
   QString problem;
+  // Removed without a 2xx answer: too old, or refused at the last attempt the queue allows.
+  int expired = 0;
+  int givenUp = 0;
 };
 
-// Sends every report of `folder` to `endpoint`, one POST each (text/plain, no redirect
-// followed), and removes a report after a 2xx answer. Any other status keeps it and goes on with
-// the next; no answer at all (the endpoint cannot be reached) keeps it and the rest. Main thread.
+// Sends the reports that `queue` has for this pass to `endpoint`, one POST each (its outgoing
+// text, text/plain, no redirect followed), and removes a report after a 2xx answer. Any other
+// status counts an attempt (the queue removes the report at its bound) and goes on with the
+// next; no answer at all (the endpoint cannot be reached) keeps it and the rest. Main thread.
 QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> network,
-                                         QString folder, QUrl endpoint, qint64 maxReportBytes);
+                                         std::shared_ptr<ReportQueue> queue, QUrl endpoint);
 
 } // namespace platform::crash_uploads

@@ -2,6 +2,7 @@
 
 #include "platform/crash_reporting/crash_reporting.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -11,10 +12,12 @@ namespace platform {
 // (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL: a small report with the signal, the backtrace of the
 // crashing thread, the version and the time, written with async-signal-safe calls only) and
 // sends the reports that earlier runs left in its folder to the endpoint, one request each; a
-// report is removed after a 2xx answer and kept after any other answer or none. Non-fatal errors
-// become reports of their own in the same folder and are sent the same way. Without an endpoint
-// (the default) nothing leaves the machine: the reports stay and their count is logged. An
-// endpoint must be https, or http on a loopback host. Main thread.
+// report is removed after a 2xx answer, after kMaxSendAttempts starts whose answer was not 2xx,
+// or unsent when it is older than kMaxReportAge; no answer keeps it. What is sent is cut to
+// kMaxReportBytes and names paths in the user's home folder from "~". Non-fatal errors become
+// reports of their own in the same folder and are sent the same way. Without an endpoint (the
+// default) nothing leaves the machine: the reports stay (up to their age) and their count is
+// logged. An endpoint must be https, or http on a loopback host. Main thread.
 class LinuxCrashReporting : public CrashReportingPlatform {
 public:
   struct Settings {
@@ -48,8 +51,12 @@ public:
   static constexpr int kMaxNonFatalReportsPerRun = 20;
   // Longer error texts are cut to this many characters.
   static constexpr int kMaxNonFatalMessageLength = 2000;
-  // A file in the folder larger than this is not sent.
+  // A longer report is cut to this size when it is sent.
   static constexpr qint64 kMaxReportBytes = 512 * 1024;
+  // A report refused at this many starts is removed.
+  static constexpr int kMaxSendAttempts = 5;
+  // A report older than this is removed unsent.
+  static constexpr std::chrono::days kMaxReportAge{30};
 
 private:
   struct State;
