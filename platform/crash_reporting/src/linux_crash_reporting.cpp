@@ -25,7 +25,7 @@ struct LinuxCrashReporting::State {
   Settings settings;
   bool started = false;
   bool installedHandler = false;
-  QUrl endpoint; // set only when usable
+  QUrl endpoint;                                     // set only when usable
   std::shared_ptr<crash_uploads::ReportQueue> queue; // made at the start
   std::shared_ptr<QNetworkAccessManager> network;
   bool uploading = false;

@@ -83,8 +83,7 @@ std::optional<QByteArray> ReportQueue::outgoingText(const QString &report) const
   if (file.error() != QFileDevice::NoError) {
     return std::nullopt;
   }
-  return cutToBound(withHomeAsTilde(start, rules_.homeFolders), file.size(),
-                    rules_.maxReportBytes);
+  return cutToBound(withHomeAsTilde(start, rules_.homeFolders), file.size(), rules_.maxReportBytes);
 }
 
 bool ReportQueue::markSent(const QString &report) {

@@ -12,12 +12,16 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -69,6 +73,29 @@ protected:
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit)
         << process.readAllStandardError().toStdString();
     EXPECT_EQ(process.exitCode(), expectedSignal);
+  }
+
+  // Writes a report as an earlier run would have left it, last written `age` ago.
+  void leaveReport(const QString &name, const QByteArray &content, std::chrono::hours age) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(content), content.size());
+    // Written out first, or closing the file would set its time anew.
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(
+        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(
+                             -std::chrono::duration_cast<std::chrono::seconds>(age).count()),
+                         QFileDevice::FileModificationTime));
+  }
+
+  // An address on the loopback host where nothing listens.
+  static QUrl unreachableEndpoint() {
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/report").arg(port));
   }
 
   static constexpr const char *kMarker = "clipboard text that must not leak";
@@ -175,6 +202,166 @@ TEST_F(LinuxCrashReportingTest, AReportIsKeptUnlessTheEndpointAnswers2xx) {
     ASSERT_THAT(reports(), SizeIs(1));
     EXPECT_EQ(contentOf(reports()[0]), report);
     EXPECT_THAT(log, ::testing::ElementsAre(c.logged));
+  }
+}
+
+// Each start makes at most one attempt per report; what the endpoint answers decides whether the
+// report stays, and the queue's bounds decide when it stops waiting.
+TEST_F(LinuxCrashReportingTest, AReportLeavesTheQueueWhenSentRefusedTooOftenOrTooOld) {
+  using std::chrono::hours;
+  const QByteArray small = "Lorvo crash report\nkind: fatal\nversion: 1\nsignal: SIGSEGV (11)\n";
+  QByteArray oversized = "Lorvo crash report\nkind: fatal\nversion: 1\nbacktrace:\n";
+  for (int frame = 0; oversized.size() <= LinuxCrashReporting::kMaxReportBytes + 80'000; ++frame) {
+    oversized += "#" + QByteArray::number(frame) + " 0x7f00 some_function+0x10 (/usr/lib/x.so)\n";
+  }
+  const hours tooOld = LinuxCrashReporting::kMaxReportAge + hours(1);
+  const hours nearlyTooOld = LinuxCrashReporting::kMaxReportAge - hours(1);
+  const QString refused = "Crash reporting: sent 0 reports, kept 1 report (HTTP 500)";
+  const QString givenUp = "Crash reporting: sent 0 reports, removed 1 report refused at 5 starts";
+  const QString sent = "Crash reporting: sent 1 report";
+  const QString unanswered = "Crash reporting: sent 0 reports, kept 1 report (Connection refused)";
+  struct Case {
+    const char *name;
+    QByteArray content;
+    hours age;
+    // What the endpoint answers at each start; none: nothing listens.
+    std::vector<std::optional<int>> answers;
+    int requests;
+    QStringList logged;
+  };
+  const std::vector<Case> cases = {
+      {"an oversized report is sent cut, once", oversized, hours(0), {200, 200}, 1, {sent}},
+      {"refused at every start",
+       small,
+       hours(0),
+       {500, 500, 500, 500, 500, 500},
+       5,
+       {refused, refused, refused, refused, givenUp}},
+      {"refused four times, then taken",
+       small,
+       hours(0),
+       {503, 500, 500, 500, 200},
+       5,
+       {refused.chopped(4) + "503)", refused, refused, refused, sent}},
+      {"no answer is no attempt",
+       small,
+       hours(0),
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 200},
+       1,
+       {unanswered, unanswered, unanswered, unanswered, unanswered, sent}},
+      {"too old is removed unsent",
+       small,
+       tooOld,
+       {200},
+       0,
+       {"Crash reporting: removed 1 report older than 30 days"}},
+      {"old but within the bound is sent", small, nearlyTooOld, {200}, 1, {sent}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(folder).removeRecursively();
+    backend.clearLog();
+    backend.clearScripts();
+    log.clear();
+    leaveReport("crash-1700000000-7-7.txt", c.content, c.age);
+    for (const std::optional<int> &answer : c.answers) {
+      QUrl endpoint = crashEndpoint();
+      if (answer) {
+        dev_backend::ScriptedReply reply;
+        reply.status = *answer;
+        backend.scriptNext(dev_backend::paths::kCrashReports, reply);
+      } else {
+        endpoint = unreachableEndpoint();
+      }
+      auto reporting = makeReporting();
+      testing_support::runTask(reporting->start({endpoint}, [] {}));
+      testing_support::runTask(reporting->uploadsFinished());
+    }
+    const auto requests = backend.requestsTo(dev_backend::paths::kCrashReports);
+    EXPECT_THAT(requests, SizeIs(c.requests));
+    // The report is gone, and so is its count of attempts.
+    EXPECT_THAT(QDir(folder).entryList(QDir::Files), IsEmpty());
+    EXPECT_EQ(log.join('\n').toStdString(), c.logged.join('\n').toStdString());
+    for (const auto &request : requests) {
+      EXPECT_LE(request.body.size(), LinuxCrashReporting::kMaxReportBytes);
+      if (c.content.size() <= LinuxCrashReporting::kMaxReportBytes) {
+        EXPECT_EQ(request.body, c.content);
+        continue;
+      }
+      // Whole lines of the start, then what was cut.
+      const QRegularExpressionMatch note =
+          QRegularExpression("\ncut: first ([0-9]+) of ([0-9]+) bytes\n$")
+              .match(QString::fromUtf8(request.body));
+      ASSERT_TRUE(note.hasMatch()) << request.body.right(200).toStdString();
+      const qsizetype kept = note.captured(1).toLongLong();
+      EXPECT_EQ(note.captured(2).toLongLong(), c.content.size());
+      EXPECT_EQ(kept, note.capturedStart(0) + 1);
+      EXPECT_TRUE(c.content.startsWith(request.body.left(kept)));
+      EXPECT_GT(kept, LinuxCrashReporting::kMaxReportBytes - 200);
+    }
+  }
+}
+
+TEST_F(LinuxCrashReportingTest, AReportRefusedInThisRunWaitsForTheNextStart) {
+  leaveReport("crash-1700000000-7-7.txt", "Lorvo crash report\nkind: fatal\n",
+              std::chrono::hours(0));
+  dev_backend::ScriptedReply refusal;
+  refusal.status = 500;
+  backend.scriptNext(dev_backend::paths::kCrashReports, refusal);
+  auto reporting = makeReporting();
+  testing_support::runTask(reporting->start({crashEndpoint()}, [] {}));
+  testing_support::runTask(reporting->uploadsFinished());
+  ASSERT_THAT(backend.requestsTo(dev_backend::paths::kCrashReports), SizeIs(1));
+
+  // A new error is sent as it comes; the refused report is not sent with it again.
+  reporting->reportNonFatal({"pasting", "no window"});
+  testing_support::runTask(reporting->uploadsFinished());
+  const auto sent = backend.requestsTo(dev_backend::paths::kCrashReports);
+  ASSERT_THAT(sent, SizeIs(2));
+  EXPECT_THAT(sent[1].body.toStdString(), HasSubstr("kind: non-fatal"));
+  EXPECT_THAT(reports(), SizeIs(1));
+}
+
+TEST_F(LinuxCrashReportingTest, PathsInTheHomeFolderAreSentFromTilde) {
+  const QByteArray savedHome = qgetenv("HOME");
+  const auto restoreHome = qScopeGuard([&] { qputenv("HOME", savedHome); });
+  const QFileInfo program(qEnvironmentVariable("LORVO_CRASH_TRIGGER"));
+  // The backtrace names the program by its real path.
+  const QString programFolder = QFileInfo(program.canonicalFilePath()).path();
+  const QString asWritten = "(" + programFolder + "/crash_reporting_trigger+0x";
+  const QString message = "cannot open /home/al/.local/share/Lorvo/app_db_v1 (beside "
+                          "/home/alice/notes, /srv/home/al/x, /home/al.old and /home/al)";
+  const QString messageFromTilde = "cannot open ~/.local/share/Lorvo/app_db_v1 (beside "
+                                   "/home/alice/notes, /srv/home/al/x, /home/al.old and ~)";
+  struct Case {
+    QString home;
+    QString programSent;
+    QString messageSent;
+  };
+  const std::vector<Case> cases = {
+      {program.absolutePath(), "(~/crash_reporting_trigger+0x", message},
+      {programFolder.chopped(1), asWritten, message},
+      {"/home/al", asWritten, messageFromTilde},
+      {"/home/al/", asWritten, messageFromTilde},
+      {"/", asWritten, message},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.home.toStdString());
+    QDir(folder).removeRecursively();
+    backend.clearLog();
+    crashWith("SIGSEGV", SIGSEGV);
+    qputenv("HOME", c.home.toUtf8());
+    auto reporting = makeReporting();
+    reporting->reportNonFatal({"opening the history", message});
+    testing_support::runTask(reporting->start({crashEndpoint()}, [] {}));
+    testing_support::runTask(reporting->uploadsFinished());
+    const auto sent = backend.requestsTo(dev_backend::paths::kCrashReports);
+    ASSERT_THAT(sent, SizeIs(2));
+    const std::string fatal = sent[0].body.toStdString();
+    const std::string nonFatal = sent[1].body.toStdString();
+    ASSERT_THAT(fatal, HasSubstr("kind: fatal\n"));
+    EXPECT_THAT(fatal, HasSubstr(c.programSent.toStdString()));
+    EXPECT_THAT(nonFatal, HasSubstr("\nmessage: " + c.messageSent.toStdString() + "\n"));
   }
 }
 
