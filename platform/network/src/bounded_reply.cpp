@@ -16,9 +16,8 @@ namespace {
 // this much waits unread.
 constexpr qint64 kReplyBufferBytes = 256 * 1024;
 
-bool isRedirectStatus(const QNetworkReply &reply) {
-  const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  return status >= 300 && status < 400;
+int statusOf(const QNetworkReply &reply) {
+  return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
 } // namespace
@@ -29,6 +28,7 @@ struct BoundedReading {
   QNetworkReply *reply;
   qint64 maxBodyBytes;
   BoundedReply result;
+  int redirects = 0;
 
   void stop(ReplyFailure failure) {
     if (result.failure != ReplyFailure::none) {
@@ -48,7 +48,7 @@ struct BoundedReading {
   }
 
   void take() {
-    if (result.failure != ReplyFailure::none) {
+    if (result.failure != ReplyFailure::none || !reply->isOpen()) {
       return;
     }
     // One byte past the bound is enough to know that the reply is too large.
@@ -74,6 +74,8 @@ QCoro::Task<BoundedReply> readBounded(QNetworkReply *reply, ReplyBounds bounds) 
       QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
                        [reading] { reading->checkAnnouncedLength(); }),
       QObject::connect(reply, &QIODevice::readyRead, reply, [reading] { reading->take(); }),
+      QObject::connect(reply, &QNetworkReply::redirected, reply,
+                       [reading] { ++reading->redirects; }),
   };
   if (!reply->isFinished()) {
     deadline.start();
@@ -89,9 +91,15 @@ QCoro::Task<BoundedReply> readBounded(QNetworkReply *reply, ReplyBounds bounds) 
   reading->take();
   BoundedReply result = std::move(reading->result);
   if (result.failure == ReplyFailure::none) {
-    if (reply->error() == QNetworkReply::TooManyRedirectsError) {
+    const int status = statusOf(*reply);
+    // With the user-verified redirect policy, Qt 6.4 ends a redirect loop without an error, on an
+    // interim status (100) that no finished reply can have.
+    const bool loopEnded = reading->redirects > 0 && reply->error() == QNetworkReply::NoError &&
+                           status > 0 && status < 200;
+    if (reply->error() == QNetworkReply::TooManyRedirectsError || loopEnded) {
       result.failure = ReplyFailure::tooManyRedirects;
-    } else if (reply->error() == QNetworkReply::ProtocolUnknownError && isRedirectStatus(*reply)) {
+    } else if (reply->error() == QNetworkReply::ProtocolUnknownError && status >= 300 &&
+               status < 400) {
       result.failure = ReplyFailure::redirectNotFollowed;
     }
   }

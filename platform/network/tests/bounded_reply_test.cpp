@@ -20,10 +20,6 @@ using namespace std::chrono_literals;
 using test::StreamingHttpPeer;
 using testing_support::runTaskWithin;
 
-// What the kernel may hold between the two ends of a loopback connection (both socket buffers
-// grown to their largest), besides what the reader holds.
-constexpr qint64 kConnectionBufferBytes = 48 * 1024 * 1024;
-
 QCoro::Task<BoundedReply> fetch(QNetworkAccessManager &network, QUrl url, ReplyBounds bounds) {
   std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
   QCoro::Task<BoundedReply> reading = readBounded(reply.get(), bounds);
@@ -45,7 +41,9 @@ public:
       });
     });
   }
-  QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort())); }
+  QUrl url() const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort()));
+  }
 
 private:
   QByteArray reply_;
@@ -70,7 +68,7 @@ TEST(BoundedReply, AnEndlessReplyIsAbortedAtTheBoundWithItsMemoryBounded) {
     EXPECT_EQ(reply.failure, ReplyFailure::tooLarge);
     EXPECT_EQ(reply.body.size(), c.bound);
     ASSERT_TRUE(testing_support::waitUntil([&] { return peer.closedConnections() == 1; }));
-    EXPECT_LT(peer.bytesSent(), c.bound + kConnectionBufferBytes)
+    EXPECT_LT(peer.bytesSent(), c.bound + StreamingHttpPeer::kConnectionBufferBytes)
         << "the reply was read on after its bound";
   }
 }

@@ -10,13 +10,17 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 namespace testing_support {
 
 namespace detail {
 
+// A void task's result is a std::monostate.
 template <typename T> struct TaskOutcome {
-  std::optional<T> result;
+  using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+  std::optional<Value> result;
   std::exception_ptr error;
   bool done = false;
 };
@@ -24,7 +28,12 @@ template <typename T> struct TaskOutcome {
 template <typename T>
 QCoro::Task<void> recordTask(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome) {
   try {
-    outcome->result.emplace(co_await std::move(task));
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+      outcome->result.emplace();
+    } else {
+      outcome->result.emplace(co_await std::move(task));
+    }
   } catch (...) {
     outcome->error = std::current_exception();
   }
@@ -49,7 +58,9 @@ T runTaskWithin(QCoro::Task<T> &&task,
   if (outcome->error) {
     std::rethrow_exception(outcome->error);
   }
-  return std::move(*outcome->result);
+  if constexpr (!std::is_void_v<T>) {
+    return std::move(*outcome->result);
+  }
 }
 
 } // namespace testing_support

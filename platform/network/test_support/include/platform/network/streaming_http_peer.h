@@ -27,6 +27,9 @@ public:
   };
 
   static constexpr qint64 kPieceBytes = 64 * 1024;
+  // What the two socket buffers of a loopback connection may hold at most (both grown to their
+  // largest): a client that stops at its bound has taken no more than the bound and this.
+  static constexpr qint64 kConnectionBufferBytes = 48 * 1024 * 1024;
 
   explicit StreamingHttpPeer(Body body) : body_(body) {
     server_.listen(QHostAddress::LocalHost, 0);
@@ -62,13 +65,12 @@ private:
         answer(socket);
       }
     });
-    QObject::connect(socket, &QTcpSocket::bytesWritten, socket,
-                     [this, socket](qint64 written) {
-                       bytesSent_ += written;
-                       if (body_ != Body::trickling) {
-                         writeMore(socket);
-                       }
-                     });
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket](qint64 written) {
+      bytesSent_ += written;
+      if (body_ != Body::trickling) {
+        writeMore(socket);
+      }
+    });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
       ++closed_;
       socket->deleteLater();
@@ -95,9 +97,9 @@ private:
       return;
     }
     const QByteArray piece(kPieceBytes, 'x');
-    socket->write(body_ == Body::chunked ? QByteArray::number(kPieceBytes, 16) + "\r\n" + piece +
-                                               "\r\n"
-                                         : piece);
+    socket->write(body_ == Body::chunked
+                      ? QByteArray::number(kPieceBytes, 16) + "\r\n" + piece + "\r\n"
+                      : piece);
   }
 
   Body body_;
