@@ -2,6 +2,8 @@
 
 #include "fatal_signal_handler.h"
 
+#include "platform/network/bounded_reply.h"
+
 #include <QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,19 @@ const QRegularExpression &reportName() {
   static const QRegularExpression pattern(
       QStringLiteral("^(crash|nonfatal)-[0-9]+(-[0-9]+)*\\.txt$"));
   return pattern;
+}
+
+// Why an answer was cut short, or nothing. A redirect is not followed (its status is the
+// answer), so only the bounds can cut one short.
+QString answerFailure(ReplyFailure failure, std::chrono::milliseconds deadline) {
+  switch (failure) {
+  case ReplyFailure::tooLarge:
+    return QStringLiteral("the answer is larger than %1 KB").arg(kMaxAnswerBytes / 1024);
+  case ReplyFailure::deadlinePassed:
+    return QStringLiteral("no answer within %1 s").arg(deadline.count() / 1000.0);
+  default:
+    return {};
+  }
 }
 
 } // namespace
@@ -71,7 +86,8 @@ void adoptPartialReports(const QString &folder) {
 }
 
 QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> network,
-                                         QString folder, QUrl endpoint, qint64 maxReportBytes) {
+                                         QString folder, QUrl endpoint, qint64 maxReportBytes,
+                                         std::chrono::milliseconds deadline) {
   UploadOutcome outcome;
   const QStringList files = reportFiles(folder);
   for (qsizetype i = 0; i < files.size(); ++i) {
@@ -92,8 +108,11 @@ QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> 
                          QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(network->post(request, body));
     QNetworkReply *raw = reply.get();
-    co_await raw;
-    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QCoro::Task<BoundedReply> reading = readBounded(raw, {kMaxAnswerBytes, deadline});
+    const BoundedReply answer = co_await std::move(reading);
+    const QString cutShort = answerFailure(answer.failure, deadline);
+    const int status =
+        cutShort.isEmpty() ? raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
     if (status >= 200 && status < 300) {
       if (QFile::remove(files[i])) {
         ++outcome.sent;
@@ -107,7 +126,7 @@ QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> 
     if (status == 0) {
       // Nothing answered: the rest would fail the same way.
       outcome.kept += static_cast<int>(files.size() - i);
-      outcome.problem = raw->errorString();
+      outcome.problem = cutShort.isEmpty() ? raw->errorString() : cutShort;
       break;
     }
     ++outcome.kept;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 
 namespace platform::crash_uploads {
@@ -27,10 +28,18 @@ struct UploadOutcome {
   QString problem;
 };
 
+// The most of an answer to a report that is read; a longer one fails the upload.
+constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+// A report's upload ends this long after it was sent, however slowly the answer trickles in
+// (a report is 512 KB at most, so this leaves even a slow line time to spare).
+constexpr std::chrono::milliseconds kUploadDeadline{std::chrono::seconds(60)};
+
 // Sends every report of `folder` to `endpoint`, one POST each (text/plain, no redirect
 // followed), and removes a report after a 2xx answer. Any other status keeps it and goes on with
-// the next; no answer at all (the endpoint cannot be reached) keeps it and the rest. Main thread.
+// the next; no answer at all (the endpoint cannot be reached, an answer over kMaxAnswerBytes,
+// the deadline passed) keeps it and the rest. Main thread.
 QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> network,
-                                         QString folder, QUrl endpoint, qint64 maxReportBytes);
+                                         QString folder, QUrl endpoint, qint64 maxReportBytes,
+                                         std::chrono::milliseconds deadline = kUploadDeadline);
 
 } // namespace platform::crash_uploads
