@@ -73,7 +73,8 @@ QByteArray http1RequestBytes(const QUrl &url, const HttpRequest &request) {
 
 QCoro::Task<RawHttpResponse> Http1ConnectionPool::send(std::shared_ptr<Http1ConnectionPool> pool,
                                                        QUrl url, HttpRequest request,
-                                                       std::chrono::milliseconds timeout) {
+                                                       std::chrono::milliseconds timeout,
+                                                       std::chrono::milliseconds deadline) {
   const bool encrypted = url.scheme() == QLatin1String("https");
   const Http1Exchange::Target target{
       url.host(), static_cast<quint16>(url.port(encrypted ? 443 : 80)), encrypted};
@@ -85,7 +86,7 @@ QCoro::Task<RawHttpResponse> Http1ConnectionPool::send(std::shared_ptr<Http1Conn
     socket = newSocket(encrypted);
   }
   std::unique_ptr<Http1Exchange, DeleteLater> exchange(
-      new Http1Exchange(socket, std::move(bytes), timeout));
+      new Http1Exchange(socket, std::move(bytes), timeout, deadline));
   exchange->start(target);
   if (!exchange->isFinished()) {
     auto done = qCoro(exchange.get(), &Http1Exchange::finished);

@@ -32,10 +32,11 @@ public:
   static constexpr std::chrono::seconds kIdleLifetime{120};
 
   // `url` is a valid absolute http or https address. Fails with NetworkError: refused or dropped
-  // connection, TLS failure, time-out (no byte moved for `timeout`), malformed or oversized reply,
-  // a header that cannot be sent.
+  // connection, TLS failure, time-out (no byte moved for `timeout`, or not finished within
+  // `deadline`), malformed or oversized reply, a header that cannot be sent.
   static QCoro::Task<RawHttpResponse> send(std::shared_ptr<Http1ConnectionPool> pool, QUrl url,
-                                           HttpRequest request, std::chrono::milliseconds timeout);
+                                           HttpRequest request, std::chrono::milliseconds timeout,
+                                           std::chrono::milliseconds deadline);
 
   // Connections kept for `origin` ("scheme://host:port") now.
   std::size_t idleConnections(const QString &origin) const;

@@ -1,4 +1,5 @@
 #include "http1_exchange.h"
+#include "request_failures.h"
 
 #include <QMetaObject>
 #include <QSslSocket>
@@ -6,13 +7,16 @@
 namespace lorvo_server {
 
 Http1Exchange::Http1Exchange(QAbstractSocket *socket, QByteArray request,
-                             std::chrono::milliseconds timeout)
+                             std::chrono::milliseconds timeout, std::chrono::milliseconds deadline)
     : socket_(socket), request_(std::move(request)), timeout_(timeout) {
   socket_->setParent(this);
   idle_.setSingleShot(true);
   idle_.setInterval(timeout_);
-  connect(&idle_, &QTimer::timeout, this,
-          [this] { fail("Request timed out after " + std::to_string(timeout_.count()) + " ms"); });
+  connect(&idle_, &QTimer::timeout, this, [this] { fail(idleTimeoutFailure(timeout_)); });
+  deadline_.setSingleShot(true);
+  deadline_.setInterval(deadline);
+  connect(&deadline_, &QTimer::timeout, this,
+          [this, deadline] { fail(deadlineFailure(deadline)); });
 }
 
 Http1Exchange::~Http1Exchange() {
@@ -28,6 +32,7 @@ void Http1Exchange::start(const Target &target) {
   connect(socket_, &QAbstractSocket::errorOccurred, this, &Http1Exchange::socketError);
   connect(socket_, &QAbstractSocket::bytesWritten, this, &Http1Exchange::progressed);
   idle_.start();
+  deadline_.start();
   if (socket_->state() == QAbstractSocket::ConnectedState) {
     sendRequest();
     return;
@@ -133,6 +138,7 @@ void Http1Exchange::fail(std::string failure) {
 void Http1Exchange::finish() {
   finished_ = true;
   idle_.stop();
+  deadline_.stop();
   QMetaObject::invokeMethod(this, &Http1Exchange::finished, Qt::QueuedConnection);
 }
 

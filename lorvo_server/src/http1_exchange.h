@@ -18,6 +18,8 @@ namespace lorvo_server {
 // Nagle's algorithm off; the reply is read as it arrives. The exchange fails when no byte moves
 // for `timeout`, connecting included. `finished` is emitted once, on a later turn of the event
 // loop, never inside `start`. Main thread only.
+// It also fails when it has not finished within `deadline` of `start`, however steadily bytes
+// keep moving.
 class Http1Exchange : public QObject {
   Q_OBJECT
 public:
@@ -29,7 +31,8 @@ public:
 
   // Takes `socket` as its child: a new, unconnected one, or a connected one kept from an earlier
   // exchange.
-  Http1Exchange(QAbstractSocket *socket, QByteArray request, std::chrono::milliseconds timeout);
+  Http1Exchange(QAbstractSocket *socket, QByteArray request, std::chrono::milliseconds timeout,
+                std::chrono::milliseconds deadline);
   ~Http1Exchange() override;
 
   void start(const Target &target);
@@ -61,6 +64,7 @@ private:
   std::chrono::milliseconds timeout_;
   Http1ReplyReader reader_;
   QTimer idle_;
+  QTimer deadline_;
   bool sent_ = false;
   bool finished_ = false;
   std::optional<RawHttpResponse> response_;

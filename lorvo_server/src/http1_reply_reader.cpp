@@ -1,4 +1,5 @@
 #include "lorvo_server/http1_reply_reader.h"
+#include "request_failures.h"
 #include "http_token.h"
 
 #include <QList>
@@ -19,7 +20,7 @@ constexpr qsizetype kMaxChunkSizeLine = 1024;
 }
 
 [[noreturn]] void tooLarge() {
-  throw NetworkError("Reply too large");
+  throw NetworkError(kReplyTooLarge);
 }
 
 bool isDigit(char c) {

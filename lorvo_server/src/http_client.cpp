@@ -2,6 +2,10 @@
 #include "delete_later.h"
 
 #include "http1_connection_pool.h"
+#include "lorvo_server/http1_reply_reader.h"
+#include "request_failures.h"
+
+#include "platform/network/bounded_reply.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -44,7 +48,7 @@ std::string describeFailure(const QNetworkReply &reply, std::chrono::millisecond
   switch (reply.error()) {
   case QNetworkReply::OperationCanceledError:
   case QNetworkReply::TimeoutError:
-    return "Request timed out after " + std::to_string(timeout.count()) + " ms";
+    return idleTimeoutFailure(timeout);
   case QNetworkReply::InsecureRedirectError:
     return "Refused a redirect to another origin";
   case QNetworkReply::RemoteHostClosedError:
@@ -54,7 +58,28 @@ std::string describeFailure(const QNetworkReply &reply, std::chrono::millisecond
   }
 }
 
+std::optional<std::string> boundFailure(platform::ReplyFailure failure,
+                                        std::chrono::milliseconds deadline) {
+  switch (failure) {
+  case platform::ReplyFailure::none:
+    return std::nullopt;
+  case platform::ReplyFailure::tooLarge:
+    return kReplyTooLarge;
+  case platform::ReplyFailure::deadlinePassed:
+    return deadlineFailure(deadline);
+  case platform::ReplyFailure::redirectNotFollowed:
+    return "Redirected to an address that is not followed";
+  case platform::ReplyFailure::tooManyRedirects:
+    return "Too many redirects";
+  }
+  return std::nullopt;
+}
+
 } // namespace
+
+std::chrono::milliseconds HttpClientOptions::deadlineFor(qint64 bodyBytes) const {
+  return deadline + std::chrono::milliseconds(bodyBytes * 1000 / bodyBytesPerExtraSecond);
+}
 
 HttpClient::HttpClient(HttpClientOptions options)
     : options_(options), network_(std::make_shared<QNetworkAccessManager>()),
@@ -70,11 +95,12 @@ QCoro::Task<RawHttpResponse> HttpClient::send(HttpRequest request) const {
     throw NetworkError("Invalid request address");
   }
   const auto timeout = options_.timeout;
+  const auto deadline = options_.deadlineFor(request.body ? request.body->size() : 0);
   // A request that is not idempotent (every POST) reaches the server at most once, so it does
   // not go through Qt's HTTP stack, which sends a request again when its connection closes
   // before the reply.
   if (!isIdempotent(request.method)) {
-    auto sending = Http1ConnectionPool::send(sendOnce_, url, std::move(request), timeout);
+    auto sending = Http1ConnectionPool::send(sendOnce_, url, std::move(request), timeout, deadline);
     RawHttpResponse response = co_await std::move(sending);
     co_return response;
   }
@@ -88,7 +114,12 @@ QCoro::Task<RawHttpResponse> HttpClient::send(HttpRequest request) const {
   } else {
     reply.reset(network->sendCustomRequest(networkRequest, request.method));
   }
-  co_await reply.get();
+  auto reading =
+      platform::readBounded(reply.get(), {Http1ReplyReader::Limits{}.maxBodyBytes, deadline});
+  platform::BoundedReply bounded = co_await std::move(reading);
+  if (auto failure = boundFailure(bounded.failure, deadline)) {
+    throw NetworkError(*failure);
+  }
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   // Errors below 200 are failures of the connection (refused, dropped mid-reply, timed out,
@@ -105,7 +136,7 @@ QCoro::Task<RawHttpResponse> HttpClient::send(HttpRequest request) const {
   for (const auto &[name, value] : reply->rawHeaderPairs()) {
     response.headers.add(name, value);
   }
-  response.body = reply->readAll();
+  response.body = std::move(bounded.body);
   co_return response;
 }
 

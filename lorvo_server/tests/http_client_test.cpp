@@ -3,8 +3,10 @@
 #include "lorvo_server/http_status.h"
 
 #include "dev_backend/dev_backend.h"
+#include "platform/network/streaming_http_peer.h"
 #include "raw_http_peer.h"
 #include "testing/event_loop.h"
+#include "testing/run_task_within.h"
 
 #include <QSslCertificate>
 #include <QSslKey>
@@ -306,6 +308,84 @@ TEST(HttpClient, RedirectsStayWithinTheOriginAndPostsFollowNone) {
     EXPECT_TRUE(elsewhere.requests().empty()) << "the request went to another origin";
     EXPECT_EQ(backend.requestsTo("/moved").size(), 0u) << "the redirect was followed";
     EXPECT_EQ(backend.requestsTo(path).size(), 1u);
+  }
+}
+
+// Both ways of sending (Qt Network for GET, our own connections for POST) read a reply as it
+// arrives: an endless one ends at the 16 MiB bound, a trickling one at the total deadline, and
+// the process never holds much more than the bound.
+TEST(HttpClient, EveryRequestBoundsAnEndlessReplyAndEndsATricklingOne) {
+  using Body = platform::test::StreamingHttpPeer::Body;
+  const struct {
+    const char *name;
+    QByteArray method;
+    Body body;
+    std::chrono::milliseconds deadline;
+    const char *error;
+  } cases[] = {
+      {"GET, chunked", "GET", Body::chunked, 60s, "Reply too large"},
+      {"GET, no length", "GET", Body::unframed, 60s, "Reply too large"},
+      {"GET, trickling", "GET", Body::trickling, 300ms, "Request did not finish within 300 ms"},
+      {"POST, chunked", "POST", Body::chunked, 60s, "Reply too large"},
+      {"POST, no length", "POST", Body::unframed, 60s, "Reply too large"},
+      {"POST, trickling", "POST", Body::trickling, 300ms, "Request did not finish within 300 ms"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::test::StreamingHttpPeer peer(c.body);
+    HttpClientOptions options;
+    options.deadline = c.deadline;
+    const HttpRequest request =
+        requestOf(c.method, peer.url().toString(),
+                  c.method == "POST" ? std::optional<QByteArray>("{}") : std::nullopt);
+    try {
+      testing_support::runTaskWithin(HttpClient(options).send(request));
+      ADD_FAILURE() << "an endless reply was taken";
+    } catch (const NetworkError &error) {
+      EXPECT_STREQ(error.what(), c.error);
+    }
+    ASSERT_TRUE(testing_support::waitUntil([&] { return peer.closedConnections() == 1; }));
+    EXPECT_LT(peer.bytesSent(),
+              16 * 1024 * 1024 + platform::test::StreamingHttpPeer::kConnectionBufferBytes);
+  }
+}
+
+// A request's deadline grows with its body, so that a long recording can be uploaded.
+TEST(HttpClient, TheDeadlineGrowsWithTheBody) {
+  const HttpClientOptions options;
+  const struct {
+    qint64 bodyBytes;
+    std::chrono::milliseconds deadline;
+  } cases[] = {{0, 60s}, {2000, 60244ms}, {8 * 1024, 61s}, {10 * 1024 * 1024, 60s + 1280s}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(options.deadlineFor(c.bodyBytes), c.deadline) << c.bodyBytes;
+  }
+}
+
+// Qt reports these with the status of the redirect reply; they are said as what they are.
+TEST(HttpClient, ARedirectThatIsNotFollowedAndARedirectLoopSayWhatHappened) {
+  test::RawHttpPeer toFile({"HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n"
+                            "Content-Length: 0\r\n\r\n"});
+  try {
+    runTask(HttpClient().send(requestOf("GET", toFile.url(), std::nullopt)));
+    ADD_FAILURE() << "the redirect was taken as the reply";
+  } catch (const NetworkError &error) {
+    EXPECT_STREQ(error.what(), "Redirected to an address that is not followed");
+  }
+
+  dev_backend::DevBackend backend;
+  ASSERT_TRUE(backend.start());
+  const QString path = dev_backend::paths::kSignIn;
+  dev_backend::ScriptedReply again;
+  again.status = 302;
+  again.headers = {{"Location", QByteArray::fromStdString(backend.baseUrl()) + path.toUtf8()}};
+  backend.scriptAlways(path, again);
+  try {
+    runTask(HttpClient().send(
+        requestOf("GET", QString::fromStdString(backend.baseUrl()) + path, std::nullopt)));
+    ADD_FAILURE() << "the redirect loop was taken as the reply";
+  } catch (const NetworkError &error) {
+    EXPECT_STREQ(error.what(), "Too many redirects");
   }
 }
 

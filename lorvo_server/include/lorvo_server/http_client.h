@@ -16,11 +16,23 @@ class Http1ConnectionPool;
 struct HttpClientOptions {
   // A request fails when no byte moves for this long (connecting included).
   std::chrono::milliseconds timeout{std::chrono::seconds(30)};
+  // Besides, a request fails when it has not finished this long after it was sent, however
+  // steadily its bytes keep moving...
+  std::chrono::milliseconds deadline{std::chrono::seconds(60)};
+  // ...plus one second for every this many bytes of its body, so that the upload of a long
+  // recording over a slow line still ends (8 KiB/s, 64 kbit/s, is below what the recordings take
+  // to play; it leaves time for the transcription too).
+  qint64 bodyBytesPerExtraSecond = 8 * 1024;
+
+  // The deadline of a request whose body has `bodyBytes`.
+  std::chrono::milliseconds deadlineFor(qint64 bodyBytes) const;
 };
 
 // Sends HttpRequests. Any reply with an HTTP status is handed back, error statuses included; a
-// request without one (refused or dropped connection, time-out, invalid address, malformed
-// reply) fails with NetworkError. A request that is not idempotent (POST, PATCH) reaches the
+// request without one (refused or dropped connection, time-out, deadline passed, invalid
+// address, malformed reply, a reply body over 16 MiB, a redirect that is not followed, too many
+// redirects) fails with NetworkError. Replies are read as they arrive, so no reply holds more
+// than its bound in memory. A request that is not idempotent (POST, PATCH) reaches the
 // server at most once: a connection closed before the reply fails it with NetworkError instead
 // of sending it again, and it follows no redirect (the 3xx reply is handed back). Such requests
 // go over HTTP/1.1 connections of our own, with the head and the body in one write

@@ -3,6 +3,8 @@
 #include "fatal_signal_handler.h"
 #include "report_queue.h"
 
+#include "platform/network/bounded_reply.h"
+
 #include <QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,19 @@ const QRegularExpression &reportName() {
   static const QRegularExpression pattern(
       QStringLiteral("^(crash|nonfatal)-[0-9]+(-[0-9]+)*\\.txt$"));
   return pattern;
+}
+
+// Why an answer was cut short, or nothing. A redirect is not followed (its status is the
+// answer), so only the bounds can cut one short.
+QString answerFailure(ReplyFailure failure, std::chrono::milliseconds deadline) {
+  switch (failure) {
+  case ReplyFailure::tooLarge:
+    return QStringLiteral("the answer is larger than %1 KB").arg(kMaxAnswerBytes / 1024);
+  case ReplyFailure::deadlinePassed:
+    return QStringLiteral("no answer within %1 s").arg(deadline.count() / 1000.0);
+  default:
+    return {};
+  }
 }
 
 } // namespace
@@ -74,7 +89,8 @@ void adoptPartialReports(const QString &folder) {
 }
 
 QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> network,
-                                         std::shared_ptr<ReportQueue> queue, QUrl endpoint) {
+                                         std::shared_ptr<ReportQueue> queue, QUrl endpoint,
+                                         std::chrono::milliseconds deadline) {
   UploadOutcome outcome;
   const QStringList files = queue->reportsToSend(outcome.expired);
   for (qsizetype i = 0; i < files.size(); ++i) {
@@ -94,8 +110,11 @@ QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> 
                          QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(network->post(request, body));
     QNetworkReply *raw = reply.get();
-    co_await raw;
-    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QCoro::Task<BoundedReply> reading = readBounded(raw, {kMaxAnswerBytes, deadline});
+    const BoundedReply answer = co_await std::move(reading);
+    const QString cutShort = answerFailure(answer.failure, deadline);
+    const int status =
+        cutShort.isEmpty() ? raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
     if (status >= 200 && status < 300) {
       if (queue->markSent(files[i])) {
         ++outcome.sent;
@@ -109,7 +128,7 @@ QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> 
     if (status == 0) {
       // Nothing answered: the rest would fail the same way.
       outcome.kept += static_cast<int>(files.size() - i);
-      outcome.problem = raw->errorString();
+      outcome.problem = cutShort.isEmpty() ? raw->errorString() : cutShort;
       break;
     }
     if (queue->markRefused(files[i])) {

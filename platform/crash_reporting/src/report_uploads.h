@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 
 namespace platform::crash_uploads {
@@ -32,11 +33,19 @@ struct UploadOutcome {
   int givenUp = 0;
 };
 
+// The most of an answer to a report that is read; a longer one fails the upload.
+constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+// A report's upload ends this long after it was sent, however slowly the answer trickles in
+// (a report is 512 KB at most, so this leaves even a slow line time to spare).
+constexpr std::chrono::milliseconds kUploadDeadline{std::chrono::seconds(60)};
+
 // Sends the reports that `queue` has for this pass to `endpoint`, one POST each (its outgoing
 // text, text/plain, no redirect followed), and removes a report after a 2xx answer. Any other
 // status counts an attempt (the queue removes the report at its bound) and goes on with the
-// next; no answer at all (the endpoint cannot be reached) keeps it and the rest. Main thread.
+// next; no answer at all (the endpoint cannot be reached, an answer over kMaxAnswerBytes, the
+// deadline passed) keeps it and the rest. Main thread.
 QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> network,
-                                         std::shared_ptr<ReportQueue> queue, QUrl endpoint);
+                                         std::shared_ptr<ReportQueue> queue, QUrl endpoint,
+                                         std::chrono::milliseconds deadline = kUploadDeadline);
 
 } // namespace platform::crash_uploads

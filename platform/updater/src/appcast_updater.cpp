@@ -1,6 +1,7 @@
 #include "platform/updater/appcast_updater.h"
 
 #include "engine/async.h"
+#include "platform/network/bounded_reply.h"
 
 #include "zorpa_utils/tasks.h"
 
@@ -46,9 +47,8 @@ bool isAcceptableFeedUrl(const QUrl &url) {
 }
 
 AppcastUpdater::AppcastUpdater(std::shared_ptr<PackageInfoPlatform> packageInfo,
-                               std::shared_ptr<UpdateNotices> notices,
-                               std::chrono::milliseconds timeout)
-    : packageInfo_(std::move(packageInfo)), notices_(std::move(notices)), timeout_(timeout),
+                               std::shared_ptr<UpdateNotices> notices, AppcastFeedTimes times)
+    : packageInfo_(std::move(packageInfo)), notices_(std::move(notices)), times_(times),
       network_(std::make_shared<QNetworkAccessManager>()) {
   network_->setCookieJar(nullptr);
 }
@@ -167,7 +167,7 @@ QCoro::Task<AppcastUpdater::Result> AppcastUpdater::check() {
   if (!*alive) {
     throw UpdateCheckError("the update service was stopped");
   }
-  QCoro::Task<QByteArray> fetching = fetchFeed(network_, feedUrl_, timeout_);
+  QCoro::Task<QByteArray> fetching = fetchFeed(network_, feedUrl_, times_);
   const QByteArray document = co_await std::move(fetching);
 
   Appcast appcast;
@@ -189,9 +189,9 @@ QCoro::Task<AppcastUpdater::Result> AppcastUpdater::check() {
 }
 
 QCoro::Task<QByteArray> AppcastUpdater::fetchFeed(std::shared_ptr<QNetworkAccessManager> network,
-                                                  QUrl url, std::chrono::milliseconds timeout) {
+                                                  QUrl url, AppcastFeedTimes times) {
   QNetworkRequest request(url);
-  request.setTransferTimeout(static_cast<int>(timeout.count()));
+  request.setTransferTimeout(static_cast<int>(times.idle.count()));
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::UserVerifiedRedirectPolicy);
   request.setMaximumRedirectsAllowed(5);
@@ -200,7 +200,6 @@ QCoro::Task<QByteArray> AppcastUpdater::fetchFeed(std::shared_ptr<QNetworkAccess
   std::unique_ptr<QNetworkReply> reply(network->get(request));
   QNetworkReply *raw = reply.get();
   bool refusedRedirect = false;
-  bool tooLarge = false;
   QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, &refusedRedirect](const QUrl &to) {
     if (isAcceptableFeedUrl(raw->url().resolved(to))) {
       emit raw->redirectAllowed();
@@ -209,20 +208,24 @@ QCoro::Task<QByteArray> AppcastUpdater::fetchFeed(std::shared_ptr<QNetworkAccess
       raw->abort();
     }
   });
-  QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                   [raw, &tooLarge](qint64 received, qint64 total) {
-                     if (received > static_cast<qint64>(kMaxAppcastBytes) ||
-                         total > static_cast<qint64>(kMaxAppcastBytes)) {
-                       tooLarge = true;
-                       raw->abort();
-                     }
-                   });
-  co_await raw;
+  QCoro::Task<BoundedReply> reading =
+      readBounded(raw, {static_cast<qint64>(kMaxAppcastBytes), times.deadline});
+  BoundedReply feed = co_await std::move(reading);
   if (refusedRedirect) {
     throw UpdateCheckError("the update feed redirected to an address that is not https");
   }
-  if (tooLarge) {
+  switch (feed.failure) {
+  case ReplyFailure::none:
+    break;
+  case ReplyFailure::tooLarge:
     throw UpdateCheckError("the update feed is larger than 1 MiB");
+  case ReplyFailure::deadlinePassed:
+    throw UpdateCheckError("the update feed did not arrive within " +
+                           QString::number(times.deadline.count() / 1000.0).toStdString() + " s");
+  case ReplyFailure::redirectNotFollowed:
+    throw UpdateCheckError("the update feed redirected to an address that is not followed");
+  case ReplyFailure::tooManyRedirects:
+    throw UpdateCheckError("the update feed redirected too many times");
   }
   const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (raw->error() != QNetworkReply::NoError && status == 0) {
@@ -232,7 +235,7 @@ QCoro::Task<QByteArray> AppcastUpdater::fetchFeed(std::shared_ptr<QNetworkAccess
   if (status < 200 || status >= 300) {
     throw UpdateCheckError("the update feed answered with HTTP status " + std::to_string(status));
   }
-  QByteArray document = raw->read(static_cast<qint64>(kMaxAppcastBytes) + 1);
+  QByteArray document = std::move(feed.body);
   co_return document;
 }
 

@@ -5,7 +5,9 @@
 #include "platform/updater/appcast_updater.h"
 #include "zorpa_utils/manual_clock.h"
 
+#include "platform/network/streaming_http_peer.h"
 #include "testing/event_loop.h"
+#include "testing/run_task_within.h"
 
 #include <QtGlobal>
 
@@ -222,6 +224,60 @@ TEST_F(AppcastUpdaterTest, ARedirectAwayFromHttpsAndAnOversizedFeedAreRefused) {
         << error.what();
   }
   EXPECT_EQ(notices->shown, (std::vector<std::string>{"failed", "failed"}));
+}
+
+// The feed is read as it arrives (Qt reports no download progress for a chunked reply), so an
+// endless one ends at 1 MiB and a trickling one at the deadline.
+TEST(AppcastUpdaterBounds, AnEndlessOrTricklingFeedEndsTheCheckWithItsReason) {
+  using Body = test::StreamingHttpPeer::Body;
+  const struct {
+    const char *name;
+    Body body;
+    std::chrono::milliseconds deadline;
+    const char *error;
+  } cases[] = {
+      {"chunked", Body::chunked, 60s, "the update feed is larger than 1 MiB"},
+      {"no length", Body::unframed, 60s, "the update feed is larger than 1 MiB"},
+      {"trickling", Body::trickling, 300ms, "the update feed did not arrive within 0.3 s"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    test::StreamingHttpPeer peer(c.body);
+    AppcastUpdater updater(std::make_shared<SimulatedPackageInfo>(PackageInfo{"1.4.0", "14"}),
+                           std::make_shared<RecordingNotices>(), AppcastFeedTimes{30s, c.deadline});
+    runTask(updater.setFeedUrl(peer.url()));
+    try {
+      testing_support::runTaskWithin(updater.checkForUpdates());
+      ADD_FAILURE() << "the endless feed was taken";
+    } catch (const UpdateCheckError &error) {
+      EXPECT_STREQ(error.what(), c.error);
+    }
+    ASSERT_TRUE(waitUntil([&] { return peer.closedConnections() == 1; }));
+    EXPECT_LT(peer.bytesSent(), static_cast<qint64>(kMaxAppcastBytes) +
+                                    test::StreamingHttpPeer::kConnectionBufferBytes);
+  }
+}
+
+TEST_F(AppcastUpdaterTest, ARedirectThatIsNotFollowedAndARedirectLoopSayWhatHappened) {
+  runTask(updater.setFeedUrl(server.feedUrl()));
+  const struct {
+    QByteArray location;
+    const char *error;
+  } cases[] = {
+      {"file:///etc/passwd", "the update feed redirected to an address that is not followed"},
+      {server.feedUrl().toEncoded(), "the update feed redirected too many times"},
+  };
+  server.status = 302;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.location.toStdString());
+    server.location = c.location;
+    try {
+      runTask(updater.checkForUpdates());
+      ADD_FAILURE() << "the redirect was taken as the feed";
+    } catch (const UpdateCheckError &error) {
+      EXPECT_STREQ(error.what(), c.error);
+    }
+  }
 }
 
 TEST_F(AppcastUpdaterTest, ScheduledChecksRunEveryHourOnTheApplicationClockAndNeverMoreOften) {

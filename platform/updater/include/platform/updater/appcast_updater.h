@@ -19,21 +19,29 @@ namespace platform {
 // Whether `url` may serve the feed: absolute https, or http on a loopback host.
 bool isAcceptableFeedUrl(const QUrl &url);
 
+// How long a fetch of the feed may take.
+struct AppcastFeedTimes {
+  // A fetch fails when no byte moves for this long...
+  std::chrono::milliseconds idle{std::chrono::seconds(30)};
+  // ...or when the whole feed has not arrived this long after it was asked for (1 MiB at most:
+  // a minute is ample even on a slow line).
+  std::chrono::milliseconds deadline{std::chrono::seconds(60)};
+};
+
 // How a finished check ended.
 enum class UpdateCheckOutcome { newerAvailable, upToDate, failed };
 
 // The update service of the Linux build: fetches the appcast over HTTPS (http only on loopback
-// hosts; redirects only to such addresses; at most kMaxAppcastBytes; 30 s without progress ends
-// it), takes its newest release and compares its version with the running build's number. A
-// newer release is shown with its notes and a link to its download page; the link opens in the
-// browser, nothing is downloaded or run. Scheduled checks run on the application clock
+// hosts; redirects only to such addresses; at most kMaxAppcastBytes, read as it arrives; ended
+// by AppcastFeedTimes), takes its newest release and compares its version with the running
+// build's number. A newer release is shown with its notes and a link to its download page; the
+// link opens in the browser, nothing is downloaded or run. Scheduled checks run on the application clock
 // (zorpa_utils::Clock). A background check never opens a second notice for a release it has
 // already offered in this run, and is skipped while another check runs.
 class AppcastUpdater : public UpdaterPlatform {
 public:
   AppcastUpdater(std::shared_ptr<PackageInfoPlatform> packageInfo,
-                 std::shared_ptr<UpdateNotices> notices,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(30));
+                 std::shared_ptr<UpdateNotices> notices, AppcastFeedTimes times = {});
   ~AppcastUpdater() override;
 
   QCoro::Task<> setFeedUrl(QUrl url) override;
@@ -56,13 +64,13 @@ private:
   // Fetches, parses and compares; throws UpdateCheckError.
   QCoro::Task<Result> check();
   static QCoro::Task<QByteArray> fetchFeed(std::shared_ptr<QNetworkAccessManager> network, QUrl url,
-                                           std::chrono::milliseconds timeout);
+                                           AppcastFeedTimes times);
   QCoro::Task<> backgroundCheck();
   void finish(UpdateCheckOutcome outcome);
 
   std::shared_ptr<PackageInfoPlatform> packageInfo_;
   std::shared_ptr<UpdateNotices> notices_;
-  std::chrono::milliseconds timeout_;
+  AppcastFeedTimes times_;
   QUrl feedUrl_;
   std::shared_ptr<QNetworkAccessManager> network_;
   zorpa_utils::TimerHandle schedule_;
