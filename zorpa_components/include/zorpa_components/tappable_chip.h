@@ -28,8 +28,6 @@ public:
   QColor backgroundColor() const;
 
 protected:
-  void changeEvent(QEvent *event) override;
-  void showEvent(QShowEvent *event) override;
 
 private:
   void refreshBackground();
