@@ -7,9 +7,9 @@
 #include "zorpa_components/kit_context.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QResizeEvent>
 #include <QTextDocument>
 
 #include <cmath>

@@ -3,12 +3,12 @@
 #include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/components_localizations.h"
 #include "zorpa_components/icons.h"
+#include "zorpa_components/kit_context.h"
 #include "zorpa_components/markdown_text.h"
 #include "zorpa_components/tappable.h"
 #include "zorpa_components/tappable_chip.h"
-#include "zorpa_components/tiles.h"
-#include "zorpa_components/kit_context.h"
 #include "zorpa_components/themes.h"
+#include "zorpa_components/tiles.h"
 
 #include <gmock/gmock.h>
 
@@ -234,8 +234,9 @@ Tappable *brightnessTappable() {
   TappableOptions options;
   options.onTap = [] {};
   return new Tappable(options, [](QWidget *context, bool, bool) -> QWidget * {
-    return new Icon(icons::check, 18,
-                    ComponentsContextExtension::onBrightness(context, colors::white, colors::black));
+    return new Icon(
+        icons::check, 18,
+        ComponentsContextExtension::onBrightness(context, colors::white, colors::black));
   });
 }
 
@@ -284,8 +285,8 @@ TEST_F(AppRoot, ColoursChosenFromTheBrightnessFollowPlacementAndChanges) {
     app_->setBrightness(Brightness::light);
     testing_support::drainEvents();
     EXPECT_EQ(iconColor(tappable), colors::black.rgba());
-    EXPECT_EQ(applied, (std::vector<Brightness>{Brightness::light, Brightness::dark,
-                                                Brightness::light}));
+    EXPECT_EQ(applied,
+              (std::vector<Brightness>{Brightness::light, Brightness::dark, Brightness::light}));
 
     // Taken off and placed again (a page shown again after going back) keeps the right colours,
     // and a placement under the same brightness applies nothing again.

@@ -27,8 +27,6 @@ public:
   static QColor defaultBackground(Brightness brightness);
   QColor backgroundColor() const;
 
-protected:
-
 private:
   void refreshBackground();
   std::optional<QColor> background_;

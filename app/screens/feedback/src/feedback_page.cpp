@@ -6,10 +6,10 @@
 #include "shells/authenticated_desktop_container.h"
 #include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/button.h"
-#include "zorpa_components/kit_context.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/gradient_card.h"
 #include "zorpa_components/icons.h"
+#include "zorpa_components/kit_context.h"
 #include "zorpa_components/layout.h"
 #include "zorpa_components/sections.h"
 #include "zorpa_components/slivers.h"
@@ -177,7 +177,7 @@ QWidget *ratingSection(FeedbackBloc &bloc, QWidget *context) {
       8);
 }
 
-QWidget *textSection(FeedbackBloc &bloc, QWidget *context) {
+QWidget *textSection(FeedbackBloc &bloc, QWidget *) {
   zorpa_components::StyledTextfieldOptions options;
   options.hint = QStringLiteral("Beschreiben Sie Ihr Feedback hier...");
   options.minLines = 4;

@@ -20,12 +20,13 @@ RoundedSurface::RoundedSurface(QWidget *child, QColor fill,
 
 RoundedSurface *RoundedSurface::card(QWidget *context, QWidget *child, QMargins padding) {
   using namespace zorpa_components::ComponentsContextExtension;
-  auto *card = new RoundedSurface(child, materialTheme(context).cardTheme.color, std::nullopt, 8,
-                                  padding);
-  zorpa_components::followBrightness(card, brightness(context), [card](zorpa_components::Brightness) {
-    card->fill_ = materialTheme(card).cardTheme.color;
-    card->update();
-  });
+  auto *card =
+      new RoundedSurface(child, materialTheme(context).cardTheme.color, std::nullopt, 8, padding);
+  zorpa_components::followBrightness(card, brightness(context),
+                                     [card](zorpa_components::Brightness) {
+                                       card->fill_ = materialTheme(card).cardTheme.color;
+                                       card->update();
+                                     });
   return card;
 }
 
