@@ -3,11 +3,18 @@
 #include "zorpa_utils/routing.h"
 #include "zorpa_utils/tasks.h"
 
+#include "zorpa_components/brightness_follower.h"
+#include "zorpa_components/kit_context.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QResizeEvent>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace zorpa_components {
 
@@ -26,13 +33,42 @@ MarkdownText::MarkdownText(const QString &markdown, QWidget *parent)
   setFont(scaled);
   document()->setDefaultFont(scaled);
   document()->setDocumentMargin(0);
-  document()->setDefaultStyleSheet(QStringLiteral("a { color: #2196F3; }"));
   setMarkdown(markdown);
+  // The Markdown reader colours links with the application palette's link colour, which is none
+  // of the kit's: they take the kit's colour here, and again when the brightness changes.
+  const Brightness shown = ComponentsContextExtension::brightness(this);
+  colourLinks(shown);
+  followBrightness(this, shown, [this](Brightness now) { colourLinks(now); });
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
   connect(this, &QTextBrowser::anchorClicked, this,
           [this](const QUrl &url) { activateLink(url.toString()); });
+}
+
+QColor MarkdownText::linkColorFor(Brightness brightness) {
+  return brightness == Brightness::light ? colors::argb(0xFF1976D2) : colors::blue500;
+}
+
+void MarkdownText::colourLinks(Brightness brightness) {
+  // The ranges first: changing a format merges and splits the fragments being walked.
+  std::vector<std::pair<int, int>> links;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+      const QTextFragment part = fragment.fragment();
+      if (part.isValid() && part.charFormat().isAnchor()) {
+        links.emplace_back(part.position(), part.position() + part.length());
+      }
+    }
+  }
+  QTextCharFormat format;
+  format.setForeground(linkColorFor(brightness));
+  for (const auto &[from, to] : links) {
+    QTextCursor cursor(document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(format);
+  }
 }
 
 bool MarkdownText::isOpenableTarget(const QString &target) {

@@ -1,5 +1,6 @@
 #include "zorpa_components/tappable.h"
 
+#include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/kit_context.h"
 
 #include "zorpa_utils/tasks.h"
@@ -113,6 +114,9 @@ Tappable::Tappable(TappableOptions options, ChildBuilder builder, QWidget *paren
       focusBorder_(0.0, kAnimationDuration, this, [this] { update(); }) {
   setUp();
   rebuildChild();
+  // The builder may choose colours from the brightness: built again when it changes.
+  followBrightness(this, ComponentsContextExtension::brightness(this),
+                   [this](Brightness) { rebuildChild(); });
 }
 
 Tappable::Tappable(TappableOptions options, QWidget *fixedChild, QWidget *parent)

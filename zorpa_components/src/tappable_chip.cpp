@@ -1,5 +1,6 @@
 #include "zorpa_components/tappable_chip.h"
 
+#include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/icons.h"
 #include "zorpa_components/kit_context.h"
 
@@ -55,6 +56,8 @@ TappableChip::TappableChip(char32_t icon, QString text, std::function<void()> on
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(tappable_);
   refreshBackground();
+  followBrightness(this, ComponentsContextExtension::brightness(this),
+                   [this](Brightness) { refreshBackground(); });
 }
 
 QColor TappableChip::backgroundColor() const {
@@ -63,18 +66,6 @@ QColor TappableChip::backgroundColor() const {
 
 void TappableChip::refreshBackground() {
   tappable_->setBackgroundColor(backgroundColor());
-}
-
-void TappableChip::changeEvent(QEvent *event) {
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
-    refreshBackground();
-  }
-  QWidget::changeEvent(event);
-}
-
-void TappableChip::showEvent(QShowEvent *event) {
-  refreshBackground();
-  QWidget::showEvent(event);
 }
 
 } // namespace zorpa_components

@@ -1,10 +1,19 @@
 #include "kit_fixture.h"
 
+#include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/components_localizations.h"
+#include "zorpa_components/icons.h"
 #include "zorpa_components/kit_context.h"
+#include "zorpa_components/markdown_text.h"
+#include "zorpa_components/tappable.h"
+#include "zorpa_components/tappable_chip.h"
 #include "zorpa_components/themes.h"
+#include "zorpa_components/tiles.h"
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -216,3 +225,152 @@ TEST_F(AppRoot, EveryNamedRouteShowsANewHomeView) {
 }
 
 } // namespace
+
+namespace {
+
+// A tappable whose icon colour is chosen from the brightness its builder sees: black on a light
+// and white on a dark root.
+Tappable *brightnessTappable() {
+  TappableOptions options;
+  options.onTap = [] {};
+  return new Tappable(options, [](QWidget *context, bool, bool) -> QWidget * {
+    return new Icon(
+        icons::check, 18,
+        ComponentsContextExtension::onBrightness(context, colors::white, colors::black));
+  });
+}
+
+QRgb iconColor(const Tappable *tappable) {
+  return qobject_cast<const Icon *>(tappable->child())->color().rgba();
+}
+
+} // namespace
+
+// Views are built before they are placed, where a context counts as dark; their colours must
+// follow the root once they are placed, however deep the placed subtree holds them, and when the
+// root's brightness changes.
+TEST_F(AppRoot, ColoursChosenFromTheBrightnessFollowPlacementAndChanges) {
+  struct Case {
+    const char *name;
+    bool nested; // the view sits in a container that is placed, not placed itself
+  };
+  for (const Case &c : {Case{"placed itself", false}, Case{"placed in a container", true}}) {
+    SCOPED_TRACE(c.name);
+    makeApp(Brightness::light);
+    std::vector<Brightness> applied;
+    auto *tappable = brightnessTappable();
+    auto *follower = new QWidget;
+    followBrightness(follower, ComponentsContextExtension::brightness(follower),
+                     [&applied](Brightness now) { applied.push_back(now); });
+    QWidget *placed = tappable;
+    if (c.nested) {
+      auto *container = new QWidget;
+      auto *layout = new QVBoxLayout(container);
+      layout->addWidget(tappable);
+      layout->addWidget(follower);
+      placed = container;
+    } else {
+      follower->setParent(tappable);
+    }
+    EXPECT_EQ(iconColor(tappable), colors::white.rgba()) << "unplaced counts as dark";
+    EXPECT_TRUE(applied.empty()) << "nothing is applied outside a root";
+
+    place(placed);
+    EXPECT_EQ(iconColor(tappable), colors::black.rgba());
+    EXPECT_EQ(applied, std::vector<Brightness>{Brightness::light});
+
+    app_->setBrightness(Brightness::dark);
+    testing_support::drainEvents();
+    EXPECT_EQ(iconColor(tappable), colors::white.rgba());
+    app_->setBrightness(Brightness::light);
+    testing_support::drainEvents();
+    EXPECT_EQ(iconColor(tappable), colors::black.rgba());
+    EXPECT_EQ(applied,
+              (std::vector<Brightness>{Brightness::light, Brightness::dark, Brightness::light}));
+
+    // Taken off and placed again (a page shown again after going back) keeps the right colours,
+    // and a placement under the same brightness applies nothing again.
+    placed->setParent(nullptr);
+    place(placed);
+    EXPECT_EQ(iconColor(tappable), colors::black.rgba());
+    EXPECT_EQ(applied.size(), 3u);
+    delete placed;
+    app_.reset();
+  }
+}
+
+// A view built with a parent already under a dark root keeps its colours: nothing is rebuilt.
+TEST_F(AppRoot, AViewBuiltInPlaceIsNotBuiltAgain) {
+  makeApp(Brightness::dark);
+  auto *tappable = place(brightnessTappable());
+  const QWidget *child = tappable->child();
+  tappable->setParent(nullptr);
+  place(tappable);
+  EXPECT_EQ(tappable->child(), child);
+  EXPECT_EQ(iconColor(tappable), colors::white.rgba());
+}
+
+namespace {
+
+double relativeLuminance(const QColor &color) {
+  auto channel = [](double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+         0.0722 * channel(color.blueF());
+}
+
+// A colour with transparency as it shows over an opaque background.
+QColor over(const QColor &top, const QColor &below) {
+  const double a = top.alphaF();
+  return QColor::fromRgbF(top.redF() * a + below.redF() * (1 - a),
+                          top.greenF() * a + below.greenF() * (1 - a),
+                          top.blueF() * a + below.blueF() * (1 - a));
+}
+
+double contrast(const QColor &foreground, const QColor &background) {
+  const double a = relativeLuminance(over(foreground, background)) + 0.05;
+  const double b = relativeLuminance(background) + 0.05;
+  return std::max(a, b) / std::min(a, b);
+}
+
+constexpr double kBodyText = 4.5;
+constexpr double kLargeTextOrIcon = 3.0;
+
+} // namespace
+
+// The texts and icons of the kit's views against the backgrounds they stand on, from the theme
+// records, in both brightnesses.
+TEST(Contrast, KitTextsAndIconsAreReadableOnTheirBackgrounds) {
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    SCOPED_TRACE(brightness == Brightness::light ? "light" : "dark");
+    const ThemeSet themes = ThemeSet::forBrightness(brightness);
+    const DesignKitTheme &kit = *themes.designKit;
+    const QColor page = themes.cupertino->scaffoldBackgroundColor;
+    const QColor card = themes.material->cardTheme.color;
+    const QColor chip = over(TappableChip::defaultBackground(brightness), page);
+    const QColor iconDefault = brightness == Brightness::light ? colors::black : colors::white;
+    struct Pair {
+      const char *what;
+      QColor foreground;
+      QColor background;
+      double needed;
+    };
+    const Pair pairs[] = {
+        {"text on the page", kit.foreground, page, kBodyText},
+        {"text on the kit background", kit.foreground, kit.background, kBodyText},
+        {"muted text on the page", kit.mutedForeground, page, kBodyText},
+        {"secondary text on secondary", kit.secondaryForeground, kit.secondary, kBodyText},
+        {"Markdown link on the page", MarkdownText::linkColorFor(brightness), page, kBodyText},
+        {"tile trailing text on a card", Tile::trailingTextColor(brightness), card, kBodyText},
+        {"icon on the page", iconDefault, page, kLargeTextOrIcon},
+        {"icon on a card", iconDefault, card, kLargeTextOrIcon},
+        {"icon on a chip", iconDefault, chip, kLargeTextOrIcon},
+    };
+    for (const Pair &pair : pairs) {
+      EXPECT_GE(contrast(pair.foreground, pair.background), pair.needed)
+          << pair.what << ": " << pair.foreground.name(QColor::HexArgb).toStdString() << " on "
+          << pair.background.name().toStdString();
+    }
+  }
+}

@@ -62,9 +62,7 @@ QWidget *accountContent(Brightness brightness) {
   row->addWidget(new HeaderIcon(HeaderGlyph::accountCircle, brightness), 0, Qt::AlignVCenter);
   row->addWidget(new zorpa_components::Gap(4));
   auto *name = new ElidedNameLabel;
-  QPalette palette = name->palette();
-  palette.setColor(QPalette::WindowText, HeaderTappable::foregroundFor(brightness));
-  name->setPalette(palette);
+  HeaderTappable::colourText(name, brightness);
   row->addWidget(name, 1, Qt::AlignVCenter);
   row->addWidget(new zorpa_components::Gap(4));
   return content;

@@ -4,6 +4,7 @@
 #include "shells/header_icon.h"
 #include "shells/header_tappable.h"
 
+#include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/layout.h"
 #include "zorpa_components/themes.h"
 
@@ -29,9 +30,7 @@ QWidget *homeButtonContent(Brightness brightness, QLabel **nameOut) {
   font.setPixelSize(DesktopHeader::kNameSize);
   font.setWeight(QFont::Bold);
   name->setFont(font);
-  QPalette palette = name->palette();
-  palette.setColor(QPalette::WindowText, HeaderTappable::foregroundFor(brightness));
-  name->setPalette(palette);
+  HeaderTappable::colourText(name, brightness);
   row->addWidget(name, 0, Qt::AlignVCenter);
   *nameOut = name;
   return content;
@@ -76,6 +75,8 @@ DesktopHeader::DesktopHeader(DesktopHeaderOptions options, QWidget *parent)
     row->addWidget(settingsButton_);
     row->addWidget(new zorpa_components::Gap(4));
   }
+  zorpa_components::followBrightness(this, brightness_,
+                                     [this](Brightness now) { brightness_ = now; });
 }
 
 QColor DesktopHeader::stripColor(Brightness brightness) {

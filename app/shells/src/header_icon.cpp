@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include "zorpa_components/brightness_follower.h"
+
 namespace lorvo_app {
 
 using zorpa_components::Brightness;
@@ -77,6 +79,11 @@ HeaderIcon::HeaderIcon(HeaderGlyph glyph, Brightness brightness, QWidget *parent
     : QWidget(parent), glyph_(glyph), brightness_(brightness) {
   setFixedSize(kSize, kSize);
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The given brightness holds until the icon is placed; then the context's.
+  zorpa_components::followBrightness(this, brightness, [this](Brightness now) {
+    brightness_ = now;
+    update();
+  });
 }
 
 QColor HeaderIcon::color() const {

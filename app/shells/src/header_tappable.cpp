@@ -2,6 +2,8 @@
 
 #include "zorpa_components/colors.h"
 
+#include "zorpa_components/brightness_follower.h"
+
 namespace lorvo_app {
 
 using zorpa_components::Brightness;
@@ -37,11 +39,27 @@ HeaderTappable::HeaderTappable(Brightness brightness, QString tooltip, std::func
                                std::optional<int> width, QWidget *child, QWidget *parent)
     : SimpleTappable(optionsFor(brightness, std::move(tooltip), std::move(onTap), width), child,
                      parent),
-      brightness_(brightness) {}
+      brightness_(brightness) {
+  // The given brightness holds until the button is placed; then the context's.
+  zorpa_components::followBrightness(this, brightness, [this](Brightness now) {
+    brightness_ = now;
+    setBackgroundColor(backgroundFor(now, isInteractive()));
+  });
+}
 
 QColor HeaderTappable::backgroundFor(Brightness brightness, bool hasAction) {
   const QColor grey = brightness == Brightness::light ? kLightGrey : kDarkGrey;
   return hasAction ? colors::withOpacity(grey, kActionOpacity) : grey;
+}
+
+void HeaderTappable::colourText(QLabel *label, Brightness initial) {
+  auto paint = [label](Brightness now) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, foregroundFor(now));
+    label->setPalette(palette);
+  };
+  paint(initial);
+  zorpa_components::followBrightness(label, initial, paint);
 }
 
 QColor HeaderTappable::foregroundFor(Brightness brightness) {

@@ -64,10 +64,11 @@ TEST_F(FramesTest, HeaderButtonsAreGreyAndTranslucentOnlyWithAnAction) {
       {Brightness::dark, true, 179, Qt::white},
       {Brightness::dark, false, 255, Qt::white},
   };
-  makeApp();
   for (const auto &c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "dark " << (c.brightness == Brightness::dark) << " action " << c.hasAction);
+    // A header button takes the brightness of the root it is placed under.
+    makeApp(c.brightness);
     int taps = 0;
     auto *button = place(new HeaderTappable(
         c.brightness, "Hilfe", c.hasAction ? std::function<void()>([&taps] { ++taps; }) : nullptr,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zorpa_components/colors.h"
+
 #include <QString>
 #include <QTextBrowser>
 #include <QUrl>
@@ -13,6 +15,8 @@ class MarkdownText : public QTextBrowser {
   Q_OBJECT
 public:
   static constexpr double kTextScale = 1.2;
+  // The colour of links: blue, dark enough on a light page to be read as body text.
+  static QColor linkColorFor(Brightness brightness);
 
   explicit MarkdownText(const QString &markdown, QWidget *parent = nullptr);
 
@@ -33,6 +37,8 @@ protected:
   void resizeEvent(QResizeEvent *event) override;
 
 private:
+  void colourLinks(Brightness brightness);
+
   QString markdown_;
 };
 

@@ -27,10 +27,6 @@ public:
   static QColor defaultBackground(Brightness brightness);
   QColor backgroundColor() const;
 
-protected:
-  void changeEvent(QEvent *event) override;
-  void showEvent(QShowEvent *event) override;
-
 private:
   void refreshBackground();
   std::optional<QColor> background_;

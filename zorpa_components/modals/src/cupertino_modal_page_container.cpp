@@ -59,10 +59,13 @@ CupertinoModalPageContainer::CupertinoModalPageContainer(QWidget *title, QWidget
   row->addWidget(closeButton_);
   if (title_ != nullptr) {
     if (auto *label = qobject_cast<QLabel *>(title_)) {
-      QFont titleFont = label->font();
-      titleFont.setPixelSize(kTitlePixelSize);
-      titleFont.setWeight(QFont::Normal);
-      label->setFont(titleFont);
+      // 18 and weight 400 are the title's default: a title with a font of its own keeps it.
+      if (!label->testAttribute(Qt::WA_SetFont)) {
+        QFont titleFont = label->font();
+        titleFont.setPixelSize(kTitlePixelSize);
+        titleFont.setWeight(QFont::Normal);
+        label->setFont(titleFont);
+      }
       label->setAlignment(Qt::AlignCenter);
     }
     title_->setContentsMargins(kTitleSidePadding, 0, kTitleSidePadding, 0);

@@ -4,10 +4,12 @@
 
 #include "lorvo_components/lorvo_icons.h"
 #include "shells/authenticated_desktop_container.h"
+#include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/button.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/gradient_card.h"
 #include "zorpa_components/icons.h"
+#include "zorpa_components/kit_context.h"
 #include "zorpa_components/layout.h"
 #include "zorpa_components/sections.h"
 #include "zorpa_components/slivers.h"
@@ -44,6 +46,17 @@ constexpr CategoryLook kCategories[] = {
     {FeedbackCategory::featureRequest, "Feature-Wunsch", Glyph::lightbulb},
 };
 
+// Keeps a tappable's background, chosen by `background` from the context, right for the
+// brightness of the root it is placed under.
+void followBackground(zorpa_components::Tappable *tappable, const QWidget *context,
+                      std::function<std::optional<QColor>(const QWidget *)> background) {
+  zorpa_components::followBrightness(
+      tappable, zorpa_components::ComponentsContextExtension::brightness(context),
+      [tappable, background = std::move(background)](zorpa_components::Brightness) {
+        tappable->setBackgroundColor(background(tappable));
+      });
+}
+
 QWidget *header(QWidget *context) {
   auto *iconBox = new zorpa_components::Tappable(
       zorpa_components::TappableOptions{
@@ -54,12 +67,14 @@ QWidget *header(QWidget *context) {
       [](QWidget *, bool, bool) {
         return new zorpa_components::Icon(icon(Glyph::feedback), 24, colors::blue500);
       });
+  followBackground(iconBox, context, [](const QWidget *inner) -> std::optional<QColor> {
+    return parts::accentFill(inner);
+  });
   auto *texts = parts::column(
       {parts::label(
            QStringLiteral("Dein Feedback ist uns wichtig!"),
            TextStyle{.pixelSize = 22, .weight = QFont::DemiBold, .color = colors::blue500}),
-       parts::label(QStringLiteral("Hilf uns dabei, Lorvo zu verbessern"),
-                    TextStyle{.pixelSize = 14, .color = parts::mutedText(context)})},
+       parts::mutedLabel(QStringLiteral("Hilf uns dabei, Lorvo zu verbessern"), 14)},
       4);
   auto *content = new QWidget;
   auto *layout = new QHBoxLayout(content);
@@ -72,12 +87,14 @@ QWidget *header(QWidget *context) {
   return card;
 }
 
+QColor categoryChipBackground(const QWidget *context, bool selected) {
+  return selected ? parts::accentFill(context) : colors::withOpacity(colors::grey500, 0.15);
+}
+
 QWidget *categoryChip(const CategoryLook &look, bool selected, FeedbackBloc &bloc,
                       QWidget *context) {
-  const QColor foreground = selected ? colors::blue500 : parts::mutedText(context);
   zorpa_components::TappableOptions options;
-  options.backgroundColor =
-      selected ? parts::accentFill(context) : colors::withOpacity(colors::grey500, 0.15);
+  options.backgroundColor = categoryChipBackground(context, selected);
   options.border = zorpa_components::BorderSide{
       selected ? colors::blue500 : colors::withOpacity(colors::grey500, 0.3), selected ? 2.0 : 1.0};
   options.cornerRadius = zorpa_components::CornerRadii::all(8);
@@ -85,7 +102,8 @@ QWidget *categoryChip(const CategoryLook &look, bool selected, FeedbackBloc &blo
   const FeedbackCategory value = look.value;
   options.onTap = [&bloc, value] { bloc.category.add(value); };
   auto *chip = new zorpa_components::Tappable(
-      options, [look, selected, foreground](QWidget *, bool, bool) -> QWidget * {
+      options, [look, selected](QWidget *inner, bool, bool) -> QWidget * {
+        const QColor foreground = selected ? colors::blue500 : parts::mutedText(inner);
         auto *label = parts::label(QString::fromUtf8(look.label),
                                    TextStyle{.pixelSize = 14,
                                              .weight = selected ? QFont::DemiBold : QFont::Medium,
@@ -96,6 +114,9 @@ QWidget *categoryChip(const CategoryLook &look, bool selected, FeedbackBloc &blo
   chip->setObjectName(QStringLiteral("feedbackCategory_") +
                       QString::fromStdString(feedbackCategoryName(look.value)));
   chip->setProperty("selected", selected);
+  followBackground(chip, context, [selected](const QWidget *inner) -> std::optional<QColor> {
+    return categoryChipBackground(inner, selected);
+  });
   return chip;
 }
 
@@ -127,6 +148,11 @@ QWidget *ratingButton(int value, bool selected, FeedbackBloc &bloc, QWidget *con
     return new zorpa_components::Icon(icon(selected ? Glyph::microphoneFilled : Glyph::microphone),
                                       28, selected ? colors::blue500 : colors::grey500);
   });
+  if (selected) {
+    followBackground(button, context, [](const QWidget *inner) -> std::optional<QColor> {
+      return parts::accentFill(inner);
+    });
+  }
   button->setObjectName(QStringLiteral("feedbackRating_%1").arg(value));
   button->setProperty("selected", selected);
   return button;
@@ -146,13 +172,12 @@ QWidget *ratingSection(FeedbackBloc &bloc, QWidget *context) {
   return parts::column(
       {parts::label(QStringLiteral("Bewertung"),
                     TextStyle{.pixelSize = 16, .weight = QFont::DemiBold}),
-       parts::label(QStringLiteral("Wie bewerten Deine bisherige Erfahrung mit Lorvo?"),
-                    TextStyle{.pixelSize = 14, .color = parts::mutedText(context)}),
+       parts::mutedLabel(QStringLiteral("Wie bewerten Deine bisherige Erfahrung mit Lorvo?"), 14),
        buttons},
       8);
 }
 
-QWidget *textSection(FeedbackBloc &bloc, QWidget *context) {
+QWidget *textSection(FeedbackBloc &bloc, QWidget *) {
   zorpa_components::StyledTextfieldOptions options;
   options.hint = QStringLiteral("Beschreiben Sie Ihr Feedback hier...");
   options.minLines = 4;
@@ -163,9 +188,9 @@ QWidget *textSection(FeedbackBloc &bloc, QWidget *context) {
   return parts::column(
       {parts::label(QStringLiteral("Dein Feedback"),
                     TextStyle{.pixelSize = 16, .weight = QFont::DemiBold}),
-       parts::label(QStringLiteral("Teilen uns deine Gedanken, Verbesserungsvorschläge oder "
-                                   "Probleme mit."),
-                    TextStyle{.pixelSize = 14, .color = parts::mutedText(context)}),
+       parts::mutedLabel(QStringLiteral("Teilen uns deine Gedanken, Verbesserungsvorschläge oder "
+                                        "Probleme mit."),
+                         14),
        field},
       8);
 }

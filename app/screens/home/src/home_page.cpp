@@ -10,8 +10,10 @@
 
 #include "zorpa_components/kit_context.h"
 #include "zorpa_components/layout.h"
+#include "zorpa_components/themes.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace lorvo_app {
@@ -87,6 +89,14 @@ QWidget *HomePage::buildCompact() {
       zorpa_components::ComponentsContextExtension::brightness(this), true, page));
   column->addStretch(1);
   return page;
+}
+
+void HomePage::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  const auto brightness = zorpa_components::ComponentsContextExtension::brightness(this);
+  painter.fillRect(
+      rect(),
+      zorpa_components::ThemeSet::forBrightness(brightness).cupertino->scaffoldBackgroundColor);
 }
 
 void HomePage::mousePressEvent(QMouseEvent *event) {

@@ -1,5 +1,6 @@
 #include "screens/recording_controls/rounded_surface.h"
 
+#include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/kit_context.h"
 
 #include <QPainter>
@@ -18,9 +19,15 @@ RoundedSurface::RoundedSurface(QWidget *child, QColor fill,
 }
 
 RoundedSurface *RoundedSurface::card(QWidget *context, QWidget *child, QMargins padding) {
-  return new RoundedSurface(
-      child, zorpa_components::ComponentsContextExtension::materialTheme(context).cardTheme.color,
-      std::nullopt, 8, padding);
+  using namespace zorpa_components::ComponentsContextExtension;
+  auto *card =
+      new RoundedSurface(child, materialTheme(context).cardTheme.color, std::nullopt, 8, padding);
+  zorpa_components::followBrightness(card, brightness(context),
+                                     [card](zorpa_components::Brightness) {
+                                       card->fill_ = materialTheme(card).cardTheme.color;
+                                       card->update();
+                                     });
+  return card;
 }
 
 void RoundedSurface::paintEvent(QPaintEvent *) {

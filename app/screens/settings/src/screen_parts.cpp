@@ -1,5 +1,6 @@
 #include "screens/settings/screen_parts.h"
 
+#include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/kit_context.h"
 
@@ -48,6 +49,19 @@ QLabel *label(const QString &text, const zorpa_components::TextStyle &style, QWi
     palette.setColor(QPalette::WindowText, *style.color);
     shown->setPalette(palette);
   }
+  return shown;
+}
+
+QLabel *mutedLabel(const QString &text, int pixelSize, QWidget *parent) {
+  auto *shown = label(text, zorpa_components::TextStyle{.pixelSize = pixelSize}, parent);
+  auto paint = [shown](zorpa_components::Brightness) {
+    QPalette palette = shown->palette();
+    palette.setColor(QPalette::WindowText, mutedText(shown));
+    shown->setPalette(palette);
+  };
+  const auto brightness = zorpa_components::ComponentsContextExtension::brightness(shown);
+  paint(brightness);
+  zorpa_components::followBrightness(shown, brightness, paint);
   return shown;
 }
 

@@ -3,6 +3,7 @@
 #include "zorpa_components/colors.h"
 #include "zorpa_components/tappable.h"
 
+#include <QLabel>
 #include <QString>
 
 #include <functional>
@@ -32,6 +33,9 @@ public:
   static QColor backgroundFor(zorpa_components::Brightness brightness, bool hasAction);
   // Icons and texts inside a header button.
   static QColor foregroundFor(zorpa_components::Brightness brightness);
+  // Gives a header text the foreground of `initial`, then of the context's brightness once it is
+  // placed.
+  static void colourText(QLabel *label, zorpa_components::Brightness initial);
 
 private:
   zorpa_components::Brightness brightness_;

@@ -15,7 +15,8 @@ public:
 };
 
 // The frame of adaptive-modal content: on black (dark) or white (light), a header with the
-// close button and the title centred (18 points, weight 400, 32 of space left and right), and
+// close button and the title centred (by default 18 points, weight 400; a title label with a
+// font of its own keeps it; 32 of space left and right), and
 // the body filling the rest with 16 of space below it.
 class CupertinoModalPageContainer : public QWidget {
   Q_OBJECT

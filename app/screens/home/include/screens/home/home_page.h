@@ -28,6 +28,8 @@ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
+  // The page background of the theme, as under every other page.
+  void paintEvent(QPaintEvent *event) override;
 
 private:
   void show(lorvo_db::HomePageType type);

@@ -20,7 +20,8 @@ public:
   QColor fill() const { return fill_; }
   const std::optional<zorpa_components::BorderSide> &border() const { return border_; }
 
-  // A card of the theme's card colour with corner radius 8 around `child`.
+  // A card of the theme's card colour with corner radius 8 around `child`; the colour follows the
+  // brightness of the root the card is placed under.
   static RoundedSurface *card(QWidget *context, QWidget *child, QMargins padding = {});
 
 protected:

@@ -33,6 +33,8 @@ protected:
 // A word-wrapping label with `style` applied (its colour through the palette).
 QLabel *label(const QString &text, const zorpa_components::TextStyle &style = {},
               QWidget *parent = nullptr);
+// A wrapping label in the muted colour of the brightness of the root it is placed under.
+QLabel *mutedLabel(const QString &text, int pixelSize, QWidget *parent = nullptr);
 
 // `children` one below the other (null entries skipped), `spacing` apart, within `margins`.
 QWidget *column(const std::vector<QWidget *> &children, int spacing = 0, QMargins margins = {},
