@@ -5,6 +5,8 @@
 #include <QEnterEvent>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace zorpa_components {
 
 namespace {
@@ -52,6 +54,7 @@ HoverPopup2::HoverPopup2(PopupBuilder top, PopupBuilder bottom, ChildBuilder chi
 
 HoverPopup2::~HoverPopup2() {
   hideTimer_.cancel();
+  destroying_ = true;
   // Only the entries are closed: a child builder may look up views that are being destroyed
   // around this one.
   closePopups();
@@ -149,6 +152,10 @@ void HoverPopup2::scheduleHide() {
 }
 
 void HoverPopup2::showPopups() {
+  // A hidden or dying view cannot be under the pointer: nothing would close what it opened.
+  if (destroying_ || !isVisible()) {
+    return;
+  }
   Overlay *overlay = Overlay::of(this);
   if (overlay == nullptr || overlay->host() == nullptr) {
     return;
@@ -186,17 +193,19 @@ void HoverPopup2::hidePopups() {
 }
 
 void HoverPopup2::closePopups() {
-  if (top_) {
-    top_->close();
-  }
-  if (bottom_) {
-    bottom_->close();
-  }
-  top_ = nullptr;
-  bottom_ = nullptr;
+  // The state is cleared before the entries close: hiding a pop-up under the pointer makes Qt
+  // send the pointer's enter to the child at once, which opens a new pair. That pair is the one
+  // kept here and closed by the next hide, never lost while still on screen.
+  const QPointer<OverlayEntry> top = std::exchange(top_, nullptr);
+  const QPointer<OverlayEntry> bottom = std::exchange(bottom_, nullptr);
   childHovered_ = false;
   popupHovered_ = false;
   hovering_ = false;
+  for (const QPointer<OverlayEntry> &entry : {top, bottom}) {
+    if (entry) {
+      entry->close();
+    }
+  }
 }
 
 } // namespace zorpa_components

@@ -9,6 +9,7 @@
 #include "zorpa_components/icons.h"
 #include "zorpa_components/layout.h"
 #include "zorpa_components/markdown_text.h"
+#include "zorpa_components/overlay.h"
 #include "zorpa_components/page_container.h"
 #include "zorpa_components/sections.h"
 #include "zorpa_components/slivers.h"
@@ -26,7 +27,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
+
+#include <utility>
 
 namespace {
 
@@ -494,6 +498,82 @@ TEST_F(ComponentsTest, HoverPopupsBridgeTheGapAndHideTenMillisecondsAfterLeaving
   ASSERT_NE(close, nullptr);
   QTest::mouseClick(close, Qt::LeftButton);
   EXPECT_FALSE(row->isShowingPopups());
+}
+
+// Runs `onHide` when the widget it watches is hidden.
+class OnHide : public QObject {
+public:
+  OnHide(std::function<void()> onHide, QObject *parent) : QObject(parent), onHide_(onHide) {}
+
+protected:
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Hide) {
+      onHide_();
+    }
+    return false;
+  }
+
+private:
+  std::function<void()> onHide_;
+};
+
+// When a pop-up under the pointer is hidden, Qt at once sends the pointer's enter to the widget
+// now under it, here the row: the row opens a new pair while the old one is still closing.
+TEST_F(ComponentsTest, PopupsReopenedWhileTheOldOnesCloseAreTrackedAndClosedLater) {
+  struct Case {
+    const char *what;
+    std::function<void(HoverPopup2 *)> leave;
+  };
+  const Case cases[] = {
+      {"the pointer leaves the row",
+       [this](HoverPopup2 *row) {
+         unhover(row);
+         advance(10);
+       }},
+      {"the row is hidden (another page)", [](HoverPopup2 *row) { row->hide(); }},
+      {"the row is destroyed", [](HoverPopup2 *row) { delete row; }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QPointer<HoverPopup2> row;
+    bool pointerBackOnRow = false;
+    row = place(new HoverPopup2(
+        [](QWidget *, std::function<void()>) { return new QLabel("oben"); },
+        [&row, &pointerBackOnRow](QWidget *, std::function<void()> hide) {
+          auto *button = new Button("Löschen", std::nullopt, std::move(hide));
+          button->installEventFilter(new OnHide(
+              [&row, &pointerBackOnRow] {
+                if (std::exchange(pointerBackOnRow, false) && row) {
+                  hover(row);
+                }
+              },
+              button));
+          return button;
+        },
+        [](QWidget *, bool) { return new QLabel("Zeile"); }));
+    Overlay *overlay = Overlay::of(row);
+    ASSERT_NE(overlay, nullptr);
+    hover(row);
+    ASSERT_EQ(overlay->entries().size(), 2u);
+    pointerBackOnRow = true;
+    QTest::mouseClick(row->bottomPopup()->findChild<Button *>(), Qt::LeftButton);
+    ASSERT_FALSE(pointerBackOnRow);
+    // The row is under the pointer again: a new pair shows, and the row knows it as its own.
+    ASSERT_TRUE(row->isShowingPopups());
+    const std::vector<OverlayEntry *> shown = overlay->entries();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0]->content(), row->topPopup());
+    EXPECT_EQ(shown[1]->content(), row->bottomPopup());
+
+    c.leave(row);
+    testing_support::drainEvents();
+    EXPECT_TRUE(overlay->entries().empty()) << "no pop-up is left behind";
+    for (QWidget *region : app_->navigator()->findChildren<QWidget *>("hoverPopupRegion")) {
+      EXPECT_FALSE(region->isVisible());
+    }
+    delete row.data();
+    testing_support::drainEvents();
+  }
 }
 
 class RowTestBloc : public zorpa_utils::BlocBase {

@@ -3,6 +3,8 @@
 #include "chordwatch/utils/physical_keyboard_helper.h"
 #include "zorpa_utils/tasks.h"
 
+#include <utility>
+
 namespace lorvo_app {
 
 chordwatch::Hotkey hotkeyFromLogicalKeys(const std::vector<LogicalKeyId> &keys) {
@@ -27,8 +29,11 @@ HotkeyBloc::HotkeyBloc(std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc,
                                });
   controller.streamHotkeyStatusType(lifetime_, [this](chordwatch::HotkeyStatusType status) {
     if (status == chordwatch::HotkeyStatusType::pressed) {
-      zorpa_utils::fireAndForget(dictation->startRecording(), "starting a dictation by hotkey");
-    } else {
+      pressIgnored_ = dictationPause.isPaused();
+      if (!pressIgnored_) {
+        zorpa_utils::fireAndForget(dictation->startRecording(), "starting a dictation by hotkey");
+      }
+    } else if (!std::exchange(pressIgnored_, false)) {
       zorpa_utils::fireAndForget(dictation->stopRecording(true), "stopping a dictation by hotkey");
     }
   });

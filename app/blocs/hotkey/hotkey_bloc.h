@@ -8,6 +8,7 @@
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
 #include "zorpa_utils/lifetime.h"
+#include "zorpa_utils/pause.h"
 
 #include <memory>
 #include <vector>
@@ -18,7 +19,8 @@ namespace lorvo_app {
 // settings' key list, starts a dictation when the combination becomes pressed and stops it, as
 // a key release, when it becomes released. Every settings value with keys sets the combination
 // again, which publishes released: a change of any setting during a recording stops it as a
-// key release would. An empty key list keeps the combination before it. Main thread only.
+// key release would. An empty key list keeps the combination before it. While `dictationPause`
+// is held, a press starts nothing and its release stops nothing. Main thread only.
 class HotkeyBloc : public zorpa_utils::BlocBase {
 public:
   ZORPA_BLOC(HotkeyBloc)
@@ -34,8 +36,13 @@ public:
   const std::shared_ptr<HotkeyDictation> dictation;
   const std::shared_ptr<lorvo_db::AppSettingsBloc> settings;
   chordwatch::HotkeyStatusController controller;
+  // Held while the keys are meant for something else (the hotkey setup captures them): the
+  // window's key events then pass on to the focused view as well.
+  zorpa_utils::Pause dictationPause;
 
 private:
+  // The press before the next release came while paused.
+  bool pressIgnored_ = false;
   // Declared last: its subscriptions end before the members they use.
   zorpa_utils::Lifetime lifetime_;
 };

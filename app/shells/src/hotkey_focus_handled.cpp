@@ -163,7 +163,8 @@ void HotkeyFocusHandled::showEvent(QShowEvent *event) {
 chordwatch::KeyEventResult HotkeyFocusHandled::handleKeyEvent(const QKeyEvent &event) {
   auto *hotkeys = zorpa_utils::BlocProvider::maybeOf<HotkeyBloc>(this);
   const auto key = physicalKeyOfEvent(event);
-  if (hotkeys == nullptr || !key) {
+  // A paused hotkey leaves the keys to the focused view (the hotkey setup captures them).
+  if (hotkeys == nullptr || !key || hotkeys->dictationPause.isPaused()) {
     return chordwatch::KeyEventResult::ignored;
   }
   chordwatch::UiKeyEvent uiEvent;

@@ -6,14 +6,20 @@
 #include "shells/settings_translucent_container.h"
 #include "shells/shell_look.h"
 
+#include "hotkey/parse_hotkey.h"
+#include "screens/hotkey_setup/change_hotkeys_modal.h"
+
 #include "platform/crash_reporting/crash_report_endpoint.h"
 #include "platform/crash_reporting/simulated_crash_reporting.h"
 #include "platform/secure_storage/simulated_secure_storage.h"
 
 #include "zorpa_components/date_format.h"
+#include "zorpa_components/tappable.h"
 #include "zorpa_components/toast.h"
 
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTest>
 
 #include <variant>
 
@@ -378,6 +384,93 @@ TEST_F(ShellsTest, TheRightCommandKeyInTheWindowStartsAndStopsADictation) {
   // Another key passes on to the focused view.
   QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 38, 0, 0);
   EXPECT_EQ(signedIn->hotkeyFocus()->handleKeyEvent(other), chordwatch::KeyEventResult::ignored);
+}
+
+// Pressing the current hotkey in the hotkey setup captures it: no dictation starts (whose paste
+// would type Ctrl+V into the modal), from the hotkey or from the dictation microphone, until
+// the modal stops listening.
+TEST_F(ShellsTest, WhileTheHotkeySetupListensTheHotkeyIsCapturedInsteadOfDictating) {
+  zorpa_utils::ScopedManualClock clock;
+  clock->setWallTime(std::chrono::system_clock::now());
+  mountRoot(fakePages());
+  ASSERT_TRUE(waitForSignedOutRoot());
+  signIn();
+  AuthenticatedApp *signedIn = waitForShell<AuthenticatedApp>();
+  ASSERT_NE(signedIn, nullptr);
+  QApplication::setActiveWindow(host.get());
+  HotkeyBloc &hotkeys = *signedIn->core()->hotkeyBloc;
+  blocs::hid::HidBloc &microphone = *signedIn->core()->hidBloc;
+  ASSERT_TRUE(waitUntil([&] { return hotkeys.controller.hotkey.value().has_value(); }));
+  DictationRecordingController &dictation = signedIn->core()->dictationBloc->controller();
+  auto recording = [&] { return dictation.status.value() == DictationRecordingStatus::recording; };
+  auto settle = [&] {
+    clock->advance(std::chrono::milliseconds(700));
+    drainEvents();
+  };
+  auto superRight = [](QWidget *target, QEvent::Type type) {
+    QKeyEvent event(type, Qt::Key_Super_R, Qt::NoModifier, 134, 0, 0);
+    QApplication::sendEvent(target, &event);
+    drainEvents();
+  };
+
+  using Keys = std::vector<LogicalKeyId>;
+  auto saved = std::make_shared<std::optional<std::optional<Keys>>>();
+  zorpa_utils::fireAndForget(
+      [](QPointer<QWidget> from, std::shared_ptr<std::optional<std::optional<Keys>>> out)
+          -> QCoro::Task<> {
+        const ChangeHotkeysModal modal({logical_keys::kAltLeft});
+        QCoro::Task<std::optional<Keys>> opened = modal.open(from);
+        out->emplace(co_await std::move(opened));
+      }(signedIn->pageHost()->page(), saved),
+      "the hotkey setup");
+  settle();
+  auto *area = signedIn->findChild<QWidget *>("hotkeyInputArea");
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == area; }));
+  auto shown = [&] {
+    auto *label = signedIn->findChild<QLabel *>("hotkeyDisplayText");
+    return label ? label->text().toStdString() : std::string("<none>");
+  };
+  EXPECT_EQ(shown(), parseHotkey({logical_keys::kAltLeft}));
+  EXPECT_TRUE(hotkeys.dictationPause.isPaused());
+  EXPECT_TRUE(microphone.dictationPause.isPaused());
+
+  superRight(area, QEvent::KeyPress);
+  clock->advance(std::chrono::milliseconds(400));
+  superRight(area, QEvent::KeyRelease);
+  EXPECT_EQ(shown(), parseHotkey({logical_keys::kMetaRight})) << "the modal got the key";
+  settle();
+  EXPECT_EQ(dictation.status.value(), DictationRecordingStatus::initial);
+
+  // A tap on the card stops listening, and the pause with it; another listens again.
+  auto *card = signedIn->findChild<zorpa_components::Tappable *>("hotkeyCard");
+  ASSERT_NE(card, nullptr);
+  card->activate();
+  settle();
+  EXPECT_FALSE(hotkeys.dictationPause.isPaused());
+  EXPECT_FALSE(microphone.dictationPause.isPaused());
+  card->activate();
+  settle();
+  EXPECT_TRUE(hotkeys.dictationPause.isPaused());
+
+  auto *save = signedIn->findChild<QWidget *>("hotkeySaveButton");
+  ASSERT_NE(save, nullptr);
+  QTest::mouseClick(save, Qt::LeftButton);
+  settle();
+  ASSERT_TRUE(waitUntil([&] { return saved->has_value(); }));
+  EXPECT_EQ(**saved, Keys{logical_keys::kMetaRight});
+  EXPECT_FALSE(hotkeys.dictationPause.isPaused());
+  EXPECT_FALSE(microphone.dictationPause.isPaused());
+
+  // Closed: the hotkey dictates again.
+  QWidget *page = signedIn->pageHost()->page();
+  superRight(page, QEvent::KeyPress);
+  ASSERT_TRUE(waitUntil(recording));
+  clock->advance(std::chrono::milliseconds(400));
+  superRight(page, QEvent::KeyRelease);
+  clock->advance(std::chrono::milliseconds(60));
+  ASSERT_TRUE(waitUntil([&] { return !recording(); }));
+  EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
 TEST_F(ShellsTest, KeyEventsMapToThePhysicalKeysOfTheirPositions) {

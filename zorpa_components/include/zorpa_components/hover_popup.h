@@ -53,7 +53,8 @@ private:
   void updateHovering();
   void scheduleHide();
   void rebuildChild();
-  // Closes both entries and clears the hover state, without rebuilding the child.
+  // Closes both entries and clears the hover state, without rebuilding the child. Pop-ups that
+  // open again while these close (the pointer is back on the child) are kept.
   void closePopups();
 
   PopupBuilder topBuilder_;
@@ -65,6 +66,7 @@ private:
   bool hovering_ = false;
   // The hovering flag the child was last built with.
   bool builtHovering_ = false;
+  bool destroying_ = false;
   QPointer<OverlayEntry> top_;
   QPointer<OverlayEntry> bottom_;
   zorpa_utils::TimerHandle hideTimer_;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 namespace blocs::hid {
 namespace {
@@ -147,7 +148,8 @@ void HidBloc::onButtons(const SpeechMikeButtons &buttons) {
   // The dictation component is held by each call, so that it lives until the call is done.
   if (pressed.count(SpeechMikeButton::record) != 0) {
     sendLight(LedMode::blinkFast);
-    if (!dictation->isRecording()) {
+    recordPressIgnored_ = dictationPause.isPaused();
+    if (!recordPressIgnored_ && !dictation->isRecording()) {
       zorpa_utils::fireAndForget(
           [](std::shared_ptr<DictationControl> target) -> QCoro::Task<> {
             co_await target->startRecording();
@@ -157,7 +159,7 @@ void HidBloc::onButtons(const SpeechMikeButtons &buttons) {
   }
   if (released.count(SpeechMikeButton::record) != 0) {
     sendLight(LedMode::off);
-    if (dictation->isRecording()) {
+    if (!std::exchange(recordPressIgnored_, false) && dictation->isRecording()) {
       zorpa_utils::fireAndForget(
           [](std::shared_ptr<DictationControl> target) -> QCoro::Task<> {
             co_await target->stopRecording(true);

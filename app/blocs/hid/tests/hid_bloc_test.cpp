@@ -122,6 +122,30 @@ TEST_F(HidBlocTest, RecordPressDuringAnotherRecordingOnlyBlinks) {
   EXPECT_TRUE(dictation->calls.empty());
 }
 
+// While the hotkey setup is open the button is only shown, never a dictation: its state and
+// the light follow the device, so the microphone can still be tried.
+TEST_F(HidBlocTest, WhilePausedTheRecordButtonIsPublishedAndLitButStartsAndStopsNothing) {
+  auto microphone = attachMicrophone();
+  makeBloc();
+  waitForListen(microphone);
+  std::optional<zorpa_utils::Pause::Hold> setup = bloc->dictationPause.hold();
+  microphone->sendInputReport(kRecordDown);
+  ASSERT_TRUE(testing_support::waitUntil(
+      [&] { return bloc->pressedButtons.value() == SpeechMikeButtons{SpeechMikeButton::record}; }));
+  // Released after the pause ends: the release belongs to the ignored press.
+  setup.reset();
+  microphone->sendInputReport(kRecordUp);
+  ASSERT_TRUE(testing_support::waitUntil([&] { return microphone->sentReports().size() == 2; }));
+  EXPECT_EQ(microphone->sentReports()[0].report, kBlinkFast);
+  EXPECT_EQ(microphone->sentReports()[1].report, kLightOff);
+  testing_support::drainEvents();
+  EXPECT_TRUE(dictation->calls.empty());
+
+  microphone->sendInputReport(kRecordDown);
+  ASSERT_TRUE(testing_support::waitUntil([&] { return dictation->calls.size() == 1; }));
+  EXPECT_EQ(dictation->calls, std::vector<std::string>{"start"}) << "the pause is over";
+}
+
 TEST_F(HidBlocTest, RepeatedAndOtherButtonsChangeNothing) {
   auto microphone = attachMicrophone();
   makeBloc();

@@ -145,6 +145,35 @@ TEST_F(HotkeyBlocTest, AFailedStartGoesToTheUncaughtErrorHandler) {
   EXPECT_EQ(dictation->calls.back(), "stop key-up");
 }
 
+// The hotkey setup holds the pause while it captures keys: the hotkey is a key to capture then.
+TEST_F(HotkeyBlocTest, WhilePausedAPressStartsNothingAndItsReleaseStopsNothing) {
+  makeBloc();
+  dictation->calls.clear();
+  {
+    const zorpa_utils::Pause::Hold setup = bloc->dictationPause.hold();
+    {
+      const zorpa_utils::Pause::Hold other = bloc->dictationPause.hold();
+    }
+    key(54, kDown);
+    key(54, kUp);
+    EXPECT_TRUE(dictation->calls.empty()) << "still paused by the first hold";
+    // Pressed during the pause and released after it: the release belongs to the ignored press.
+    key(54, kDown);
+  }
+  key(54, kUp);
+  EXPECT_TRUE(dictation->calls.empty());
+  key(54, kDown);
+  key(54, kUp);
+  EXPECT_EQ(dictation->calls, (Calls{"start", "stop key-up"})) << "the pause is over";
+
+  // A dictation that runs when the pause begins still ends with its release.
+  dictation->calls.clear();
+  key(54, kDown);
+  const zorpa_utils::Pause::Hold late = bloc->dictationPause.hold();
+  key(54, kUp);
+  EXPECT_EQ(dictation->calls, (Calls{"start", "stop key-up"}));
+}
+
 TEST_F(HotkeyBlocTest, DroppingTheComponentEndsItsListenAndItsCalls) {
   makeBloc();
   EXPECT_EQ(platform->openListens(), 1u);

@@ -10,6 +10,7 @@
 #include "zorpa_components/page_container.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -69,6 +70,24 @@ protected:
     click(button);
     advance(500ms);
     settle();
+  }
+
+  // Moves the real pointer onto the widget: Qt itself then sends enter and leave as widgets
+  // appear and go under it, as on a desktop (a pop-up hidden under the pointer hands its enter
+  // to the tile below at once).
+  static void pointAt(QWidget *widget) {
+    ASSERT_NE(widget, nullptr);
+    QCursor::setPos(widget->mapToGlobal(widget->rect().center()));
+    drainEvents();
+  }
+  std::vector<QWidget *> visiblePopups() const {
+    std::vector<QWidget *> visible;
+    for (QWidget *region : findAll("hoverPopupRegion")) {
+      if (region->isVisible()) {
+        visible.push_back(region);
+      }
+    }
+    return visible;
   }
 
   HistoryPage *page = nullptr;
@@ -227,6 +246,38 @@ TEST_F(HistoryPageTest, TrainingOpensTheDetailsAndASubmittedRowShowsItsBadgeInst
   EXPECT_EQ(navigation->state.value(), NavigationState{RecordingDetailsNavigationState{}});
   ASSERT_TRUE(waitUntil([&] { return details->controller.value() != nullptr; }));
   EXPECT_EQ(details->controller.value()->id, waiting.id);
+}
+
+TEST_F(HistoryPageTest, APopupActionLeavesNoPopupOverTheQuestionOrTheNextPage) {
+  addRecording("Ältere");
+  const auto newest = addRecording("Neueste");
+  mountHistory();
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 2; }));
+  settle();
+  RecordingTile *tile = tileOf(newest);
+  ASSERT_NE(tile, nullptr);
+  pointAt(tile);
+  ASSERT_TRUE(tile->hoverPopup()->isShowingPopups()) << "the pointer on the tile shows them";
+
+  // "Löschen": the question's barrier comes over the tile, which is then no longer hovered.
+  pointAt(find("deleteButton"));
+  click(find("deleteButton"));
+  advance(500ms);
+  ASSERT_NE(find("infoModalMessage"), nullptr);
+  EXPECT_TRUE(visiblePopups().empty()) << "a pop-up floats over the question";
+  answerDeleteQuestion(false);
+
+  // "Training": the details page replaces this one, as the shell's page host does it.
+  pointAt(tile);
+  ASSERT_TRUE(tile->hoverPopup()->isShowingPopups());
+  pointAt(find("trainingButton"));
+  click(find("trainingButton"));
+  EXPECT_EQ(navigation->state.value(), NavigationState{RecordingDetailsNavigationState{}});
+  delete page;
+  page = nullptr;
+  drainEvents();
+  // Gone, not only hidden: nothing of it can take a click or the Tab focus.
+  EXPECT_TRUE(findAll("hoverPopupRegion").empty()) << "a pop-up outlives its page";
 }
 
 TEST_F(HistoryPageTest, TheTopPopupShowsTheCreationTimeAndHoverColoursTheBorder) {

@@ -1,5 +1,6 @@
 #include "screens/hotkey_setup/change_hotkeys_modal.h"
 
+#include "screens/hotkey_setup/hotkey_capture_pause.h"
 #include "screens/hotkey_setup/window_key_event.h"
 
 #include "hotkey/parse_hotkey.h"
@@ -233,6 +234,8 @@ QCoro::Task<std::optional<std::vector<LogicalKeyId>>>
 ChangeHotkeysModal::open(QWidget *context) const {
   auto bloc = SetupHotkeysListenerBloc::create(hotkeys_);
   bloc->startListening();
+  // Until the modal closes: the keys pressed while it listens are the new hotkey, not dictation.
+  const HotkeyCapturePause pause(*bloc, HotkeyCapturePause::dictationPausesAbove(context));
   zorpa_modals::AdaptiveCupertinoModal modal{
       {zorpa_utils::BlocDefiner<SetupHotkeysListenerBloc>(bloc)},
       [](QWidget *inner, bool) { return buildContent(inner); }};

@@ -20,7 +20,8 @@ std::optional<chordwatch::PhysicalKey> physicalKeyOfEvent(const QKeyEvent &event
 // for a view inside it is handed first to the status controller of the HotkeyBloc above it: the
 // keys of the configured hotkey are consumed there, all others go on to the focused view. So
 // holding the hotkey while the window is in front starts and ends a dictation like the global
-// hotkey. Made inside the signed-in core's providers. Main thread.
+// hotkey. While the HotkeyBloc's dictation pause is held, every key goes on to the focused view.
+// Made inside the signed-in core's providers. Main thread.
 class HotkeyFocusHandled : public QWidget {
   Q_OBJECT
 public:

@@ -11,6 +11,7 @@
 #include "zorpa_utils/bloc_provider.h"
 #include "zorpa_utils/data_subject.h"
 #include "zorpa_utils/lifetime.h"
+#include "zorpa_utils/pause.h"
 
 #include <map>
 #include <memory>
@@ -24,8 +25,9 @@ namespace blocs::hid {
 // dictation microphone into start and stop of dictation, with the microphone's light blinking
 // while the button is held. Devices are keyed "<vendorId>:<productId>"; the supported one is
 // read through its raw reports, every other one through its element values, which are only
-// published. The start-up (device watch, first device list, button handling) runs without being
-// waited for. Dropping the component ends its watch, its device listens and its button handling.
+// published. While `dictationPause` is held, a press of the record button starts nothing and
+// its release stops nothing; the buttons and the light follow the device as always. The start-up
+// (device watch, first device list, button handling) runs without being waited for. Dropping the component ends its watch, its device listens and its button handling.
 // Main thread only.
 class HidBloc : public zorpa_utils::BlocBase {
 public:
@@ -43,6 +45,8 @@ public:
   zorpa_utils::DataSubject<std::optional<HidDeviceConnectionStatus>> connectionEvent{std::nullopt};
   // true under the key of every attached device.
   zorpa_utils::DataSubject<std::map<std::string, bool>> connectionMap{{}};
+
+  zorpa_utils::Pause dictationPause;
 
   // The device keys listened to now.
   std::vector<std::string> listenedKeys() const;
@@ -65,6 +69,8 @@ private:
   std::map<std::string, std::unique_ptr<HidDeviceDecoder>> decoders;
   std::map<std::string, DeviceListen> subscriptions;
   SpeechMikeButtons previousButtons;
+  // The record press before the next release came while paused.
+  bool recordPressIgnored_ = false;
   std::unique_ptr<lorvo_native_tools::ChannelStream<lorvo_native_tools::UsbHidDeviceList>> watch_;
   engine::StreamSubscription watchSubscription_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
