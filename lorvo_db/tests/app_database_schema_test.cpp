@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -188,6 +189,63 @@ TEST_F(AppDatabaseSchemaTest, AFileOfAnUnknownSchemaVersionIsRefusedAndLeftUntou
     EXPECT_EQ(bytesOf(databaseFile()), before) << "version " << c.version;
     EXPECT_EQ(schemaOf(databaseFile()).size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(databaseFile() + "-journal"));
+  }
+}
+
+// A file that is no database, or one of a newer program, is refused at the open as unusable,
+// naming the file and the reason, before anything is written to it.
+TEST_F(AppDatabaseSchemaTest, AnUnusableFileIsRefusedWithItsPathAndReasonAndLeftByteForByte) {
+  struct Case {
+    const char *name;
+    std::function<void()> write;
+    UnusableDatabaseReason reason;
+  };
+  const std::vector<Case> cases = {
+      {"a text file",
+       [this] {
+         QFile file(databaseFile());
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         file.write(QByteArray("my notes, not a database\n").repeated(200));
+       },
+       UnusableDatabaseReason::notADatabase},
+      {"random bytes after an SQLite-like start",
+       [this] {
+         QFile file(databaseFile());
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         QByteArray bytes("SQLite format 2");
+         bytes.append(4096, '\x5a');
+         file.write(bytes);
+       },
+       UnusableDatabaseReason::notADatabase},
+      {"a newer program's database",
+       [this] {
+         auto db = SqliteConnection::open(databaseFile().toStdString());
+         db.execute("CREATE TABLE future (x TEXT)");
+         db.execute("PRAGMA user_version = 2");
+       },
+       UnusableDatabaseReason::newerVersion},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    database.reset();
+    QFile::remove(databaseFile());
+    c.write();
+    const QByteArray before = bytesOf(databaseFile());
+    reopen();
+    try {
+      newSession();
+      ADD_FAILURE() << "the file was opened";
+    } catch (const UnusableDatabaseError &error) {
+      EXPECT_EQ(error.reason(), c.reason);
+      EXPECT_EQ(QString::fromStdString(error.file()), databaseFile());
+      EXPECT_NE(std::string(error.what()).find(databaseFile().toStdString()), std::string::npos)
+          << error.what();
+    }
+    database.reset();
+    EXPECT_EQ(bytesOf(databaseFile()), before);
+    for (const char *side : {"-journal", "-wal", "-shm"}) {
+      EXPECT_FALSE(QFileInfo::exists(databaseFile() + side)) << side;
+    }
   }
 }
 

@@ -78,6 +78,11 @@ void SessionCoreFollower::follow(const zorpa_auth::AuthSessionState &value) {
   }
 }
 
+void SessionCoreFollower::retry() {
+  if (sessionHolder_)
+    follow(sessionHolder_->value());
+}
+
 void SessionCoreFollower::show(SessionCoreView view, std::optional<std::string> sessionId) {
   shown_ = std::move(view);
   shownSessionId_ = std::move(sessionId);

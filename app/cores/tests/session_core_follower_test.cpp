@@ -202,6 +202,27 @@ TEST_F(SessionCoreFollowerTest, AFailedBuildKeepsTheShownCoreAndIsReported) {
   EXPECT_EQ(gates.size(), 2u);
 }
 
+TEST_F(SessionCoreFollowerTest, ARetryAfterAFailedBuildBuildsTheCurrentSessionAgain) {
+  holder.add(AuthSessionState::signedIn(session("s1")));
+  drainEvents();
+  gates.at(0).fail(std::make_exception_ptr(std::runtime_error("file is not a database")));
+  drainEvents();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<LoadingSessionCore>(follower->shown()));
+
+  follower->retry();
+  drainEvents();
+  ASSERT_EQ(gates.size(), 2u) << "the same session is built again";
+  const auto rebuilt = finishBuild(1);
+  EXPECT_EQ(shownAuthenticated(), rebuilt.lock().get());
+  EXPECT_EQ(follower->shownSessionId(), "s1");
+
+  // Once its core is shown, a retry keeps it.
+  follower->retry();
+  drainEvents();
+  EXPECT_EQ(gates.size(), 2u);
+}
+
 TEST_F(SessionCoreFollowerTest, NoCallbackReachesTheOwnerOnceTheFollowerIsGone) {
   holder.add(AuthSessionState::signedIn(session("s1")));
   drainEvents();

@@ -3,6 +3,9 @@
 #include "shells/authenticated_app.h"
 #include "shells/loading_app.h"
 #include "shells/login_app.h"
+#include "shells/unusable_database_app.h"
+
+#include "lorvo_db/unusable_database.h"
 
 #include "zorpa_components/toast.h"
 #include "zorpa_utils/tasks.h"
@@ -25,9 +28,10 @@ AppLoader::AppLoader(std::shared_ptr<AppCore> appCore, std::shared_ptr<ServerCor
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  follower_ =
-      std::make_unique<SessionCoreFollower>(appCore_, serverCore_, options_.coreServices,
-                                            [this](const SessionCoreView &view) { show(view); });
+  follower_ = std::make_unique<SessionCoreFollower>(
+      appCore_, serverCore_, options_.coreServices,
+      [this](const SessionCoreView &view) { show(view); },
+      [this](std::exception_ptr error) { buildFailed(error); });
   // Until the follower has a value: the loading shell.
   show(LoadingSessionCore{});
   follower_->listen();
@@ -63,6 +67,22 @@ AppLoader::~AppLoader() {
   follower_.reset();
 }
 
+void AppLoader::buildFailed(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const lorvo_db::UnusableDatabaseError &unusable) {
+    qCWarning(lcAppLoader).noquote() << unusable.what();
+    // Once the file is moved aside, the same session builds its core on a new database.
+    replaceShell(new UnusableDatabaseApp(
+        unusable, serverCore_->authBloc->loginController(), [this] { follower_->retry(); }, this,
+        options_.windowUtils));
+    zorpa_utils::fireAndForget(options_.windowUtils->resize(kSignedOutHeight, kSignedOutWidth),
+                               "sizing the window for the database page");
+  } catch (...) {
+    zorpa_utils::reportUncaughtError(std::current_exception(), "building the signed-in core");
+  }
+}
+
 void AppLoader::show(const SessionCoreView &view) {
   QWidget *next = nullptr;
   if (const auto *login = std::get_if<std::shared_ptr<LoginCore>>(&view)) {
@@ -77,6 +97,10 @@ void AppLoader::show(const SessionCoreView &view) {
     }
     next = new LoadingApp(this, options_.windowUtils);
   }
+  replaceShell(next);
+}
+
+void AppLoader::replaceShell(QWidget *next) {
   delete shell_.data();
   shell_ = next;
   layout()->addWidget(next);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lorvo_db/unusable_database.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -42,7 +44,7 @@ inline constexpr int kAppDatabaseSchemaVersion = 1;
 
 // A database file whose schema version this program does not know (written by a newer
 // version of the program). The file is left as it is.
-class DatabaseVersionError : public std::runtime_error {
+class DatabaseVersionError : public UnusableDatabaseError {
 public:
   DatabaseVersionError(const std::string &file, std::int64_t version);
 
@@ -55,7 +57,8 @@ private:
 // Creates every schema entity when the file is new (user_version 0), in one transaction. A file
 // of this schema version is only read (no write lock is taken, so a file that another connection
 // is writing opens at once). Throws DatabaseVersionError for any other version, before anything
-// is written, and SqliteError.
+// is written; UnusableDatabaseError for a file that is no database; SqliteError
+// for any other failure.
 void createAppDatabaseSchema(SqliteConnection &connection);
 
 } // namespace lorvo_db

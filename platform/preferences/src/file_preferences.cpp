@@ -1,6 +1,7 @@
 #include "platform/preferences/file_preferences.h"
 
 #include "platform/paths/paths_platform.h"
+#include "platform/paths/rename_without_replacing.h"
 #include "serial_worker.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,28 +53,6 @@ void writeAll(int fd, const std::string &text, const QString &path) {
     }
     written += static_cast<std::size_t>(n);
   }
-}
-
-// Renames `from` to `to` unless `to` exists. False when it exists.
-bool renameWithoutReplacing(const QByteArray &from, const QByteArray &to) {
-  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-    return true;
-  }
-  if (errno == EEXIST) {
-    return false;
-  }
-  if (errno != EINVAL && errno != ENOSYS) {
-    throw std::runtime_error(std::string("cannot rename: ") + std::strerror(errno));
-  }
-  // A file system without RENAME_NOREPLACE: a hard link never replaces either.
-  if (::link(from.constData(), to.constData()) != 0) {
-    if (errno == EEXIST) {
-      return false;
-    }
-    throw std::runtime_error(std::string("cannot rename: ") + std::strerror(errno));
-  }
-  ::unlink(from.constData());
-  return true;
 }
 
 } // namespace
@@ -148,12 +126,11 @@ struct FilePreferences::Impl {
   // Moves the file to the first free name of "<file>.broken", "<file>.broken.2", ...; an earlier
   // copy is never replaced.
   QString setAside() const {
-    const QByteArray native = QFile::encodeName(filePath);
     for (int number = 1; number <= 1000; ++number) {
       const QString aside =
           filePath + ".broken" + (number == 1 ? QString() : "." + QString::number(number));
       try {
-        if (renameWithoutReplacing(native, QFile::encodeName(aside))) {
+        if (renameWithoutReplacing(filePath, aside)) {
           return aside;
         }
       } catch (const std::runtime_error &error) {

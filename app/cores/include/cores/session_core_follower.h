@@ -83,6 +83,10 @@ public:
   void listen();
   // Handles one value of the session holder.
   void follow(const zorpa_auth::AuthSessionState &value);
+  // Handles the session holder's current value again: after a failed signed-in build, builds
+  // the signed-in core anew (once what made it fail has been put right). Without a holder,
+  // nothing happens.
+  void retry();
 
   const SessionCoreView &shown() const { return shown_; }
   // The session id of the shown signed-in core, or none.

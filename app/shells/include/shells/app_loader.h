@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -34,7 +35,10 @@ struct AppLoaderOptions {
 // shown. Removing the loader drops every build still running: nothing it would show reaches the
 // screen. A sign-in whose session the keychain refused (it is kept for this run only) is told to
 // the user by a warning toast that stays until closed, in the toast root above the loader (without
-// one, in a log line). Made inside the app and server cores' providers. Main thread.
+// one, in a log line). A signed-in core whose database cannot be used (a newer program's, no
+// database) shows UnusableDatabaseApp, the file untouched until the user chooses
+// a new history (then the core is built again) or signs out. Made inside the app and server
+// cores' providers. Main thread.
 class AppLoader : public QWidget {
   Q_OBJECT
 public:
@@ -58,6 +62,10 @@ public:
 
 private:
   void show(const SessionCoreView &view);
+  // A signed-in build that failed: a database that cannot be used shows its page (at the
+  // signed-out size); any other failure goes to the uncaught-error handler.
+  void buildFailed(std::exception_ptr error);
+  void replaceShell(QWidget *next);
   void tellNotRemembered(const std::string &reason);
 
   std::shared_ptr<AppCore> appCore_;
