@@ -11,6 +11,9 @@
 
 namespace lorvo_app {
 
+static_assert(DesktopHeader::kHeight - 2 * DesktopHeader::kVerticalPadding == HeaderTappable::kHeight,
+              "the header buttons fill the strip but for its vertical padding");
+
 using zorpa_components::Brightness;
 namespace colors = zorpa_components::colors;
 
@@ -44,7 +47,7 @@ DesktopHeader::DesktopHeader(DesktopHeaderOptions options, QWidget *parent)
   setObjectName(QStringLiteral("desktopHeader"));
   setFixedHeight(kHeight);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  row->setContentsMargins(kPadding, kVerticalPadding, kPadding, kVerticalPadding);
   row->setSpacing(0);
   row->addWidget(new zorpa_components::Gap(kWindowButtonsSpace));
 

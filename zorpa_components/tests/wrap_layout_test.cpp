@@ -1,0 +1,170 @@
+// The wrapping row, and the check that finds texts cut by their box (used by the galleries).
+#include "zorpa_components/wrap_layout.h"
+
+#include "testing/clipped_text.h"
+#include "testing/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zorpa_components {
+namespace {
+
+QLabel *fixedLabel(const QString &text) {
+  auto *label = new QLabel(text);
+  label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  return label;
+}
+
+struct WrapCase {
+  int width;
+  // The line (0, 1, ...) of each of the three labels.
+  std::vector<int> lines;
+};
+
+TEST(WrapLayoutTest, ItemsKeepTheirWidthAndWrapToTheNextLine) {
+  const QStringList texts{QStringLiteral("Fehler melden"), QStringLiteral("Allgemeines Feedback"),
+                          QStringLiteral("Feature-Wunsch")};
+  int total = 0;
+  for (const QString &text : texts) {
+    total += fixedLabel(text)->sizeHint().width();
+  }
+  const int first = fixedLabel(texts[0])->sizeHint().width();
+  const int second = fixedLabel(texts[1])->sizeHint().width();
+  const std::vector<WrapCase> cases{
+      {total + 2 * 8, {0, 0, 0}},
+      {first + 8 + second, {0, 0, 1}},
+      {first + 8 + second - 1, {0, 1, 1}},
+      // Narrower than one label: each on a line of its own, cut to the row's width.
+      {first / 2, {0, 1, 2}},
+  };
+  for (const WrapCase &c : cases) {
+    SCOPED_TRACE(c.width);
+    QWidget row;
+    auto *layout = new WrapLayout(8, &row);
+    std::vector<QLabel *> labels;
+    for (const QString &text : texts) {
+      labels.push_back(fixedLabel(text));
+      layout->addWidget(labels.back());
+    }
+    const int height = layout->heightForWidth(c.width);
+    row.resize(c.width, height);
+    layout->setGeometry(QRect(0, 0, c.width, height));
+    const int lineHeight = labels[0]->sizeHint().height();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      SCOPED_TRACE(texts[static_cast<int>(i)].toStdString());
+      EXPECT_EQ(labels[i]->y(), c.lines[i] * (lineHeight + 8));
+      EXPECT_EQ(labels[i]->width(), std::min(labels[i]->sizeHint().width(), c.width));
+      EXPECT_LE(labels[i]->geometry().right(), c.width - 1);
+    }
+    EXPECT_EQ(height, (c.lines.back() + 1) * lineHeight + c.lines.back() * 8);
+  }
+}
+
+struct ClipCase {
+  const char *name;
+  // Builds a label shown in a window and returns the window.
+  std::function<QWidget *(const QString &text)> build;
+  bool clipped;
+};
+
+TEST(ClippedTextsTest, FindsTextsThatDoNotFitTheirBox) {
+  const QString text = QStringLiteral("Allgemeines Feedback");
+  const std::vector<ClipCase> cases{
+      {"one line at its own size",
+       [](const QString &t) {
+         auto *window = new QWidget;
+         auto *label = new QLabel(t, window);
+         label->resize(label->sizeHint());
+         return window;
+       },
+       false},
+      {"one line narrower than the text",
+       [](const QString &t) {
+         auto *window = new QWidget;
+         auto *label = new QLabel(t, window);
+         label->resize(label->sizeHint().width() / 2, label->sizeHint().height());
+         return window;
+       },
+       true},
+      {"one line lower than the text",
+       [](const QString &t) {
+         auto *window = new QWidget;
+         auto *label = new QLabel(t, window);
+         label->resize(label->sizeHint().width(), label->fontMetrics().height() / 2);
+         return window;
+       },
+       true},
+      {"wrapped into lines that fit",
+       [](const QString &t) {
+         auto *window = new QWidget;
+         auto *label = new QLabel(t, window);
+         label->setWordWrap(true);
+         const int width = label->fontMetrics().horizontalAdvance(QStringLiteral("Allgemeines")) + 4;
+         label->resize(width, label->heightForWidth(width));
+         return window;
+       },
+       false},
+      {"wrapped, one line too low",
+       [](const QString &t) {
+         auto *window = new QWidget;
+         auto *label = new QLabel(t, window);
+         label->setWordWrap(true);
+         const int width = label->fontMetrics().horizontalAdvance(QStringLiteral("Allgemeines")) + 4;
+         label->resize(width, label->fontMetrics().height());
+         return window;
+       },
+       true},
+      {"wrapped, a word wider than the label",
+       [](const QString &t) {
+         auto *window = new QWidget;
+         auto *label = new QLabel(t, window);
+         label->setWordWrap(true);
+         const int width = label->fontMetrics().horizontalAdvance(QStringLiteral("Allgemeines")) / 2;
+         label->resize(width, 400);
+         return window;
+       },
+       true},
+      {"whole, but sticking out of its parent",
+       [](const QString &t) {
+         auto *window = new QWidget;
+         auto *box = new QWidget(window);
+         auto *label = new QLabel(t, box);
+         label->resize(label->sizeHint());
+         box->resize(label->width() - 10, label->height());
+         window->resize(400, 100);
+         return window;
+       },
+       true},
+      {"hidden, however small",
+       [](const QString &t) {
+         auto *window = new QWidget;
+         auto *label = new QLabel(t, window);
+         label->resize(5, 5);
+         label->hide();
+         return window;
+       },
+       false},
+  };
+  for (const ClipCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<QWidget> window(c.build(text));
+    if (window->size().isEmpty() || window->width() < 400) {
+      window->resize(400, 400);
+    }
+    window->show();
+    testing_support::drainEvents();
+    const std::vector<std::string> found = testing_support::clippedTexts(window.get());
+    EXPECT_EQ(!found.empty(), c.clipped) << (found.empty() ? std::string() : found.front());
+  }
+}
+
+} // namespace
+} // namespace zorpa_components
