@@ -101,13 +101,10 @@ QRect TooltipController::placement(const QRect &child, const QSize &bubble, Anch
 }
 
 QRect TooltipController::keptInside(const QRect &bubble, const QSize &area) {
-  auto clamp = [](int start, int length, int space) {
-    const int margin = std::max(0, std::min(kEdgeMargin, (space - length) / 2));
-    return std::max(margin, std::min(start, space - length - margin));
-  };
-  return {QPoint(clamp(bubble.x(), bubble.width(), area.width()),
-                 clamp(bubble.y(), bubble.height(), area.height())),
-          bubble.size()};
+  const int margin = std::max(0, std::min(kEdgeMargin, (area.width() - bubble.width()) / 2));
+  const int left =
+      std::max(margin, std::min(bubble.x(), area.width() - bubble.width() - margin));
+  return {QPoint(left, bubble.y()), bubble.size()};
 }
 
 bool TooltipController::eventFilter(QObject *watched, QEvent *event) {

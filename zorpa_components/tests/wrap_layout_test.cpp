@@ -24,7 +24,9 @@ QLabel *fixedLabel(const QString &text) {
 }
 
 struct WrapCase {
-  int width;
+  const char *name;
+  // The row's width from the widths of the three labels.
+  std::function<int(int, int, int)> width;
   // The line (0, 1, ...) of each of the three labels.
   std::vector<int> lines;
 };
@@ -32,21 +34,16 @@ struct WrapCase {
 TEST(WrapLayoutTest, ItemsKeepTheirWidthAndWrapToTheNextLine) {
   const QStringList texts{QStringLiteral("Fehler melden"), QStringLiteral("Allgemeines Feedback"),
                           QStringLiteral("Feature-Wunsch")};
-  int total = 0;
-  for (const QString &text : texts) {
-    total += fixedLabel(text)->sizeHint().width();
-  }
-  const int first = fixedLabel(texts[0])->sizeHint().width();
-  const int second = fixedLabel(texts[1])->sizeHint().width();
   const std::vector<WrapCase> cases{
-      {total + 2 * 8, {0, 0, 0}},
-      {first + 8 + second, {0, 0, 1}},
-      {first + 8 + second - 1, {0, 1, 1}},
+      {"all on one line", [](int a, int b, int c) { return a + 8 + b + 8 + c; }, {0, 0, 0}},
+      {"the third wraps", [](int a, int b, int) { return a + 8 + b; }, {0, 0, 1}},
+      {"a pixel less: the second wraps", [](int a, int b, int) { return a + 8 + b - 1; },
+       {0, 1, 1}},
       // Narrower than one label: each on a line of its own, cut to the row's width.
-      {first / 2, {0, 1, 2}},
+      {"narrower than any", [](int a, int, int) { return a / 2; }, {0, 1, 2}},
   };
   for (const WrapCase &c : cases) {
-    SCOPED_TRACE(c.width);
+    SCOPED_TRACE(c.name);
     QWidget row;
     auto *layout = new WrapLayout(8, &row);
     std::vector<QLabel *> labels;
@@ -54,15 +51,17 @@ TEST(WrapLayoutTest, ItemsKeepTheirWidthAndWrapToTheNextLine) {
       labels.push_back(fixedLabel(text));
       layout->addWidget(labels.back());
     }
-    const int height = layout->heightForWidth(c.width);
-    row.resize(c.width, height);
-    layout->setGeometry(QRect(0, 0, c.width, height));
+    const int width = c.width(labels[0]->sizeHint().width(), labels[1]->sizeHint().width(),
+                              labels[2]->sizeHint().width());
+    const int height = layout->heightForWidth(width);
+    row.resize(width, height);
+    layout->setGeometry(QRect(0, 0, width, height));
     const int lineHeight = labels[0]->sizeHint().height();
     for (std::size_t i = 0; i < labels.size(); ++i) {
       SCOPED_TRACE(texts[static_cast<int>(i)].toStdString());
       EXPECT_EQ(labels[i]->y(), c.lines[i] * (lineHeight + 8));
-      EXPECT_EQ(labels[i]->width(), std::min(labels[i]->sizeHint().width(), c.width));
-      EXPECT_LE(labels[i]->geometry().right(), c.width - 1);
+      EXPECT_EQ(labels[i]->width(), std::min(labels[i]->sizeHint().width(), width));
+      EXPECT_LE(labels[i]->geometry().right(), width - 1);
     }
     EXPECT_EQ(height, (c.lines.back() + 1) * lineHeight + c.lines.back() * 8);
   }

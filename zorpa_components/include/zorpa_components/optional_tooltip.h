@@ -65,8 +65,9 @@ public:
   // The bubble's rectangle for a child at `child` (both in the same coordinates).
   static QRect placement(const QRect &child, const QSize &bubble, Anchor tooltipAnchor,
                          Anchor childAnchor, int spacing = kSpacing);
-  // `bubble` moved the least that keeps it inside an area of `area` size, `kEdgeMargin` from its
-  // edges where the area is wide enough: a tooltip of a button at the window's edge stays whole.
+  // `bubble` moved sideways the least that keeps it inside an area `area` wide, `kEdgeMargin`
+  // from its edges where the area is wide enough: the tooltip of a button at the window's left
+  // or right edge stays whole, and still above the button.
   static QRect keptInside(const QRect &bubble, const QSize &area);
   static constexpr int kEdgeMargin = 4;
 
