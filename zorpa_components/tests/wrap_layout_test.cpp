@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,8 +38,9 @@ TEST(WrapLayoutTest, ItemsKeepTheirWidthAndWrapToTheNextLine) {
   const std::vector<WrapCase> cases{
       {"all on one line", [](int a, int b, int c) { return a + 8 + b + 8 + c; }, {0, 0, 0}},
       {"the third wraps", [](int a, int b, int) { return a + 8 + b; }, {0, 0, 1}},
-      {"a pixel less: the second wraps", [](int a, int b, int) { return a + 8 + b - 1; },
-       {0, 1, 1}},
+      // "Feature-Wunsch" is wider than "Fehler melden", so it does not fit beside the second.
+      {"a pixel less: the second and the third wrap",
+       [](int a, int b, int) { return a + 8 + b - 1; }, {0, 1, 2}},
       // Narrower than one label: each on a line of its own, cut to the row's width.
       {"narrower than any", [](int a, int, int) { return a / 2; }, {0, 1, 2}},
   };
