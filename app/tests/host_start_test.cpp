@@ -52,8 +52,13 @@ TEST(HostStart, MainWindowShowsTheApplicationRoot) {
     shell = root == nullptr ? nullptr : root->findChild<QWidget *>("loginApp");
     return shell != nullptr && shell->isVisible();
   }));
-  EXPECT_EQ(window.size(), QSize(MainWindow::kInitialWidth, MainWindow::kInitialHeight));
-  EXPECT_EQ(window.minimumSize(), QSize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight));
+  // The sizes are the content's: a menu bar inside the window comes on top of them.
+  const int bar = window.inWindowMenuBarHeight();
+  EXPECT_EQ(bar, window.mainMenuBar()->isNativeMenuBar() ? 0 : window.mainMenuBar()->height());
+  EXPECT_EQ(window.viewController()->size(),
+            QSize(MainWindow::kInitialWidth, MainWindow::kInitialHeight));
+  EXPECT_EQ(window.minimumSize(),
+            QSize(MainWindow::kMinimumWidth, MainWindow::kMinimumHeight + bar));
   EXPECT_TRUE(window.viewController()->loadError().isEmpty());
 }
 

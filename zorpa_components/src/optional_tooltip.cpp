@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace zorpa_components {
 
 namespace {
@@ -98,6 +100,13 @@ QRect TooltipController::placement(const QRect &child, const QSize &bubble, Anch
   return QRect(topLeft.toPoint(), bubble);
 }
 
+QRect TooltipController::keptInside(const QRect &bubble, const QSize &area) {
+  const int margin = std::max(0, std::min(kEdgeMargin, (area.width() - bubble.width()) / 2));
+  const int left =
+      std::max(margin, std::min(bubble.x(), area.width() - bubble.width() - margin));
+  return {QPoint(left, bubble.y()), bubble.size()};
+}
+
 bool TooltipController::eventFilter(QObject *watched, QEvent *event) {
   if (watched == child_) {
     switch (event->type()) {
@@ -152,12 +161,13 @@ void TooltipController::show() {
   QPointer<QWidget> host = overlay->host();
   const Anchor tooltipAnchor = tooltipAnchor_;
   const Anchor childAnchor = childAnchor_;
-  options.placement = [child, host, tooltipAnchor, childAnchor](const QSize &, const QSize &hint) {
+  options.placement = [child, host, tooltipAnchor, childAnchor](const QSize &area,
+                                                                 const QSize &hint) {
     if (!child || !host) {
       return QRect(QPoint(0, 0), hint);
     }
     const QRect childRect(child->mapTo(host, QPoint(0, 0)), child->size());
-    return placement(childRect, hint, tooltipAnchor, childAnchor);
+    return keptInside(placement(childRect, hint, tooltipAnchor, childAnchor), area);
   };
   entry_ = overlay->insert(bubble, std::move(options));
 }

@@ -360,4 +360,27 @@ TEST_F(TappableTest, ClickablesAreAccessibleButtonsWithANameAndAPressAction) {
   EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), "Sichern");
 }
 
+
+struct KeptInsideCase {
+  const char *name;
+  QRect bubble;
+  int left;
+};
+
+// A tooltip is moved sideways into the window, 4 from its edge; its height stays where it was.
+TEST(TooltipPlacementTest, ABubbleAtTheWindowsEdgeIsMovedInsideIt) {
+  const QSize window(450, 600);
+  const std::vector<KeptInsideCase> cases{
+      {"inside: unmoved", QRect(100, 10, 80, 20), 100},
+      {"past the right edge", QRect(420, 10, 80, 20), 450 - 80 - 4},
+      {"past the left edge", QRect(-30, 10, 80, 20), 4},
+      {"wider than the window less the margins", QRect(-5, 10, 446, 20), 2},
+  };
+  for (const KeptInsideCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QRect kept = zorpa_components::TooltipController::keptInside(c.bubble, window);
+    EXPECT_EQ(kept, QRect(QPoint(c.left, c.bubble.y()), c.bubble.size()));
+  }
+}
+
 } // namespace

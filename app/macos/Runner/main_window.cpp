@@ -23,9 +23,6 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
   }
-  setMinimumSize(kMinimumWidth, kMinimumHeight);
-  resize(kInitialWidth, kInitialHeight);
-
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -34,8 +31,11 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent) {
   viewController_ = new engine::ViewController(this);
   layout->addWidget(viewController_);
 
-  // The window keeps its own frame rather than taking the size of the controller's view.
-  resize(kInitialWidth, kInitialHeight);
+  // The window keeps its own frame rather than taking the size of the controller's view. The
+  // sizes are the content's; the window's own frame service measures the same way.
+  const int bar = inWindowMenuBarHeight();
+  setMinimumSize(kMinimumWidth, kMinimumHeight + bar);
+  resize(kInitialWidth, kInitialHeight + bar);
 
   registerGeneratedPlugins(*viewController_);
 }
@@ -54,6 +54,10 @@ void MainWindow::buildMenuBar() {
   quit->setShortcut(QKeySequence::Quit);
   // Closing the last window ends the program the usual way (exit code 0).
   connect(quit, &QAction::triggered, this, &QWidget::close);
+}
+
+int MainWindow::inWindowMenuBarHeight() const {
+  return menuBar_ == nullptr || menuBar_->isNativeMenuBar() ? 0 : menuBar_->sizeHint().height();
 }
 
 void MainWindow::showAbout() {

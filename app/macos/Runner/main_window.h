@@ -25,10 +25,15 @@ public:
   // Lorvo asks for this).
   void bringToFront();
 
+  // The sizes of the content (the view controller): a menu bar shown inside the window comes
+  // on top of them, as the title bar does on a desktop that draws one.
   static constexpr int kInitialWidth = 450;
   static constexpr int kInitialHeight = 600;
   static constexpr int kMinimumWidth = 300;
   static constexpr int kMinimumHeight = 120;
+
+  // The height of the menu bar inside the window; 0 when the desktop's global menu holds it.
+  int inWindowMenuBarHeight() const;
 
 private:
   void buildMenuBar();

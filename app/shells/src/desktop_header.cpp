@@ -12,6 +12,9 @@
 
 namespace lorvo_app {
 
+static_assert(DesktopHeader::kHeight - 2 * DesktopHeader::kVerticalPadding == HeaderTappable::kHeight,
+              "the header buttons fill the strip but for its vertical padding");
+
 using zorpa_components::Brightness;
 namespace colors = zorpa_components::colors;
 
@@ -43,7 +46,7 @@ DesktopHeader::DesktopHeader(DesktopHeaderOptions options, QWidget *parent)
   setObjectName(QStringLiteral("desktopHeader"));
   setFixedHeight(kHeight);
   auto *row = new QHBoxLayout(this);
-  row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  row->setContentsMargins(kPadding, kVerticalPadding, kPadding, kVerticalPadding);
   row->setSpacing(0);
   row->addWidget(new zorpa_components::Gap(kWindowButtonsSpace));
 

@@ -175,6 +175,30 @@ TEST_F(FramesTest, TheFeedbackButtonGoesBackOnlyOnTheFeedbackPage) {
   }
 }
 
+// The three buttons of the signed-in header stand whole inside the strip, on one line: none is
+// cut by the row it sits in.
+TEST_F(FramesTest, TheSignedInHeaderButtonsStandWholeOnOneLine) {
+  makeApp();
+  auto *header = place(new AuthenticatedDesktopHeader(std::nullopt, page));
+  const std::vector<QWidget *> buttons{header->feedbackButton(), header->accountButton(),
+                                       header->header()->settingsButton()};
+  const QRect strip = header->rect();
+  for (QWidget *button : buttons) {
+    ASSERT_NE(button, nullptr);
+    SCOPED_TRACE(button->objectName().toStdString());
+    const QRect placed(button->mapTo(header, QPoint(0, 0)), button->size());
+    EXPECT_EQ(placed.height(), HeaderTappable::kHeight);
+    EXPECT_TRUE(strip.contains(placed)) << "cut by the strip";
+    EXPECT_EQ(placed.top(), DesktopHeader::kVerticalPadding);
+    // Every parent up to the header is tall enough for the whole button.
+    for (QWidget *parent = button->parentWidget(); parent != header;
+         parent = parent->parentWidget()) {
+      EXPECT_TRUE(parent->rect().contains(QRect(button->mapTo(parent, QPoint(0, 0)), button->size())))
+          << "cut by " << parent->objectName().toStdString();
+    }
+  }
+}
+
 TEST_F(FramesTest, TheAccountButtonGoesBackOnlyWhenTheAccountPageIsShown) {
   makeApp();
   auto *header = place(new AuthenticatedDesktopHeader(std::nullopt, page));

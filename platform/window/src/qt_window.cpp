@@ -3,6 +3,7 @@
 #include "engine/async.h"
 
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QPalette>
 #include <QStyle>
 
@@ -22,6 +23,17 @@ QCoro::Task<> nextTurn() {
   engine::postToMainThread([turn] { turn.complete(); });
   QCoro::Task<> waiting = turn.wait();
   co_await std::move(waiting);
+}
+
+// The height of a menu bar that the window shows inside its client area, at its top (Qt puts it
+// there when the desktop has no global menu). The program's content lies below it.
+int inWindowMenuBarHeight(const QWidget &window) {
+  const auto *menuBar = window.findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly);
+  if (menuBar == nullptr || menuBar->isNativeMenuBar() || menuBar->isHidden()) {
+    return 0;
+  }
+  const int forWidth = menuBar->heightForWidth(window.width());
+  return forWidth > 0 ? forWidth : menuBar->sizeHint().height();
 }
 
 } // namespace
@@ -89,7 +101,8 @@ QCoro::Task<> QtWindow::setLevel(WindowLevel level) {
 
 QCoro::Task<QRect> QtWindow::frame() {
   co_await nextTurn();
-  QRect current = window().geometry();
+  const QWidget &target = window();
+  QRect current = target.geometry().adjusted(0, inWindowMenuBarHeight(target), 0, 0);
   co_return current;
 }
 
@@ -98,7 +111,8 @@ QCoro::Task<> QtWindow::setFrame(QRect frame) {
   if (!frame.isValid()) {
     throw std::invalid_argument("a window frame needs a positive width and height");
   }
-  window().setGeometry(frame);
+  QWidget &target = window();
+  target.setGeometry(frame.adjusted(0, -inWindowMenuBarHeight(target), 0, 0));
   co_return;
 }
 

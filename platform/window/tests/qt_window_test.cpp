@@ -7,7 +7,9 @@
 #include "testing/event_loop.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "testing/test_session.h"
@@ -63,6 +65,29 @@ TEST_F(QtWindowTest, FrameIsReadAndSetAsTheWidgetGeometry) {
   EXPECT_EQ(runTask(service->frame()), QRect(165, 440, 320, 120));
   EXPECT_THROW(runTask(service->setFrame(QRect(0, 0, 0, 10))), std::invalid_argument);
   EXPECT_EQ(widget->geometry(), QRect(165, 440, 320, 120));
+}
+
+// A menu bar inside the window (no global menu) is not the content's: the frame asked for is
+// what the content below the bar gets, and the window grows upward by the bar's height.
+TEST_F(QtWindowTest, AMenuBarInsideTheWindowIsNotPartOfTheFrame) {
+  auto *layout = new QVBoxLayout(widget.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto *menuBar = new QMenuBar(widget.get());
+  menuBar->setNativeMenuBar(false);
+  menuBar->addMenu(QStringLiteral("Lorvo"));
+  layout->setMenuBar(menuBar);
+  auto *content = new QWidget;
+  layout->addWidget(content);
+  testing_support::drainEvents();
+  const int bar = menuBar->sizeHint().height();
+  ASSERT_GT(bar, 0);
+
+  EXPECT_EQ(runTask(service->frame()), QRect(100, 200 + bar, 450, 600 - bar));
+  runTask(service->setFrame(QRect(165, 440, 320, 120)));
+  EXPECT_EQ(widget->geometry(), QRect(165, 440 - bar, 320, 120 + bar));
+  EXPECT_EQ(runTask(service->frame()), QRect(165, 440, 320, 120));
+  widget->layout()->activate();
+  EXPECT_EQ(content->size(), QSize(320, 120));
 }
 
 TEST_F(QtWindowTest, AppearanceOverridesThePaletteOfTheWindow) {

@@ -65,6 +65,11 @@ public:
   // The bubble's rectangle for a child at `child` (both in the same coordinates).
   static QRect placement(const QRect &child, const QSize &bubble, Anchor tooltipAnchor,
                          Anchor childAnchor, int spacing = kSpacing);
+  // `bubble` moved sideways the least that keeps it inside an area `area` wide, `kEdgeMargin`
+  // from its edges where the area is wide enough: the tooltip of a button at the window's left
+  // or right edge stays whole, and still above the button.
+  static QRect keptInside(const QRect &bubble, const QSize &area);
+  static constexpr int kEdgeMargin = 4;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -29,7 +29,10 @@ ModalSheetPage::ModalSheetPage(ModalTappable *closeButton, QWidget *title, QWidg
   column->setSpacing(0);
   header_ = new QWidget;
   header_->setObjectName(QStringLiteral("modalHeader"));
-  auto *row = new QHBoxLayout(header_);
+  auto *lines = new QVBoxLayout(header_);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(0);
+  auto *row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   row->addWidget(closeButton_, 0, Qt::AlignTop);
@@ -38,11 +41,18 @@ ModalSheetPage::ModalSheetPage(ModalTappable *closeButton, QWidget *title, QWidg
   } else {
     row->addStretch(1);
   }
+  lines->addLayout(row);
   if (headerView_ != nullptr) {
     headerView_->setObjectName(headerView_->objectName().isEmpty()
                                    ? QStringLiteral("modalHeaderView")
                                    : headerView_->objectName());
-    row->addWidget(headerView_, 0, Qt::AlignVCenter);
+    // The header's actions stand on a line of their own below the title, at its end: beside
+    // it, a long title and the actions' words would cut each other in a narrow sheet.
+    auto *actions = new QHBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->addStretch(1);
+    actions->addWidget(headerView_, 0, Qt::AlignVCenter);
+    lines->addLayout(actions);
   }
   column->addWidget(header_);
   scroll_ = new zorpa_components::SliverScrollView(std::move(content));

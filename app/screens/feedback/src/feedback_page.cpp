@@ -15,6 +15,7 @@
 #include "zorpa_components/slivers.h"
 #include "zorpa_components/styled_textfield.h"
 #include "zorpa_components/tappable.h"
+#include "zorpa_components/wrap_layout.h"
 #include "zorpa_modals/progress_indicator.h"
 #include "zorpa_utils/data_subject_builder.h"
 #include "zorpa_utils/tasks.h"
@@ -127,8 +128,12 @@ QWidget *categorySection(FeedbackBloc &bloc) {
         for (const auto &look : kCategories) {
           all.push_back(categoryChip(look, look.value == current, bloc, context));
         }
-        auto *wrap = parts::row(all, 8);
-        qobject_cast<QHBoxLayout *>(wrap->layout())->addStretch(1);
+        auto *wrap = new QWidget;
+        wrap->setObjectName(QStringLiteral("feedbackCategories"));
+        auto *layout = new zorpa_components::WrapLayout(8, wrap);
+        for (QWidget *chip : all) {
+          layout->addWidget(chip);
+        }
         return wrap;
       });
   return parts::column({new zorpa_components::SectionHeader(QStringLiteral("Kategorie")), chips},

@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace lorvo_app {
 namespace {
 
@@ -55,6 +57,8 @@ public:
     layout->setContentsMargins(16, 8, 16, 8);
     label_ = text(QString::fromStdString(parseHotkey(keys)), 16, QFont::DemiBold, color);
     label_->setObjectName(QStringLiteral("hotkeyDisplayText"));
+    // One line: a wrapped hotkey would not fit the box's height and be cut.
+    label_->setWordWrap(false);
     layout->addWidget(label_);
     fill_ = highlighted ? colors::withOpacity(colors::blue500, 0.12)
                         : onBrightness(context, colors::withOpacity(colors::grey500, 0.2),
@@ -164,6 +168,10 @@ HotkeyInputArea::HotkeyInputArea(SetupHotkeysListenerBloc &bloc, QWidget *parent
         contentLayout->setContentsMargins(0, 0, 0, 0);
         contentLayout->addWidget(listening ? listeningView(keys, context)
                                            : currentView(keys, context));
+        // Both views take the height of the taller listening view, so the buttons below stay
+        // where they are when listening starts or stops.
+        const std::unique_ptr<QWidget> measured(listeningView(keys, context));
+        content->setMinimumHeight(measured->sizeHint().height());
         auto *card = new zorpa_components::TileGradientCard(content, [this, listening] {
           if (listening) {
             bloc_.stopListening();

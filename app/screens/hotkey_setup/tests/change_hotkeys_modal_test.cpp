@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -178,6 +179,41 @@ TEST_F(ChangeHotkeysModalTest, TheListeningIndicatorGrowsOnceWhenShown) {
   EXPECT_LT(indicator->scale(), 1.2 - 0.1) << "starts small again";
   clock->advance(std::chrono::milliseconds(600));
   EXPECT_DOUBLE_EQ(indicator->scale(), 1.2);
+}
+
+// Whether `label` shows its whole text on one line inside its own box and its parent's.
+void expectWholeOnOneLine(const QLabel *label) {
+  ASSERT_NE(label, nullptr);
+  const QFontMetrics metrics(label->font());
+  EXPECT_GE(label->width(), metrics.horizontalAdvance(label->text())) << "cut at the sides";
+  EXPECT_GE(label->height(), metrics.height()) << "cut at the top and bottom";
+  const QRect inParent(label->mapTo(label->parentWidget(), QPoint(0, 0)), label->size());
+  EXPECT_TRUE(label->parentWidget()->rect().contains(inParent)) << "cut by its box";
+}
+
+// A two-modifier hotkey stands whole in its box in both views, and the buttons below do not
+// move when listening starts or stops.
+TEST_F(ChangeHotkeysModalTest, TheHotkeyStandsWholeAndTheButtonsStayPutInBothViews) {
+  open({keys::kControlRight, keys::kShiftRight});
+  ASSERT_NE(find("newHotkeyTile"), nullptr);
+  expectWholeOnOneLine(find<QLabel>("hotkeyDisplayText"));
+  auto placeOf = [this](const char *name) {
+    QWidget *button = find(name);
+    return button == nullptr ? QRect() : QRect(button->mapTo(app.get(), QPoint(0, 0)), button->size());
+  };
+  const QRect saveListening = placeOf("hotkeySaveButton");
+  const QRect resetListening = placeOf("hotkeyResetButton");
+  ASSERT_TRUE(saveListening.isValid());
+
+  tap("hotkeyCard");
+  ASSERT_NE(find("currentHotkeyTile"), nullptr);
+  expectWholeOnOneLine(find<QLabel>("hotkeyDisplayText"));
+  EXPECT_EQ(placeOf("hotkeySaveButton"), saveListening);
+  EXPECT_EQ(placeOf("hotkeyResetButton"), resetListening);
+
+  tap("hotkeyCard");
+  ASSERT_NE(find("newHotkeyTile"), nullptr);
+  EXPECT_EQ(placeOf("hotkeySaveButton"), saveListening);
 }
 
 } // namespace

@@ -57,11 +57,8 @@ QWidget *chip(QWidget *content, const QString &name) {
 }
 
 QLabel *trailingText(const QString &text, const QString &name) {
-  auto *label = new QLabel(text);
+  auto *label = new parts::BoundedTextLabel(text);
   label->setObjectName(name);
-  label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
-  label->setMaximumWidth(100);
   return label;
 }
 
@@ -216,7 +213,10 @@ QCoro::Task<> openSelectInputDeviceModal(QWidget *context) {
       options.padding = QMargins(6, 4, 6, 4);
       options.cornerRadius = zorpa_components::CornerRadii::all(8);
       auto *button = new zorpa_components::Tappable(options, [glyph, text](QWidget *, bool, bool) {
-        return parts::row({new zorpa_components::Icon(glyph, 16), parts::label(text)}, 4);
+        // One line, never narrower than its words: the modal's title gives way instead.
+        auto *label = parts::label(text);
+        label->setWordWrap(false);
+        return parts::row({new zorpa_components::Icon(glyph, 16), label}, 4);
       });
       QPointer<QWidget> self(button);
       button->setOnTap([self, run] {

@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace lorvo_app::screen_parts {
 
 using zorpa_components::ComponentsContextExtension::onBrightness;
@@ -63,6 +66,31 @@ QLabel *mutedLabel(const QString &text, int pixelSize, QWidget *parent) {
   paint(brightness);
   zorpa_components::followBrightness(shown, brightness, paint);
   return shown;
+}
+
+BoundedTextLabel::BoundedTextLabel(const QString &text, int maxWidth, QWidget *parent)
+    : QLabel(text, parent), maxWidth_(maxWidth) {
+  setTextFormat(Qt::PlainText);
+  setAlignment(Qt::AlignCenter);
+  setWordWrap(true);
+}
+
+QSize BoundedTextLabel::sizeHint() const {
+  const QFontMetricsF metrics(font());
+  // Measured in fractions of a pixel and rounded up, with a pixel to spare for the wrapping.
+  auto advance = [&metrics](const QString &part) {
+    return static_cast<int>(std::ceil(metrics.horizontalAdvance(part))) + 1;
+  };
+  int longestWord = 0;
+  for (const QString &word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    longestWord = std::max(longestWord, advance(word));
+  }
+  const int width = std::min(advance(text()), std::max(maxWidth_, longestWord));
+  const QRect lines = QFontMetrics(font()).boundingRect(QRect(0, 0, width, 100000),
+                                                        Qt::TextWordWrap | Qt::AlignCenter, text());
+  const QMargins margins = contentsMargins();
+  return {width + margins.left() + margins.right(),
+          lines.height() + margins.top() + margins.bottom()};
 }
 
 QWidget *column(const std::vector<QWidget *> &children, int spacing, QMargins margins,

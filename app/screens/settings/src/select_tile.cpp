@@ -1,5 +1,7 @@
 #include "screens/settings/select_tile.h"
 
+#include "screens/settings/screen_parts.h"
+
 #include "lorvo_components/lorvo_icons.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/icons.h"
@@ -51,16 +53,12 @@ SelectTile::SelectTile(Options options, QWidget *parent)
   const QString currentLabel = options_.current && *options_.current < options_.choices.size()
                                    ? options_.choices[*options_.current].label
                                    : QString();
-  auto *trailing = new QLabel(currentLabel);
+  QLabel *trailing = options_.narrowTrailing ? new screen_parts::BoundedTextLabel(currentLabel)
+                                             : new QLabel(currentLabel);
   trailing->setObjectName(QStringLiteral("selectTileValue"));
   QFont font = trailing->font();
   font.setPixelSize(zorpa_components::Tile::kTrailingTextSize);
   trailing->setFont(font);
-  if (options_.narrowTrailing) {
-    trailing->setAlignment(Qt::AlignCenter);
-    trailing->setWordWrap(true);
-    trailing->setMaximumWidth(100);
-  }
   tile.trailing = trailing;
   tile.showArrow = true;
   QPointer<SelectTile> self(this);

@@ -11,6 +11,8 @@
 
 #include "zorpa_components/styled_textfield.h"
 
+#include "testing/clipped_text.h"
+
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -42,8 +44,12 @@ constexpr Look kLooks[] = {{zorpa_components::Brightness::light, "de"},
 
 class ScreensGallery : public ScreenTest {
 protected:
-  // Saves the window and checks that it shows something on the page's own background.
+  // Saves the window and checks that it shows something on the page's own background, and that
+  // every text of the window stands whole at the window's fixed width.
   void save(const QString &name, const Look &look) {
+    for (const std::string &clipped : testing_support::clippedTexts(page()->window())) {
+      ADD_FAILURE() << name.toStdString() << look.suffix().toStdString() << ": " << clipped;
+    }
     const QImage picture = page()->window()->grab().toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(450, 600));

@@ -28,7 +28,11 @@ class DesktopHeader : public QWidget {
   Q_OBJECT
 public:
   static constexpr int kHeight = 36;
+  // Space at the row's two ends.
   static constexpr int kPadding = 4;
+  // Space above and below the row: what the 32-high header buttons leave of the strip, so that
+  // they stand whole and on one line.
+  static constexpr int kVerticalPadding = 2;
   // Kept free at the left for the window's own buttons.
   static constexpr int kWindowButtonsSpace = 48;
   static constexpr double kLogoRadius = 10;

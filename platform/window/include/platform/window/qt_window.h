@@ -15,7 +15,9 @@ namespace platform {
 // transparency to a translucent widget background (only where a compositor runs; a solid
 // background otherwise, since X11 without a compositor shows black where the window is clear),
 // the appearance to the window's palette, the frame to its geometry. The title is cleared
-// (the window manager draws its bar); the content already fills the whole client area.
+// (the window manager draws its bar); the content already fills the whole client area. A menu
+// bar that Qt shows inside the client area (no global menu on the desktop) is not part of the
+// frame: the frame is the content's area below it, and the window grows upward to hold it.
 class QtWindow : public WindowPlatform {
 public:
   // `locate` finds the window; it is asked at every call, so the service may be installed

@@ -36,6 +36,23 @@ QLabel *label(const QString &text, const zorpa_components::TextStyle &style = {}
 // A wrapping label in the muted colour of the brightness of the root it is placed under.
 QLabel *mutedLabel(const QString &text, int pixelSize, QWidget *parent = nullptr);
 
+// A short value shown at the end of a settings row: centred, wrapped at blanks into lines at most
+// `maxWidth` wide (wider only for a word that is longer), and as high as its lines need, so the
+// row grows with it instead of cutting it.
+class BoundedTextLabel : public QLabel {
+  Q_OBJECT
+public:
+  static constexpr int kTrailingValueWidth = 160;
+
+  explicit BoundedTextLabel(const QString &text, int maxWidth = kTrailingValueWidth,
+                            QWidget *parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+  int maxWidth_;
+};
+
 // `children` one below the other (null entries skipped), `spacing` apart, within `margins`.
 QWidget *column(const std::vector<QWidget *> &children, int spacing = 0, QMargins margins = {},
                 QWidget *parent = nullptr);
