@@ -4,6 +4,7 @@ namespace zorpa_auth {
 
 namespace {
 template <typename... F> struct Overloaded : F... { using F::operator()...; };
+template <typename... F> Overloaded(F...) -> Overloaded<F...>;
 } // namespace
 
 std::string loginErrorToString(const LoginError &error) {
