@@ -183,7 +183,7 @@ TEST_F(SettingsPageTest, TheCurrentChoiceCannotBePickedAndClosingChangesNothing)
 
 TEST_F(SettingsPageTest, TheHotkeyIsCapturedSavedAndShown) {
   showSignedIn();
-  EXPECT_EQ(labelText("hotkeyChipText"), QString::fromUtf8("⌘ (Rechts)"));
+  EXPECT_EQ(labelText("hotkeyChipText"), QString::fromUtf8("Super (Rechts)"));
   tap("hotkeyTileRow");
   ASSERT_NE(find("changeHotkeysModal"), nullptr);
   pressInModal(Qt::Key_Control, x11_key_codes::kControlLeft);
@@ -194,7 +194,7 @@ TEST_F(SettingsPageTest, TheHotkeyIsCapturedSavedAndShown) {
   }));
   EXPECT_EQ(settingsAfterRestart().hotkeys,
             (std::vector<lorvo_db::LogicalKeyId>{keys::kControlLeft, 'k'}));
-  EXPECT_EQ(labelText("hotkeyChipText"), "Ctrl (Links) + K");
+  EXPECT_EQ(labelText("hotkeyChipText"), "Strg (Links) + K");
   // The hotkey component follows the stored keys.
   EXPECT_TRUE(waitFor([&] {
     return authenticatedCore->hotkeyBloc->controller.hotkey.value() ==
@@ -209,7 +209,7 @@ TEST_F(SettingsPageTest, ClosingTheHotkeyModalKeepsTheHotkey) {
   navigator()->pop();
   settle();
   EXPECT_EQ(settings().hotkeys, (std::vector<lorvo_db::LogicalKeyId>{keys::kMetaRight}));
-  EXPECT_EQ(labelText("hotkeyChipText"), QString::fromUtf8("⌘ (Rechts)"));
+  EXPECT_EQ(labelText("hotkeyChipText"), QString::fromUtf8("Super (Rechts)"));
 }
 
 TEST_F(SettingsPageTest, TheInputDevicePickerListsTheDevicesAndStoresThePick) {
