@@ -9,23 +9,25 @@ enum class Side { either, left, right };
 
 struct ModifierText {
   LogicalKeyId key;
-  const char *symbol;
+  const char *german;
+  const char *english;
   Side side;
 };
 
+// The key caps of a PC keyboard: the Command keys of the key table are its Super keys.
 constexpr ModifierText kModifiers[] = {
-    {logical_keys::kMeta, "⌘", Side::either},
-    {logical_keys::kMetaLeft, "⌘", Side::left},
-    {logical_keys::kMetaRight, "⌘", Side::right},
-    {logical_keys::kControl, "Ctrl", Side::either},
-    {logical_keys::kControlLeft, "Ctrl", Side::left},
-    {logical_keys::kControlRight, "Ctrl", Side::right},
-    {logical_keys::kShift, "Shift", Side::either},
-    {logical_keys::kShiftLeft, "Shift", Side::left},
-    {logical_keys::kShiftRight, "Shift", Side::right},
-    {logical_keys::kAlt, "Alt", Side::either},
-    {logical_keys::kAltLeft, "Alt", Side::left},
-    {logical_keys::kAltRight, "Alt", Side::right},
+    {logical_keys::kMeta, "Super", "Super", Side::either},
+    {logical_keys::kMetaLeft, "Super", "Super", Side::left},
+    {logical_keys::kMetaRight, "Super", "Super", Side::right},
+    {logical_keys::kControl, "Strg", "Ctrl", Side::either},
+    {logical_keys::kControlLeft, "Strg", "Ctrl", Side::left},
+    {logical_keys::kControlRight, "Strg", "Ctrl", Side::right},
+    {logical_keys::kShift, "Umschalt", "Shift", Side::either},
+    {logical_keys::kShiftLeft, "Umschalt", "Shift", Side::left},
+    {logical_keys::kShiftRight, "Umschalt", "Shift", Side::right},
+    {logical_keys::kAlt, "Alt", "Alt", Side::either},
+    {logical_keys::kAltLeft, "Alt", "Alt", Side::left},
+    {logical_keys::kAltRight, "Alt", "Alt", Side::right},
 };
 
 std::optional<std::string> modifierText(LogicalKeyId key, HotkeyTextLanguage language) {
@@ -34,13 +36,14 @@ std::optional<std::string> modifierText(LogicalKeyId key, HotkeyTextLanguage lan
       continue;
     }
     const bool german = language == HotkeyTextLanguage::german;
+    const std::string name = german ? modifier.german : modifier.english;
     switch (modifier.side) {
     case Side::either:
-      return std::string(modifier.symbol);
+      return name;
     case Side::left:
-      return std::string(modifier.symbol) + (german ? " (Links)" : " (Left)");
+      return name + (german ? " (Links)" : " (Left)");
     case Side::right:
-      return std::string(modifier.symbol) + (german ? " (Rechts)" : " (Right)");
+      return name + (german ? " (Rechts)" : " (Right)");
     }
   }
   return std::nullopt;

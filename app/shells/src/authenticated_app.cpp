@@ -44,9 +44,9 @@ AuthenticatedApp::AuthenticatedApp(
 }
 
 void AuthenticatedApp::applyDateLocale() {
-  // The language tag alone ("de", "en"), so that month names follow the chosen language.
-  zorpa_components::setDefaultDateLocale(
-      QLocale(QLocale::languageToCode(look().locale.language(), QLocale::ISO639Part1)));
+  // The language tag alone ("de", "en") of the language the interface speaks: a desktop locale
+  // that the kit does not speak (C, French) shows German texts, so its dates are German too.
+  zorpa_components::setDefaultDateLocale(QLocale(lorvoApp()->resolvedLocale().languageCode));
 }
 
 void AuthenticatedApp::showState(const NavigationState &state) {

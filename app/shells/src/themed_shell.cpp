@@ -1,6 +1,7 @@
 #include "shells/themed_shell.h"
 
 #include "shells/provided_slot.h"
+#include "shells/qt_translations.h"
 #include "shells/system_appearance.h"
 
 #include "lorvo_db/app_settings_bloc.h"
@@ -21,6 +22,7 @@ void ThemedShell::mountApp(QWidget *slot, zorpa_components::App::HomeBuilder hom
   look_ = shellLookFor(settings_);
   app_ = new LorvoApp(look_, std::move(home), slot);
   fillSlot(slot, app_);
+  useQtTranslations(app_->resolvedLocale().languageCode);
   apply(settings_);
   if (settings != nullptr) {
     settings->appSettings.listenChanges(
@@ -42,6 +44,7 @@ void ThemedShell::apply(const std::optional<lorvo_db::AppSettings> &settings) {
   look_ = look;
   if (app_) {
     app_->setLook(look);
+    useQtTranslations(app_->resolvedLocale().languageCode);
   }
   lookChanged();
 }

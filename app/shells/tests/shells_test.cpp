@@ -351,6 +351,42 @@ TEST_F(ShellsTest, TheSignedInShellFollowsTheThemeAtOnceAndDatesFollowTheLanguag
   EXPECT_EQ(shownPage(), "home");
 }
 
+// A desktop at the C locale (no language): the interface speaks German, and so do its dates and
+// Qt's own dialogs; an English interface gives English ones.
+TEST_F(ShellsTest, DatesAndQtsOwnTextsFollowTheInterfaceNotTheDesktopLocale) {
+  systemLocale = QLocale::c();
+  mountRoot(fakePages());
+  ASSERT_TRUE(waitForSignedOutRoot());
+  signIn();
+  AuthenticatedApp *signedIn = waitForShell<AuthenticatedApp>();
+  ASSERT_NE(signedIn, nullptr);
+  const QDateTime created(QDate(2026, 12, 15), QTime(9, 30));
+  const struct {
+    lorvo_db::AppLocale setting;
+    const char *interface;
+    const char *date;
+    const char *cancel;
+  } cases[] = {
+      {lorvo_db::AppLocale::system, "de", "Erstellt am 15. Dezember 2026", "Abbrechen"},
+      {lorvo_db::AppLocale::en, "en", "Erstellt am 15. December 2026", "Cancel"},
+      {lorvo_db::AppLocale::de, "de", "Erstellt am 15. Dezember 2026", "Abbrechen"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.interface);
+    runTask(core->appSettingsBloc->updateAppSettingsBuilder([&c](const lorvo_db::AppSettings &s) {
+      lorvo_db::AppSettings changed = s;
+      changed.locale = c.setting;
+      return changed;
+    }));
+    drainEvents();
+    EXPECT_EQ(signedIn->lorvoApp()->resolvedLocale().languageCode, c.interface);
+    EXPECT_EQ("Erstellt am " + zorpa_components::buildDateTimeText(created, "dd. MMMM yyyy"),
+              QString::fromUtf8(c.date));
+    // The text of the Cancel button of Qt's dialogs.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), c.cancel);
+  }
+}
+
 TEST_F(ShellsTest, TheRightCommandKeyInTheWindowStartsAndStopsADictation) {
   // The hold and toggle times of the hotkey are measured on the injectable clock.
   zorpa_utils::ScopedManualClock clock;

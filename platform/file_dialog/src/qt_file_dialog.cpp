@@ -3,6 +3,7 @@
 #include "engine/async.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -29,6 +30,15 @@ void writeAtomically(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
+QString saveDialogStartFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  // A folder that does not exist would make the dialog fall back to the working directory.
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) {
+    return documents;
+  }
+  return QDir::homePath();
+}
+
 QtFileDialog::QtFileDialog(std::function<QWidget *()> parent, QFileDialog::Options options)
     : parent_(std::move(parent)), options_(options) {}
 
@@ -37,10 +47,7 @@ QCoro::Task<std::optional<QString>> QtFileDialog::saveFile(FileSaveOffer offer) 
       offer.suggestedName.contains('/')) {
     throw std::invalid_argument("a file offer needs a plain name and extension");
   }
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-  if (folder.isEmpty()) {
-    folder = QDir::homePath();
-  }
+  const QString folder = saveDialogStartFolder();
   QWidget *parent = parent_ ? parent_() : nullptr;
   auto *dialog = new QFileDialog(parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);

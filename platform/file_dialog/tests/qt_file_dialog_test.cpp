@@ -5,6 +5,7 @@
 
 #include "testing/event_loop.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -72,6 +73,36 @@ TEST_F(QtFileDialogTest, OffersTheNameExtensionAndTypeAndWritesTheChosenFile) {
   QFile written(target);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll(), aacOffer().bytes);
+}
+
+// The dialog opens in the documents folder, or in the home folder while there is none; never in
+// the working directory.
+TEST_F(QtFileDialogTest, OpensInTheDocumentsFolderOrElseTheHomeFolder) {
+  struct Restore {
+    QByteArray home = qgetenv("HOME");
+    QString working = QDir::currentPath();
+    ~Restore() {
+      QDir::setCurrent(working);
+      qputenv("HOME", home);
+    }
+  } restore;
+  const QString home = folder.path() + "/home";
+  ASSERT_TRUE(QDir().mkpath(home + "/elsewhere"));
+  qputenv("HOME", home.toUtf8());
+  // The working directory is neither of them.
+  QDir::setCurrent(home + "/elsewhere");
+  auto openedIn = [this] {
+    Outcome outcome;
+    QCoro::Task<> running = runInto(service.saveFile(aacOffer()), outcome);
+    EXPECT_TRUE(waitUntil([this] { return service.openDialog() != nullptr; }));
+    const QString shown = service.openDialog()->directory().absolutePath();
+    service.openDialog()->reject();
+    EXPECT_TRUE(waitUntil([&outcome] { return outcome.done; }));
+    return shown;
+  };
+  EXPECT_EQ(openedIn(), home) << "no documents folder yet";
+  ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+  EXPECT_EQ(openedIn(), home + "/Documents");
 }
 
 TEST_F(QtFileDialogTest, ClosingTheDialogIsACancelAndWritesNothing) {

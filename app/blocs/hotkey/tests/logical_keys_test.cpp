@@ -27,12 +27,12 @@ struct KeyCase {
 
 // Every key that a hotkey can hold: its macOS key code and how it is shown on its own.
 const KeyCase kKeyCases[] = {
-    KeyCase{"left Command", 0x200000106, 55, "⌘ (Links)", "⌘ (Left)"},
-    KeyCase{"right Command", 0x200000107, 54, "⌘ (Rechts)", "⌘ (Right)"},
-    KeyCase{"left Control", 0x200000100, 59, "Ctrl (Links)", "Ctrl (Left)"},
-    KeyCase{"right Control", 0x200000101, 62, "Ctrl (Rechts)", "Ctrl (Right)"},
-    KeyCase{"left Shift", 0x200000102, 56, "Shift (Links)", "Shift (Left)"},
-    KeyCase{"right Shift", 0x200000103, 60, "Shift (Rechts)", "Shift (Right)"},
+    KeyCase{"left Command", 0x200000106, 55, "Super (Links)", "Super (Left)"},
+    KeyCase{"right Command", 0x200000107, 54, "Super (Rechts)", "Super (Right)"},
+    KeyCase{"left Control", 0x200000100, 59, "Strg (Links)", "Ctrl (Left)"},
+    KeyCase{"right Control", 0x200000101, 62, "Strg (Rechts)", "Ctrl (Right)"},
+    KeyCase{"left Shift", 0x200000102, 56, "Umschalt (Links)", "Shift (Left)"},
+    KeyCase{"right Shift", 0x200000103, 60, "Umschalt (Rechts)", "Shift (Right)"},
     KeyCase{"left Option", 0x200000104, 58, "Alt (Links)", "Alt (Left)"},
     KeyCase{"right Option", 0x200000105, 61, "Alt (Rechts)", "Alt (Right)"},
     KeyCase{"Escape", 0x10000001b, 53, "Escape", "Escape"},
@@ -191,17 +191,17 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, HotkeyDisplay,
     testing::Values(
         DisplayCase{"empty", {}, "", ""},
-        DisplayCase{"default", {keys::kMetaRight}, "⌘ (Rechts)", "⌘ (Right)"},
+        DisplayCase{"default", {keys::kMetaRight}, "Super (Rechts)", "Super (Right)"},
         DisplayCase{
-            "modifiers_first", {'a', keys::kControlLeft}, "Ctrl (Links) + A", "Ctrl (Left) + A"},
+            "modifiers_first", {'a', keys::kControlLeft}, "Strg (Links) + A", "Ctrl (Left) + A"},
         DisplayCase{"either_side_modifiers",
                     {keys::kMeta, keys::kControl, keys::kShift, keys::kAlt},
-                    "⌘ + Ctrl + Shift + Alt",
-                    "⌘ + Ctrl + Shift + Alt"},
+                    "Super + Strg + Umschalt + Alt",
+                    "Super + Ctrl + Shift + Alt"},
         DisplayCase{"order_kept_within_each_part",
                     {keys::kF1, keys::kShiftRight, '1', keys::kMetaLeft, keys::kEscape},
-                    "Shift (Rechts) + ⌘ (Links) + F1 + 1 + Escape",
-                    "Shift (Right) + ⌘ (Left) + F1 + 1 + Escape"},
+                    "Umschalt (Rechts) + Super (Links) + F1 + 1 + Escape",
+                    "Shift (Right) + Super (Left) + F1 + 1 + Escape"},
         // Keys outside the table still show their labels; keys without one add nothing.
         DisplayCase{"labels_outside_the_table",
                     {LogicalKeyId{0xE4}, LogicalKeyId{0x100000818}, LogicalKeyId{0x7F000000}},

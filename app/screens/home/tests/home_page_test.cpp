@@ -169,14 +169,40 @@ TEST_F(HomePageTest, ThePermissionWarningShowsWhenAccessibilityOrTheMicrophoneIs
   auto *warning = find<PermissionWarning>("permissionWarning");
   ASSERT_NE(warning, nullptr);
   EXPECT_TRUE(warning->isWarning());
-  EXPECT_NE(find("permissionWarningAlert"), nullptr);
-  EXPECT_TRUE(find("permissionWarningAlert")->isVisible());
+  auto *view = warning->findChild<QWidget *>("permissionResultView");
+  ASSERT_NE(view, nullptr) << "the warning is the permission view of the settings";
+  EXPECT_TRUE(view->isVisible());
+  auto badge = [&](const char *row) {
+    QWidget *shown = warning->findChild<QWidget *>(row);
+    return shown == nullptr                                              ? "none"
+           : shown->findChild<QWidget *>("permissionGranted") != nullptr ? "granted"
+                                                                         : "missing";
+  };
+  EXPECT_STREQ(badge("microphonePermissionRow"), "granted");
+  EXPECT_STREQ(badge("accessibilityPermissionRow"), "missing");
 
+  // Its rows ask for the grants; neither request changes what is shown.
+  click(warning->findChild<QWidget *>("microphonePermissionRow"));
+  click(warning->findChild<QWidget *>("accessibilityPermissionRow"));
+  settle();
+  EXPECT_EQ(permissionAnswers->requests,
+            (std::vector<std::string>{"microphone", "accessibility settings"}));
+  EXPECT_TRUE(warning->isWarning());
+
+  // The header's refresh reads the grants again: once everything is granted the warning goes.
   permissionAnswers->accessibility = true;
+  click(warning->findChild<QWidget *>("permissionsRefreshButton"));
+  ASSERT_TRUE(waitUntil([&] { return !warning->isWarning(); }));
+  settle();
+  EXPECT_EQ(warning->findChild<QWidget *>("permissionResultView"), nullptr);
+  EXPECT_EQ(warning->sizeHint(), QSize(0, 0));
+
+  permissionAnswers->microphone = false;
   runTask(permission->reloadMacosPermissions());
   settle();
-  EXPECT_FALSE(warning->isWarning());
-  EXPECT_EQ(find("permissionWarningAlert"), nullptr);
+  EXPECT_TRUE(warning->isWarning());
+  EXPECT_STREQ(badge("microphonePermissionRow"), "missing");
+  EXPECT_STREQ(badge("accessibilityPermissionRow"), "granted");
 }
 
 } // namespace

@@ -103,10 +103,10 @@ protected:
 TEST_F(ChangeHotkeysModalTest, OpensListeningAndSavesTheRightCommandKeyPressed) {
   open({keys::kControlLeft, 'x'});
   EXPECT_NE(find("newHotkeyTile"), nullptr);
-  EXPECT_EQ(shownHotkey(), "Ctrl (Links) + X");
+  EXPECT_EQ(shownHotkey(), "Strg (Links) + X");
 
   press(Qt::Key_Super_R, x11_key_codes::kSuperRight);
-  EXPECT_EQ(shownHotkey(), QString::fromUtf8("⌘ (Rechts)"));
+  EXPECT_EQ(shownHotkey(), QString::fromUtf8("Super (Rechts)"));
 
   tap("hotkeySaveButton");
   ASSERT_TRUE(result->has_value());
@@ -117,7 +117,7 @@ TEST_F(ChangeHotkeysModalTest, LeftAndRightModifiersAreToldApartWhenCaptured) {
   open({});
   press(Qt::Key_Control, x11_key_codes::kControlRight, false);
   press(Qt::Key_A, 38);
-  EXPECT_EQ(shownHotkey(), "Ctrl (Rechts) + A");
+  EXPECT_EQ(shownHotkey(), "Strg (Rechts) + A");
   tap("hotkeySaveButton");
   ASSERT_TRUE(result->has_value());
   EXPECT_EQ(**result, (Keys{keys::kControlRight, 'a'}));
@@ -127,12 +127,12 @@ TEST_F(ChangeHotkeysModalTest, ResetShowsTheDefaultAndStopsListening) {
   open({keys::kAltLeft});
   tap("hotkeyResetButton");
   EXPECT_NE(find("currentHotkeyTile"), nullptr);
-  EXPECT_EQ(shownHotkey(), QString::fromUtf8("⌘ (Rechts)"));
+  EXPECT_EQ(shownHotkey(), QString::fromUtf8("Super (Rechts)"));
   // Keys now change nothing.
   QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, x11_key_codes::kShiftLeft, 0, 0);
   QApplication::sendEvent(find("hotkeyInputArea"), &shift);
   drainEvents();
-  EXPECT_EQ(shownHotkey(), QString::fromUtf8("⌘ (Rechts)"));
+  EXPECT_EQ(shownHotkey(), QString::fromUtf8("Super (Rechts)"));
   tap("hotkeySaveButton");
   ASSERT_TRUE(result->has_value());
   EXPECT_EQ(**result, (Keys{keys::kMetaRight}));
@@ -146,7 +146,7 @@ TEST_F(ChangeHotkeysModalTest, TappingTheCardTogglesListening) {
   tap("hotkeyCard");
   EXPECT_NE(find("newHotkeyTile"), nullptr);
   press(Qt::Key_Shift, x11_key_codes::kShiftLeft);
-  EXPECT_EQ(shownHotkey(), "Shift (Links)");
+  EXPECT_EQ(shownHotkey(), "Umschalt (Links)");
 }
 
 TEST_F(ChangeHotkeysModalTest, ClosingWithoutSaveReturnsNothingAndSaveWithoutKeysTheOpeningList) {

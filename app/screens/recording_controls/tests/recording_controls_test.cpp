@@ -111,8 +111,9 @@ TEST_F(RecordBarTest, IdleShowsTheInstructionWithTheConfiguredHotkey) {
   mountBar();
   auto *instruction = find<QLabel>("recordingInstructionText");
   ASSERT_NE(instruction, nullptr);
-  EXPECT_EQ(instruction->text(), "Klicke den Aufnahme-Button oder halte ⌘ (Rechts) gedrückt, um "
-                                 "die Transkription starten");
+  EXPECT_EQ(instruction->text(),
+            "Klicke den Aufnahme-Button oder halte Super (Rechts) gedrückt, um "
+            "die Transkription starten");
   EXPECT_EQ(find("amplitudeHistory"), nullptr);
   EXPECT_EQ(button()->options().tooltipText, "Aufnahme starten");
   EXPECT_FALSE(button()->showsRecording());
@@ -122,9 +123,10 @@ TEST_F(RecordBarTest, IdleShowsTheInstructionWithTheConfiguredHotkey) {
   changeSettings({.hotkeys = std::vector<lorvo_db::LogicalKeyId>{lorvo_db::kRightCommandKey,
                                                                  lorvo_db::LogicalKeyId('a')}});
   settle();
-  EXPECT_EQ(find<QLabel>("recordingInstructionText")->text(),
-            "Klicke den Aufnahme-Button oder halte ⌘ (Rechts) + A gedrückt, um die Transkription "
-            "starten");
+  EXPECT_EQ(
+      find<QLabel>("recordingInstructionText")->text(),
+      "Klicke den Aufnahme-Button oder halte Super (Rechts) + A gedrückt, um die Transkription "
+      "starten");
 }
 
 TEST_F(RecordBarTest, AButtonDictationShowsItsCourseAndStoresTheRow) {

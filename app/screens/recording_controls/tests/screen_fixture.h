@@ -38,18 +38,25 @@ public:
   std::vector<QSize> sizes;
 };
 
-// Answers the permission questions with the set values.
+// Answers the permission questions with the set values and records the requests.
 class ScriptedPermissions : public PermissionQueries {
 public:
   QCoro::Task<bool> isInputMonitoringEnabled() override { co_return inputMonitoring; }
   QCoro::Task<bool> isAccessibilityTrusted() override { co_return accessibility; }
   QCoro::Task<bool> isMicrophonePermissionGranted() override { co_return microphone; }
   QCoro::Task<NotGrantedReasons> notGrantedReasons() override { co_return {}; }
-  QCoro::Task<bool> requestMicrophoneAccess() override { co_return microphone; }
-  QCoro::Task<> openAccessibilitySettings() override { co_return; }
+  QCoro::Task<bool> requestMicrophoneAccess() override {
+    requests.push_back("microphone");
+    co_return microphone;
+  }
+  QCoro::Task<> openAccessibilitySettings() override {
+    requests.push_back("accessibility settings");
+    co_return;
+  }
   bool inputMonitoring = true;
   bool accessibility = true;
   bool microphone = true;
+  std::vector<std::string> requests;
 };
 
 // A signed-in page as the user sees it: the kit root (light or dark, German or English) with its

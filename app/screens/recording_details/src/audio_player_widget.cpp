@@ -75,7 +75,11 @@ AudioPlayerWidget::AudioPlayerWidget(std::shared_ptr<PlatformRecordingPlayback> 
   if (auto duration = player_->duration()) {
     duration_ = toMilliseconds(*duration);
   }
-  position_ = toMilliseconds(player_->position());
+  atEnd_ = state_ == platform::PlayerState::completed;
+  if (atEnd_) {
+    state_ = platform::PlayerState::stopped;
+  }
+  position_ = atEnd_ ? milliseconds(0) : toMilliseconds(player_->position());
   durationSubscription_ = player_->durationChanges().listen(
       this, [this](const std::optional<platform::MediaDuration> &duration) {
         duration_ = duration ? std::optional(toMilliseconds(*duration)) : std::nullopt;
@@ -83,6 +87,11 @@ AudioPlayerWidget::AudioPlayerWidget(std::shared_ptr<PlatformRecordingPlayback> 
       });
   positionSubscription_ =
       player_->positionChanges().listen(this, [this](const platform::MediaDuration &position) {
+        // A player may still report the end's position after it has finished; the view stays
+        // at the start until the user plays or seeks again.
+        if (atEnd_) {
+          return;
+        }
         position_ = toMilliseconds(position);
         refresh();
       });
@@ -90,9 +99,10 @@ AudioPlayerWidget::AudioPlayerWidget(std::shared_ptr<PlatformRecordingPlayback> 
       player_->stateChanges().listen(this, [this](const platform::PlayerState &state) {
         if (state == platform::PlayerState::completed) {
           // The end: ready to play again from the start.
+          atEnd_ = true;
           state_ = platform::PlayerState::stopped;
           position_ = milliseconds(0);
-        } else {
+        } else if (!atEnd_ || state == platform::PlayerState::playing) {
           state_ = state;
         }
         refresh();
@@ -129,6 +139,7 @@ void AudioPlayerWidget::refresh() {
 }
 
 void AudioPlayerWidget::play() {
+  atEnd_ = false;
   QPointer<AudioPlayerWidget> self(this);
   auto playing = [](QPointer<AudioPlayerWidget> view,
                     std::shared_ptr<PlatformRecordingPlayback> player) -> QCoro::Task<> {
@@ -152,6 +163,7 @@ void AudioPlayerWidget::seekToSlider(int value) {
   if (!duration_) {
     return;
   }
+  atEnd_ = false;
   const double fraction = double(value) / kSliderSteps;
   player_->seek(std::chrono::duration_cast<platform::MediaDuration>(
       milliseconds(std::llround(fraction * double(duration_->count())))));

@@ -152,6 +152,30 @@ TEST_F(RecordingDetailsPageTest, ThePlayerPlaysPausesSeeksAndStartsOverAtTheEnd)
   EXPECT_NE(find("play_button"), nullptr);
   EXPECT_EQ(view->slider()->value(), 0);
   EXPECT_EQ(idleWakeUps(10s), 0u) << "a player at its end wakes nobody";
+  EXPECT_EQ(view->timeText(), "0:00:00 / 0:00:05");
+
+  // A player that reports the end's position once more after it has finished (as the desktop's
+  // media framework does) leaves the view at the start.
+  auto playback = std::dynamic_pointer_cast<PlatformRecordingPlayback>(
+      details->controller.value()->player.value());
+  ASSERT_NE(playback, nullptr);
+  playback->seek(5234ms);
+  drainEvents();
+  EXPECT_EQ(view->shownPosition(), 0ms);
+  EXPECT_EQ(view->timeText(), "0:00:00 / 0:00:05");
+  EXPECT_EQ(view->slider()->value(), 0);
+  EXPECT_NE(find("play_button"), nullptr);
+
+  // Shown again after the end (the page left and opened again), it starts at zero too.
+  auto *again = new AudioPlayerWidget(playback, view->parentWidget());
+  EXPECT_EQ(again->shownState(), platform::PlayerState::stopped);
+  EXPECT_EQ(again->timeText(), "0:00:00 / 0:00:05");
+  delete again;
+
+  // The user's own seek moves it again.
+  view->slider()->setValue(500);
+  drainEvents();
+  EXPECT_EQ(view->shownPosition(), 2500ms);
 }
 
 TEST_F(RecordingDetailsPageTest, AnEditIsSaved250MillisecondsAfterTheLastChange) {

@@ -1,6 +1,7 @@
 #include "screens/settings/information_settings.h"
 
 #include "screens/settings/app_tiles.h"
+#include "screens/settings/licences.h"
 #include "screens/settings/screen_parts.h"
 #include "screens/settings/settings_section.h"
 #include "screens/settings/welcome_lorvo_text.h"
@@ -23,6 +24,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <QLabel>
+
+#include <algorithm>
 #include <functional>
 
 namespace lorvo_app {
@@ -75,16 +79,37 @@ QWidget *plainTile(const QString &title, const QString &name,
   return row;
 }
 
-QString licenceText() {
-  return QStringLiteral(
-             "# Lorvo\n\nLorvo und seine Bibliotheken.\n\n## Qt %1\n\nQt wird unter der GNU "
-             "Lesser General Public License v3 verwendet.\n\n## QCoro\n\nMIT License.\n\n"
-             "## nlohmann/json\n\nMIT License.\n\n## SQLite\n\nGemeinfrei (public domain).\n\n"
-             "## QtKeychain\n\nModified BSD License.\n\n## FFmpeg (libavcodec, libavformat, "
-             "libswresample)\n\nGNU Lesser General Public License v2.1 oder später.\n\n"
-             "## PulseAudio (libpulse)\n\nGNU Lesser General Public License v2.1 oder später.\n\n"
-             "## libudev\n\nGNU Lesser General Public License v2.1 oder später.\n")
-      .arg(QString::fromLatin1(qVersion()));
+// The list of the program's libraries with their copyright and licence; the texts follow it.
+QString licenceOverview() {
+  QString text = QStringLiteral("# Lorvo\n\nLorvo und seine Bibliotheken. Die Texte der Lizenzen "
+                                "stehen unter der Liste.\n\n");
+  for (const LicensedLibrary &library : licensedLibraries()) {
+    const auto licence =
+        std::find_if(shippedLicences().begin(), shippedLicences().end(),
+                     [&](const Licence &l) { return qstrcmp(l.id, library.licenceId) == 0; });
+    QString name = QString::fromUtf8(library.name);
+    if (name == QLatin1String("Qt")) {
+      name += QLatin1Char(' ') + QString::fromLatin1(qVersion());
+    }
+    text += QStringLiteral("## %1\n\n© %2\n\nLizenz: %3\n\n")
+                .arg(name, QString::fromUtf8(library.copyright),
+                     QString::fromUtf8(licence != shippedLicences().end() ? licence->title
+                                                                          : library.licenceId));
+  }
+  return text;
+}
+
+// One licence: its title and its whole text, wrapping at the page's width.
+QWidget *licenceSection(const Licence &licence) {
+  zorpa_components::TextStyle heading;
+  heading.pixelSize = 16;
+  heading.weight = QFont::Bold;
+  QLabel *title = screen_parts::label(QString::fromUtf8(licence.title), heading);
+  QLabel *body = screen_parts::label(reflowedLicenceText(licence.text()));
+  body->setTextFormat(Qt::PlainText);
+  body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  body->setObjectName(QStringLiteral("licenceText_") + QString::fromLatin1(licence.id));
+  return screen_parts::column({title, body}, 8);
 }
 
 } // namespace
@@ -94,10 +119,15 @@ LicensesPage::LicensesPage(zorpa_components::Brightness brightness, QWidget *par
   setObjectName(QStringLiteral("licensesPage"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto *text = new zorpa_components::MarkdownText(licenceText());
-  text->setObjectName(QStringLiteral("licensesText"));
+  auto *overview = new zorpa_components::MarkdownText(licenceOverview());
+  overview->setObjectName(QStringLiteral("licensesText"));
+  std::vector<QWidget *> parts{overview};
+  for (const Licence &licence : shippedLicences()) {
+    parts.push_back(licenceSection(licence));
+  }
   auto *body = new zorpa_components::SliverScrollView(
-      {new zorpa_components::SliverGap(16), new zorpa_components::LimitedSliverPadded(text),
+      {new zorpa_components::SliverGap(16),
+       new zorpa_components::LimitedSliverPadded(screen_parts::column(parts, 24)),
        new zorpa_components::SliverGap(16)});
   layout->addWidget(headedPage(
       QStringLiteral("licensesFrame"),

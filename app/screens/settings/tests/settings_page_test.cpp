@@ -6,6 +6,7 @@
 
 #include "screens/hotkey_setup/window_key_event.h"
 #include "screens/settings/information_settings.h"
+#include "screens/settings/licences.h"
 #include "screens/settings/settings_page.h"
 #include "screens/settings/welcome_lorvo_text.h"
 
@@ -22,6 +23,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <map>
 
 namespace lorvo_app::screen_test {
 namespace {
@@ -183,7 +185,7 @@ TEST_F(SettingsPageTest, TheCurrentChoiceCannotBePickedAndClosingChangesNothing)
 
 TEST_F(SettingsPageTest, TheHotkeyIsCapturedSavedAndShown) {
   showSignedIn();
-  EXPECT_EQ(labelText("hotkeyChipText"), QString::fromUtf8("⌘ (Rechts)"));
+  EXPECT_EQ(labelText("hotkeyChipText"), QString::fromUtf8("Super (Rechts)"));
   tap("hotkeyTileRow");
   ASSERT_NE(find("changeHotkeysModal"), nullptr);
   pressInModal(Qt::Key_Control, x11_key_codes::kControlLeft);
@@ -194,7 +196,7 @@ TEST_F(SettingsPageTest, TheHotkeyIsCapturedSavedAndShown) {
   }));
   EXPECT_EQ(settingsAfterRestart().hotkeys,
             (std::vector<lorvo_db::LogicalKeyId>{keys::kControlLeft, 'k'}));
-  EXPECT_EQ(labelText("hotkeyChipText"), "Ctrl (Links) + K");
+  EXPECT_EQ(labelText("hotkeyChipText"), "Strg (Links) + K");
   // The hotkey component follows the stored keys.
   EXPECT_TRUE(waitFor([&] {
     return authenticatedCore->hotkeyBloc->controller.hotkey.value() ==
@@ -209,7 +211,7 @@ TEST_F(SettingsPageTest, ClosingTheHotkeyModalKeepsTheHotkey) {
   navigator()->pop();
   settle();
   EXPECT_EQ(settings().hotkeys, (std::vector<lorvo_db::LogicalKeyId>{keys::kMetaRight}));
-  EXPECT_EQ(labelText("hotkeyChipText"), QString::fromUtf8("⌘ (Rechts)"));
+  EXPECT_EQ(labelText("hotkeyChipText"), QString::fromUtf8("Super (Rechts)"));
 }
 
 TEST_F(SettingsPageTest, TheInputDevicePickerListsTheDevicesAndStoresThePick) {
@@ -399,6 +401,36 @@ TEST_F(SettingsPageTest, TheInfoPageShowsTheWelcomeTextAndTheLicencesNameTheProg
   auto *licences = navigator()->currentPage()->findChild<zorpa_components::MarkdownText *>();
   ASSERT_NE(licences, nullptr);
   EXPECT_TRUE(licences->markdown().startsWith("# Lorvo"));
+
+  // Every library names a licence whose whole text the page shows, each licence once.
+  const std::map<std::string, const char *> wording = {
+      {"LGPL-3.0", "GNU LESSER GENERAL PUBLIC LICENSE Version 3, 29 June 2007"},
+      {"GPL-3.0", "GNU GENERAL PUBLIC LICENSE Version 3, 29 June 2007"},
+      {"LGPL-2.1", "GNU LESSER GENERAL PUBLIC LICENSE Version 2.1, February 1999"},
+      {"MIT", "Permission is hereby granted, free of charge"},
+      {"BSD-2-Clause", "Redistributions in binary form must reproduce"},
+      {"public-domain-sqlite", "May you do good and not evil."},
+  };
+  ASSERT_EQ(shippedLicences().size(), wording.size());
+  for (const LicensedLibrary &library : licensedLibraries()) {
+    SCOPED_TRACE(library.name);
+    EXPECT_TRUE(licences->markdown().contains(QString::fromUtf8(library.name)));
+    EXPECT_TRUE(wording.contains(library.licenceId)) << library.licenceId;
+  }
+  for (const auto &[id, phrase] : wording) {
+    SCOPED_TRACE(id);
+    auto *text = navigator()->currentPage()->findChild<QLabel *>(QStringLiteral("licenceText_") +
+                                                                 QString::fromStdString(id));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().contains(QString::fromUtf8(phrase)))
+        << text->text().left(200).toStdString();
+  }
+  // The long texts are whole, not a summary (the GPL ends with its last section).
+  EXPECT_TRUE(navigator()
+                  ->currentPage()
+                  ->findChild<QLabel *>("licenceText_GPL-3.0")
+                  ->text()
+                  .contains("Interpretation of Sections 15 and 16."));
 }
 
 TEST_F(SettingsPageTest, TheAdvancedPageSwitchesPostProcessing) {

@@ -13,9 +13,9 @@ namespace lorvo_app {
 
 // The signed-in shell: provides the signed-in core's components, lets key presses in the window
 // drive the hotkey, shows the page of the navigation's state (a new page object for every
-// state published), sets the date-formatting language to the shell's language and points the
-// dictation's toasts at itself. Made inside the app and server cores' providers and below a
-// toast root.
+// state published), sets the date-formatting language to the language the interface speaks
+// ("de" or "en", whatever the desktop's locale) and points the dictation's toasts at itself.
+// Made inside the app and server cores' providers and below a toast root.
 class AuthenticatedApp : public ThemedShell {
   Q_OBJECT
 public:

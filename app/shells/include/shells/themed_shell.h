@@ -15,9 +15,9 @@
 namespace lorvo_app {
 
 // What the three shells share: they follow the settings of the AppSettingsBloc above them (none
-// while it has no value), show a LorvoApp in the settings' brightness and language, and set the
-// native window's appearance to that brightness at every settings value. Made inside the app
-// core's providers.
+// while it has no value), show a LorvoApp in the settings' brightness and language, let Qt's own
+// views speak that language, and set the native window's appearance to that brightness at every
+// settings value. Made inside the app core's providers.
 class ThemedShell : public QWidget {
   Q_OBJECT
 public:

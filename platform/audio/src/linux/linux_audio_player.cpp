@@ -27,6 +27,10 @@ public:
                          setState(PlayerState::playing);
                        } else if (state == QMediaPlayer::PausedState) {
                          setState(PlayerState::paused);
+                       } else if (state_ == PlayerState::playing && !stopping_) {
+                         // Playback stopped by itself: the end of the source. The framework
+                         // may report the end's media status later, or not at all.
+                         setState(PlayerState::completed);
                        } else if (state_ != PlayerState::completed) {
                          setState(PlayerState::stopped);
                        }
@@ -58,7 +62,7 @@ public:
     if (!self || disposed_) {
       throw AudioError("The player was released");
     }
-    player_.stop();
+    stopQuietly();
     player_.setSourceDevice(nullptr);
     buffer_ = std::make_unique<QBuffer>();
     buffer_->setData(bytes);
@@ -106,10 +110,10 @@ public:
   void seek(MediaDuration position) override {
     player_.setPosition(std::chrono::duration_cast<std::chrono::milliseconds>(position).count());
   }
-  void stop() override { player_.stop(); }
+  void stop() override { stopQuietly(); }
   QCoro::Task<> dispose() override {
     disposed_ = true;
-    player_.stop();
+    stopQuietly();
     player_.setSourceDevice(nullptr);
     buffer_.reset();
     co_return;
@@ -121,6 +125,13 @@ public:
   engine::Stream<PlayerState> &stateChanges() override { return states_; }
 
 private:
+  // A stop that we ask for is a stop, not the end of the source.
+  void stopQuietly() {
+    stopping_ = true;
+    player_.stop();
+    stopping_ = false;
+  }
+
   void setState(PlayerState state) {
     if (state != state_) {
       state_ = state;
@@ -136,6 +147,7 @@ private:
   MediaDuration position_{0};
   PlayerState state_ = PlayerState::stopped;
   bool disposed_ = false;
+  bool stopping_ = false;
   engine::Stream<MediaDuration> positions_;
   engine::Stream<PlayerState> states_;
 };

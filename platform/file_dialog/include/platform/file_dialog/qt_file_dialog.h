@@ -9,9 +9,14 @@
 
 namespace platform {
 
-// A QFileDialog in save mode, opened without a nested event loop. It starts in the user's
-// download folder with "<suggested name>.<extension>" and a filter of the MIME type; the chosen
-// file is written atomically (QSaveFile) off the main thread. Each saveFile opens its own dialog.
+// The folder a save dialog starts in: the user's documents folder where it exists, else the
+// home folder (never the process's working directory).
+QString saveDialogStartFolder();
+
+// A QFileDialog in save mode, opened without a nested event loop. It starts in
+// saveDialogStartFolder() with "<suggested name>.<extension>" and a filter of the MIME type; the
+// chosen file is written atomically (QSaveFile) off the main thread. Each saveFile opens its own
+// dialog.
 class QtFileDialog : public FileDialogPlatform {
 public:
   // `parent` finds the window the dialog belongs to (may answer nullptr). `options` are handed

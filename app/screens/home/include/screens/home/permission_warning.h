@@ -12,8 +12,9 @@ namespace lorvo_app {
 // the microphone is not granted (input monitoring does not count).
 bool needsPermissionWarning(const std::optional<MacosPermissionResult> &result);
 
-// The home page's warning about missing grants. It follows PermissionBloc (found above its
-// parent) and is empty while nothing is missing.
+// The home page's warning about missing grants: the permission view of the settings (its rows
+// ask for the microphone and open the system's settings, its header refreshes the result). It
+// follows PermissionBloc (found above its parent) and is empty while nothing is missing.
 class PermissionWarning : public QWidget {
   Q_OBJECT
 public:

@@ -26,8 +26,9 @@ double playerSliderValue(std::optional<std::chrono::milliseconds> position,
 
 // The small player of the details page: the play or pause button ("play_button",
 // "pause_button"), the position slider and the time text. It follows the player's duration,
-// position, completion and state while it is shown; the subscriptions end with the view. The
-// player belongs to the details component.
+// position, completion and state while it is shown; the subscriptions end with the view. At the
+// end of playback it shows the play button and position zero. The player belongs to the details
+// component.
 class AudioPlayerWidget : public QWidget {
   Q_OBJECT
 public:
@@ -56,6 +57,8 @@ private:
   QSlider *slider_ = nullptr;
   QLabel *time_ = nullptr;
   bool settingSlider_ = false;
+  // Played to the end: shown at the start with the play button until the next play or seek.
+  bool atEnd_ = false;
   engine::StreamSubscription durationSubscription_;
   engine::StreamSubscription positionSubscription_;
   engine::StreamSubscription stateSubscription_;

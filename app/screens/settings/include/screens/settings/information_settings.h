@@ -24,8 +24,8 @@ QWidget *buildInformationSection();
 // engine's service registry, not waited for and not reported by the page.
 QWidget *buildUpdatesSection();
 
-// The licence page: the header strip above the licences of the program "Lorvo" and of the
-// libraries it is built on.
+// The licence page: the header strip above the libraries the program "Lorvo" is built on, each
+// with its copyright and licence, and the whole text of each of those licences.
 class LicensesPage : public QWidget {
   Q_OBJECT
 public:
