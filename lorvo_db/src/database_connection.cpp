@@ -108,7 +108,7 @@ void DatabaseConnection::tablesChanged(const TableSet &tables) {
     }
     entry->rerunQueued = true;
     // Queued behind everything already waiting, so one re-run covers the whole burst.
-    enqueue([this, entry] {
+    enqueue([entry] {
       entry->rerunQueued = false;
       if (!entry->removed) {
         entry->run();
