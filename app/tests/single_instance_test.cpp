@@ -198,14 +198,14 @@ TEST_F(SingleInstanceTest, WithoutAFreeFileDescriptorTheSocketStaysAndServesOnce
   }
   // The server cannot keep what it takes now: each peer sees its end closed.
   const bool refused = connected && waitUntil([&] {
-    for (const int peer : peers) {
-      char byte = 0;
-      if (::recv(peer, &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN) {
-        return false;
-      }
-    }
-    return true;
-  });
+                         for (const int peer : peers) {
+                           char byte = 0;
+                           if (::recv(peer, &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN) {
+                             return false;
+                           }
+                         }
+                         return true;
+                       });
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &original), 0);
   if (probe >= 0) {
     ::close(probe);

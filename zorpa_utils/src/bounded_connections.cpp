@@ -14,16 +14,14 @@ void BoundedConnections::admit(QObject *connection) {
     evict(open_.front().connection);
   }
   Entry &entry = open_.emplace_back(Entry{connection, std::make_unique<Lifetime>()});
-  Clock::current().singleShot(deadline_, *entry.deadline, [this, connection] {
-    evict(connection);
-  });
+  Clock::current().singleShot(deadline_, *entry.deadline,
+                              [this, connection] { evict(connection); });
 }
 
 void BoundedConnections::forget(QObject *connection) {
-  const auto it = std::find_if(open_.begin(), open_.end(),
-                               [connection](const Entry &entry) {
-                                 return entry.connection == connection;
-                               });
+  const auto it = std::find_if(open_.begin(), open_.end(), [connection](const Entry &entry) {
+    return entry.connection == connection;
+  });
   if (it != open_.end()) {
     open_.erase(it);
   }

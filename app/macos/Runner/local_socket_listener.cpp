@@ -97,11 +97,16 @@ void LocalSocketListener::acceptPending() {
       if ((errno == EMFILE || errno == ENFILE) && spareFd_ >= 0) {
         // Taken and closed at once, or the waiting connection would wake this up without end.
         ::close(spareFd_);
+        // The system claims the descriptor before it looks for a connection, so EMFILE also
+        // comes when none is waiting; then this one finds none and the round ends.
         const int refused = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (refused >= 0) {
           ::close(refused);
         }
         spareFd_ = openSpare();
+        if (refused < 0) {
+          return;
+        }
         continue;
       }
       if (errno == EMFILE || errno == ENFILE) {

@@ -133,8 +133,8 @@ SingleInstance::SingleInstance(const QString &folder, QObject *parent)
   // The listener removes a socket left by an earlier run that ended without cleaning up: the
   // lock says it is stale.
   const QString socketPath = folder_ + u'/' + QLatin1String(kSocketName);
-  listener_ = new LocalSocketListener(socketPath, [this](QLocalSocket *socket) { serve(socket); },
-                                      this);
+  listener_ = new LocalSocketListener(
+      socketPath, [this](QLocalSocket *socket) { serve(socket); }, this);
   if (!listener_->listen()) {
     problem_ = listener_->errorString();
   }
