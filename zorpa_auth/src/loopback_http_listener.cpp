@@ -1,7 +1,5 @@
 #include "loopback_http_listener.h"
 
-#include "zorpa_utils/clock.h"
-
 #include <QHostAddress>
 #include <QTcpSocket>
 
@@ -66,7 +64,9 @@ std::optional<RequestHead> parseHead(const QByteArray &head) {
 } // namespace
 
 LoopbackHttpListener::LoopbackHttpListener(ListenerLimits limits, Handler handler)
-    : limits_(limits), handler_(std::move(handler)) {
+    : limits_(limits), handler_(std::move(handler)),
+      bound_(limits.maxConnections, limits.headTimeout,
+             [this](QObject *socket) { drop(static_cast<QTcpSocket *>(socket)); }) {
   QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
 }
 
@@ -100,15 +100,8 @@ void LoopbackHttpListener::close() {
 
 void LoopbackHttpListener::accept() {
   while (QTcpSocket *socket = server_.nextPendingConnection()) {
-    if (openConnections() >= limits_.maxConnections) {
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
-    Connection &connection = connections_[socket];
-    connection.deadline = std::make_unique<zorpa_utils::Lifetime>();
-    zorpa_utils::Clock::current().singleShot(limits_.headTimeout, *connection.deadline,
-                                             [this, socket] { drop(socket); });
+    bound_.admit(socket);
+    connections_[socket];
     QObject::connect(socket, &QTcpSocket::readyRead, &server_, [this, socket] { read(socket); });
     QObject::connect(socket, &QTcpSocket::disconnected, &server_, [this, socket] { drop(socket); });
   }
@@ -167,6 +160,7 @@ void LoopbackHttpListener::drop(QTcpSocket *socket) {
   }
   // Erased first: aborting emits `disconnected`, which comes back here.
   connections_.erase(it);
+  bound_.forget(socket);
   QObject::disconnect(socket, nullptr, &server_, nullptr);
   socket->abort();
   socket->deleteLater();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zorpa_utils/lifetime.h"
+#include "zorpa_utils/bounded_connections.h"
 
 #include <QByteArray>
 #include <QTcpServer>
@@ -16,9 +16,9 @@ class QTcpSocket;
 namespace zorpa_auth::detail {
 
 // What one listener lets a peer cost: a request head of at most `maxHeadBytes`, no body, at most
-// `maxConnections` open at once (further ones are closed at once), and `headTimeout` on the
-// application clock from a connection's opening to its complete head and, after the answer,
-// to its closing.
+// `maxConnections` open at once (one more closes the oldest, so that connections held open by
+// other programs cannot keep the browser out), and `headTimeout` on the application clock from a
+// connection's opening to its complete head and, after the answer, to its closing.
 struct ListenerLimits {
   qsizetype maxHeadBytes;
   int maxConnections;
@@ -52,7 +52,6 @@ private:
   struct Connection {
     QByteArray buffer;
     bool answered = false;
-    std::unique_ptr<zorpa_utils::Lifetime> deadline;
   };
 
   void accept();
@@ -62,6 +61,7 @@ private:
   ListenerLimits limits_;
   Handler handler_;
   QTcpServer server_;
+  zorpa_utils::BoundedConnections bound_;
   std::map<QTcpSocket *, Connection> connections_;
 };
 

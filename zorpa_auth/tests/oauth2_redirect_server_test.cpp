@@ -309,33 +309,77 @@ TEST_F(RedirectServerTest, RequestsThatAreTooLargeOrNotAGetAreRefusedAndComplete
   EXPECT_TRUE(outcome->session.has_value()) << outcome->error;
 }
 
-TEST_F(RedirectServerTest, IdleConnectionsAreCappedAndClosedSoTheCallbackGetsThrough) {
+TEST_F(RedirectServerTest, TheCallbackIsServedWhileOtherProgramsHoldConnectionsOpen) {
   OAuth2RedirectServer server;
   const std::string callback = server.start();
   const auto outcome = watch(server);
+  // Three times as many idle connections as are kept, none of them ever finished.
+  const int held = 3 * OAuth2RedirectServer::kMaxOpenConnections;
   std::vector<std::unique_ptr<RawConnection>> idle;
-  for (int i = 0; i < OAuth2RedirectServer::kMaxOpenConnections; ++i) {
+  for (int i = 0; i < held; ++i) {
     idle.push_back(std::make_unique<RawConnection>(server.port()));
     ASSERT_TRUE(idle.back()->waitConnected());
-    // Half a request head, never finished.
-    idle.back()->send("GET /callback HTTP/1.1\r\n");
+    if (i % 2 == 0) {
+      idle.back()->send("GET /callback HTTP/1.1\r\n");
+    }
+    testing_support::drainEvents();
   }
-  testing_support::drainEvents();
-  RawConnection oneTooMany(server.port());
-  EXPECT_TRUE(oneTooMany.answerUntilClosed().isEmpty()) << "closed at once, unanswered";
 
-  advance(OAuth2RedirectServer::kConnectionTimeout - 1ms);
-  for (auto &connection : idle) {
-    EXPECT_TRUE(connection->isOpen());
-  }
-  advance(1ms);
-  for (auto &connection : idle) {
-    EXPECT_TRUE(connection->answerUntilClosed().isEmpty()) << "an idle connection stayed open";
-  }
+  // No time passes: the idle connections are still within their deadline.
   EXPECT_EQ(get(validCallback(callback)).statusCode, 200);
+  const int closed = held - (OAuth2RedirectServer::kMaxOpenConnections - 1);
+  for (int i = 0; i < closed; ++i) {
+    EXPECT_TRUE(idle[i]->answerUntilClosed().isEmpty()) << "the oldest ones make room: " << i;
+  }
+  for (int i = closed; i < held; ++i) {
+    EXPECT_TRUE(idle[i]->isOpen()) << "a newer one was closed before an older one: " << i;
+  }
   advance(OAuth2RedirectServer::kCompletionPause);
   ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
   EXPECT_TRUE(outcome->session.has_value()) << outcome->error;
+}
+
+TEST_F(RedirectServerTest, AConnectionWithoutAWholeHeadIsClosedTwoSecondsAfterItOpened) {
+  OAuth2RedirectServer server;
+  const std::string callback = server.start();
+  const QByteArray request = "GET " + targetOf(validCallback(callback)) + " HTTP/1.1\r\n\r\n";
+  // What each connection sends at 0, 0.5, 1 and 1.5 s: sending keeps no connection open.
+  const struct {
+    const char *what;
+    std::vector<QByteArray> parts;
+  } cases[] = {
+      {"nothing", {}},
+      {"half a request line", {"GET /call"}},
+      {"a head without its end", {"GET /callback HTTP/1.1\r\n", "Host: x\r\n"}},
+      {"a valid callback a few bytes at a time",
+       {request.left(4), request.mid(4, 4), request.mid(8, 4), request.mid(12, 4)}},
+  };
+  std::vector<std::unique_ptr<RawConnection>> connections;
+  for (const auto &c : cases) {
+    connections.push_back(std::make_unique<RawConnection>(server.port()));
+    ASSERT_TRUE(connections.back()->waitConnected()) << c.what;
+  }
+  testing_support::drainEvents();
+  for (std::size_t step = 0; step < 4; ++step) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      if (step < cases[i].parts.size()) {
+        connections[i]->send(cases[i].parts[step]);
+      }
+    }
+    advance(step < 3 ? 500ms : 499ms);
+  }
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_TRUE(connections[i]->isOpen()) << cases[i].what << ": closed before its deadline";
+  }
+  advance(1ms);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_TRUE(connections[i]->answerUntilClosed().isEmpty())
+        << cases[i].what << ": answered or left open past the deadline";
+  }
+  EXPECT_TRUE(server.isListening());
+  RawConnection whole(server.port());
+  whole.send(request);
+  EXPECT_TRUE(whole.answerUntilClosed().startsWith("HTTP/1.1 200 OK\r\n"));
 }
 
 TEST_F(RedirectServerTest, AnAttemptEndsByTimeOutStopOrANewerAttempt) {

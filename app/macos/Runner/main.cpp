@@ -62,6 +62,13 @@ int main(int argc, char **argv) {
     }
     return parser.isSet(smokeTest) ? 1 : 0;
   }
+  if (instance.role() == SingleInstance::Role::Refused) {
+    std::fprintf(stderr,
+                 "Lorvo did not start: it cannot tell whether another Lorvo is running, because "
+                 "%s. Remove it and start Lorvo again.\n",
+                 qPrintable(instance.problem()));
+    return 1;
+  }
   if (!instance.problem().isEmpty()) {
     std::fprintf(stderr, "Lorvo: cannot make sure that only one Lorvo runs: %s\n",
                  qPrintable(instance.problem()));

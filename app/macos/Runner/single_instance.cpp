@@ -1,10 +1,11 @@
 #include "single_instance.h"
 
+#include "local_socket_listener.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 
@@ -56,6 +57,20 @@ QString preparePrivateFolder(const QString &folder) {
   return problem;
 }
 
+// Why the file at the lock's place is not a lock file of the user's; empty when it is one.
+QString unusableLock(const struct stat &status, const QString &path) {
+  if (S_ISLNK(status.st_mode)) {
+    return QStringLiteral("the lock %1 is a symbolic link").arg(path);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return QStringLiteral("the lock %1 is not a file").arg(path);
+  }
+  if (status.st_uid != ::geteuid()) {
+    return QStringLiteral("the lock %1 belongs to another user").arg(path);
+  }
+  return {};
+}
+
 } // namespace
 
 QString SingleInstance::defaultFolder() {
@@ -67,72 +82,98 @@ QString SingleInstance::defaultFolder() {
 }
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
-    : QObject(parent), folder_(folder) {
+    : QObject(parent), folder_(folder),
+      connections_(kMaxConnections, kRequestTimeout,
+                   [this](QObject *socket) { drop(static_cast<QLocalSocket *>(socket)); }) {
   problem_ = preparePrivateFolder(folder_);
   if (!problem_.isEmpty()) {
     return;
   }
   const QByteArray lockPath = QFile::encodeName(folder_ + u'/' + QLatin1String(kLockName));
-  lockFd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const QString lockName = QFile::decodeName(lockPath);
+  // Anything but a lock file of the user's at its place may have been put there to turn the
+  // guard off: it is refused, never followed (a link) nor waited on (a named pipe).
+  lockFd_ =
+      ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  struct stat status {};
   if (lockFd_ < 0) {
-    problem_ = QStringLiteral("cannot open the lock %1: %2")
-                   .arg(QFile::decodeName(lockPath), systemError());
+    const QString reason = systemError();
+    if (::lstat(lockPath.constData(), &status) != 0) {
+      // Nothing there, and nothing could be made: no guard, but nothing planted either.
+      problem_ = QStringLiteral("cannot make the lock %1: %2").arg(lockName, reason);
+      return;
+    }
+    problem_ = unusableLock(status, lockName);
+    if (problem_.isEmpty()) {
+      problem_ = QStringLiteral("the lock %1 cannot be opened (%2)").arg(lockName, reason);
+    }
+    role_ = Role::Refused;
+    return;
+  }
+  problem_ = ::fstat(lockFd_, &status) != 0
+                 ? QStringLiteral("cannot examine the lock %1: %2").arg(lockName, systemError())
+                 : unusableLock(status, lockName);
+  if (!problem_.isEmpty()) {
+    role_ = Role::Refused;
+    ::close(lockFd_);
+    lockFd_ = -1;
     return;
   }
   if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) {
       role_ = Role::Second;
     } else {
-      problem_ = QStringLiteral("cannot take the lock %1: %2")
-                     .arg(QFile::decodeName(lockPath), systemError());
+      problem_ = QStringLiteral("cannot take the lock %1: %2").arg(lockName, systemError());
     }
     ::close(lockFd_);
     lockFd_ = -1;
     return;
   }
   role_ = Role::First;
-  // A socket left by an earlier run that ended without cleaning up: the lock says it is stale.
+  // The listener removes a socket left by an earlier run that ended without cleaning up: the
+  // lock says it is stale.
   const QString socketPath = folder_ + u'/' + QLatin1String(kSocketName);
-  QLocalServer::removeServer(socketPath);
-  server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  connect(server_, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket *socket = server_->nextPendingConnection()) {
-      serve(socket);
-    }
-  });
-  if (!server_->listen(socketPath)) {
-    problem_ = QStringLiteral("cannot listen on %1: %2").arg(socketPath, server_->errorString());
+  listener_ = new LocalSocketListener(
+      socketPath, [this](QLocalSocket *socket) { serve(socket); }, this);
+  if (!listener_->listen()) {
+    problem_ = listener_->errorString();
   }
 }
 
 SingleInstance::~SingleInstance() {
-  if (server_ != nullptr) {
-    server_->close();
-  }
+  // Its connections go with it, while what they report to still exists.
+  delete listener_;
   if (lockFd_ >= 0) {
     ::close(lockFd_);
   }
 }
 
 void SingleInstance::serve(QLocalSocket *socket) {
-  connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+  connections_.admit(socket);
+  connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
   connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
     if (!socket->canReadLine()) {
       if (socket->bytesAvailable() > kMaxRequest) {
-        socket->abort();
+        drop(socket);
       }
       return;
     }
     const QByteArray line = socket->readLine(kMaxRequest + 1);
     if (line != kRaise) {
-      socket->abort();
+      drop(socket);
       return;
     }
     emit raiseRequested();
     socket->write(kRaised);
     socket->disconnectFromServer();
   });
+}
+
+void SingleInstance::drop(QLocalSocket *socket) {
+  connections_.forget(socket);
+  disconnect(socket, nullptr, this, nullptr);
+  socket->abort();
+  socket->deleteLater();
 }
 
 bool SingleInstance::askFirstToRaise(std::chrono::milliseconds timeout) {

@@ -30,16 +30,17 @@ namespace zorpa_auth {
 //
 // Any local process can connect, so what a connection may cost is bounded: one request per
 // connection, a request head of at most kMaxRequestHeadBytes (431 past it), no body (413), only
-// GET (405 for any other method), at most kMaxOpenConnections at once (further ones are closed
-// at once), and kConnectionTimeout on the application clock from a connection's opening to its
-// answer being sent. Main thread only.
+// GET (405 for any other method), and kConnectionTimeout on the application clock from a
+// connection's opening to its whole request head (and to its closing once answered). Of open
+// connections at most kMaxOpenConnections are kept: one more closes the oldest, so that
+// connections other programs hold open do not keep out the browser's callback. Main thread only.
 class OAuth2RedirectServer {
 public:
   static constexpr std::chrono::milliseconds kCompletionPause{500};
   static constexpr std::chrono::milliseconds kDefaultTimeout{std::chrono::minutes(5)};
   static constexpr qsizetype kMaxRequestHeadBytes = 8 * 1024;
   static constexpr int kMaxOpenConnections = 8;
-  static constexpr std::chrono::milliseconds kConnectionTimeout{std::chrono::seconds(5)};
+  static constexpr std::chrono::milliseconds kConnectionTimeout{std::chrono::seconds(2)};
 
   explicit OAuth2RedirectServer(std::chrono::milliseconds timeout = kDefaultTimeout);
   // Stops the server; a result still open fails.
