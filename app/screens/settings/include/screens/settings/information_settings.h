@@ -1,7 +1,5 @@
 #pragma once
 
-#include "zorpa_components/colors.h"
-
 #include <QCoroTask>
 #include <QWidget>
 
@@ -25,12 +23,12 @@ QWidget *buildInformationSection();
 QWidget *buildUpdatesSection();
 
 // The licence page: the header strip above the licences of the program "Lorvo" and of the
-// libraries it is built on.
+// libraries it is built on. Its colours follow the brightness of the root it is placed under.
 class LicensesPage : public QWidget {
   Q_OBJECT
 public:
   static constexpr const char *kApplicationName = "Lorvo";
-  explicit LicensesPage(zorpa_components::Brightness brightness, QWidget *parent = nullptr);
+  explicit LicensesPage(QWidget *parent = nullptr);
 };
 
 } // namespace lorvo_app
