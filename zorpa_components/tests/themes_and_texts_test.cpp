@@ -1,6 +1,8 @@
 #include "kit_fixture.h"
 
+#include "zorpa_components/alert.h"
 #include "zorpa_components/brightness_follower.h"
+#include "zorpa_components/button.h"
 #include "zorpa_components/components_localizations.h"
 #include "zorpa_components/icons.h"
 #include "zorpa_components/kit_context.h"
@@ -13,6 +15,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
 #include <cmath>
 
 namespace {
@@ -366,11 +370,57 @@ TEST(Contrast, KitTextsAndIconsAreReadableOnTheirBackgrounds) {
         {"icon on the page", iconDefault, page, kLargeTextOrIcon},
         {"icon on a card", iconDefault, card, kLargeTextOrIcon},
         {"icon on a chip", iconDefault, chip, kLargeTextOrIcon},
+        {"tile arrow on a card", TileArrowIndicator::colorFor(*themes.material, true), card,
+         kLargeTextOrIcon},
+        {"alert text", Alert::colorsFor(AlertStyle::primary, kit).foreground,
+         Alert::colorsFor(AlertStyle::primary, kit).background, kBodyText},
+        {"destructive alert text", Alert::colorsFor(AlertStyle::destructive, kit).foreground,
+         Alert::colorsFor(AlertStyle::destructive, kit).background, kBodyText},
     };
-    for (const Pair &pair : pairs) {
-      EXPECT_GE(contrast(pair.foreground, pair.background), pair.needed)
-          << pair.what << ": " << pair.foreground.name(QColor::HexArgb).toStdString() << " on "
-          << pair.background.name().toStdString();
+    std::vector<Pair> checked(std::begin(pairs), std::end(pairs));
+    // Each button's label and icon on its own background, at rest and hovered; a translucent
+    // background is seen over the page.
+    const std::pair<ButtonType, std::string> types[] = {{ButtonType::primary, "primary"},
+                                                        {ButtonType::secondary, "secondary"},
+                                                        {ButtonType::outline, "outline"},
+                                                        {ButtonType::destructive, "destructive"}};
+    std::vector<std::string> names;
+    names.reserve(std::size(types) * 4);
+    for (const auto &[type, name] : types) {
+      for (const bool hovered : {false, true}) {
+        const ButtonColors button = Button::colorsFor(type, kit, hovered);
+        const QColor under = over(button.background, page);
+        const std::string state = hovered ? " hovered" : "";
+        names.push_back(name + " button label" + state);
+        checked.push_back({names.back().c_str(), button.foreground, under, kBodyText});
+        names.push_back(name + " button icon" + state);
+        checked.push_back({names.back().c_str(), Button::iconColorFor(type, brightness), under,
+                           kLargeTextOrIcon});
+      }
+    }
+    // Pairs whose colours the palette of the design kit fixes (blue 500, the destructive reds
+    // and the near-white foreground on them) or the generated general scheme gives (the tile's
+    // arrow): they stay below the bar and are listed, so that a palette change that mends one
+    // shows up here and the entry goes.
+    const std::set<std::string> belowTheBar =
+        brightness == Brightness::light
+            ? std::set<std::string>{"tile arrow on a card", "destructive alert text",
+                                    "primary button label", "primary button label hovered",
+                                    "destructive button label",
+                                    "destructive button label hovered"}
+            : std::set<std::string>{"tile arrow on a card", "destructive alert text",
+                                    "primary button label", "primary button label hovered",
+                                    "primary button icon hovered"};
+    for (const Pair &pair : checked) {
+      const double ratio = contrast(pair.foreground, pair.background);
+      const std::string shown = std::string(pair.what) + ": " +
+                                pair.foreground.name(QColor::HexArgb).toStdString() + " on " +
+                                pair.background.name().toStdString();
+      if (belowTheBar.count(pair.what) != 0) {
+        EXPECT_LT(ratio, pair.needed) << "now readable, no longer an exception: " << shown;
+      } else {
+        EXPECT_GE(ratio, pair.needed) << shown;
+      }
     }
   }
 }

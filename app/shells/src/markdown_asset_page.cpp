@@ -3,7 +3,6 @@
 #include "shells/adaptive_progress_indicator.h"
 #include "shells/desktop_container.h"
 
-#include "zorpa_components/kit_context.h"
 #include "zorpa_components/layout.h"
 
 #include <QFile>
@@ -66,11 +65,10 @@ MarkdownAssetPage::MarkdownAssetPage(zorpa_components::TitleBuilder titleBuilder
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  // No actions: no tooltip on the logo and no settings button.
-  DesktopHeaderOptions headerOptions;
-  headerOptions.brightness = zorpa_components::ComponentsContextExtension::brightness(this);
+  // No actions: no tooltip on the logo and no settings button. The header takes the brightness
+  // of the root the page is placed under.
   auto *strip = new DesktopHeaderStrip(this);
-  header_ = new DesktopHeader(std::move(headerOptions), strip);
+  header_ = new DesktopHeader(DesktopHeaderOptions{}, strip);
   strip->setHeader(header_);
   column->addWidget(strip);
 

@@ -7,7 +7,6 @@
 
 #include "navigation/navigation_bloc.h"
 
-#include "zorpa_components/kit_context.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -25,8 +24,7 @@ HistoryPage::HistoryPage(QWidget *parent) : QWidget(parent) {
   column->setSpacing(0);
   list_ = new HistorySliverList(std::nullopt, body);
   column->addWidget(list_, 1);
-  const auto brightness = zorpa_components::ComponentsContextExtension::brightness(this);
-  auto *bar = new RecordingContainer(brightness, false, body);
+  auto *bar = new RecordingContainer(false, body);
   auto *barArea = new QWidget(body);
   auto *barLayout = new QVBoxLayout(barArea);
   barLayout->setContentsMargins(8, 8, 8, 8);

@@ -34,10 +34,8 @@ HistorySliverList::HistorySliverList(std::optional<lorvo_db::AppSessionId> sessi
   verticalScrollBar()->setInvertedControls(true);
   verticalScrollBar()->setSingleStep(20);
 
-  emptyText_ = plainLabel(QStringLiteral("Keine Aufnahmen gefunden."), 14,
-                          zorpa_components::ComponentsContextExtension::onBrightness<QColor>(
-                              parent, Qt::white, Qt::black),
-                          QFont::Normal, viewport());
+  emptyText_ = foregroundLabel(QStringLiteral("Keine Aufnahmen gefunden."), 14, parent);
+  emptyText_->setParent(viewport());
   emptyText_->setObjectName(QStringLiteral("historyEmptyText"));
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyText_->setWordWrap(true);

@@ -8,6 +8,7 @@
 #include "navigation/navigation_bloc.h"
 #include "recording_details/recording_details_bloc.h"
 
+#include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/date_format.h"
 #include "zorpa_components/icons.h"
@@ -28,20 +29,14 @@ namespace lorvo_app {
 namespace colors = zorpa_components::colors;
 using zorpa_components::Brightness;
 using zorpa_components::ComponentsContextExtension::brightness;
-using zorpa_components::ComponentsContextExtension::onBrightness;
 
 namespace {
 
 constexpr int kTextSize = 13;
 
-QColor cardColor(const QWidget *context) {
-  return zorpa_components::ComponentsContextExtension::materialTheme(context).cardTheme.color;
-}
-
 // The transcript card: a tappable with the transcript at 13 pt; a tap copies it.
 QWidget *transcriptCard(QWidget *context, const lorvo_db::Recording &recording, bool hovering) {
-  auto *text = plainLabel(RecordingActions::transcriptOf(recording), kTextSize,
-                          onBrightness<QColor>(context, Qt::white, Qt::black));
+  auto *text = foregroundLabel(RecordingActions::transcriptOf(recording), kTextSize, context);
   text->setObjectName(QStringLiteral("recordingTranscript"));
   text->setWordWrap(true);
   text->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -63,9 +58,9 @@ QWidget *transcriptCard(QWidget *context, const lorvo_db::Recording &recording, 
   };
   auto *tappable = new zorpa_components::SimpleTappable(options, column);
   tappable->setObjectName(QStringLiteral("recordingTileTap"));
-  auto *card = new RoundedSurface(
-      tappable, cardColor(context),
-      zorpa_components::BorderSide{RecordingTile::borderColor(hovering), 1}, 8, QMargins());
+  auto *card = RoundedSurface::card(
+      context, tappable, QMargins(),
+      zorpa_components::BorderSide{RecordingTile::borderColor(hovering), 1});
   card->setObjectName(QStringLiteral("recordingCard"));
   return card;
 }
@@ -85,15 +80,16 @@ QWidget *popupActionButton(QWidget *context, const QString &name, QWidget *icon,
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
   row->addWidget(icon);
-  auto *text = plainLabel(label, 12, onBrightness<QColor>(context, Qt::white, Qt::black));
-  row->addWidget(text);
+  row->addWidget(foregroundLabel(label, 12, context));
   zorpa_components::TappableOptions options;
   options.padding = QMargins(8, 4, 8, 4);
   options.cornerRadius = zorpa_components::CornerRadii::all(8);
-  options.backgroundColor =
-      brightness(context) == Brightness::dark ? QColor(0xFF424242) : QColor(0xFFE0E0E0);
+  options.backgroundColor = RecordingTile::actionBackground(brightness(context));
   options.onTap = std::move(onTap);
   auto *button = new zorpa_components::SimpleTappable(options, content);
+  zorpa_components::followBrightness(button, brightness(context), [button](Brightness now) {
+    button->setBackgroundColor(RecordingTile::actionBackground(now));
+  });
   button->setObjectName(name);
   button->setAccessibleName(label);
   return button;
@@ -118,11 +114,12 @@ QWidget *bottomActions(QWidget *context, const lorvo_db::Recording &recording,
   layout->setSpacing(4);
   layout->addStretch(1);
   QPointer<QWidget> weak = context;
-  const QColor iconColor = onBrightness<QColor>(context, Qt::white, Qt::black);
+  // Without a colour of their own the icons take the foreground of the brightness they are
+  // painted under.
   switch (recording.status) {
   case lorvo_db::RecordingStatus::waiting:
     layout->addWidget(popupActionButton(
-        context, QStringLiteral("trainingButton"), new GlyphIcon(Glyph::send, 12, iconColor),
+        context, QStringLiteral("trainingButton"), new GlyphIcon(Glyph::send, 12),
         QStringLiteral("Training"), [weak, hide, id = recording.id] {
           hide();
           if (!weak) {
@@ -144,7 +141,7 @@ QWidget *bottomActions(QWidget *context, const lorvo_db::Recording &recording,
   }
   layout->addWidget(
       popupActionButton(context, QStringLiteral("copyButton"),
-                        new zorpa_components::Icon(zorpa_components::icons::copy, 12, iconColor),
+                        new zorpa_components::Icon(zorpa_components::icons::copy, 12),
                         QStringLiteral("Kopieren"), [weak, hide, recording] {
                           hide();
                           if (weak) {
@@ -153,7 +150,7 @@ QWidget *bottomActions(QWidget *context, const lorvo_db::Recording &recording,
                         }));
   layout->addWidget(popupActionButton(
       context, QStringLiteral("deleteButton"),
-      new zorpa_components::Icon(zorpa_components::icons::deleteOutline, 12, iconColor),
+      new zorpa_components::Icon(zorpa_components::icons::deleteOutline, 12),
       QStringLiteral("Löschen"), [weak, hide, recording] {
         hide();
         if (weak) {
@@ -184,6 +181,10 @@ RecordingTile::RecordingTile(lorvo_db::Recording recording, QWidget *parent)
 
 QColor RecordingTile::borderColor(bool hovering) {
   return hovering ? colors::blue500 : colors::grey500;
+}
+
+QColor RecordingTile::actionBackground(Brightness brightness) {
+  return brightness == Brightness::dark ? QColor(0xFF424242) : QColor(0xFFE0E0E0);
 }
 
 int RecordingTile::heightForWidth(int width) const {

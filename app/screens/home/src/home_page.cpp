@@ -72,8 +72,7 @@ QWidget *HomePage::buildFull() {
   list_->setTopSection(limited, kWarningGapBelow);
   dictation.homeListScrollController.attach(list_);
   column->addWidget(list_, 1);
-  column->addWidget(new RecordingContainer(
-      zorpa_components::ComponentsContextExtension::brightness(this), false, page));
+  column->addWidget(new RecordingContainer(false, page));
   return page;
 }
 
@@ -85,8 +84,7 @@ QWidget *HomePage::buildCompact() {
   column->setSpacing(0);
   column->addWidget(signedInHeader(page));
   column->addWidget(new zorpa_components::Gap(8));
-  column->addWidget(new RecordingContainer(
-      zorpa_components::ComponentsContextExtension::brightness(this), true, page));
+  column->addWidget(new RecordingContainer(true, page));
   column->addStretch(1);
   return page;
 }

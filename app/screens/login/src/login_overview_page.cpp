@@ -16,7 +16,6 @@
 #include "zorpa_components/button.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/icons.h"
-#include "zorpa_components/kit_context.h"
 #include "zorpa_components/layout.h"
 #include "zorpa_components/slivers.h"
 #include "zorpa_components/tiles.h"
@@ -45,12 +44,12 @@ using lorvo_server::ServerConfigSettings;
 using zorpa_components::TextStyle;
 namespace parts = screen_parts;
 
-// The header strip with the settings button, which opens the signed-out settings page.
+// The header strip with the settings button, which opens the signed-out settings page. The header
+// takes the brightness of the root the page is placed under.
 QWidget *headerStrip(QWidget *context) {
   auto &navigation = LoginNavigationBloc::of(context);
   auto *strip = new DesktopHeaderStrip;
   strip->setHeader(new DesktopHeader(DesktopHeaderOptions{
-      .brightness = zorpa_components::ComponentsContextExtension::brightness(context),
       .settingsAction = [&navigation] { navigation.changeState(LoginState::settings); }}));
   return strip;
 }

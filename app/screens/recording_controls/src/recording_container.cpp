@@ -8,6 +8,8 @@
 #include "lorvo_native_tools/audio_recorder/lorvo_audio_vu_meter.h"
 #include "navigation/navigation_bloc.h"
 
+#include "zorpa_components/brightness_follower.h"
+#include "zorpa_components/kit_context.h"
 #include "zorpa_components/layout.h"
 #include "zorpa_components/tappable.h"
 #include "zorpa_utils/data_subject_builder.h"
@@ -49,18 +51,30 @@ QColor RecordingContainer::historyButtonBackground(Brightness brightness) {
                                          : colors::withOpacity(colors::black, 0.5);
 }
 
-RecordingContainer::RecordingContainer(Brightness brightness, bool showHistoryButton,
-                                       QWidget *parent)
-    : QWidget(parent) {
+RecordingContainer::RecordingContainer(bool showHistoryButton, QWidget *parent)
+    : QWidget(parent), brightness_(zorpa_components::ComponentsContextExtension::brightness(this)),
+      showHistoryButton_(showHistoryButton) {
   setObjectName(QStringLiteral("recordingContainer"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  bar_ = buildBar();
+  layout->addWidget(bar_);
+  zorpa_components::followBrightness(this, brightness_, [this, layout](Brightness now) {
+    brightness_ = now;
+    QWidget *old = bar_;
+    bar_ = buildBar();
+    layout->replaceWidget(old, bar_);
+    delete old;
+  });
+}
+
+QWidget *RecordingContainer::buildBar() {
   DictationBloc &dictation = DictationBloc::of(this);
   DictationRecordingController &controller = dictation.controller();
-  layout->addWidget(new zorpa_utils::DataSubjectBuilder<bool>(
+  return new zorpa_utils::DataSubjectBuilder<bool>(
       controller.dictationController().isRecording,
-      [brightness, showHistoryButton, &dictation, &controller](QWidget *context,
-                                                               const bool &isRecording) {
+      [brightness = brightness_, showHistoryButton = showHistoryButton_, &dictation,
+       &controller](QWidget *context, const bool &isRecording) {
         auto *bar = new QWidget(context);
         auto *row = new QHBoxLayout(bar);
         row->setContentsMargins(8, 12, 8, 12);
@@ -84,7 +98,8 @@ RecordingContainer::RecordingContainer(Brightness brightness, bool showHistoryBu
         });
         row->addWidget(button);
         return bar;
-      }));
+      },
+      this);
 }
 
 } // namespace lorvo_app

@@ -18,10 +18,11 @@ RoundedSurface::RoundedSurface(QWidget *child, QColor fill,
   layout->addWidget(child);
 }
 
-RoundedSurface *RoundedSurface::card(QWidget *context, QWidget *child, QMargins padding) {
+RoundedSurface *RoundedSurface::card(QWidget *context, QWidget *child, QMargins padding,
+                                     std::optional<zorpa_components::BorderSide> border) {
   using namespace zorpa_components::ComponentsContextExtension;
-  auto *card =
-      new RoundedSurface(child, materialTheme(context).cardTheme.color, std::nullopt, 8, padding);
+  auto *card = new RoundedSurface(child, materialTheme(context).cardTheme.color, std::move(border),
+                                  8, padding);
   zorpa_components::followBrightness(card, brightness(context),
                                      [card](zorpa_components::Brightness) {
                                        card->fill_ = materialTheme(card).cardTheme.color;

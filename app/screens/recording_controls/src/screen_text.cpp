@@ -1,5 +1,8 @@
 #include "screens/recording_controls/screen_text.h"
 
+#include "zorpa_components/brightness_follower.h"
+#include "zorpa_components/kit_context.h"
+
 #include <QPalette>
 
 namespace lorvo_app {
@@ -20,6 +23,23 @@ QLabel *plainLabel(const QString &text, int pixelSize, std::optional<QColor> col
     palette.setColor(QPalette::Text, *color);
     label->setPalette(palette);
   }
+  return label;
+}
+
+QColor plainForeground(zorpa_components::Brightness brightness) {
+  return brightness == zorpa_components::Brightness::dark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QLabel *foregroundLabel(const QString &text, int pixelSize, const QWidget *context,
+                        QFont::Weight weight) {
+  const auto shown = zorpa_components::ComponentsContextExtension::brightness(context);
+  auto *label = plainLabel(text, pixelSize, plainForeground(shown), weight);
+  zorpa_components::followBrightness(label, shown, [label](zorpa_components::Brightness now) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, plainForeground(now));
+    palette.setColor(QPalette::Text, plainForeground(now));
+    label->setPalette(palette);
+  });
   return label;
 }
 

@@ -97,7 +97,7 @@ class RecordBarTest : public ScreenTest {
 protected:
   RecordingContainer *mountBar(bool historyButton = false) {
     return static_cast<RecordingContainer *>(mount([&](QWidget *parent) {
-      return new RecordingContainer(zorpa_components::Brightness::light, historyButton, parent);
+      return new RecordingContainer(historyButton, parent);
     }));
   }
   QString statusText() const {

@@ -11,7 +11,6 @@
 #include "shells/desktop_container.h"
 #include "shells/desktop_header.h"
 #include "shells/markdown_asset_page.h"
-#include "zorpa_components/kit_context.h"
 #include "zorpa_components/page_container.h"
 #include "zorpa_components/slivers.h"
 #include "zorpa_components/tiles.h"
@@ -46,16 +45,16 @@ QCoro::Task<> openDocument(QWidget *context, const char *assetPath, const char *
 }
 
 // The header strip (logo and name, no home action, no settings button) above a page frame
-// titled `title` whose back control closes the page.
-QWidget *headedPage(const QString &name, const QString &title, QWidget *body,
-                    zorpa_components::Brightness brightness) {
+// titled `title` whose back control closes the page. The header takes the brightness of the root
+// the page is placed under.
+QWidget *headedPage(const QString &name, const QString &title, QWidget *body) {
   auto *page = new QWidget;
   page->setObjectName(name);
   auto *layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   auto *strip = new DesktopHeaderStrip;
-  strip->setHeader(new DesktopHeader(DesktopHeaderOptions{.brightness = brightness}));
+  strip->setHeader(new DesktopHeader(DesktopHeaderOptions{}));
   layout->addWidget(strip);
   layout->addWidget(
       new zorpa_components::PageContainer(zorpa_components::PageContainerOptions{
@@ -114,7 +113,7 @@ QWidget *licenceSection(const Licence &licence) {
 
 } // namespace
 
-LicensesPage::LicensesPage(zorpa_components::Brightness brightness, QWidget *parent)
+LicensesPage::LicensesPage(QWidget *parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("licensesPage"));
   auto *layout = new QVBoxLayout(this);
@@ -131,7 +130,7 @@ LicensesPage::LicensesPage(zorpa_components::Brightness brightness, QWidget *par
        new zorpa_components::SliverGap(16)});
   layout->addWidget(headedPage(
       QStringLiteral("licensesFrame"),
-      QStringLiteral("Lizenzen – ") + QString::fromLatin1(kApplicationName), body, brightness));
+      QStringLiteral("Lizenzen – ") + QString::fromLatin1(kApplicationName), body));
 }
 
 QCoro::Task<> openInfoPage(QWidget *context) {
@@ -139,9 +138,7 @@ QCoro::Task<> openInfoPage(QWidget *context) {
       {new zorpa_components::SliverGap(16),
        new zorpa_components::LimitedSliverPadded(new WelcomeLorvoText),
        new zorpa_components::SliverGap(16)});
-  co_await push(headedPage(QStringLiteral("infoPage"), QStringLiteral("Info"), body,
-                           zorpa_components::ComponentsContextExtension::brightness(context)),
-                context);
+  co_await push(headedPage(QStringLiteral("infoPage"), QStringLiteral("Info"), body), context);
 }
 
 QCoro::Task<> openToSPage(QWidget *context) {
@@ -161,8 +158,7 @@ QCoro::Task<> openAboutPage(QWidget *context) {
 }
 
 QCoro::Task<> openLicensesPage(QWidget *context) {
-  co_await push(new LicensesPage(zorpa_components::ComponentsContextExtension::brightness(context)),
-                context);
+  co_await push(new LicensesPage, context);
 }
 
 QCoro::Task<> openAdvancedSettingsPage(QWidget *context) {

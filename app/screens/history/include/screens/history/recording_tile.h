@@ -2,6 +2,7 @@
 
 #include "lorvo_db/recording.h"
 
+#include "zorpa_components/colors.h"
 #include "zorpa_components/hover_popup.h"
 
 #include <QWidget>
@@ -26,6 +27,8 @@ public:
   QSize sizeHint() const override;
 
   static QColor borderColor(bool hovering);
+  // The background of the pop-up action buttons.
+  static QColor actionBackground(zorpa_components::Brightness brightness);
 
 private:
   lorvo_db::Recording recording_;

@@ -9,13 +9,21 @@ namespace lorvo_app {
 // The record bar: in the compact home layout the history button, then the status area and the
 // record button. It rebuilds with the dictation's "is recording" flag; the button stops a
 // running recording and starts one otherwise. Finds DictationBloc (and NavigationBloc for the
-// history button) above its parent.
+// history button) above its parent. Its colours are those of the brightness of the root it sits
+// under: it builds its bar again when that brightness changes.
 class RecordingContainer : public QWidget {
   Q_OBJECT
 public:
-  RecordingContainer(zorpa_components::Brightness brightness, bool showHistoryButton,
-                     QWidget *parent);
+  RecordingContainer(bool showHistoryButton, QWidget *parent);
   static QColor historyButtonBackground(zorpa_components::Brightness brightness);
+
+private:
+  // The bar, rebuilt with the recording flag, in the colours of `brightness_`.
+  QWidget *buildBar();
+
+  zorpa_components::Brightness brightness_;
+  bool showHistoryButton_;
+  QWidget *bar_ = nullptr;
 };
 
 } // namespace lorvo_app

@@ -22,7 +22,8 @@ public:
 
   // A card of the theme's card colour with corner radius 8 around `child`; the colour follows the
   // brightness of the root the card is placed under.
-  static RoundedSurface *card(QWidget *context, QWidget *child, QMargins padding = {});
+  static RoundedSurface *card(QWidget *context, QWidget *child, QMargins padding = {},
+                              std::optional<zorpa_components::BorderSide> border = std::nullopt);
 
 protected:
   void paintEvent(QPaintEvent *event) override;

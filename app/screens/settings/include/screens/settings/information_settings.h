@@ -1,7 +1,5 @@
 #pragma once
 
-#include "zorpa_components/colors.h"
-
 #include <QCoroTask>
 #include <QWidget>
 
@@ -25,12 +23,13 @@ QWidget *buildInformationSection();
 QWidget *buildUpdatesSection();
 
 // The licence page: the header strip above the libraries the program "Lorvo" is built on, each
-// with its copyright and licence, and the whole text of each of those licences.
+// with its copyright and licence, and the whole text of each of those licences. Its colours
+// follow the brightness of the root it is placed under.
 class LicensesPage : public QWidget {
   Q_OBJECT
 public:
   static constexpr const char *kApplicationName = "Lorvo";
-  explicit LicensesPage(zorpa_components::Brightness brightness, QWidget *parent = nullptr);
+  explicit LicensesPage(QWidget *parent = nullptr);
 };
 
 } // namespace lorvo_app

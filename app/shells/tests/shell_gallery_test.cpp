@@ -1,0 +1,191 @@
+// Pictures of the signed-in pages as the program places them, in light and dark: built by the
+// shell's own page factories, shown again after going back, after a tile's pop-up action and at
+// the compact size. Written to <build>/gallery/ for review; each placement also checks that the
+// colours are those of the shown brightness.
+#include "shells_fixture.h"
+
+#include "shells/authenticated_app.h"
+#include "shells/desktop_header.h"
+#include "shells/header_tappable.h"
+#include "shells/page_host.h"
+
+#include "dictation/dictation_bloc.h"
+#include "lorvo_db/recording.h"
+#include "navigation/navigation_bloc.h"
+#include "screens/history/recording_tile.h"
+#include "screens/recording_controls/rounded_surface.h"
+
+#include "zorpa_components/kit_context.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+using namespace lorvo_app;
+using shells_test::ShellsFixture;
+using testing_support::drainEvents;
+using testing_support::runTask;
+using testing_support::waitUntil;
+using zorpa_components::Brightness;
+
+QString galleryDir() {
+  const QByteArray base = qgetenv("LORVO_TEST_BINARY_DIR");
+  const QString dir = (base.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(base)) +
+                      QStringLiteral("/gallery");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+// Two seconds of 16-bit mono silence at 8 kHz as a WAVE file, for the player of the details page.
+QByteArray silentWave() {
+  const quint32 dataSize = 8000 * 2 * 2;
+  QByteArray bytes;
+  auto put = [&bytes](quint32 value, int size) {
+    char raw[4];
+    qToLittleEndian(value, raw);
+    bytes.append(raw, size);
+  };
+  bytes.append("RIFF");
+  put(36 + dataSize, 4);
+  bytes.append("WAVEfmt ");
+  for (const auto &[value, size] :
+       std::initializer_list<std::pair<quint32, int>>{{16, 4}, {1, 2}, {1, 2}, {8000, 4},
+                                                      {16000, 4}, {2, 2}, {16, 2}}) {
+    put(value, size);
+  }
+  bytes.append("data");
+  put(dataSize, 4);
+  bytes.append(QByteArray(int(dataSize), '\0'));
+  return bytes;
+}
+
+class ShellGallery : public ShellsFixture, public ::testing::WithParamInterface<Brightness> {
+protected:
+  QString suffix() const { return GetParam() == Brightness::dark ? "dark" : "light"; }
+  QWidget *page() const {
+    auto *shell = shownShell<AuthenticatedApp>();
+    return shell == nullptr ? nullptr : shell->pageHost()->page();
+  }
+  template <typename T = QWidget> T *find(const QString &name) const {
+    return root->findChild<T *>(name);
+  }
+  // Waits until the shell shows the page named `name` and lets what it starts finish.
+  void waitForPage(const QString &name) {
+    ASSERT_TRUE(waitUntil([&] { return page() != nullptr && page()->objectName() == name; }))
+        << name.toStdString();
+    drainEvents();
+  }
+  void click(const QString &name) {
+    auto *widget = find(name);
+    ASSERT_NE(widget, nullptr) << name.toStdString();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    drainEvents();
+  }
+  // Saves the window and checks the colours that followed the brightness: every header text
+  // and card of the shown page, and the page's own background at the bottom edge.
+  void capture(const QString &name) {
+    drainEvents();
+    const QImage picture = host->grab().toImage();
+    const QString path = galleryDir() + "/shell_" + name + "_" + suffix() + ".png";
+    ASSERT_TRUE(picture.save(path)) << path.toStdString();
+    const QColor bottom = picture.pixelColor(picture.width() / 2, picture.height() - 2);
+    if (GetParam() == Brightness::dark) {
+      EXPECT_LT(bottom.lightness(), 128) << name.toStdString();
+    } else {
+      EXPECT_GT(bottom.lightness(), 128) << name.toStdString();
+    }
+    for (QLabel *text : host->findChildren<QLabel *>(QStringLiteral("desktopHeaderProductName"))) {
+      EXPECT_EQ(text->palette().color(QPalette::WindowText),
+                HeaderTappable::foregroundFor(GetParam()))
+          << name.toStdString();
+    }
+    const QColor card =
+        zorpa_components::ComponentsContextExtension::materialTheme(page()).cardTheme.color;
+    for (auto *surface : host->findChildren<RoundedSurface *>()) {
+      const QString surfaceName = surface->objectName();
+      if (surfaceName == QLatin1String("playerCard") ||
+          surfaceName == QLatin1String("recordingCard")) {
+        EXPECT_EQ(surface->fill(), card) << name.toStdString() << " " << surfaceName.toStdString();
+      }
+    }
+  }
+  lorvo_db::Recording addRecording(const QString &text) {
+    DictationBloc &dictation = DictationBloc::of(page());
+    const lorvo_db::RecordingId id = lorvo_db::RecordingId::generate();
+    auto row = runTask(dictation.database()->recordingsDao().insertRecording(
+        lorvo_db::RecordingsTableCompanion::insert(
+            lorvo_db::CloudRecordingId{id.id}, dictation.session().id,
+            QStringLiteral("whisper-test"), text, lorvo_db::RecordingFileType::aacLc,
+            std::chrono::milliseconds(2000), id)));
+    QFile file(QString::fromStdString(dictation.fileStore()->getRecordingPath(
+        lorvo_db::RecordingExtension::fileReference(row))));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(silentWave());
+    return row;
+  }
+};
+
+TEST_P(ShellGallery, SignedInPagesAsTheProgramPlacesThem) {
+  systemBrightness = GetParam();
+  mountRoot(lorvo_app::AppLoaderOptions{});
+  ASSERT_TRUE(waitForSignedOutRoot());
+  capture("login_overview");
+  signIn();
+  ASSERT_NE(waitForShell<AuthenticatedApp>(), nullptr);
+  waitForPage("homePage");
+  addRecording(QStringLiteral("Bitte schick mir die Unterlagen bis Freitag."));
+  ASSERT_TRUE(waitUntil([&] { return find<RecordingTile>("recordingTile") != nullptr; }));
+  capture("home");
+
+  // The tile's pop-ups, then its "Training" action, which opens the details page.
+  auto *tile = find<RecordingTile>("recordingTile");
+  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), tile->hoverPopup()->mapToGlobal(QPointF(1, 1)));
+  QApplication::sendEvent(tile->hoverPopup(), &enter);
+  ASSERT_TRUE(waitUntil([&] { return find("trainingButton") != nullptr; }));
+  drainEvents();
+  capture("home_tile_hovered");
+  click("trainingButton");
+  waitForPage("recordingDetailsPage");
+  ASSERT_TRUE(waitUntil([&] { return find("playerCard") != nullptr; }));
+  capture("details_after_tile_action");
+
+  // Shown again after going back from the settings and from the feedback page.
+  click("desktopHeaderSettings");
+  waitForPage("settingsPage");
+  capture("settings");
+  NavigationBloc::of(page()).goBack();
+  waitForPage("recordingDetailsPage");
+  ASSERT_TRUE(waitUntil([&] { return find("playerCard") != nullptr; }));
+  capture("details_after_settings");
+  click("headerFeedbackButton");
+  waitForPage("feedbackPage");
+  capture("feedback");
+  NavigationBloc::of(page()).goBack();
+  waitForPage("recordingDetailsPage");
+  ASSERT_TRUE(waitUntil([&] { return find("playerCard") != nullptr; }));
+  capture("details_after_feedback");
+
+  // The compact home page in the window size the shell asks for.
+  NavigationBloc::of(page()).changeState(HomeNavigationState{});
+  waitForPage("homePage");
+  runTask(core->appSettingsBloc->updateAppSettingsBuilder([](const lorvo_db::AppSettings &s) {
+    lorvo_db::AppSettings changed = s;
+    changed.homePageType = lorvo_db::HomePageType::small;
+    return changed;
+  }));
+  ASSERT_TRUE(waitUntil([&] { return find("homeCompactLayout") != nullptr; }));
+  host->resize(NavigationBloc::windowSizeFor(HomeNavigationState{}, lorvo_db::HomePageType::small));
+  capture("home_compact");
+  EXPECT_TRUE(failures.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ShellGallery,
+                         ::testing::Values(Brightness::light, Brightness::dark),
+                         [](const auto &info) {
+                           return std::string(info.param == Brightness::dark ? "dark" : "light");
+                         });
+
+} // namespace
