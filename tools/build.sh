@@ -16,10 +16,13 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 compiler=()
-# LORVO_COMPILER=clang builds with clang (CI does: it compiles this tree's coroutines and templates
-# in about two thirds of GCC's time); by default CMake picks the system's compiler.
-if [ "${LORVO_COMPILER:-}" = clang ]; then
+# Clang compiles this tree's coroutines and templates in about two thirds of GCC's time, so it is
+# the compiler wherever it is installed (tools/install_deps.sh installs it); LORVO_COMPILER=gcc
+# builds with GCC.
+if [ "${LORVO_COMPILER:-clang}" = clang ] && command -v clang++ >/dev/null 2>&1; then
   compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+elif [ "${LORVO_COMPILER:-}" = gcc ]; then
+  compiler=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
 fi
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE="${LORVO_BUILD_TYPE:-Debug}" \

@@ -103,7 +103,9 @@ TEST_F(HostOnX11, TheWindowIsSetUpAndClosingItEndsTheProgramWithZero) {
   ASSERT_NE(XGetWMNormalHints(display, window, &hints, &supplied), 0);
   ASSERT_TRUE(hints.flags & PMinSize);
   EXPECT_EQ(hints.min_width, 300);
-  EXPECT_EQ(hints.min_height, 120);
+  // The 120 of the content area, with the menu bar that stands inside the window on top of it.
+  EXPECT_GT(hints.min_height, 120);
+  EXPECT_LT(hints.min_height, 120 + 40);
 
   // No zoom (maximise) button or function; close and minimise stay.
   const Atom motifType = XInternAtom(display, "_MOTIF_WM_HINTS", False);

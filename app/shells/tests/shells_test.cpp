@@ -485,6 +485,9 @@ TEST_F(ShellsTest, WhileTheHotkeySetupListensTheHotkeyIsCapturedInsteadOfDictati
   settle();
   EXPECT_FALSE(hotkeys.dictationPause.isPaused());
   EXPECT_FALSE(microphone.dictationPause.isPaused());
+  // The view that does not listen has a card of its own.
+  card = signedIn->findChild<zorpa_components::Tappable *>("hotkeyCard");
+  ASSERT_NE(card, nullptr);
   card->activate();
   settle();
   EXPECT_TRUE(hotkeys.dictationPause.isPaused());

@@ -227,6 +227,8 @@ QWidget *ChangeHotkeysModal::buildContent(QWidget *context) {
   font.setBold(true);
   title->setFont(font);
   title->setAlignment(Qt::AlignCenter);
+  // At 20 bold the title is wider than a sheet's header leaves it: it takes a second line.
+  title->setWordWrap(true);
   SetupHotkeysListenerBloc &bloc = SetupHotkeysListenerBloc::of(context);
   auto *body = new QWidget;
   body->setObjectName(QStringLiteral("changeHotkeysModal"));
