@@ -2,6 +2,8 @@
 
 #include "zorpa_components/overlay.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QVBoxLayout>
 
@@ -145,10 +147,35 @@ void HoverPopup2::setPopupHovered(bool hovered) {
 void HoverPopup2::scheduleHide() {
   hideTimer_.cancel();
   hideTimer_ = zorpa_utils::Clock::current().singleShot(kHideDelay, this, [this] {
-    if (!childHovered_ && !popupHovered_) {
+    if ((!childHovered_ && !popupHovered_) || isCoveredAtPointer()) {
       hidePopups();
     }
   });
+}
+
+bool HoverPopup2::isCoveredAtPointer() const {
+  // Qt does not pair every enter with a leave when widgets appear and go under a still pointer
+  // (a pop-up shown under it, then a modal barrier over everything), so a pop-up can keep a
+  // stale "hovered". The widget under the pointer settles it: where the pointer is on the child
+  // or a pop-up, another widget there (a barrier, a page above) means neither is hovered.
+  const QPoint pointer = QCursor::pos();
+  QWidget *under = QApplication::widgetAt(pointer);
+  if (under == nullptr) {
+    return false;
+  }
+  const QWidget *regions[] = {this, top_ ? top_->content() : nullptr,
+                              bottom_ ? bottom_->content() : nullptr};
+  bool onOurs = false;
+  for (const QWidget *region : regions) {
+    if (region == nullptr) {
+      continue;
+    }
+    if (region == under || region->isAncestorOf(under)) {
+      return false;
+    }
+    onOurs = onOurs || region->rect().contains(region->mapFromGlobal(pointer));
+  }
+  return onOurs;
 }
 
 void HoverPopup2::showPopups() {

@@ -52,6 +52,8 @@ private:
   void showPopups();
   void updateHovering();
   void scheduleHide();
+  // Whether the pointer is on the child or a pop-up with another widget on top of them there.
+  bool isCoveredAtPointer() const;
   void rebuildChild();
   // Closes both entries and clears the hover state, without rebuilding the child. Pop-ups that
   // open again while these close (the pointer is back on the child) are kept.

@@ -9,6 +9,7 @@
 
 #include "zorpa_components/page_container.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QDir>
@@ -27,6 +28,24 @@ using testing_support::waitUntil;
 
 class HistoryPageTest : public ScreenTest {
 protected:
+  // The pointer is one for the whole process: each case starts and ends with it away from every
+  // window, so no tile of a case appears under where the case before left it.
+  void SetUp() override {
+    ScreenTest::SetUp();
+    parkPointer();
+  }
+  void TearDown() override {
+    parkPointer();
+    ScreenTest::TearDown();
+  }
+  static void parkPointer() {
+    QRect windows;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+      windows |= window->frameGeometry();
+    }
+    QCursor::setPos(windows.bottomRight() + QPoint(100, 100));
+    drainEvents();
+  }
   HistoryPage *mountHistory() {
     page =
         static_cast<HistoryPage *>(mount([](QWidget *parent) { return new HistoryPage(parent); }));
