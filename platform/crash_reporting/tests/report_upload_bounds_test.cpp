@@ -14,6 +14,16 @@
 namespace platform {
 namespace {
 
+// The resident size of this process, in bytes, from /proc.
+qint64 residentBytes() {
+  QFile status(QStringLiteral("/proc/self/statm"));
+  if (!status.open(QIODevice::ReadOnly)) {
+    return -1;
+  }
+  const QList<QByteArray> fields = status.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLongLong() * 4096 : -1;
+}
+
 using namespace std::chrono_literals;
 using Body = test::StreamingHttpPeer::Body;
 
@@ -38,6 +48,8 @@ TEST(CrashReportUploadBounds, AnEndlessOrTricklingAnswerKeepsTheReportsWithItsRe
       report.write("a report\n");
     }
     test::StreamingHttpPeer peer(c.body);
+    const qint64 residentBefore = residentBytes();
+    ASSERT_GT(residentBefore, 0);
     const crash_uploads::UploadOutcome outcome =
         testing_support::runTaskWithin(crash_uploads::uploadReports(
             std::make_shared<QNetworkAccessManager>(),
@@ -50,8 +62,10 @@ TEST(CrashReportUploadBounds, AnEndlessOrTricklingAnswerKeepsTheReportsWithItsRe
     EXPECT_EQ(crash_uploads::reportFiles(folder.path()).size(), 2);
     EXPECT_EQ(peer.requests(), 1) << "the next report would meet the same answer";
     ASSERT_TRUE(testing_support::waitUntil([&] { return peer.closedConnections() == 1; }));
-    EXPECT_LT(peer.bytesSent(),
-              crash_uploads::kMaxAnswerBytes + test::StreamingHttpPeer::kConnectionBufferBytes);
+    // What the peer got to send is not what the program keeps: Qt's network thread reads and
+    // drops what still arrives between the abort and the connection's close. What must hold is
+    // that the process does not grow with the endless answer.
+    EXPECT_LT(residentBytes() - residentBefore, 100 * 1024 * 1024) << peer.bytesSent() << " sent";
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/network/bounded_reply.h"
 
 #include <QCoroNetworkReply>
+#include <QCoroTimer>
 #include <QNetworkRequest>
 #include <QTimer>
 
@@ -80,6 +81,14 @@ QCoro::Task<BoundedReply> readBounded(QNetworkReply *reply, ReplyBounds bounds) 
   if (!reply->isFinished()) {
     deadline.start();
     co_await reply;
+    // The reply may have finished inside one of its own signals or the deadline's (an abort
+    // finishes it at once). Go on from the event loop, so that neither this frame, which owns
+    // the timer, nor a caller that deletes the reply ends an object whose signal is still
+    // being delivered.
+    QTimer nextTurn;
+    nextTurn.setSingleShot(true);
+    nextTurn.start(0);
+    co_await &nextTurn;
   }
   deadline.stop();
   for (const QMetaObject::Connection &connection : connections) {
