@@ -1,12 +1,13 @@
 #include "platform/network/bounded_reply.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
-#include <QCoroTimer>
 #include <QNetworkRequest>
 #include <QTimer>
 
 #include <algorithm>
 #include <array>
+#include <coroutine>
 #include <memory>
 
 namespace platform {
@@ -16,6 +17,17 @@ namespace {
 // What Qt may hold of a reply before the reader takes it: Qt stops reading the connection while
 // this much waits unread.
 constexpr qint64 kReplyBufferBytes = 256 * 1024;
+
+// Resumes on a later turn of the event loop, through a posted event: a zero timer could wait
+// behind a flood of posted network data for ever.
+struct NextTurn {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> waiting) const {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+  }
+  void await_resume() const noexcept {}
+};
 
 int statusOf(const QNetworkReply &reply) {
   return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -85,10 +97,7 @@ QCoro::Task<BoundedReply> readBounded(QNetworkReply *reply, ReplyBounds bounds) 
     // finishes it at once). Go on from the event loop, so that neither this frame, which owns
     // the timer, nor a caller that deletes the reply ends an object whose signal is still
     // being delivered.
-    QTimer nextTurn;
-    nextTurn.setSingleShot(true);
-    nextTurn.start(0);
-    co_await &nextTurn;
+    co_await NextTurn{};
   }
   deadline.stop();
   for (const QMetaObject::Connection &connection : connections) {
@@ -103,8 +112,10 @@ QCoro::Task<BoundedReply> readBounded(QNetworkReply *reply, ReplyBounds bounds) 
     const int status = statusOf(*reply);
     // With the user-verified redirect policy, Qt 6.4 ends a redirect loop without an error, on an
     // interim status (100) that no finished reply can have.
+    // Under load it ends one on the last redirect's own 3xx instead. Either way a reply that
+    // followed redirects and still stands on an interim or redirect status was stopped by them.
     const bool loopEnded = reading->redirects > 0 && reply->error() == QNetworkReply::NoError &&
-                           status > 0 && status < 200;
+                           status > 0 && (status < 200 || (status >= 300 && status < 400));
     if (reply->error() == QNetworkReply::TooManyRedirectsError || loopEnded) {
       result.failure = ReplyFailure::tooManyRedirects;
     } else if (reply->error() == QNetworkReply::ProtocolUnknownError && status >= 300 &&
