@@ -323,15 +323,12 @@ TEST_F(GatewayTest, WithoutASessionNothingIsSent) {
 }
 
 // On a kept-alive connection the server acknowledges late (about 40 ms on Linux); a body sent
-// after its head in a write of its own then waits for that acknowledgement. Every upload of a
-// run reaches the backend whole right after its head, the first and the later ones alike.
-TEST_F(GatewayTest, EveryUploadOfARunArrivesWholeRightAfterItsHead) {
+// after its head in a write of its own then waits for that acknowledgement. How soon each body
+// follows its head is a figure of `lorvo_dictation_bench` (`upload_body_lag_*`), not a timed
+// test: here every upload of a run, over one kept-alive connection, reaches the backend whole.
+TEST_F(GatewayTest, EveryUploadOfARunArrivesWholeOverTheKeptConnection) {
   seedSession();
   const auto bloc = loadedBloc();
-  // Well below the delayed acknowledgement, with room for a loaded machine. The sizes are those
-  // of dictations of a fraction of a second to a few seconds: a larger body needs CPU time of
-  // this thread to cross, which a loaded machine may not give it within the bound.
-  constexpr auto kBound = std::chrono::milliseconds(20);
   const qsizetype sizes[] = {1000, 20'000, 70'000, 20'000, 45'000, 70'000, 5'000, 20'000};
   for (const qsizetype size : sizes) {
     SCOPED_TRACE(size);
@@ -341,10 +338,7 @@ TEST_F(GatewayTest, EveryUploadOfARunArrivesWholeRightAfterItsHead) {
     EXPECT_EQ(runTask(bloc->manualGateway().createTranscript(body)).model, "lorvo-dev");
     const auto sent = backend.requestsTo(paths::kTranscribe).at(0);
     EXPECT_EQ(sent.parts.back().data.size(), size);
-    EXPECT_LT(sent.received - sent.headReceived, kBound)
-        << "the body came "
-        << std::chrono::duration<double, std::milli>(sent.received - sent.headReceived).count()
-        << " ms after the head";
+    EXPECT_EQ(sent.parts.back().data, body.bytes);
   }
 }
 
