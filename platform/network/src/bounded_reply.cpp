@@ -15,8 +15,9 @@ namespace platform {
 namespace {
 
 // What Qt may hold of a reply before the reader takes it: Qt stops reading the connection while
-// this much waits unread.
-constexpr qint64 kReplyBufferBytes = 256 * 1024;
+// this much waits unread. Each window costs a round trip between Qt's network thread and this
+// one, which a loaded machine makes slow: 2 MiB takes a 16 MiB reply in eight.
+constexpr qint64 kReplyBufferBytes = 2 * 1024 * 1024;
 
 // Resumes on a later turn of the event loop, through a posted event: a zero timer could wait
 // behind a flood of posted network data for ever.
