@@ -298,10 +298,7 @@ TEST_F(DictationRecordingControllerTest, FailuresDuringTheStopShowTheErrorToastA
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    for (auto *toast : toastRoot->toasts()) {
-      toast->dismiss();
-    }
-    drainEvents();
+    dismissToasts();
     auto controller = makeController();
     const std::size_t rowsBefore = storedRecordings().size();
     start(*controller);
@@ -358,10 +355,7 @@ TEST_F(DictationRecordingControllerTest,
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    for (auto *toast : toastRoot->toasts()) {
-      toast->dismiss();
-    }
-    drainEvents();
+    dismissToasts();
     auto controller = makeController();
     const int stopsBefore = recorders->stopCount();
     const std::size_t uploadsBefore = backend.requestsTo(dev_backend::paths::kTranscribe).size();
@@ -450,10 +444,7 @@ TEST_F(DictationRecordingControllerTest, ARecordingThatEndsByItselfIsToldAndTran
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    for (auto *toast : toastRoot->toasts()) {
-      toast->dismiss();
-    }
-    drainEvents();
+    dismissToasts();
     typefill->pasted.clear();
     backend.clearLog();
     const std::size_t rowsBefore = storedRecordings().size();

@@ -9,6 +9,7 @@
 #include "platform/secure_storage/simulated_secure_storage.h"
 
 #include "dev_backend/dev_backend.h"
+#include "testing/event_loop.h"
 #include "typefill/typefill_platform.h"
 #include "zorpa_components/toast.h"
 #include "zorpa_utils/manual_clock.h"
@@ -62,6 +63,14 @@ protected:
   std::vector<QString> toastTitles() const;
   std::vector<std::string> linesSinceMark() const;
   void markLines() { mark_ = lines_.size(); }
+  // Dismisses every toast shown so far, so that a case of a table starts without its
+  // predecessor's.
+  void dismissToasts() {
+    for (auto *toast : toastRoot->toasts()) {
+      toast->dismiss();
+    }
+    testing_support::drainEvents();
+  }
   bool printed(const std::string &line) const;
   std::vector<lorvo_db::Recording> storedRecordings();
   std::vector<std::string> recordingFiles() const;
