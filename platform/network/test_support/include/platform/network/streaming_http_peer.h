@@ -27,6 +27,7 @@ public:
   };
 
   static constexpr qint64 kPieceBytes = 64 * 1024;
+  static constexpr qint64 kQueuedBytes = 1024 * 1024;
   // What the two socket buffers of a loopback connection may hold at most (both grown to their
   // largest): a client that stops at its bound has taken no more than the bound and this.
   static constexpr qint64 kConnectionBufferBytes = 48 * 1024 * 1024;
@@ -92,14 +93,15 @@ private:
     trickle->start(20);
   }
 
+  // Keeps up to kQueuedBytes waiting in the socket, so that the client's reads, not the hand-offs
+  // between this server and the client on a loaded machine, set the pace.
   void writeMore(QTcpSocket *socket) {
-    if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 0) {
-      return;
+    static const QByteArray piece(kPieceBytes, 'x');
+    static const QByteArray chunk = QByteArray::number(kPieceBytes, 16) + "\r\n" + piece + "\r\n";
+    while (socket->state() == QAbstractSocket::ConnectedState &&
+           socket->bytesToWrite() < kQueuedBytes) {
+      socket->write(body_ == Body::chunked ? chunk : piece);
     }
-    const QByteArray piece(kPieceBytes, 'x');
-    socket->write(body_ == Body::chunked
-                      ? QByteArray::number(kPieceBytes, 16) + "\r\n" + piece + "\r\n"
-                      : piece);
   }
 
   Body body_;
