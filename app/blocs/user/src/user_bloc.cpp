@@ -32,7 +32,19 @@ UserBloc::~UserBloc() {
 }
 
 QCoro::Task<> UserBloc::refreshData() {
-  std::shared_ptr<bool> alive = alive_;
+  const std::shared_ptr<bool> alive = alive_;
+  try {
+    co_await readUserAndSettings(alive);
+  } catch (...) {
+    // A read that fails after the component has gone (its server with it, as at sign-out) is
+    // nobody's failure any more.
+    if (*alive) {
+      throw;
+    }
+  }
+}
+
+QCoro::Task<> UserBloc::readUserAndSettings(std::shared_ptr<bool> alive) {
   // The client is copied: calls in flight keep it alive.
   const lorvo_server::LorvoBackendApi api = backend->api();
   auto readingUser = api.authV1UserGetUserGet();

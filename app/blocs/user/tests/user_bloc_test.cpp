@@ -115,5 +115,19 @@ TEST_F(UserBlocTest, AReplyArrivingAfterTheBlocIsGonePublishesNothing) {
   EXPECT_EQ(server.requestsTo("/user/v1/get_user_settings").size(), 0u);
 }
 
+// A refresh whose bloc is destroyed while a request is under way (the shells' components go at
+// sign-out, and the backend with them): its failure is dropped, not reported to whoever installed
+// the handler next.
+TEST_F(UserBlocTest, AFailureAfterTheBlocIsGoneIsDropped) {
+  auto bloc = std::make_unique<UserBloc>(backend(token));
+  ASSERT_TRUE(waitUntil([&bloc] { return bloc->userSettings.value().has_value(); }));
+  server.scriptNext("/auth/v1/user/get_user", reply(500, "{}"));
+  QCoro::Task<> refreshing = bloc->refreshData();
+  bloc.reset();
+  EXPECT_NO_THROW(runTask(std::move(refreshing)));
+  drainEvents();
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
 } // namespace
 } // namespace lorvo_app

@@ -31,7 +31,7 @@ public:
 
   // Reads the user and publishes it, then reads the user settings and publishes them. A reply
   // outside 2xx, or one without a body, fails the refresh at that step (std::runtime_error);
-  // the holders keep what they had.
+  // the holders keep what they had. A failure after the component was destroyed is dropped.
   QCoro::Task<> refreshData();
 
   const std::shared_ptr<lorvo_server::LorvoBackendBloc> backend;
@@ -39,6 +39,8 @@ public:
   zorpa_utils::DataSubject<std::optional<UserSettings>> userSettings{std::nullopt};
 
 private:
+  QCoro::Task<> readUserAndSettings(std::shared_ptr<bool> alive);
+
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
