@@ -1,6 +1,7 @@
-// Audio benchmarks: encoder cost against the ffmpeg command line, the time from a stop request
-// to the finished file of a 60 s recording, and the time from a start request to the first
-// captured sample. The two recorder benchmarks need the audio server of the test session:
+// Audio benchmarks: encoder cost and the whole process's CPU while recording, each against the
+// ffmpeg command line encoding as much audio; the time from a stop request to the finished file
+// of a 60 s recording, and the time from a start request to the first captured sample. The
+// recorder benchmarks need the audio server of the test session:
 //   tools/with_test_session.sh build/bin/lorvo_audio_bench
 #include "../platform/audio/src/linux/audio_file_encoder.h"
 
@@ -8,12 +9,16 @@
 
 #include "testing/event_loop.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -73,10 +78,12 @@ void EncoderCpuPerSecondOfAudio(benchmark::State &state) {
 }
 BENCHMARK(EncoderCpuPerSecondOfAudio)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The same PCM through the ffmpeg command line to AAC-LC 16 kHz mono at the same bit rate.
+// The same kind of PCM, as many seconds as the benchmark's argument, through the ffmpeg command
+// line to AAC-LC 16 kHz mono at the same bit rate: the whole process's CPU.
 void FfmpegCliCpuPerSecondOfAudio(benchmark::State &state) {
   QTemporaryDir folder;
-  const auto pcm = speechLikePcm(10);
+  const int seconds = int(state.range(0));
+  const auto pcm = speechLikePcm(seconds);
   const QString raw = folder.filePath("bench.pcm");
   {
     QFile file(raw);
@@ -90,15 +97,16 @@ void FfmpegCliCpuPerSecondOfAudio(benchmark::State &state) {
     ffmpeg.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "s16le", "-ar", "16000",
                             "-ac", "1", "-i", raw, "-c:a", "aac", "-profile:a", "aac_low", "-b:a",
                             QString::number(bitRate), folder.filePath("cli.m4a")});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
-      state.SkipWithError("ffmpeg failed");
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) {
+      state.SkipWithError("ffmpeg failed (tools/install_deps.sh installs it)");
       return;
     }
-    state.SetIterationTime((cpuSeconds(RUSAGE_CHILDREN) - before) / 10.0);
+    state.SetIterationTime((cpuSeconds(RUSAGE_CHILDREN) - before) / seconds);
   }
   state.SetLabel("CPU s per s of audio (whole process)");
 }
-BENCHMARK(FfmpegCliCpuPerSecondOfAudio)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FfmpegCliCpuPerSecondOfAudio)->Arg(10)->Arg(60)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 bool haveAudioServer(benchmark::State &state) {
   const char *server = std::getenv("PULSE_SERVER");
@@ -159,12 +167,46 @@ BENCHMARK(RecorderStopToFinishedFileAfter60s)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The whole process's CPU while recording, per second of audio: capture, level readings, the
+// encoder's thread and the event loop, over as many seconds of module-sine-source as the
+// benchmark's argument. The main thread waits in its event loop, as the program's does.
+void RecorderCpuPerSecondOfAudio(benchmark::State &state) {
+  if (!haveAudioServer(state)) {
+    return;
+  }
+  QTemporaryDir folder;
+  auto recorders = platform::makeLinuxAudioRecorderPlatform();
+  const int seconds = int(state.range(0));
+  for (auto _ : state) {
+    auto recorder = recorders->createRecorder();
+    testing_support::runTask(recorder->start(folder.filePath("c.m4a").toStdString(), sineSource()));
+    auto levels = recorder->onAmplitudeChanged(100ms);
+    const double before = cpuSeconds(RUSAGE_SELF);
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::seconds(seconds), &loop, &QEventLoop::quit);
+    loop.exec();
+    testing_support::runTask(recorder->stop());
+    state.SetIterationTime((cpuSeconds(RUSAGE_SELF) - before) / seconds);
+  }
+  state.SetLabel("CPU s per s of audio (whole process)");
+}
+BENCHMARK(RecorderCpuPerSecondOfAudio)
+    ->Arg(60)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  bench_support::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio("EncoderCpuPerSecondOfAudio", "FfmpegCliCpuPerSecondOfAudio/10",
+                      "encoder CPU / ffmpeg command line, 10 s");
+  reporter.printRatio("RecorderCpuPerSecondOfAudio/60", "FfmpegCliCpuPerSecondOfAudio/60",
+                      "recording CPU / ffmpeg command line, 60 s", "within 2x");
   benchmark::Shutdown();
   return 0;
 }

@@ -7,6 +7,8 @@
 #include "lorvo_db/db_utils.h"
 #include "lorvo_db/sqlite_connection.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -17,8 +19,6 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -148,33 +148,15 @@ void BM_RawInsertAndSelect(benchmark::State &state) {
 BENCHMARK(BM_WatchedInsert)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawInsertAndSelect)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Prints the usual table and remembers each benchmark's real time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run &run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        times[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-  std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench_support::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto watched = reporter.times.find("BM_WatchedInsert");
-  const auto raw = reporter.times.find("BM_RawInsertAndSelect");
-  if (watched != reporter.times.end() && raw != reporter.times.end() && raw->second > 0) {
-    std::printf("watched insert / raw insert+select: %.2fx (aim: within 3x)\n",
-                watched->second / raw->second);
-  }
+  reporter.printRatio("BM_WatchedInsert", "BM_RawInsertAndSelect",
+                      "watched insert / raw insert+select", "within 1.5x");
   benchmark::Shutdown();
   return 0;
 }

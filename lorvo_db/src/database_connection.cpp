@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace lorvo_db {
 
@@ -82,12 +85,35 @@ SqliteConnection &DatabaseConnection::connection() {
       setUp(opened);
     }
     opened.execute("PRAGMA foreign_keys = ON;");
+    sqlite3_update_hook(opened.handle(), &DatabaseConnection::rowChangedHook, this);
     connection_.emplace(std::move(opened));
   }
   return *connection_;
 }
 
-void DatabaseConnection::tablesChanged(const TableSet &tables) {
+void DatabaseConnection::beginWrite(SqliteConnection &db) {
+  written_ = RowChanges();
+  hookedChanges_ = 0;
+  totalChangesBefore_ = sqlite3_total_changes64(db.handle());
+}
+
+RowChanges DatabaseConnection::endWrite(SqliteConnection &db) {
+  // SQLite counts rows that its update hook does not report (a delete without WHERE that empties
+  // the table at once): when the counts differ, some change went unseen.
+  const std::int64_t counted = sqlite3_total_changes64(db.handle()) - totalChangesBefore_;
+  RowChanges changes = counted == hookedChanges_ ? std::move(written_) : RowChanges::everything();
+  written_ = RowChanges();
+  return changes;
+}
+
+void DatabaseConnection::rowChangedHook(void *self, int /*operation*/, const char * /*database*/,
+                                        const char *table, sqlite3_int64 rowid) {
+  auto *connection = static_cast<DatabaseConnection *>(self);
+  ++connection->hookedChanges_;
+  connection->written_.add(table, rowid);
+}
+
+void DatabaseConnection::tablesChanged(const TableSet &tables, const RowChanges &changes) {
   bool stopping = false;
   {
     std::lock_guard lock(mutex_);
@@ -97,21 +123,23 @@ void DatabaseConnection::tablesChanged(const TableSet &tables) {
     return;
   }
   for (const auto &entry : watches_) {
-    if (entry->rerunQueued) {
-      continue;
-    }
     const bool touched = std::any_of(tables.begin(), tables.end(), [&](const std::string &table) {
       return std::find(entry->tables.begin(), entry->tables.end(), table) != entry->tables.end();
     });
     if (!touched) {
       continue;
     }
+    entry->changedSinceRun.merge(changes);
+    if (entry->rerunQueued) {
+      continue;
+    }
     entry->rerunQueued = true;
     // Queued behind everything already waiting, so one re-run covers the whole burst.
     enqueue([entry] {
       entry->rerunQueued = false;
+      const RowChanges changed = std::exchange(entry->changedSinceRun, RowChanges());
       if (!entry->removed) {
-        entry->run();
+        entry->run(changed);
       }
     });
   }
@@ -120,7 +148,7 @@ void DatabaseConnection::tablesChanged(const TableSet &tables) {
 void DatabaseConnection::addWatch(std::shared_ptr<WatchEntry> entry) {
   enqueue([this, entry = std::move(entry)] {
     watches_.push_back(entry);
-    entry->run();
+    entry->run(RowChanges::everything());
   });
 }
 

@@ -3,12 +3,14 @@
 #include "lorvo_db/column_converters.h"
 #include "lorvo_db/sqlite_statement.h"
 
+#include "recording_list_follower.h"
+#include "recording_rows.h"
+
 #include "zorpa_utils/clock.h"
 
 #include <QStringList>
 
 #include <chrono>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -19,87 +21,19 @@ namespace {
 
 const TableSet kRecordingsTable{"recordings"};
 
-constexpr const char *kColumns = "id, cloud_recording_id, session_id, model, generated_text, "
-                                 "edited_text, status, file_type, duration, created_at, updated_at";
-
 std::string text(const QString &value) {
   return value.toStdString();
 }
 
-QString qtext(const std::string &value) {
-  return QString::fromStdString(value);
-}
-
-// Stored seconds as local date-times. Asking the system for the local offset of every value is
-// slow (a watched list converts two times per row on every change), so the offset is looked up
-// once per hour of stored time and reused when it is the same at both ends of that hour.
-class LocalTimes {
-public:
-  QDateTime at(std::int64_t seconds) {
-    const std::int64_t hour = seconds - seconds % 3600 - (seconds % 3600 < 0 ? 3600 : 0);
-    if (hour != hour_) {
-      hour_ = hour;
-      const int start = QDateTime::fromSecsSinceEpoch(hour).offsetFromUtc();
-      const int end = QDateTime::fromSecsSinceEpoch(hour + 3599).offsetFromUtc();
-      offset_ = start == end ? std::optional<int>(start) : std::nullopt;
-    }
-    if (!offset_) {
-      return QDateTime::fromSecsSinceEpoch(seconds); // the offset changes within this hour
-    }
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::OffsetFromUTC, *offset_);
-  }
-
-private:
-  std::int64_t hour_ = std::numeric_limits<std::int64_t>::min();
-  std::optional<int> offset_;
-};
-
-Recording readRecording(const SqliteStatement &row, LocalTimes &times) {
-  Recording recording;
-  recording.id = RecordingIdConverter::fromSql(row.text(0));
-  recording.cloudRecordingId = CloudRecordingIdConverter::fromSql(row.text(1));
-  recording.sessionId = AppSessionIdConverter::fromSql(row.int64(2));
-  recording.model = qtext(row.text(3));
-  recording.generatedText = qtext(row.text(4));
-  if (auto edited = row.optionalText(5)) {
-    recording.editedText = qtext(*edited);
-  }
-  const std::string status = row.text(6);
-  const auto parsedStatus = recordingStatusFromName(qtext(status));
-  if (!parsedStatus) {
-    throw std::runtime_error("stored recording status \"" + status + "\" is not a status");
-  }
-  recording.status = *parsedStatus;
-  const std::string fileType = row.text(7);
-  const auto parsedType = recordingFileTypeFromName(qtext(fileType));
-  if (!parsedType) {
-    throw std::runtime_error("stored recording file type \"" + fileType + "\" is not a file type");
-  }
-  recording.fileType = *parsedType;
-  recording.duration = DurationConverter::fromMilliseconds(row.int64(8));
-  recording.createdAt = times.at(row.int64(9));
-  recording.updatedAt = times.at(row.int64(10));
-  return recording;
-}
-
 // The row with the given id, if any; shared by the one-shot read and the watched one.
 std::optional<Recording> selectRecordingById(SqliteConnection &db, const std::string &key) {
-  auto statement = db.prepare(std::string("SELECT ") + kColumns + " FROM recordings WHERE id = ?");
+  auto statement = db.prepare(std::string("SELECT ") + kRecordingColumns + " FROM recordings WHERE id = ?");
   statement.bind(1, key);
   LocalTimes times;
   if (!statement.step()) {
     return std::nullopt;
   }
   return readRecording(statement, times);
-}
-
-std::vector<Recording> readRecordings(SqliteStatement &statement) {
-  std::vector<Recording> rows;
-  LocalTimes times;
-  while (statement.step()) {
-    rows.push_back(readRecording(statement, times));
-  }
-  return rows;
 }
 
 // The present columns of `companion`, with their values, in column order. The id and the rowid
@@ -192,7 +126,7 @@ QCoro::Task<Recording> RecordingsDao::insertRecording(RecordingsTableCompanion c
     values.push_back(std::move(value));
   }
   const std::string sql =
-      "INSERT INTO recordings (" + names + ") VALUES (" + placeholders + ") RETURNING " + kColumns;
+      "INSERT INTO recordings (" + names + ") VALUES (" + placeholders + ") RETURNING " + kRecordingColumns;
   auto call = connection_->write(kRecordingsTable, [sql, values](SqliteConnection &db) {
     auto statement = db.prepare(sql);
     statement.bindAll(values);
@@ -223,22 +157,15 @@ WatchedQuery<std::optional<Recording>> RecordingsDao::streamRecording(RecordingI
 
 WatchedQuery<std::vector<Recording>>
 RecordingsDao::streamRecordings(std::optional<AppSessionId> sessionId) {
-  // rowid breaks ties of created_at (whole seconds): it grows with every insert.
+  std::optional<std::int64_t> sessionKey;
   if (sessionId) {
-    return {connection_, kRecordingsTable,
-            [key = AppSessionIdConverter::toSql(*sessionId)](SqliteConnection &db) {
-              auto statement = db.prepare(std::string("SELECT ") + kColumns +
-                                          " FROM recordings WHERE session_id = ?"
-                                          " ORDER BY created_at ASC, rowid ASC");
-              statement.bind(1, key);
-              return readRecordings(statement);
-            }};
+    sessionKey = AppSessionIdConverter::toSql(*sessionId);
   }
-  return {connection_, kRecordingsTable, [](SqliteConnection &db) {
-            auto statement = db.prepare(std::string("SELECT ") + kColumns +
-                                        " FROM recordings ORDER BY created_at ASC, rowid ASC");
-            return readRecordings(statement);
-          }};
+  return WatchedQuery<std::vector<Recording>>::following(
+      connection_, kRecordingsTable,
+      [sessionKey]() -> WatchedQuery<std::vector<Recording>>::FollowingQuery {
+        return RecordingListFollower(sessionKey);
+      });
 }
 
 QCoro::Task<> RecordingsDao::updateRecording(RecordingsTableCompanion companion) {

@@ -236,3 +236,77 @@ TEST_F(WatchedQueryTest, ACallbackThatThrowsGoesToTheUncaughtErrorHandler) {
     EXPECT_TRUE(subscription.isActive()) << c.what;
   }
 }
+
+// What a following query is told about each write: the rows it touched, or everything when SQLite
+// changed rows that its update hook did not report. "notes" has no foreign keys, so a delete
+// without WHERE empties it at once, unreported row by row.
+TEST_F(WatchedQueryTest, AFollowingQueryIsToldWhichRowsEachWriteTouched) {
+  struct Case {
+    const char *what;
+    std::vector<std::vector<std::string>> writes; // issued without waiting in between
+    bool everything;
+    std::vector<std::int64_t> rowids;
+  };
+  const std::string many = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                           "i < " + std::to_string(RowChanges::kMostTrackedRows + 1) +
+                           ") INSERT INTO notes (text) SELECT 'x' FROM n";
+  const Case cases[] = {
+      {"insert", {{"INSERT INTO notes (rowid, text) VALUES (7, 'neu')"}}, false, {7}},
+      {"update and delete", {{"UPDATE notes SET text = 'y' WHERE rowid = 1",
+                              "DELETE FROM notes WHERE rowid = 2"}}, false, {1, 2}},
+      {"writes that reach one run", {{"UPDATE notes SET text = 'y' WHERE rowid = 3"},
+                                     {"UPDATE notes SET text = 'z' WHERE rowid = 1"},
+                                     {"UPDATE notes SET text = 'w' WHERE rowid = 3"}}, false,
+       {1, 3}},
+      {"delete that empties the table", {{"DELETE FROM notes"}}, true, {}},
+      {"more rows than are followed", {{many}}, true, {}},
+  };
+  auto connection = database->connection();
+  for (const Case &c : cases) {
+    runTask([](std::shared_ptr<DatabaseConnection> connection) -> QCoro::Task<> {
+      auto call = connection->write({"notes"}, [](SqliteConnection &db) {
+        db.execute("DROP TABLE IF EXISTS notes");
+        db.execute("CREATE TABLE notes (text TEXT)");
+        db.execute("INSERT INTO notes (text) VALUES ('1'), ('2'), ('3')");
+      });
+      co_await std::move(call);
+    }(connection));
+    std::vector<RowChanges> told;
+    QObject owner;
+    auto query = WatchedQuery<int>::following(connection, {"notes"}, [&told] {
+      return [&told](SqliteConnection &, const RowChanges &changes) {
+        told.push_back(changes);
+        return static_cast<int>(told.size());
+      };
+    });
+    int runs = 0;
+    query.listen(&owner, [&](int value) { runs = value; });
+    ASSERT_TRUE(testing_support::waitUntil([&] { return runs == 1; })) << c.what;
+    std::vector<QCoro::Task<>> pending;
+    for (const auto &statements : c.writes) {
+      pending.push_back([](std::shared_ptr<DatabaseConnection> connection,
+                           std::vector<std::string> statements) -> QCoro::Task<> {
+        auto call = connection->write({"notes"}, [statements](SqliteConnection &db) {
+          for (const auto &statement : statements) {
+            db.execute(statement);
+          }
+        });
+        co_await std::move(call);
+      }(connection, statements));
+    }
+    for (auto &task : pending) {
+      runTask(std::move(task));
+    }
+    settle();
+    ASSERT_GE(told.size(), 2u) << c.what;
+    EXPECT_TRUE(told.front().isEverything()) << c.what << ": the first run reads afresh";
+    RowChanges since;
+    for (std::size_t i = 1; i < told.size(); ++i) {
+      since.merge(told[i]);
+    }
+    EXPECT_EQ(since.isEverything(), c.everything) << c.what;
+    if (!c.everything) {
+      EXPECT_EQ(since.rowids("notes"), c.rowids) << c.what;
+    }
+  }
+}

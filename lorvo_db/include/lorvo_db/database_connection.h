@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lorvo_db/row_changes.h"
 #include "lorvo_db/sqlite_connection.h"
 
 #include "engine/async.h"
@@ -43,7 +44,9 @@ template <typename T> using WorkerCall = QCoro::Task<T>;
 // Watched queries run once at once and again after every write through this object that touches
 // one of their tables. Re-runs of one watch are coalesced: a burst of writes gives at most one
 // pending re-run, whose result reflects every write before it, so a watcher never falls behind
-// and receives its results in order.
+// and receives its results in order. Each run is told which rows the writes since its last run
+// touched (SQLite's update hook, checked against the connection's change count), so a query
+// that keeps its last result can re-read only those rows.
 //
 // Created and used on the main thread, owned through std::shared_ptr. Destroying it runs the calls
 // already queued (their awaiting coroutines still resume), ends every watch and closes the file.
@@ -77,13 +80,18 @@ public:
     return call<std::invoke_result_t<Fn &, SqliteConnection &>>(std::move(fn), std::move(tables));
   }
 
+  // A watched query: runs on the worker with the rows touched since its last run (everything at
+  // the first run). It may keep state between its runs.
+  template <typename T>
+  using FollowingQuery = std::function<T(SqliteConnection &, const RowChanges &)>;
+
   // Watches `query` over `tables`: `onValue` receives its first result as soon as the worker has
   // run it and a new result after every write that touches one of the tables. A failed run goes to
   // `onError`, or to the uncaught-error handler when there is none; an exception thrown by either
   // callback goes to the uncaught-error handler. Ends with `owner`, with Subscription::cancel or
   // with this connection.
   template <typename T>
-  zorpa_utils::Subscription watch(TableSet tables, std::function<T(SqliteConnection &)> query,
+  zorpa_utils::Subscription watch(TableSet tables, FollowingQuery<T> query,
                                   zorpa_utils::LifetimeRef owner,
                                   std::function<void(const T &)> onValue,
                                   std::function<void(std::exception_ptr)> onError = {});
@@ -97,9 +105,11 @@ private:
   struct WatchEntry {
     std::uint64_t id = 0;
     TableSet tables;
-    std::function<void()> run; // worker thread; runs the query and hands its result over
-    bool rerunQueued = false;  // worker thread
-    bool removed = false;      // worker thread
+    // Worker thread: runs the query and hands its result over.
+    std::function<void(const RowChanges &)> run;
+    RowChanges changedSinceRun; // worker thread
+    bool rerunQueued = false;   // worker thread
+    bool removed = false;       // worker thread
   };
 
   explicit DatabaseConnection(Opener opener);
@@ -112,9 +122,15 @@ private:
   void runLoop();
   // The open connection; opens it first when needed. Worker thread.
   SqliteConnection &connection();
-  // After a successful write: queues one re-run of every watch of the written tables that has
-  // none queued yet. Worker thread.
-  void tablesChanged(const TableSet &tables);
+  // Starts collecting the rows that the next write touches. Worker thread.
+  void beginWrite(SqliteConnection &db);
+  // The rows the write since beginWrite touched; everything when some change went unseen.
+  RowChanges endWrite(SqliteConnection &db);
+  static void rowChangedHook(void *self, int operation, const char *database, const char *table,
+                             long long rowid);
+  // After a successful write: adds its rows to every watch of the written tables and queues one
+  // re-run of those that have none queued yet. Worker thread.
+  void tablesChanged(const TableSet &tables, const RowChanges &changes);
   // Registers the watch on the worker and runs it for its first result.
   void addWatch(std::shared_ptr<WatchEntry> entry);
   // Forgets an ended watch on both sides. Main thread.
@@ -123,6 +139,10 @@ private:
   Opener opener_;
   SetUp setUp_;
   std::optional<SqliteConnection> connection_; // worker thread
+  // The write running now: the rows the update hook reported and SQLite's change count before it.
+  RowChanges written_;                  // worker thread
+  std::int64_t hookedChanges_ = 0;      // worker thread
+  std::int64_t totalChangesBefore_ = 0; // worker thread
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -152,14 +172,19 @@ WorkerCall<T> DatabaseConnection::call(Fn fn, TableSet writtenTables) {
     std::optional<Stored> value;
     std::exception_ptr error;
     try {
+      SqliteConnection &db = connection();
+      const bool writes = !tables.empty();
+      if (writes) {
+        beginWrite(db);
+      }
       if constexpr (std::is_void_v<T>) {
-        fn(connection());
+        fn(db);
         value.emplace();
       } else {
-        value.emplace(fn(connection()));
+        value.emplace(fn(db));
       }
-      if (!tables.empty()) {
-        tablesChanged(tables);
+      if (writes) {
+        tablesChanged(tables, endWrite(db));
       }
     } catch (...) {
       error = std::current_exception();
@@ -244,7 +269,7 @@ template <typename T> struct DatabaseConnection::WatchDelivery {
 
 template <typename T>
 zorpa_utils::Subscription
-DatabaseConnection::watch(TableSet tables, std::function<T(SqliteConnection &)> query,
+DatabaseConnection::watch(TableSet tables, FollowingQuery<T> query,
                           zorpa_utils::LifetimeRef owner, std::function<void(const T &)> onValue,
                           std::function<void(std::exception_ptr)> onError) {
   auto subscription = std::make_shared<zorpa_utils::Subscription::State>();
@@ -263,13 +288,13 @@ DatabaseConnection::watch(TableSet tables, std::function<T(SqliteConnection &)> 
   entry->tables = std::move(tables);
   // The worker side holds the delivery weakly: once the watch has ended, nothing is kept.
   entry->run = [this, query = std::move(query),
-                weakDelivery = std::weak_ptr<WatchDelivery<T>>(delivery)] {
+                weakDelivery = std::weak_ptr<WatchDelivery<T>>(delivery)](const RowChanges &changes) {
     if (weakDelivery.expired()) {
       return;
     }
     typename WatchDelivery<T>::Result result = std::exception_ptr();
     try {
-      result = query(connection());
+      result = query(connection(), changes);
     } catch (...) {
       result = std::current_exception();
     }

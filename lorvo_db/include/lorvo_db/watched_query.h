@@ -17,9 +17,21 @@ namespace lorvo_db {
 template <typename T> class WatchedQuery {
 public:
   using Query = std::function<T(SqliteConnection &)>;
+  using FollowingQuery = DatabaseConnection::FollowingQuery<T>;
 
+  // A query that reads its whole result at every run.
   WatchedQuery(std::weak_ptr<DatabaseConnection> connection, TableSet tables, Query query)
-      : connection_(std::move(connection)), tables_(std::move(tables)), query_(std::move(query)) {}
+      : connection_(std::move(connection)), tables_(std::move(tables)),
+        makeQuery_([query = std::move(query)]() -> FollowingQuery {
+          return [query](SqliteConnection &db, const RowChanges &) { return query(db); };
+        }) {}
+
+  // A query that keeps state between its runs (its last result, to re-read only the rows that
+  // changed): every listen gets a query of its own from `makeQuery`.
+  static WatchedQuery following(std::weak_ptr<DatabaseConnection> connection, TableSet tables,
+                                std::function<FollowingQuery()> makeQuery) {
+    return WatchedQuery(std::move(connection), std::move(tables), std::move(makeQuery));
+  }
 
   // Subscribes until `owner` ends, the subscription is cancelled or the database is dropped. A
   // failed run of the query goes to `onError`, or to the uncaught-error handler.
@@ -32,14 +44,19 @@ public:
       ended->active = false;
       return zorpa_utils::Subscription(ended);
     }
-    return connection->template watch<T>(tables_, query_, std::move(owner), std::move(onValue),
-                                         std::move(onError));
+    return connection->template watch<T>(tables_, makeQuery_(), std::move(owner),
+                                         std::move(onValue), std::move(onError));
   }
 
 private:
+  WatchedQuery(std::weak_ptr<DatabaseConnection> connection, TableSet tables,
+               std::function<FollowingQuery()> makeQuery)
+      : connection_(std::move(connection)), tables_(std::move(tables)),
+        makeQuery_(std::move(makeQuery)) {}
+
   std::weak_ptr<DatabaseConnection> connection_;
   TableSet tables_;
-  Query query_;
+  std::function<FollowingQuery()> makeQuery_;
 };
 
 } // namespace lorvo_db

@@ -50,6 +50,8 @@ public:
   // sample rate and channel count (6144 bits per channel per 1024-sample frame).
   int bitRate() const { return bitRate_; }
   std::int64_t samplesWritten() const { return samplesIn_; }
+  // Interleaved samples of one encoder frame: what write() needs to encode anything.
+  std::size_t frameSamples() const { return std::size_t(frameSize_) * std::size_t(channels_); }
 
   // The highest AAC bit rate for a sample rate and channel count.
   static int maxAacBitRate(int sampleRate, int channels);

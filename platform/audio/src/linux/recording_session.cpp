@@ -72,8 +72,9 @@ void RecordingSession::start() {
                                   }
                                   tap_->feed(samples);
                                   std::lock_guard lock(mutex_);
-                                  queue_.emplace_back(samples.begin(), samples.end());
-                                  wake_.notify_all();
+                                  if (captured_.add(samples)) {
+                                    wake_.notify_all();
+                                  }
                                 },
                                 [this](const std::string &message) {
                                   interrupt(RecordingInterruption::Reason::inputLost, message);
@@ -131,25 +132,27 @@ void RecordingSession::encodeLoop() {
     wake_.notify_all();
     return;
   }
+  std::vector<std::int16_t> batch;
+  batch.reserve(encoder_->frameSamples() * 4);
   std::unique_lock lock(mutex_);
+  captured_.setFrameSamples(encoder_->frameSamples());
   encoderReady_ = true;
   wake_.notify_all();
   for (;;) {
-    wake_.wait(lock, [this] { return ending_ || interruption_ || !queue_.empty(); });
+    wake_.wait(lock, [this] {
+      return ending_ || interruption_ || captured_.frameReady();
+    });
 
-    auto chunks = std::exchange(queue_, {});
+    captured_.takeInto(batch);
     const bool ending = ending_;
-    const bool interruptedBefore = interruption_.has_value();
     lock.unlock();
-    if (!interruptedBefore) {
-      try {
-        for (const auto &chunk : chunks) {
-          encoder_->write(chunk);
-        }
-      } catch (const std::exception &failure) {
-        // A full disk: the recording ends here, and the reserve still takes the index.
-        interrupt(RecordingInterruption::Reason::writeFailed, failure.what());
-      }
+    // Samples captured before an interruption still belong to the recording; after a full disk
+    // the encoder takes nothing more.
+    try {
+      encoder_->write(batch);
+    } catch (const std::exception &failure) {
+      // A full disk: the recording ends here, and the reserve still takes the index.
+      interrupt(RecordingInterruption::Reason::writeFailed, failure.what());
     }
     lock.lock();
     const bool interrupted = interruption_.has_value();

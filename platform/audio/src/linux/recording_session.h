@@ -5,6 +5,7 @@
 #include "../common/level_meter.h"
 #include "audio_file_encoder.h"
 #include "pulse_connection.h"
+#include "sample_batcher.h"
 
 #include "engine/stream.h"
 
@@ -65,6 +66,9 @@ public:
   void requestStop() { stopRequested_.store(true); }
 
 private:
+  // Samples per frame until the encoder says its own (AAC's frame, mono).
+  static constexpr std::size_t kDefaultFrameSamples = 1024;
+
   void encodeLoop();
   // Any thread: the recording cannot go on. The first reason counts; after a stop request none.
   void interrupt(RecordingInterruption::Reason reason, const std::string &message);
@@ -83,7 +87,8 @@ private:
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::vector<std::vector<std::int16_t>> queue_;
+  // Captured samples the worker has not taken yet; it wakes for whole encoder frames.
+  SampleBatcher captured_{kDefaultFrameSamples};
   bool ending_ = false;
   std::optional<RecordingInterruption> interruption_;
   // The file could not be finished.
