@@ -331,6 +331,7 @@ TEST_F(X11Delivery, ACopyOfAnotherProgramDuringTheWaitIsKept) {
   for (const Path &path : {kPaths[1], kPaths[3]}) {
     SCOPED_TRACE(path.name);
     desktop->log->clear();
+    desktop->target.clear();
     ASSERT_TRUE(desktop->target.copy(kOldClipboard));
     HelperProcess copier;
     ASSERT_TRUE(copier.start(
@@ -344,7 +345,12 @@ TEST_F(X11Delivery, ACopyOfAnotherProgramDuringTheWaitIsKept) {
     const auto &lines = desktop->log->lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), typefill::logline::kRestoreSkipped),
               lines.end());
-    EXPECT_EQ(desktop->target.report().clipboard, "neu kopiert");
+    // The field reads the clipboard from its owner, the copier, which a busy machine may keep
+    // from answering the first look.
+    const TargetField::Report report =
+        desktop->target.reportOnceItHolds("", std::chrono::seconds(60), "neu kopiert");
+    EXPECT_EQ(report.clipboard, "neu kopiert");
+    EXPECT_EQ(report.text, "") << "the paste that nobody took reached the field";
   }
 }
 

@@ -132,6 +132,9 @@ TEST_F(HidBlocTest, WhilePausedTheRecordButtonIsPublishedAndLitButStartsAndStops
   microphone->sendInputReport(kRecordDown);
   ASSERT_TRUE(testing_support::waitUntil(
       [&] { return bloc->pressedButtons.value() == SpeechMikeButtons{SpeechMikeButton::record}; }));
+  // The buttons' listeners run on a later turn than the value changes: the light shows that the
+  // press was taken, and judged, while the pause held.
+  ASSERT_TRUE(testing_support::waitUntil([&] { return microphone->sentReports().size() == 1; }));
   // Released after the pause ends: the release belongs to the ignored press.
   setup.reset();
   microphone->sendInputReport(kRecordUp);

@@ -41,28 +41,27 @@ TEST(RecordingOnTheAudioServer, ThreeSecondsReadBackAsThreeSecondsThroughMediaDa
   auto levels = recorder.streamAmplitude(75ms);
   int readings = 0;
   auto subscription = levels->listen([&](const platform::Amplitude &) { ++readings; });
+  const auto calledStart = std::chrono::steady_clock::now();
   runTask(recorder.start(path, platform::AudioEncoder::aacLc, std::nullopt));
-  const auto started = std::chrono::steady_clock::now();
-  // 40 readings of 75 ms: three seconds of captured audio.
+  // 40 readings of 75 ms, counted in captured samples: three seconds of captured audio, however
+  // late a loaded machine hands them over.
   ASSERT_TRUE(waitUntil([&] { return readings >= 40; }, 15s));
-  const auto stopped = std::chrono::steady_clock::now();
   EXPECT_EQ(runTask(recorder.stop()), path);
+  const auto stopped = std::chrono::steady_clock::now();
 
   QFile file(QString::fromStdString(path));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const auto duration = runTask(MediaDataReader::getMediaDurationFromBytes(
       lorvo_db::RecordingFileType::aacLc, file.readAll()));
-  const auto recorded = std::chrono::duration_cast<lorvo_db::Duration>(stopped - started);
+  const auto elapsed = std::chrono::duration_cast<lorvo_db::Duration>(stopped - calledStart);
   RecordProperty("file_us", std::to_string(duration.count()));
-  RecordProperty("recorded_us", std::to_string(recorded.count()));
-  // The readings are counted in captured samples, so 40 of them take three seconds of audio; the
-  // clock started only once the start had returned, which on a loaded machine is late. Readings
-  // paced by anything but the audio would come many times faster.
-  EXPECT_GE(recorded, 2000ms) << "about three seconds were recorded";
-  // A wrong rate or lost fragments show as seconds or as a share of the length; the bound leaves
-  // room for how late a loaded machine hands over the first and the last fragment.
-  EXPECT_LE(std::chrono::abs(duration - recorded), 150ms + recorded / 20)
-      << "file " << duration.count() << " us, recorded " << recorded.count() << " us";
+  RecordProperty("elapsed_us", std::to_string(elapsed.count()));
+  // A wrong rate or lost fragments make the file shorter than the captured three seconds (the
+  // first reading may come at the start, and the encoder rounds to its frames: 100 ms of room);
+  // the audio server cannot have delivered more than the time from the start call to the stop.
+  EXPECT_GE(duration, 2900ms) << "file " << duration.count() << " us";
+  EXPECT_LE(duration, elapsed + 100ms)
+      << "file " << duration.count() << " us, elapsed " << elapsed.count() << " us";
   services.remove<platform::AudioRecorderPlatform>();
   services.remove<platform::AudioPlayerPlatform>();
 }
