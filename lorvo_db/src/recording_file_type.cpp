@@ -10,12 +10,13 @@ struct TypeInfo {
   RecordingFileType type;
   const char *name;
   const char *extension;
+  const char *mimeType;
 };
 
 constexpr std::array<TypeInfo, 3> kTypes{{
-    {RecordingFileType::wav, "wav", "wav"},
-    {RecordingFileType::aacLc, "aacLc", "m4a"},
-    {RecordingFileType::flac, "flac", "flac"},
+    {RecordingFileType::wav, "wav", "wav", "audio/wav"},
+    {RecordingFileType::aacLc, "aacLc", "m4a", "audio/aac"},
+    {RecordingFileType::flac, "flac", "flac", "audio/flac"},
 }};
 
 const TypeInfo &infoOf(RecordingFileType type) {
@@ -43,6 +44,10 @@ QString toString(RecordingFileType type) {
 
 QString fileExtension(RecordingFileType type) {
   return QString::fromLatin1(infoOf(type).extension);
+}
+
+QString mimeType(RecordingFileType type) {
+  return QString::fromLatin1(infoOf(type).mimeType);
 }
 
 } // namespace lorvo_db

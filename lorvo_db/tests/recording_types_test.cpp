@@ -81,19 +81,26 @@ TEST(RecordingFileReference, EqualityAndHashCoverIdAndType) {
   EXPECT_EQ(set.size(), 2u);
 }
 
-TEST(RecordingFileType, NamesExtensionsAndRelativePaths) {
+TEST(RecordingFileType, NamesExtensionsMimeTypesAndRelativePaths) {
   struct Case {
     RecordingFileType type;
     const char *name;
     const char *text;
+    const char *extension;
+    const char *mimeType;
     const char *relativePath;
   };
   const Case cases[] = {
-      {RecordingFileType::wav, "wav", "RecordingFileType.wav", "recordings/abc.wav"},
-      {RecordingFileType::aacLc, "aacLc", "RecordingFileType.aacLc", "recordings/abc.m4a"},
-      {RecordingFileType::flac, "flac", "RecordingFileType.flac", "recordings/abc.flac"},
+      {RecordingFileType::wav, "wav", "RecordingFileType.wav", "wav", "audio/wav",
+       "recordings/abc.wav"},
+      {RecordingFileType::aacLc, "aacLc", "RecordingFileType.aacLc", "m4a", "audio/aac",
+       "recordings/abc.m4a"},
+      {RecordingFileType::flac, "flac", "RecordingFileType.flac", "flac", "audio/flac",
+       "recordings/abc.flac"},
   };
   for (const auto &c : cases) {
+    EXPECT_EQ(fileExtension(c.type), QLatin1String(c.extension));
+    EXPECT_EQ(mimeType(c.type), QLatin1String(c.mimeType));
     EXPECT_EQ(recordingFileTypeName(c.type), QLatin1String(c.name));
     EXPECT_EQ(toString(c.type), QLatin1String(c.text));
     EXPECT_EQ(recordingFileTypeFromName(QLatin1String(c.name)), c.type);

@@ -17,5 +17,7 @@ std::optional<RecordingFileType> recordingFileTypeFromName(const QString &name);
 QString toString(RecordingFileType type);
 // "wav", "m4a" or "flac".
 QString fileExtension(RecordingFileType type);
+// "audio/wav", "audio/aac" or "audio/flac": the type sent with the file and given to players.
+QString mimeType(RecordingFileType type);
 
 } // namespace lorvo_db

@@ -263,6 +263,36 @@ TEST_F(SimulatedRecorderTest, AStartWhileStoppingIsRefusedAndAStopWaitsForTheSta
   EXPECT_EQ(runTask(std::move(stoppingEarly)), path("third.m4a"));
 }
 
+TEST_F(SimulatedRecorderTest, AStopWaitingForAStartEndsWhenTheRecorderGoesMeanwhile) {
+  const struct {
+    const char *name;
+    bool dropped; // else released
+  } cases[] = {{"dropped", true}, {"released", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<AudioRecorder> taking = platform->createRecorder();
+    platform->holdStarts(true);
+    auto starting = taking->start(path(), RecordConfig{});
+    auto stopping = taking->stop();
+    drainEvents();
+    if (c.dropped) {
+      taking.reset();
+    } else {
+      runTask(taking->dispose());
+    }
+    EXPECT_EQ(platform->releaseStarts(), 1);
+    platform->holdStarts(false);
+    runTask(std::move(starting));
+    EXPECT_EQ(runTask(std::move(stopping)), std::nullopt) << "nothing ran to be stopped";
+    EXPECT_EQ(platform->stopCount(), 0);
+    if (!c.dropped) {
+      EXPECT_FALSE(taking->isRecording());
+      EXPECT_EQ(errorOf(taking->start(path("again.m4a"), RecordConfig{})),
+                "The recorder was released");
+    }
+  }
+}
+
 TEST_F(SimulatedRecorderTest, DeviceListsAndTheirChanges) {
   const std::vector<AudioInputDevice> devices{{"a", "Eingebautes Mikrofon"}, {"b", "Headset"}};
   std::vector<std::vector<AudioInputDevice>> changes;

@@ -15,7 +15,7 @@ QCoro::Task<> runLoginAttempt(LoginForm form, QCoro::Task<zorpa_auth::LoginResul
   } catch (...) {
     error = unexpected(zorpa_utils::describeError(std::current_exception()));
   }
-  if (form.alive.expired()) {
+  if (!form.owner.alive()) {
     co_return;
   }
   if (error) {

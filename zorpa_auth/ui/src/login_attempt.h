@@ -3,6 +3,7 @@
 #include "zorpa_auth/login_result.h"
 
 #include "zorpa_utils/data_subject.h"
+#include "zorpa_utils/lifetime.h"
 
 #include <QCoroTask>
 
@@ -13,9 +14,9 @@
 
 namespace zorpa_auth_ui::detail {
 
-// The subjects of a login form, valid while `alive` is.
+// The subjects of a login form, valid while `owner` is.
 struct LoginForm {
-  std::weak_ptr<int> alive;
+  zorpa_utils::LifetimeRef owner;
   zorpa_utils::DataSubject<std::optional<zorpa_auth::LoginError>> *loginError;
   zorpa_utils::DataSubject<bool> *isLoading;
 };

@@ -19,7 +19,7 @@ QCoro::Task<> SignInEmailBloc::signIn() {
   }
   loginError.add(std::nullopt);
   isLoading.add(true);
-  detail::LoginForm form{alive_, &loginError, &isLoading};
+  detail::LoginForm form{lifetime_, &loginError, &isLoading};
   auto request = loginController.signInWithEmail(email, password);
   auto attempt = detail::runLoginAttempt(form, std::move(request), [](std::string text) {
     return zorpa_auth::LoginError(zorpa_auth::UnknownLoginError{"UnknownLoginError", text});

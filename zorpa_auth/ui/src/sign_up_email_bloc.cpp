@@ -21,7 +21,7 @@ QCoro::Task<> SignUpEmailBloc::signUp() {
   }
   loginError.add(std::nullopt);
   isLoading.add(true);
-  detail::LoginForm form{alive_, &loginError, &isLoading};
+  detail::LoginForm form{lifetime_, &loginError, &isLoading};
   auto request = loginController.signUpWithEmail(email, name, password);
   auto attempt = detail::runLoginAttempt(form, std::move(request), [](std::string text) {
     return zorpa_auth::LoginError(

@@ -11,11 +11,13 @@ DictationBloc::DictationBloc(std::shared_ptr<lorvo_db::AppDatabase> database,
                              std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc,
                              std::shared_ptr<lorvo_server::LorvoBackendBloc> backendBloc,
                              std::shared_ptr<lorvo_db::RecordingFileStore> fileStore,
-                             std::shared_ptr<DictationToasts> toasts)
+                             std::shared_ptr<DictationToasts> toasts,
+                             DictationEnvironment environment)
     : database_(database), session_(session), settingsBloc_(settingsBloc), fileStore_(fileStore),
       toasts_(std::move(toasts)), controller_(std::make_shared<DictationRecordingController>(
                                       std::move(database), std::move(session), settingsBloc,
-                                      std::move(backendBloc), std::move(fileStore), toasts_)) {
+                                      std::move(backendBloc), std::move(fileStore), toasts_,
+                                      std::move(environment))) {
   settingsBloc_->appSettings.listen(lifetime_,
                                     [this](const std::optional<lorvo_db::AppSettings> &settings) {
                                       if (!settings) {
@@ -39,11 +41,11 @@ QCoro::Task<> DictationBloc::startRecording() {
 }
 
 QCoro::Task<> DictationBloc::stopRecording(bool isKeyUpEvent) {
-  std::weak_ptr<bool> alive = alive_;
+  const zorpa_utils::LifetimeRef owner = lifetime_;
   auto controller = controller_;
   auto stopping = controller->stopRecording(isKeyUpEvent);
   co_await std::move(stopping);
-  if (!alive.expired()) {
+  if (owner.alive()) {
     scrollToBottom();
   }
 }
@@ -57,10 +59,10 @@ void DictationBloc::scrollToBottom() {
 }
 
 QCoro::Task<> DictationBloc::reloadInputDevices() {
-  std::weak_ptr<bool> alive = alive_;
+  const zorpa_utils::LifetimeRef owner = lifetime_;
   auto listing = controller_->dictationController().recorder().listInputDevices();
   std::vector<platform::AudioInputDevice> devices = co_await std::move(listing);
-  if (!alive.expired()) {
+  if (owner.alive()) {
     inputDevices.add(std::move(devices));
   }
 }

@@ -12,22 +12,24 @@
 namespace lorvo_app {
 
 DictationController::DictationController(
-    std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder)
-    : recorder_(std::move(recorder)) {}
+    std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder,
+    const zorpa_utils::Clock &clock)
+    : recorder_(std::move(recorder)), stopwatch_(clock) {}
 
 std::unique_ptr<DictationController>
-DictationController::create(std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder) {
-  return std::make_unique<DictationController>(std::move(recorder));
+DictationController::create(std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder,
+                            const zorpa_utils::Clock &clock) {
+  return std::make_unique<DictationController>(std::move(recorder), clock);
 }
 
 QCoro::Task<>
 DictationController::startRecording(std::string path, platform::AudioEncoder encoder,
                                     std::optional<platform::AudioInputDevice> inputDevice) {
   auto recorder = recorder_;
-  std::weak_ptr<bool> alive = alive_;
+  const zorpa_utils::LifetimeRef owner = lifetime_;
   auto starting = recorder->start(std::move(path), encoder, std::move(inputDevice));
   co_await std::move(starting);
-  if (alive.expired()) {
+  if (!owner.alive()) {
     co_return;
   }
   stopwatch_.reset();

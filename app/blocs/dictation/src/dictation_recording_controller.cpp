@@ -2,13 +2,9 @@
 
 #include "lorvo_db/recordings_table_companion.h"
 #include "lorvo_server_gateway/backend_manual_gateway.h"
-#include "typefill/typefill_platform.h"
-#include "zorpa_utils/clock.h"
 #include "zorpa_utils/errors.h"
 #include "zorpa_utils/tasks.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QtDebug>
 
 #include <exception>
@@ -37,10 +33,10 @@ void print(const std::string &line) {
   qInfo().noquote() << QString::fromStdString(line);
 }
 
-std::int64_t millisecondsSince(zorpa_utils::Clock::SteadyTime start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             zorpa_utils::Clock::current().steadyNow() - start)
-      .count();
+std::string millisecondsSince(const zorpa_utils::Clock &clock,
+                              zorpa_utils::Clock::SteadyTime start) {
+  return std::to_string(
+      std::chrono::duration_cast<std::chrono::milliseconds>(clock.steadyNow() - start).count());
 }
 
 } // namespace
@@ -50,13 +46,27 @@ DictationRecordingController::DictationRecordingController(
     std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc,
     std::shared_ptr<lorvo_server::LorvoBackendBloc> backendBloc,
     std::shared_ptr<lorvo_db::RecordingFileStore> fileStore,
-    std::shared_ptr<DictationToasts> toasts)
+    std::shared_ptr<DictationToasts> toasts, DictationEnvironment environment)
     : database_(std::move(database)), session_(std::move(session)),
       settingsBloc_(std::move(settingsBloc)), backendBloc_(std::move(backendBloc)),
       fileStore_(std::move(fileStore)), toasts_(std::move(toasts)),
-      dictationController_(
-          DictationController::create(std::make_shared<lorvo_native_tools::LorvoAudioRecorder>())) {
+      delivery_(std::move(environment.delivery)), clock_(environment.clock),
+      dictationController_(DictationController::create(std::move(environment.recorder), *clock_)) {
   zorpa_utils::fireAndForget(fileStore_->createDirectory(), "creating the recordings folder");
+}
+
+bool DictationRecordingController::startBlocked() const {
+  switch (phase_) {
+  case DictationPhase::starting:
+  case DictationPhase::recording:
+  case DictationPhase::discarding:
+  case DictationPhase::stopping:
+    return true;
+  case DictationPhase::idle:
+  case DictationPhase::processing:
+    return false;
+  }
+  return false;
 }
 
 void DictationRecordingController::clearValues() {
@@ -91,15 +101,14 @@ void DictationRecordingController::subscribeLevels() {
 
 void DictationRecordingController::clearAfterFailure() {
   current_.reset();
-  startBlocked_ = false;
-  stopBlocked_ = false;
+  phase_ = DictationPhase::idle;
   dictationController_->clear();
   cancelLevels();
 }
 
 QCoro::Task<> DictationRecordingController::startRecording(
     lorvo_db::RecordingId id, std::optional<platform::AudioInputDevice> inputDevice) {
-  if (startBlocked_) {
+  if (startBlocked()) {
     print("Start recording is blocked");
     co_return;
   }
@@ -107,8 +116,9 @@ QCoro::Task<> DictationRecordingController::startRecording(
     print("Already recording, cannot start a new recording");
     co_return;
   }
-  startBlocked_ = true;
-  requestedAt_ = zorpa_utils::Clock::current().steadyNow();
+  phase_ = DictationPhase::starting;
+  ++dictation_;
+  requestedAt_ = clock_->steadyNow();
   // However the start ends, the stops that came while it waited for the recorder go on then.
   const engine::OneShotResult<void> settled;
   startSettled_ = settled;
@@ -140,6 +150,7 @@ QCoro::Task<> DictationRecordingController::startRecording(
       co_return;
     }
     startSettled_.reset();
+    phase_ = DictationPhase::recording;
     status.add(DictationRecordingStatus::recording);
     subscribeLevels();
   } catch (...) {
@@ -154,19 +165,18 @@ QCoro::Task<> DictationRecordingController::startRecording(
   print("Error starting recording: " + text);
   dictationController_->resetRecorder();
   current_.reset();
-  startBlocked_ = false;
-  stopBlocked_ = false;
+  phase_ = DictationPhase::idle;
   cancelLevels();
 }
 
 QCoro::Task<> DictationRecordingController::stopRecording(bool isKeyUpEvent) {
-  const zorpa_utils::Clock::SteadyTime requestedStopAt = zorpa_utils::Clock::current().steadyNow();
+  const zorpa_utils::Clock::SteadyTime requestedStopAt = clock_->steadyNow();
   std::weak_ptr<DictationRecordingController> weak = weak_from_this();
-  if (stopBlocked_) {
+  if (phase_ == DictationPhase::stopping) {
     print("Cant stop, Stop recording is blocked");
     co_return;
   }
-  if (!dictationController_->isRecording.value() && startSettled_) {
+  if (phase_ == DictationPhase::starting) {
     // The recorder is still starting (a slow device): the stop is kept until it has started, or
     // the microphone would record on while the user believes it stopped.
     const engine::OneShotResult<void> settled = *startSettled_;
@@ -175,12 +185,12 @@ QCoro::Task<> DictationRecordingController::stopRecording(bool isKeyUpEvent) {
     if (weak.expired()) {
       co_return;
     }
-    if (stopBlocked_) {
+    if (phase_ == DictationPhase::stopping) {
       print("Cant stop, Stop recording is blocked");
       co_return;
     }
   }
-  if (!dictationController_->isRecording.value()) {
+  if (phase_ != DictationPhase::recording) {
     print("No recording in progress, cannot stop recording");
     co_return;
   }
@@ -190,127 +200,177 @@ QCoro::Task<> DictationRecordingController::stopRecording(bool isKeyUpEvent) {
     print("Stopping recording measured as single key event");
     co_return;
   }
-  const std::int64_t elapsed = dictationController_->stopwatch().elapsedMilliseconds();
-  if (elapsed < kMinimumRecordingTime.count()) {
-    transcriptionError.add(std::make_shared<RecordingTooShortTranscribeError>());
-    status.add(DictationRecordingStatus::error);
-    // The start guard stays set until the recorder has stopped: a start while it is still
-    // stopping is refused.
-    stopBlocked_ = false;
-    cancelLevels();
-    try {
-      auto stopping = dictationController_->stopRecording();
-      co_await std::move(stopping);
-    } catch (...) {
-      print("Error stopping recording: " + errorText(std::current_exception()));
-    }
-    if (weak.expired()) {
-      co_return;
-    }
-    startBlocked_ = false;
-    dictationController_->clear();
-    current_.reset();
+  if (dictationController_->stopwatch().elapsedMilliseconds() < kMinimumRecordingTime.count()) {
+    auto discarding = discardTooShort();
+    co_await std::move(discarding);
     co_return;
   }
 
-  stopBlocked_ = true;
-  bool released = false;
-  std::exception_ptr failure;
+  phase_ = DictationPhase::stopping;
+  std::optional<CapturedRecording> captured;
   try {
-    if (!current_) {
-      throw std::logic_error("No recording is in progress");
+    auto finishing = finishRecording();
+    captured = co_await std::move(finishing);
+  } catch (...) {
+    if (!weak.expired()) {
+      reportStopFailure(std::current_exception());
+      clearAfterFailure();
     }
-    const lorvo_db::RecordingId id = *std::exchange(current_, std::nullopt);
-    cancelLevels();
+    co_return;
+  }
+  if (!captured || weak.expired()) {
+    co_return;
+  }
 
-    auto pause = zorpa_utils::Clock::current().delay(kStopPause);
-    co_await std::move(pause);
+  release();
+  // From here on the state may belong to a newer dictation: a failure changes no recording state.
+  const std::uint64_t dictation = dictation_;
+  try {
+    auto transcribing = transcribe(captured->bytes);
+    const lorvo_server::MainCreateTranscriptResult result = co_await std::move(transcribing);
     if (weak.expired()) {
       co_return;
     }
-    auto stopping = dictationController_->stopRecording();
-    const std::optional<std::string> path = co_await std::move(stopping);
-    if (weak.expired()) {
-      co_return;
-    }
-    print("Recording stopped, path: " + path.value_or("null"));
-    if (!path) {
-      print("Recording stopped but path is null");
-      status.add(DictationRecordingStatus::error);
-      startBlocked_ = false;
-      stopBlocked_ = false;
-      co_return;
-    }
-
-    status.add(DictationRecordingStatus::loadingData);
-    const auto readingStarted = zorpa_utils::Clock::current().steadyNow();
-    auto reading = DictationController::getRecordingBytes(*path);
-    const QByteArray bytes = co_await std::move(reading);
-    if (weak.expired()) {
-      co_return;
-    }
-    print("File reading took: " + std::to_string(millisecondsSince(readingStarted)) + " ms");
-
-    // From here a new dictation may start while this one goes on with what it holds.
-    current_.reset();
-    startBlocked_ = false;
-    stopBlocked_ = false;
-    clearValues();
-    released = true;
-
-    status.add(DictationRecordingStatus::converting);
-    const std::optional<lorvo_db::AppSettings> settings = settingsBloc_->appSettings.value();
-    lorvo_server::MainCreateTranscriptBody body;
-    body.mimeType = "audio/aac";
-    body.fileExtension = "m4a";
-    body.bytes = bytes;
-    body.enablePostProcessing = settings ? settings->enablePostProcessing : true;
-    if (settings && settings->languageMode != lorvo_db::LanguageMode::all) {
-      body.language = "de";
-    }
-    const auto uploadStarted = zorpa_utils::Clock::current().steadyNow();
-    auto uploading = backendBloc_->manualGateway().createTranscript(std::move(body));
-    const lorvo_server::MainCreateTranscriptResult result = co_await std::move(uploading);
-    if (weak.expired()) {
-      co_return;
-    }
-    print("Transcript creation took: " + std::to_string(millisecondsSince(uploadStarted)) + " ms");
-
     status.add(DictationRecordingStatus::finished);
     autoPasteText(result.generatedText);
-
-    auto measuring =
-        DictationController::getRecordingDurationFromBytes(RecordingFileType::aacLc, bytes);
-    const lorvo_db::Duration duration = co_await std::move(measuring);
-    if (weak.expired()) {
-      co_return;
-    }
-    print("Recording duration: " + lorvo_db::formatDuration(duration).toStdString());
-
-    auto inserting =
-        database_->recordingsDao().insertRecording(lorvo_db::RecordingsTableCompanion::insert(
-            lorvo_db::CloudRecordingId{id.id}, session_.id, QString::fromStdString(result.model),
-            QString::fromStdString(result.generatedText), RecordingFileType::aacLc, duration, id));
-    co_await std::move(inserting);
+    auto storing = store(std::move(*captured), result);
+    co_await std::move(storing);
   } catch (...) {
-    failure = std::current_exception();
+    if (!weak.expired()) {
+      reportStopFailure(std::current_exception());
+    }
   }
-  if (!failure || weak.expired()) {
+  if (!weak.expired()) {
+    endProcessing(dictation);
+  }
+}
+
+QCoro::Task<> DictationRecordingController::discardTooShort() {
+  std::weak_ptr<DictationRecordingController> weak = weak_from_this();
+  transcriptionError.add(std::make_shared<RecordingTooShortTranscribeError>());
+  status.add(DictationRecordingStatus::error);
+  // Starts stay refused until the recorder has stopped: a start while it is still stopping
+  // would meet a busy recorder.
+  phase_ = DictationPhase::discarding;
+  cancelLevels();
+  try {
+    auto stopping = dictationController_->stopRecording();
+    co_await std::move(stopping);
+  } catch (...) {
+    print("Error stopping recording: " + errorText(std::current_exception()));
+  }
+  if (weak.expired()) {
     co_return;
   }
+  phase_ = DictationPhase::idle;
+  dictationController_->clear();
+  current_.reset();
+}
+
+QCoro::Task<std::optional<DictationRecordingController::CapturedRecording>>
+DictationRecordingController::finishRecording() {
+  std::weak_ptr<DictationRecordingController> weak = weak_from_this();
+  std::optional<CapturedRecording> none;
+  if (!current_) {
+    throw std::logic_error("No recording is in progress");
+  }
+  const lorvo_db::RecordingId id = *std::exchange(current_, std::nullopt);
+  cancelLevels();
+
+  // The recorder takes the last audio meanwhile.
+  auto pause = clock_->delay(kStopPause);
+  co_await std::move(pause);
+  if (weak.expired()) {
+    co_return none;
+  }
+  auto stopping = dictationController_->stopRecording();
+  const std::optional<std::string> path = co_await std::move(stopping);
+  if (weak.expired()) {
+    co_return none;
+  }
+  print("Recording stopped, path: " + path.value_or("null"));
+  if (!path) {
+    print("Recording stopped but path is null");
+    status.add(DictationRecordingStatus::error);
+    phase_ = DictationPhase::idle;
+    co_return none;
+  }
+
+  status.add(DictationRecordingStatus::loadingData);
+  const auto readingStarted = clock_->steadyNow();
+  auto reading = DictationController::getRecordingBytes(*path);
+  QByteArray bytes = co_await std::move(reading);
+  if (weak.expired()) {
+    co_return none;
+  }
+  print("File reading took: " + millisecondsSince(*clock_, readingStarted) + " ms");
+  std::optional<CapturedRecording> captured = CapturedRecording{id, std::move(bytes)};
+  co_return captured;
+}
+
+void DictationRecordingController::release() {
+  current_.reset();
+  phase_ = DictationPhase::processing;
+  clearValues();
+}
+
+QCoro::Task<lorvo_server::MainCreateTranscriptResult>
+DictationRecordingController::transcribe(QByteArray bytes) {
+  std::weak_ptr<DictationRecordingController> weak = weak_from_this();
+  status.add(DictationRecordingStatus::converting);
+  const std::optional<lorvo_db::AppSettings> settings = settingsBloc_->appSettings.value();
+  lorvo_server::MainCreateTranscriptBody body;
+  body.mimeType = lorvo_db::mimeType(RecordingFileType::aacLc).toStdString();
+  body.fileExtension = lorvo_db::fileExtension(RecordingFileType::aacLc).toStdString();
+  body.bytes = std::move(bytes);
+  body.enablePostProcessing = settings ? settings->enablePostProcessing : true;
+  if (settings && settings->languageMode != lorvo_db::LanguageMode::all) {
+    body.language = "de";
+  }
+  const auto uploadStarted = clock_->steadyNow();
+  auto uploading = backendBloc_->manualGateway().createTranscript(std::move(body));
+  lorvo_server::MainCreateTranscriptResult result = co_await std::move(uploading);
+  if (!weak.expired()) {
+    print("Transcript creation took: " + millisecondsSince(*clock_, uploadStarted) + " ms");
+  }
+  co_return result;
+}
+
+QCoro::Task<> DictationRecordingController::store(CapturedRecording recording,
+                                                  lorvo_server::MainCreateTranscriptResult result) {
+  std::weak_ptr<DictationRecordingController> weak = weak_from_this();
+  auto measuring =
+      DictationController::getRecordingDurationFromBytes(RecordingFileType::aacLc, recording.bytes);
+  const lorvo_db::Duration duration = co_await std::move(measuring);
+  if (weak.expired()) {
+    co_return;
+  }
+  print("Recording duration: " + lorvo_db::formatDuration(duration).toStdString());
+  auto inserting = database_->recordingsDao().insertRecording(
+      lorvo_db::RecordingsTableCompanion::insert(
+          lorvo_db::CloudRecordingId{recording.id.id}, session_.id,
+          QString::fromStdString(result.model), QString::fromStdString(result.generatedText),
+          RecordingFileType::aacLc, duration, recording.id));
+  co_await std::move(inserting);
+}
+
+void DictationRecordingController::endProcessing(std::uint64_t dictation) {
+  if (phase_ == DictationPhase::processing && dictation_ == dictation) {
+    phase_ = DictationPhase::idle;
+  }
+}
+
+void DictationRecordingController::reportStopFailure(std::exception_ptr failure) {
   const std::string text = errorText(failure);
   print(text);
   status.add(DictationRecordingStatus::error);
   toasts_->showAutoCloseToast("Error during recording", QString::fromStdString(text),
                               ToastType::error);
-  if (!released) {
-    clearAfterFailure();
-  }
 }
 
 void DictationRecordingController::onInterrupted(
     const lorvo_db::RecordingId &id, const platform::RecordingInterruption &interruption) {
-  if (current_ != id || !dictationController_->isRecording.value()) {
+  if (current_ != id || phase_ != DictationPhase::recording) {
     return; // its stop has begun: the recording ends there anyway
   }
   toasts_->showSimpleToast(QStringLiteral("Recording ended early"),
@@ -327,20 +387,18 @@ void DictationRecordingController::autoPasteText(const std::string &text) {
   try {
     switch (settings->autoPasteType) {
     case lorvo_db::AutoPasteType::clipboard:
-      QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+      delivery_->setClipboardText(text);
       break;
     case lorvo_db::AutoPasteType::none:
       break;
     // The delivery is started and not waited for; only a failure to start it (no way to the
     // host) is reported here. A failed answer goes to the uncaught-error handler.
     case lorvo_db::AutoPasteType::cursorViaClipboard:
-      zorpa_utils::fireAndForget(
-          typefill::TypefillPlatform::instance()->pasteIntoCursorViaClipboard(text),
-          "pasting the transcript");
+      zorpa_utils::fireAndForget(delivery_->pasteIntoCursorViaClipboard(text),
+                                 "pasting the transcript");
       break;
     case lorvo_db::AutoPasteType::cursorLegacy:
-      zorpa_utils::fireAndForget(typefill::TypefillPlatform::instance()->pasteIntoCursor(text),
-                                 "typing the transcript");
+      zorpa_utils::fireAndForget(delivery_->pasteIntoCursor(text), "typing the transcript");
       break;
     }
   } catch (...) {

@@ -2,12 +2,6 @@
 
 namespace lorvo_app {
 
-namespace {
-zorpa_utils::Clock::SteadyTime now() {
-  return zorpa_utils::Clock::current().steadyNow();
-}
-} // namespace
-
 void Stopwatch::start() {
   if (!running_) {
     running_ = true;

@@ -33,7 +33,25 @@ QByteArray partValue(const dev_backend::LoggedRequest &request, const QByteArray
   return "<absent>";
 }
 
-class DictationRecordingControllerTest : public DictationTest {};
+class DictationRecordingControllerTest : public DictationTest {
+protected:
+  // Holds the backend's next transcription reply until releaseTranscript() is called.
+  void holdNextTranscript() {
+    backend.setDelayTimer([this](std::chrono::milliseconds, std::function<void()> fire) {
+      heldReply = std::move(fire);
+    });
+    backend.scriptNext(dev_backend::paths::kTranscribe, dev_backend::ScriptedReply{.delay = 1s});
+  }
+  void waitForHeldTranscript() {
+    ASSERT_TRUE(testing_support::waitUntil([&] { return static_cast<bool>(heldReply); }));
+  }
+  void releaseTranscript() {
+    waitForHeldTranscript();
+    std::exchange(heldReply, nullptr)();
+  }
+
+  std::function<void()> heldReply;
+};
 
 TEST_F(DictationRecordingControllerTest, AGoodDictationIsRecordedTranscribedDeliveredAndStored) {
   recorders->setInput(platform::SimulatedAudioInput::sine(-30, 300));
@@ -198,6 +216,95 @@ TEST_F(DictationRecordingControllerTest, GuardsDropTriggersWithTheirLine) {
   runTask(std::move(stopping));
   EXPECT_EQ(controller->status.value(), Status::finished);
   EXPECT_EQ(recorders->starts().size(), 1u) << "no start reached the recorder meanwhile";
+}
+
+TEST_F(DictationRecordingControllerTest, ADictationGoesThroughItsPhasesInOrder) {
+  using Phase = DictationPhase;
+  auto controller = makeController();
+  EXPECT_EQ(controller->phase(), Phase::idle);
+
+  recorders->holdStarts(true);
+  auto starting = controller->startRecording(lorvo_db::RecordingId::generate(), std::nullopt);
+  drainEvents();
+  EXPECT_EQ(controller->phase(), Phase::starting);
+  EXPECT_TRUE(controller->startPending());
+  recorders->releaseStarts();
+  recorders->holdStarts(false);
+  runTask(std::move(starting));
+  EXPECT_EQ(controller->phase(), Phase::recording);
+
+  clock->advance(1s);
+  recorders->holdStops(true);
+  auto stopping = controller->stopRecording();
+  EXPECT_EQ(controller->phase(), Phase::stopping);
+  clock->advance(DictationRecordingController::kStopPause);
+  drainEvents();
+  EXPECT_EQ(controller->phase(), Phase::stopping);
+  holdNextTranscript();
+  recorders->releaseStops();
+  recorders->holdStops(false);
+  waitForHeldTranscript();
+  EXPECT_EQ(controller->phase(), Phase::processing);
+  EXPECT_EQ(controller->status.value(), Status::converting);
+  EXPECT_FALSE(controller->startBlocked());
+  EXPECT_FALSE(controller->stopBlocked());
+  releaseTranscript();
+  runTask(std::move(stopping));
+  EXPECT_EQ(controller->phase(), Phase::idle);
+  EXPECT_EQ(controller->status.value(), Status::finished);
+  EXPECT_EQ(storedRecordings().size(), 1u);
+}
+
+TEST_F(DictationRecordingControllerTest, ADictationStartedDuringTheLastOnesUploadKeepsItsPhase) {
+  auto controller = makeController();
+  start(*controller);
+  clock->advance(1s);
+  holdNextTranscript();
+  auto first = controller->stopRecording();
+  clock->advance(DictationRecordingController::kStopPause);
+  waitForHeldTranscript();
+  ASSERT_EQ(controller->phase(), DictationPhase::processing);
+
+  // The press during the upload starts the next dictation at once.
+  start(*controller);
+  EXPECT_EQ(controller->phase(), DictationPhase::recording);
+  EXPECT_EQ(recorders->starts().size(), 2u);
+
+  // The first dictation ends while the second records: the second is left recording.
+  releaseTranscript();
+  runTask(std::move(first));
+  EXPECT_EQ(storedRecordings().size(), 1u);
+  EXPECT_EQ(controller->phase(), DictationPhase::recording);
+  EXPECT_TRUE(controller->dictationController().isRecording.value());
+
+  clock->advance(1s);
+  markLines();
+  stop(*controller);
+  EXPECT_FALSE(printed("No recording in progress, cannot stop recording"));
+  EXPECT_EQ(controller->phase(), DictationPhase::idle);
+  EXPECT_EQ(controller->status.value(), Status::finished);
+  EXPECT_EQ(storedRecordings().size(), 2u);
+  EXPECT_TRUE(toastTitles().empty());
+}
+
+TEST_F(DictationRecordingControllerTest, ASecondStopWhileATooShortRecordingStopsFindsNothing) {
+  auto controller = makeController();
+  start(*controller);
+  clock->advance(100ms);
+  recorders->holdStops(true);
+  auto stopping = controller->stopRecording();
+  drainEvents();
+  EXPECT_EQ(controller->phase(), DictationPhase::discarding);
+  markLines();
+  runTask(controller->stopRecording());
+  EXPECT_EQ(linesSinceMark(),
+            std::vector<std::string>{"No recording in progress, cannot stop recording"});
+  recorders->releaseStops();
+  recorders->holdStops(false);
+  runTask(std::move(stopping));
+  EXPECT_EQ(controller->phase(), DictationPhase::idle);
+  EXPECT_EQ(controller->status.value(), Status::error);
+  EXPECT_EQ(recorders->stopCount(), 1);
 }
 
 TEST_F(DictationRecordingControllerTest, AStartWhileATooShortRecordingStopsIsRefused) {

@@ -30,7 +30,7 @@ void sendLight(LedMode mode) {
 } // namespace
 
 HidBloc::HidBloc(std::shared_ptr<DictationControl> dictation) : dictation(std::move(dictation)) {
-  zorpa_utils::fireAndForget(start(alive_), "the HID start-up");
+  zorpa_utils::fireAndForget(start(lifetime_), "the HID start-up");
 }
 
 HidBloc::~HidBloc() = default;
@@ -43,14 +43,14 @@ std::vector<std::string> HidBloc::listenedKeys() const {
   return keys;
 }
 
-QCoro::Task<> HidBloc::start(std::weak_ptr<int> alive) {
+QCoro::Task<> HidBloc::start(zorpa_utils::LifetimeRef owner) {
   watch_ = lorvo_native_tools::LorvoNativeTools::usbHid().watchDevices();
   watchSubscription_ =
       watch_->values().listen([this](const UsbHidDeviceList &list) { onDeviceList(list); });
   try {
     UsbHidDeviceList initial =
         co_await lorvo_native_tools::LorvoNativeTools::usbHid().listDevices();
-    if (alive.expired()) {
+    if (!owner.alive()) {
       co_return;
     }
     devices.add(initial);
@@ -60,7 +60,7 @@ QCoro::Task<> HidBloc::start(std::weak_ptr<int> alive) {
   } catch (...) {
     // A failed first list is of no consequence: the watch fills the lists all the same.
   }
-  if (alive.expired()) {
+  if (!owner.alive()) {
     co_return;
   }
   pressedButtons.listen(lifetime_,

@@ -22,15 +22,7 @@ QCoro::Task<> offerToDialog(std::shared_ptr<platform::FileDialogPlatform> dialog
 } // namespace
 
 QString RecordingDetailsController::mimeTypeOf(lorvo_db::RecordingFileType type) {
-  switch (type) {
-  case lorvo_db::RecordingFileType::wav:
-    return QStringLiteral("audio/wav");
-  case lorvo_db::RecordingFileType::aacLc:
-    return QStringLiteral("audio/aac");
-  case lorvo_db::RecordingFileType::flac:
-    return QStringLiteral("audio/flac");
-  }
-  throw std::invalid_argument("unknown recording file type");
+  return lorvo_db::mimeType(type);
 }
 
 platform::FileSaveOffer RecordingDetailsController::saveOfferFor(const lorvo_db::Recording &row,

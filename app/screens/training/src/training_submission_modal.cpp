@@ -77,27 +77,11 @@ SubmitForTrainingModalFactory TrainingSubmissionModal::factory() {
 }
 
 std::string TrainingSubmissionModal::fileExtensionOf(lorvo_db::RecordingFileType type) {
-  switch (type) {
-  case lorvo_db::RecordingFileType::wav:
-    return "wav";
-  case lorvo_db::RecordingFileType::aacLc:
-    return "m4a";
-  case lorvo_db::RecordingFileType::flac:
-    return "flac";
-  }
-  return "m4a";
+  return lorvo_db::fileExtension(type).toStdString();
 }
 
 std::string TrainingSubmissionModal::mimeTypeOf(lorvo_db::RecordingFileType type) {
-  switch (type) {
-  case lorvo_db::RecordingFileType::wav:
-    return "audio/wav";
-  case lorvo_db::RecordingFileType::aacLc:
-    return "audio/aac";
-  case lorvo_db::RecordingFileType::flac:
-    return "audio/flac";
-  }
-  return "audio/aac";
+  return lorvo_db::mimeType(type).toStdString();
 }
 
 QWidget *TrainingSubmissionModal::buildBody(QWidget *parent, std::function<void()> onDone) {

@@ -3,6 +3,8 @@
 #include "pulse_connection.h"
 #include "recording_session.h"
 
+#include "platform/audio/recorder_operation_order.h"
+
 #include "engine/async.h"
 
 #include <QThreadPool>
@@ -41,20 +43,7 @@ public:
   }
 
   QCoro::Task<> start(std::string path, RecordConfig config) override {
-    switch (state_) {
-    case State::stopping:
-      throw AudioError("The recorder is still stopping");
-    case State::starting:
-    case State::recording:
-      throw AudioError("The recorder is already recording");
-    case State::disposed:
-      throw AudioError("The recorder was released");
-    case State::idle:
-      break;
-    }
-    state_ = State::starting;
-    engine::OneShotResult<void> started;
-    starting_ = started;
+    const auto ticket = order_.beginStart();
     auto session = std::make_shared<RecordingSession>(
         server_, std::move(path), std::move(config), tap_,
         [interruptions = interruptions_](RecordingInterruption interruption) {
@@ -69,38 +58,27 @@ public:
       failure = std::current_exception();
     }
     auto self = weak.lock();
-    started.complete();
+    const bool runs = self && self->order_.endStart(!failure);
     if (failure) {
-      if (self) {
-        self->state_ = State::idle;
-      }
       std::rethrow_exception(failure);
     }
-    if (!self) {
-      audioPool()->start([session]() mutable { session.reset(); });
-      co_return;
-    }
-    self->starting_.reset();
-    if (self->state_ == State::disposed) {
+    if (!runs) {
+      // Gone or released meanwhile: the device is closed off the main thread.
       audioPool()->start([session]() mutable { session.reset(); });
       co_return;
     }
     self->session_ = std::move(session);
-    self->state_ = State::recording;
   }
 
   QCoro::Task<std::optional<std::string>> stop() override {
     std::weak_ptr<LinuxAudioRecorder> weak = weak_from_this();
-    if (starting_) {
-      auto waiting = starting_->wait();
-      co_await std::move(waiting);
-    }
+    auto waiting = order_.untilStartEnded();
+    co_await std::move(waiting);
     auto self = weak.lock();
-    if (!self || self->state_ != State::recording) {
+    if (!self || !self->order_.beginStop()) {
       std::optional<std::string> none;
       co_return none;
     }
-    self->state_ = State::stopping;
     std::shared_ptr<RecordingSession> session = std::move(self->session_);
     session->requestStop();
     self.reset();
@@ -112,8 +90,8 @@ public:
     } catch (...) {
       failure = std::current_exception();
     }
-    if (auto again = weak.lock(); again && again->state_ == State::stopping) {
-      again->state_ = State::idle;
+    if (auto again = weak.lock()) {
+      again->order_.endStop();
     }
     if (failure) {
       std::rethrow_exception(failure);
@@ -123,15 +101,13 @@ public:
 
   QCoro::Task<> dispose() override {
     std::weak_ptr<LinuxAudioRecorder> weak = weak_from_this();
-    if (starting_) {
-      auto waiting = starting_->wait();
-      co_await std::move(waiting);
-    }
+    auto waiting = order_.untilStartEnded();
+    co_await std::move(waiting);
     auto self = weak.lock();
     if (!self) {
       co_return;
     }
-    self->state_ = State::disposed;
+    self->order_.release();
     std::shared_ptr<RecordingSession> session = std::move(self->session_);
     self.reset();
     if (session) {
@@ -155,14 +131,12 @@ public:
 
   engine::Stream<RecordingInterruption> &interruptions() override { return *interruptions_; }
 
-  bool isRecording() const override { return state_ == State::recording; }
+  bool isRecording() const override { return order_.isRecording(); }
 
 private:
-  enum class State { idle, starting, recording, stopping, disposed };
 
   std::optional<std::string> server_;
-  State state_ = State::idle;
-  std::optional<engine::OneShotResult<void>> starting_;
+  audio_detail::RecorderOperationOrder order_;
   std::shared_ptr<RecordingSession> session_;
   std::shared_ptr<AmplitudeTap> tap_ = std::make_shared<AmplitudeTap>(16000);
   // Published from the session's worker, which may outlive the recorder.

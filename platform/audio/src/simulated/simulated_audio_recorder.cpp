@@ -72,7 +72,8 @@ SimulatedAudioRecorder::SimulatedAudioRecorder(
     : platform_(platform) {}
 
 std::int64_t SimulatedAudioRecorder::capturedSamples() const {
-  if (state_ != State::recording && state_ != State::stopping) {
+  using State = audio_detail::RecorderOperationOrder::State;
+  if (order_.state() != State::recording && order_.state() != State::stopping) {
     return 0;
   }
   const auto end = endedAt_.value_or(clock().steadyNow());
@@ -81,25 +82,13 @@ std::int64_t SimulatedAudioRecorder::capturedSamples() const {
 }
 
 QCoro::Task<> SimulatedAudioRecorder::start(std::string path, RecordConfig config) {
-  switch (state_) {
-  case State::stopping:
-    throw AudioError("The recorder is still stopping");
-  case State::starting:
-  case State::recording:
-    throw AudioError("The recorder is already recording");
-  case State::disposed:
-    throw AudioError("The recorder was released");
-  case State::idle:
-    break;
-  }
+  const auto ticket = order_.beginStart();
   auto platform = platform_.lock();
   if (!platform) {
+    order_.endStart(false);
     throw AudioError("The recorder service is gone");
   }
   platform->starts_.push_back({path, config});
-  state_ = State::starting;
-  engine::OneShotResult<void> started;
-  starting_ = started;
   std::weak_ptr<SimulatedAudioRecorder> weak = weak_from_this();
   std::exception_ptr failure;
   try {
@@ -129,19 +118,15 @@ QCoro::Task<> SimulatedAudioRecorder::start(std::string path, RecordConfig confi
   } catch (...) {
     failure = std::current_exception();
   }
-  started.complete();
   auto self = weak.lock();
   if (!self) {
     co_return;
   }
-  self->starting_.reset();
+  const bool runs = self->order_.endStart(!failure);
   if (failure) {
-    if (self->state_ == State::starting) {
-      self->state_ = State::idle;
-    }
     std::rethrow_exception(failure);
   }
-  if (self->state_ != State::starting) {
+  if (!runs) {
     co_return; // released meanwhile
   }
   self->path_ = std::move(path);
@@ -150,7 +135,6 @@ QCoro::Task<> SimulatedAudioRecorder::start(std::string path, RecordConfig confi
   self->endedAt_.reset();
   self->maxLevel_ = Amplitude::kSilenceDbfs;
   self->startedAt_ = clock().steadyNow();
-  self->state_ = State::recording;
   self->startLevels();
 }
 
@@ -184,19 +168,17 @@ void SimulatedAudioRecorder::startLevels() {
 
 QCoro::Task<std::optional<std::string>> SimulatedAudioRecorder::stop() {
   std::weak_ptr<SimulatedAudioRecorder> weak = weak_from_this();
-  if (starting_) {
-    auto waiting = starting_->wait();
-    co_await std::move(waiting);
-  }
+  auto waiting = order_.untilStartEnded();
+  co_await std::move(waiting);
   auto self = weak.lock();
   auto platform = platform_.lock();
-  if (!self || !platform || state_ != State::recording) {
+  if (!self || !platform || !order_.isRecording()) {
     std::optional<std::string> none;
     co_return none;
   }
   ++platform->stops_;
   const std::int64_t count = capturedSamples();
-  state_ = State::stopping;
+  order_.beginStop();
   running_.reset();
   if (platform->holdStops_) {
     engine::OneShotResult<void> gate;
@@ -212,7 +194,7 @@ QCoro::Task<std::optional<std::string>> SimulatedAudioRecorder::stop() {
     std::optional<std::string> none;
     co_return none;
   }
-  state_ = State::idle;
+  order_.endStop();
   if (std::exchange(platform->stopWithoutFile_, false)) {
     std::optional<std::string> none;
     co_return none;
@@ -250,7 +232,7 @@ void SimulatedAudioRecorder::writeFile(std::int64_t count) {
 }
 
 void SimulatedAudioRecorder::interrupt(RecordingInterruption interruption) {
-  if (state_ != State::recording || endedAt_) {
+  if (!order_.isRecording() || endedAt_) {
     return;
   }
   const std::int64_t count = capturedSamples();
@@ -266,7 +248,7 @@ void SimulatedAudioRecorder::interrupt(RecordingInterruption interruption) {
 
 QCoro::Task<> SimulatedAudioRecorder::dispose() {
   running_.reset();
-  state_ = State::disposed;
+  order_.release();
   if (auto platform = platform_.lock()) {
     ++platform->disposals_;
   }
@@ -278,7 +260,7 @@ SimulatedAudioRecorder::onAmplitudeChanged(std::chrono::milliseconds interval) {
   auto stream = std::make_shared<engine::Stream<Amplitude>>();
   levels_ = stream;
   levelInterval_ = interval;
-  if (state_ == State::recording && !endedAt_) {
+  if (order_.isRecording() && !endedAt_) {
     startLevels();
   }
   return stream;

@@ -8,6 +8,7 @@
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
 #include "zorpa_utils/data_subject.h"
+#include "zorpa_utils/lifetime.h"
 
 #include <QCoroTask>
 
@@ -40,7 +41,7 @@ public:
   zorpa_utils::DataSubject<bool> isLoading{false};
 
 private:
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  zorpa_utils::Lifetime lifetime_;
 };
 
 } // namespace zorpa_auth_ui

@@ -26,7 +26,8 @@ public:
                 std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc,
                 std::shared_ptr<lorvo_server::LorvoBackendBloc> backendBloc,
                 std::shared_ptr<lorvo_db::RecordingFileStore> fileStore,
-                std::shared_ptr<DictationToasts> toasts = std::make_shared<KitDictationToasts>());
+                std::shared_ptr<DictationToasts> toasts = std::make_shared<KitDictationToasts>(),
+                DictationEnvironment environment = DictationEnvironment::system());
 
   QCoro::Task<> startRecording();
   QCoro::Task<> stopRecording(bool isKeyUpEvent = false);
@@ -57,7 +58,6 @@ private:
   std::shared_ptr<DictationToasts> toasts_;
   std::shared_ptr<DictationRecordingController> controller_;
   zorpa_utils::Lifetime lifetime_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace lorvo_app

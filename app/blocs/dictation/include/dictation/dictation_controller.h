@@ -6,7 +6,9 @@
 
 #include "lorvo_db/duration_converter.h"
 #include "lorvo_db/recording_file_type.h"
+#include "zorpa_utils/clock.h"
 #include "zorpa_utils/data_subject.h"
+#include "zorpa_utils/lifetime.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -18,13 +20,16 @@
 namespace lorvo_app {
 
 // The recorder with a stopwatch that runs from the moment the recorder has started, and the
-// published flag "is recording". Main thread.
+// published flag "is recording". The stopwatch runs on `clock`, which must outlive the
+// controller. Main thread.
 class DictationController {
 public:
-  explicit DictationController(std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder);
+  DictationController(std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder,
+                      const zorpa_utils::Clock &clock);
 
   static std::unique_ptr<DictationController>
-  create(std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder);
+  create(std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder,
+         const zorpa_utils::Clock &clock);
 
   // Waits for the recorder to start, then restarts the stopwatch and publishes true.
   QCoro::Task<> startRecording(std::string path, platform::AudioEncoder encoder,
@@ -52,7 +57,7 @@ public:
 private:
   std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder_;
   Stopwatch stopwatch_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  zorpa_utils::Lifetime lifetime_;
 };
 
 } // namespace lorvo_app

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dictation/dictation_controller.h"
+#include "dictation/dictation_environment.h"
+#include "dictation/dictation_phase.h"
 #include "dictation/dictation_recording_status.h"
 #include "dictation/dictation_toasts.h"
 #include "dictation/transcribe_error.h"
@@ -13,12 +15,14 @@
 #include "lorvo_db/app_settings_bloc.h"
 #include "lorvo_db/recording_file_store.h"
 #include "lorvo_db/recording_id.h"
+#include "lorvo_server_gateway/backend_upload_models.h"
 #include "lorvo_server_gateway/lorvo_backend_bloc.h"
 #include "zorpa_utils/clock.h"
 #include "zorpa_utils/data_subject.h"
 
 #include <QCoroTask>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,11 +30,13 @@
 namespace lorvo_app {
 
 // The state machine of one dictation at a time: record into the file store, upload for
-// transcription, deliver the transcript by the auto-paste setting, store one row. Two guards and
-// the "is recording" flag protect the awaits; a trigger that meets a guard is dropped with a
-// printed line. Nothing is raised to the caller: every failure becomes a status, a printed line
-// and, where the user must know, a toast; the recorded file stays on disk. Main thread. Held by a
-// shared_ptr; work in flight ends quietly when the controller is dropped.
+// transcription, deliver the transcript by the auto-paste setting, store one row. One phase
+// (DictationPhase) says what runs and decides every trigger; a trigger that the phase refuses is
+// dropped with a printed line. A stop goes through four steps: finish the recording, transcribe
+// it, deliver the text, store the row; after the first a new dictation may start. Nothing is
+// raised to the caller: every failure becomes a status, a printed line and, where the user must
+// know, a toast; the recorded file stays on disk. Main thread. Held by a shared_ptr; work in
+// flight ends quietly when the controller is dropped.
 class DictationRecordingController
     : public std::enable_shared_from_this<DictationRecordingController> {
 public:
@@ -39,14 +45,14 @@ public:
   static constexpr std::chrono::milliseconds kMinimumRecordingTime{250};
   static constexpr std::chrono::milliseconds kStopPause{50};
 
-  // Makes a recorder on the recorder service of the service registry and asks the file store
-  // for its folder (not waited for).
-  DictationRecordingController(std::shared_ptr<lorvo_db::AppDatabase> database,
-                               lorvo_db::AppSession session,
-                               std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc,
-                               std::shared_ptr<lorvo_server::LorvoBackendBloc> backendBloc,
-                               std::shared_ptr<lorvo_db::RecordingFileStore> fileStore,
-                               std::shared_ptr<DictationToasts> toasts);
+  // Asks the file store for its folder (not waited for).
+  DictationRecordingController(
+      std::shared_ptr<lorvo_db::AppDatabase> database, lorvo_db::AppSession session,
+      std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc,
+      std::shared_ptr<lorvo_server::LorvoBackendBloc> backendBloc,
+      std::shared_ptr<lorvo_db::RecordingFileStore> fileStore,
+      std::shared_ptr<DictationToasts> toasts,
+      DictationEnvironment environment = DictationEnvironment::system());
 
   // A recording that ends by itself (its device went away, its file can take no more) is told
   // in a toast and stopped at once; what was captured goes on to transcription as usual.
@@ -61,10 +67,13 @@ public:
   void preWarmAudioInput(const std::optional<platform::AudioInputDevice> &device);
 
   DictationController &dictationController() { return *dictationController_; }
-  bool startBlocked() const { return startBlocked_; }
+  DictationPhase phase() const { return phase_; }
+  // A start is refused from a start's request until the recording is in hand (or ended).
+  bool startBlocked() const;
   // From a start's request until the recorder has started or failed.
-  bool startPending() const { return startSettled_.has_value(); }
-  bool stopBlocked() const { return stopBlocked_; }
+  bool startPending() const { return phase_ == DictationPhase::starting; }
+  // A second stop is refused while a stop finishes the recording.
+  bool stopBlocked() const { return phase_ == DictationPhase::stopping; }
   const std::optional<lorvo_db::RecordingId> &currentRecording() const { return current_; }
 
   zorpa_utils::DataSubject<DictationRecordingStatus> status{DictationRecordingStatus::initial};
@@ -72,7 +81,26 @@ public:
   zorpa_utils::DataSubject<std::shared_ptr<const TranscribeError>> transcriptionError{nullptr};
 
 private:
+  // A finished recording in hand: what the steps after the recorder's stop work with.
+  struct CapturedRecording {
+    lorvo_db::RecordingId id;
+    QByteArray bytes;
+  };
+
+  // A stop shorter than the minimum length: the recording ends without upload or toast.
+  QCoro::Task<> discardTooShort();
+  // Stops the recorder and reads its file; none when it gave no file (an error status) or the
+  // controller is gone.
+  QCoro::Task<std::optional<CapturedRecording>> finishRecording();
+  // The recording is in hand: the next dictation may start.
+  void release();
+  QCoro::Task<lorvo_server::MainCreateTranscriptResult> transcribe(QByteArray bytes);
   void autoPasteText(const std::string &text);
+  QCoro::Task<> store(CapturedRecording recording, lorvo_server::MainCreateTranscriptResult result);
+  // Back to idle, unless a newer dictation has begun meanwhile.
+  void endProcessing(std::uint64_t dictation);
+  void reportStopFailure(std::exception_ptr failure);
+
   void cancelLevels();
   void subscribeLevels();
   void clearAfterFailure();
@@ -85,6 +113,8 @@ private:
   std::shared_ptr<lorvo_server::LorvoBackendBloc> backendBloc_;
   std::shared_ptr<lorvo_db::RecordingFileStore> fileStore_;
   std::shared_ptr<DictationToasts> toasts_;
+  std::shared_ptr<TextDelivery> delivery_;
+  zorpa_utils::Clock *clock_;
   std::unique_ptr<DictationController> dictationController_;
 
   std::shared_ptr<engine::Stream<platform::Amplitude>> levelStream_;
@@ -92,8 +122,10 @@ private:
   std::vector<double> levelList_;
   std::optional<lorvo_native_tools::AmplitudeCalculator> calculator_;
   engine::StreamSubscription interruptionSubscription_;
-  bool startBlocked_ = false;
-  bool stopBlocked_ = false;
+  DictationPhase phase_ = DictationPhase::idle;
+  // Counts the starts, so that an older dictation that ends its processing late leaves the phase
+  // of a newer one alone.
+  std::uint64_t dictation_ = 0;
   std::optional<lorvo_db::RecordingId> current_;
   // Settled once the pending start has ended, either way; stops that came meanwhile wait for it.
   std::optional<engine::OneShotResult<void>> startSettled_;

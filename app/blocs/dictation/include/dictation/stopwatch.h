@@ -6,9 +6,11 @@
 
 namespace lorvo_app {
 
-// A monotonic stopwatch with microsecond resolution on the application clock.
+// A monotonic stopwatch with microsecond resolution on `clock`, which must outlive it.
 class Stopwatch {
 public:
+  explicit Stopwatch(const zorpa_utils::Clock &clock) : clock_(&clock) {}
+
   void start();
   void stop();
   void reset();
@@ -18,6 +20,9 @@ public:
   std::int64_t elapsedMilliseconds() const;
 
 private:
+  zorpa_utils::Clock::SteadyTime now() const { return clock_->steadyNow(); }
+
+  const zorpa_utils::Clock *clock_;
   bool running_ = false;
   zorpa_utils::Clock::SteadyTime startedAt_{};
   std::chrono::microseconds accumulated_{0};

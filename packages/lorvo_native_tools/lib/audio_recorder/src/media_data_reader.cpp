@@ -9,15 +9,7 @@
 namespace lorvo_native_tools {
 
 std::string MediaDataReader::mimeType(lorvo_db::RecordingFileType fileType) {
-  switch (fileType) {
-  case lorvo_db::RecordingFileType::wav:
-    return "audio/wav";
-  case lorvo_db::RecordingFileType::aacLc:
-    return "audio/aac";
-  case lorvo_db::RecordingFileType::flac:
-    return "audio/flac";
-  }
-  return "audio/aac";
+  return lorvo_db::mimeType(fileType).toStdString();
 }
 
 QCoro::Task<lorvo_db::Duration>

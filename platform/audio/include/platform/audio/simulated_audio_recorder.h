@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/audio_recorder.h"
+#include "platform/audio/recorder_operation_order.h"
 
 #include "engine/async.h"
 #include "zorpa_utils/clock.h"
@@ -57,22 +58,22 @@ public:
   std::shared_ptr<engine::Stream<Amplitude>>
   onAmplitudeChanged(std::chrono::milliseconds interval) override;
   engine::Stream<RecordingInterruption> &interruptions() override { return interruptions_; }
-  bool isRecording() const override { return state_ == State::recording; }
+  bool isRecording() const override { return order_.isRecording(); }
 
-  bool isDisposed() const { return state_ == State::disposed; }
+  bool isDisposed() const {
+    return order_.state() == audio_detail::RecorderOperationOrder::State::released;
+  }
   // Samples captured so far by the running recording (until its interruption, if any).
   std::int64_t capturedSamples() const;
 
 private:
-  enum class State { idle, starting, recording, stopping, disposed };
   void startLevels();
   // Ends the capture now, writes the file and publishes the reason.
   void interrupt(RecordingInterruption interruption);
   void writeFile(std::int64_t samples);
 
   std::weak_ptr<SimulatedAudioRecorderPlatform> platform_;
-  State state_ = State::idle;
-  std::optional<engine::OneShotResult<void>> starting_;
+  audio_detail::RecorderOperationOrder order_;
   std::string path_;
   RecordConfig config_;
   zorpa_utils::Clock::SteadyTime startedAt_{};

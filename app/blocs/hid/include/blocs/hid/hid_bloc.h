@@ -58,7 +58,7 @@ private:
     engine::StreamSubscription subscription; // ends before the stream goes
   };
 
-  QCoro::Task<> start(std::weak_ptr<int> alive);
+  QCoro::Task<> start(zorpa_utils::LifetimeRef owner);
   void onDeviceList(const lorvo_native_tools::UsbHidDeviceList &list);
   void startListening(const lorvo_native_tools::UsbHidDeviceInfo &device);
   void onReport(const lorvo_native_tools::UsbHidDeviceInfo &device,
@@ -73,7 +73,6 @@ private:
   bool recordPressIgnored_ = false;
   std::unique_ptr<lorvo_native_tools::ChannelStream<lorvo_native_tools::UsbHidDeviceList>> watch_;
   engine::StreamSubscription watchSubscription_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   // Declared last: the holder subscriptions end first.
   zorpa_utils::Lifetime lifetime_;
 };
