@@ -1,11 +1,10 @@
 #include "lorvo_server/http_client.h"
-#include "delete_later.h"
-
-#include "http1_connection_pool.h"
-#include "lorvo_server/http1_reply_reader.h"
-#include "request_failures.h"
 
 #include "platform/network/bounded_reply.h"
+#include "platform/network/delete_later.h"
+#include "platform/network/http1_connection_pool.h"
+#include "platform/network/http1_reply_reader.h"
+#include "platform/network/request_failures.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -48,7 +47,7 @@ std::string describeFailure(const QNetworkReply &reply, std::chrono::millisecond
   switch (reply.error()) {
   case QNetworkReply::OperationCanceledError:
   case QNetworkReply::TimeoutError:
-    return idleTimeoutFailure(timeout);
+    return platform::idleTimeoutFailure(timeout);
   case QNetworkReply::InsecureRedirectError:
     return "Refused a redirect to another origin";
   case QNetworkReply::RemoteHostClosedError:
@@ -64,9 +63,9 @@ std::optional<std::string> boundFailure(platform::ReplyFailure failure,
   case platform::ReplyFailure::none:
     return std::nullopt;
   case platform::ReplyFailure::tooLarge:
-    return kReplyTooLarge;
+    return platform::kReplyTooLarge;
   case platform::ReplyFailure::deadlinePassed:
-    return deadlineFailure(deadline);
+    return platform::deadlineFailure(deadline);
   case platform::ReplyFailure::redirectNotFollowed:
     return "Redirected to an address that is not followed";
   case platform::ReplyFailure::tooManyRedirects:
@@ -83,7 +82,7 @@ std::chrono::milliseconds HttpClientOptions::deadlineFor(qint64 bodyBytes) const
 
 HttpClient::HttpClient(HttpClientOptions options)
     : options_(options), network_(std::make_shared<QNetworkAccessManager>()),
-      sendOnce_(std::make_shared<Http1ConnectionPool>()) {
+      sendOnce_(std::make_shared<platform::Http1ConnectionPool>()) {
   // Sessions are carried by bearer tokens only; no cookie of a reply is kept.
   network_->setCookieJar(nullptr);
 }
@@ -100,7 +99,8 @@ QCoro::Task<RawHttpResponse> HttpClient::send(HttpRequest request) const {
   // not go through Qt's HTTP stack, which sends a request again when its connection closes
   // before the reply.
   if (!isIdempotent(request.method)) {
-    auto sending = Http1ConnectionPool::send(sendOnce_, url, std::move(request), timeout, deadline);
+    auto sending =
+        platform::Http1ConnectionPool::send(sendOnce_, url, std::move(request), timeout, deadline);
     RawHttpResponse response = co_await std::move(sending);
     co_return response;
   }
@@ -108,14 +108,14 @@ QCoro::Task<RawHttpResponse> HttpClient::send(HttpRequest request) const {
   const auto network = network_;
   const QNetworkRequest networkRequest = buildRequest(request, url, timeout);
 
-  std::unique_ptr<QNetworkReply, DeleteLater> reply;
+  std::unique_ptr<QNetworkReply, platform::DeleteLater> reply;
   if (request.body) {
     reply.reset(network->sendCustomRequest(networkRequest, request.method, *request.body));
   } else {
     reply.reset(network->sendCustomRequest(networkRequest, request.method));
   }
   auto reading =
-      platform::readBounded(reply.get(), {Http1ReplyReader::Limits{}.maxBodyBytes, deadline});
+      platform::readBounded(reply.get(), {platform::Http1ReplyReader::Limits{}.maxBodyBytes, deadline});
   platform::BoundedReply bounded = co_await std::move(reading);
   if (auto failure = boundFailure(bounded.failure, deadline)) {
     throw NetworkError(*failure);

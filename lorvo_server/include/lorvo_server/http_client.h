@@ -9,9 +9,11 @@
 
 class QNetworkAccessManager;
 
-namespace lorvo_server {
-
+namespace platform {
 class Http1ConnectionPool;
+}
+
+namespace lorvo_server {
 
 struct HttpClientOptions {
   // A request fails when no byte moves for this long (connecting included).
@@ -51,7 +53,7 @@ public:
 private:
   HttpClientOptions options_;
   std::shared_ptr<QNetworkAccessManager> network_;
-  std::shared_ptr<Http1ConnectionPool> sendOnce_;
+  std::shared_ptr<platform::Http1ConnectionPool> sendOnce_;
 };
 
 } // namespace lorvo_server

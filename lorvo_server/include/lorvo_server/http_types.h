@@ -1,57 +1,21 @@
 #pragma once
 
+#include "platform/network/http_types.h"
+
 #include <QByteArray>
-#include <QString>
 
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace lorvo_server {
 
-// HTTP header fields in the order they were added. Names compare case-insensitively, except
-// where a method says "exactly".
-class HttpHeaders {
-public:
-  using Field = std::pair<QByteArray, QByteArray>;
-
-  HttpHeaders() = default;
-  HttpHeaders(std::initializer_list<Field> fields) : fields_(fields) {}
-
-  // The first value of `name`, or none.
-  std::optional<QByteArray> value(const QByteArray &name) const;
-  bool contains(const QByteArray &name) const { return value(name).has_value(); }
-  // True when a field is named exactly `name` (same letter case).
-  bool containsExactly(const QByteArray &name) const;
-  // Replaces every field of `name` by one field with `value` (at the place of the first one).
-  void set(const QByteArray &name, const QByteArray &value);
-  void add(const QByteArray &name, const QByteArray &value) { fields_.emplace_back(name, value); }
-
-  const std::vector<Field> &fields() const { return fields_; }
-  bool operator==(const HttpHeaders &) const = default;
-
-private:
-  std::vector<Field> fields_;
-};
-
-// One request as the request layer sends it. Interceptors receive and return it.
-struct HttpRequest {
-  QByteArray method;
-  // The full address: the client's base address followed by the endpoint's path.
-  QString url;
-  HttpHeaders headers;
-  std::optional<QByteArray> body;
-};
-
-// A reply that arrived with an HTTP status (any status, errors included).
-struct RawHttpResponse {
-  int statusCode = 0;
-  QByteArray reasonPhrase;
-  HttpHeaders headers;
-  QByteArray body;
-};
+// The request layer sends and receives the network layer's own requests and replies. Its
+// interceptors receive and return an HttpRequest whose address is the client's base address
+// followed by the endpoint's path.
+using platform::HttpHeaders;
+using platform::HttpRequest;
+using platform::NetworkError;
+using platform::RawHttpResponse;
 
 // The typed result of one call: the status and headers, and either the decoded body (2xx with a
 // non-empty text) or the raw reply text as `error` (any other status).
@@ -63,13 +27,6 @@ template <typename T> struct Response {
   std::optional<std::string> error;
 
   bool isSuccessful() const { return statusCode >= 200 && statusCode < 300; }
-};
-
-// The request got no HTTP reply: refused or dropped connection, time-out, a refused redirect,
-// an invalid address. what() says which; it never holds header values.
-class NetworkError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
 };
 
 } // namespace lorvo_server

@@ -3,15 +3,12 @@
 #include "fatal_signal_handler.h"
 #include "report_queue.h"
 
-#include "platform/network/bounded_reply.h"
+#include "platform/network/request_failures.h"
 
-#include <QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 
 #include <optional>
@@ -20,25 +17,26 @@ namespace platform::crash_uploads {
 
 namespace {
 
-constexpr int kTransferTimeoutMs = 30'000;
-
 const QRegularExpression &reportName() {
   static const QRegularExpression pattern(
       QStringLiteral("^(crash|nonfatal)-[0-9]+(-[0-9]+)*\\.txt$"));
   return pattern;
 }
 
-// Why an answer was cut short, or nothing. A redirect is not followed (its status is the
-// answer), so only the bounds can cut one short.
-QString answerFailure(ReplyFailure failure, std::chrono::milliseconds deadline) {
-  switch (failure) {
-  case ReplyFailure::tooLarge:
+// Why no answer came, for the log: the bounds in words of their own, any other failure (refused,
+// dropped, malformed, idle) as the connection reports it.
+QString answerFailure(const NetworkError &error, std::chrono::milliseconds deadline) {
+  const std::string what = error.what();
+  if (what == kReplyTooLarge) {
     return QStringLiteral("the answer is larger than %1 KB").arg(kMaxAnswerBytes / 1024);
-  case ReplyFailure::deadlinePassed:
-    return QStringLiteral("no answer within %1 s").arg(deadline.count() / 1000.0);
-  default:
-    return {};
   }
+  if (what == kReplyHeadTooLarge) {
+    return QStringLiteral("the answer's head is larger than %1 KB").arg(kMaxAnswerBytes / 1024);
+  }
+  if (what == deadlineFailure(deadline)) {
+    return QStringLiteral("no answer within %1 s").arg(deadline.count() / 1000.0);
+  }
+  return QString::fromStdString(what);
 }
 
 } // namespace
@@ -88,7 +86,7 @@ void adoptPartialReports(const QString &folder) {
   }
 }
 
-QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> network,
+QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<Http1ConnectionPool> connections,
                                          std::shared_ptr<ReportQueue> queue, QUrl endpoint,
                                          std::chrono::milliseconds deadline) {
   UploadOutcome outcome;
@@ -100,21 +98,22 @@ QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> 
       outcome.problem = QStringLiteral("a report cannot be read");
       continue;
     }
-    const QByteArray &body = *text;
-
-    QNetworkRequest request(endpoint);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("text/plain; charset=utf-8"));
-    request.setTransferTimeout(kTransferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(network->post(request, body));
-    QNetworkReply *raw = reply.get();
-    QCoro::Task<BoundedReply> reading = readBounded(raw, {kMaxAnswerBytes, deadline});
-    const BoundedReply answer = co_await std::move(reading);
-    const QString cutShort = answerFailure(answer.failure, deadline);
-    const int status =
-        cutShort.isEmpty() ? raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+    HttpRequest request{QByteArrayLiteral("POST"),
+                        endpoint.toString(QUrl::FullyEncoded),
+                        {{QByteArrayLiteral("Content-Type"),
+                          QByteArrayLiteral("text/plain; charset=utf-8")}},
+                        *text};
+    int status = 0;
+    QString noAnswer;
+    try {
+      QCoro::Task<RawHttpResponse> sending =
+          Http1ConnectionPool::send(connections, endpoint, std::move(request), kUploadTimeout,
+                                    deadline, {kMaxAnswerBytes, kMaxAnswerBytes});
+      const RawHttpResponse answer = co_await std::move(sending);
+      status = answer.statusCode;
+    } catch (const NetworkError &error) {
+      noAnswer = answerFailure(error, deadline);
+    }
     if (status >= 200 && status < 300) {
       if (queue->markSent(files[i])) {
         ++outcome.sent;
@@ -128,7 +127,7 @@ QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> 
     if (status == 0) {
       // Nothing answered: the rest would fail the same way.
       outcome.kept += static_cast<int>(files.size() - i);
-      outcome.problem = cutShort.isEmpty() ? raw->errorString() : cutShort;
+      outcome.problem = noAnswer;
       break;
     }
     if (queue->markRefused(files[i])) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/network/http1_connection_pool.h"
+
 #include <QCoroTask>
-#include <QNetworkAccessManager>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -33,18 +34,21 @@ struct UploadOutcome {
   int givenUp = 0;
 };
 
-// The most of an answer to a report that is read; a longer one fails the upload.
+// The most of an answer to a report that is read, its head and its body each; a longer one
+// fails the upload.
 constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+// An upload fails when no byte has moved for this long, connecting included.
+constexpr std::chrono::milliseconds kUploadTimeout{std::chrono::seconds(30)};
 // A report's upload ends this long after it was sent, however slowly the answer trickles in
 // (a report is 512 KB at most, so this leaves even a slow line time to spare).
 constexpr std::chrono::milliseconds kUploadDeadline{std::chrono::seconds(60)};
 
 // Sends the reports that `queue` has for this pass to `endpoint`, one POST each (its outgoing
-// text, text/plain, no redirect followed), and removes a report after a 2xx answer. Any other
-// status counts an attempt (the queue removes the report at its bound) and goes on with the
-// next; no answer at all (the endpoint cannot be reached, an answer over kMaxAnswerBytes, the
-// deadline passed) keeps it and the rest. Main thread.
-QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<QNetworkAccessManager> network,
+// text, text/plain, sent at most once, no redirect followed) over `connections`, and removes a
+// report after a 2xx answer. Any other status counts an attempt (the queue removes the report at
+// its bound) and goes on with the next; no answer at all (the endpoint cannot be reached, an
+// answer over kMaxAnswerBytes, the deadline passed) keeps it and the rest. Main thread.
+QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<Http1ConnectionPool> connections,
                                          std::shared_ptr<ReportQueue> queue, QUrl endpoint,
                                          std::chrono::milliseconds deadline = kUploadDeadline);
 

@@ -219,7 +219,8 @@ TEST_F(LinuxCrashReportingTest, AReportLeavesTheQueueWhenSentRefusedTooOftenOrTo
   const QString refused = "Crash reporting: sent 0 reports, kept 1 report (HTTP 500)";
   const QString givenUp = "Crash reporting: sent 0 reports, removed 1 report refused at 5 starts";
   const QString sent = "Crash reporting: sent 1 report";
-  const QString unanswered = "Crash reporting: sent 0 reports, kept 1 report (Connection refused)";
+  const QString unanswered =
+      "Crash reporting: sent 0 reports, kept 1 report (Network error: Connection refused)";
   struct Case {
     const char *name;
     QByteArray content;

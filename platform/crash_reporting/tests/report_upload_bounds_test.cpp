@@ -1,4 +1,5 @@
-// The answer to a crash report is read within a size bound and a total deadline.
+// The answer to a crash report is read within a size bound and a total deadline, and no further
+// than its bound: neither the process nor what the server gets to send grows with an endless one.
 #include "report_queue.h"
 #include "report_uploads.h"
 
@@ -17,7 +18,17 @@ namespace {
 using namespace std::chrono_literals;
 using Body = test::StreamingHttpPeer::Body;
 
-TEST(CrashReportUploadBounds, AnEndlessOrTricklingAnswerKeepsTheReportsWithItsReason) {
+// The resident size of this process, in bytes, from /proc.
+qint64 residentBytes() {
+  QFile status(QStringLiteral("/proc/self/statm"));
+  if (!status.open(QIODevice::ReadOnly)) {
+    return -1;
+  }
+  const QList<QByteArray> fields = status.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLongLong() * 4096 : -1;
+}
+
+TEST(CrashReportUploadBounds, AnEndlessOrTricklingAnswerIsCutAtItsBoundAndKeepsTheReports) {
   const struct {
     const char *name;
     Body body;
@@ -26,6 +37,7 @@ TEST(CrashReportUploadBounds, AnEndlessOrTricklingAnswerKeepsTheReportsWithItsRe
   } cases[] = {
       {"chunked", Body::chunked, 60s, "the answer is larger than 64 KB"},
       {"no length", Body::unframed, 60s, "the answer is larger than 64 KB"},
+      {"endless head", Body::endlessHead, 60s, "the answer's head is larger than 64 KB"},
       {"trickling", Body::trickling, 300ms, "no answer within 0.3 s"},
   };
   for (const auto &c : cases) {
@@ -38,9 +50,11 @@ TEST(CrashReportUploadBounds, AnEndlessOrTricklingAnswerKeepsTheReportsWithItsRe
       report.write("a report\n");
     }
     test::StreamingHttpPeer peer(c.body);
+    const qint64 residentBefore = residentBytes();
+    ASSERT_GT(residentBefore, 0);
     const crash_uploads::UploadOutcome outcome =
         testing_support::runTaskWithin(crash_uploads::uploadReports(
-            std::make_shared<QNetworkAccessManager>(),
+            std::make_shared<Http1ConnectionPool>(),
             std::make_shared<crash_uploads::ReportQueue>(
                 folder.path(), crash_uploads::QueueRules{5, 24h, 512 * 1024, {}}),
             peer.url(), c.deadline));
@@ -50,10 +64,11 @@ TEST(CrashReportUploadBounds, AnEndlessOrTricklingAnswerKeepsTheReportsWithItsRe
     EXPECT_EQ(crash_uploads::reportFiles(folder.path()).size(), 2);
     EXPECT_EQ(peer.requests(), 1) << "the next report would meet the same answer";
     ASSERT_TRUE(testing_support::waitUntil([&] { return peer.closedConnections() == 1; }));
-    // What the program keeps of the answer is bounded above. What Qt's network thread reads
-    // ahead of it for a POST is not: against a peer that streams at loopback speed the process
-    // grows by what arrives before the abort takes effect (tens of MB to over a GB on a loaded
-    // machine), so neither the process's size nor what the peer got to send is checked here.
+    // The connection is read only up to the bound, so the peer got to send no more than the
+    // bound and what the two socket buffers hold, and the process did not grow with the rest.
+    EXPECT_LT(peer.bytesSent(),
+              crash_uploads::kMaxAnswerBytes + test::StreamingHttpPeer::kConnectionBufferBytes);
+    EXPECT_LT(residentBytes() - residentBefore, 100 * 1024 * 1024) << peer.bytesSent() << " sent";
   }
 }
 

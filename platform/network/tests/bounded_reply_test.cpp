@@ -73,6 +73,21 @@ TEST(BoundedReply, AnEndlessReplyIsAbortedAtTheBoundWithItsMemoryBounded) {
   }
 }
 
+// The head of a reply never reaches the reader: Qt Network parses it, keeps it whole until its
+// end and checks its own limits only then. A server that sends header fields without end keeps
+// the request busy (bytes move, so the idle time-out never fires) until the total deadline. (Qt
+// leaves that connection open after the abort, even once its access manager is gone.)
+TEST(BoundedReply, AReplyWhoseHeadNeverEndsEndsAtTheDeadline) {
+  StreamingHttpPeer peer(StreamingHttpPeer::Body::endlessHead);
+  QNetworkAccessManager network;
+  std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(peer.url())));
+  const BoundedReply result = runTaskWithin(readBounded(reply.get(), {1024 * 1024, 500ms}));
+  EXPECT_EQ(result.failure, ReplyFailure::deadlinePassed);
+  EXPECT_TRUE(result.body.isEmpty());
+  EXPECT_FALSE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
+  EXPECT_GT(peer.bytesSent(), 0) << "the head never reached Qt";
+}
+
 TEST(BoundedReply, AReplyThatAnnouncesMoreThanTheBoundIsRefusedBeforeItsBody) {
   OneReplyServer server("HTTP/1.1 200 OK\r\nContent-Length: 4294967296\r\n\r\nxxxx");
   QNetworkAccessManager network;

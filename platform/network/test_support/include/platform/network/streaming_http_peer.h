@@ -13,7 +13,7 @@ namespace platform::test {
 
 // A hostile HTTP server on 127.0.0.1 for the bounds of the clients: it answers every request
 // (once its head has arrived; a body is read and dropped) with a 200 head and a body that never
-// ends. It writes only as fast as the connection takes the bytes, so what it counts as sent is
+// ends, or with a head that never ends. It writes only as fast as the connection takes the bytes, so what it counts as sent is
 // what really left for the client.
 class StreamingHttpPeer {
 public:
@@ -24,6 +24,8 @@ public:
     unframed,
     // One byte in a chunk of its own every few milliseconds: never idle, never done.
     trickling,
+    // A status line and then header fields without end, 64 KiB of them at a time.
+    endlessHead,
   };
 
   static constexpr qint64 kPieceBytes = 64 * 1024;
@@ -79,6 +81,11 @@ private:
   }
 
   void answer(QTcpSocket *socket) {
+    if (body_ == Body::endlessHead) {
+      socket->write("HTTP/1.1 200 OK\r\n");
+      writeMore(socket);
+      return;
+    }
     socket->write(body_ == Body::unframed
                       ? QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n"
                                    "Connection: close\r\n\r\n")
@@ -98,9 +105,14 @@ private:
   void writeMore(QTcpSocket *socket) {
     static const QByteArray piece(kPieceBytes, 'x');
     static const QByteArray chunk = QByteArray::number(kPieceBytes, 16) + "\r\n" + piece + "\r\n";
+    // Fields of 64 bytes each: "X-Field: " and 53 letters, then the line's end.
+    static const QByteArray fields =
+        ("X-Field: " + QByteArray(53, 'x') + "\r\n").repeated(kPieceBytes / 64);
+    const QByteArray &next =
+        body_ == Body::endlessHead ? fields : body_ == Body::chunked ? chunk : piece;
     while (socket->state() == QAbstractSocket::ConnectedState &&
            socket->bytesToWrite() < kQueuedBytes) {
-      socket->write(body_ == Body::chunked ? chunk : piece);
+      socket->write(next);
     }
   }
 

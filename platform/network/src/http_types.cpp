@@ -1,8 +1,8 @@
-#include "lorvo_server/http_types.h"
+#include "platform/network/http_types.h"
 
 #include <algorithm>
 
-namespace lorvo_server {
+namespace platform {
 
 namespace {
 bool sameName(const QByteArray &a, const QByteArray &b) {
@@ -37,4 +37,4 @@ void HttpHeaders::set(const QByteArray &name, const QByteArray &value) {
                 fields_.end());
 }
 
-} // namespace lorvo_server
+} // namespace platform

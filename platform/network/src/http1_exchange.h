@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lorvo_server/http1_reply_reader.h"
-#include "lorvo_server/http_types.h"
+#include "platform/network/http1_reply_reader.h"
+#include "platform/network/http_types.h"
 
 #include <QAbstractSocket>
 #include <QObject>
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace lorvo_server {
+namespace platform {
 
 // One request and its reply over one connection. A new socket is connected first (and its TLS
 // handshake made); the request, head and body together, goes out in one write on a socket with
@@ -19,7 +19,7 @@ namespace lorvo_server {
 // for `timeout`, connecting included. `finished` is emitted once, on a later turn of the event
 // loop, never inside `start`. Main thread only.
 // It also fails when it has not finished within `deadline` of `start`, however steadily bytes
-// keep moving.
+// keep moving, and when its reply exceeds the reader's limits.
 class Http1Exchange : public QObject {
   Q_OBJECT
 public:
@@ -32,7 +32,7 @@ public:
   // Takes `socket` as its child: a new, unconnected one, or a connected one kept from an earlier
   // exchange.
   Http1Exchange(QAbstractSocket *socket, QByteArray request, std::chrono::milliseconds timeout,
-                std::chrono::milliseconds deadline);
+                std::chrono::milliseconds deadline, Http1ReplyReader::Limits limits);
   ~Http1Exchange() override;
 
   void start(const Target &target);
@@ -71,4 +71,4 @@ private:
   std::string failure_;
 };
 
-} // namespace lorvo_server
+} // namespace platform

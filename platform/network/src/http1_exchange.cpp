@@ -1,14 +1,15 @@
 #include "http1_exchange.h"
-#include "request_failures.h"
+#include "platform/network/request_failures.h"
 
 #include <QMetaObject>
 #include <QSslSocket>
 
-namespace lorvo_server {
+namespace platform {
 
 Http1Exchange::Http1Exchange(QAbstractSocket *socket, QByteArray request,
-                             std::chrono::milliseconds timeout, std::chrono::milliseconds deadline)
-    : socket_(socket), request_(std::move(request)), timeout_(timeout) {
+                             std::chrono::milliseconds timeout, std::chrono::milliseconds deadline,
+                             Http1ReplyReader::Limits limits)
+    : socket_(socket), request_(std::move(request)), timeout_(timeout), reader_(limits) {
   socket_->setParent(this);
   idle_.setSingleShot(true);
   idle_.setInterval(timeout_);
@@ -133,6 +134,10 @@ void Http1Exchange::fail(std::string failure) {
   }
   failure_ = std::move(failure);
   finish();
+  // Nothing more of a failed reply is read: the connection closes now rather than with the
+  // exchange, so a server that goes on sending fills no buffer in the meantime.
+  QObject::disconnect(socket_, nullptr, this, nullptr);
+  socket_->abort();
 }
 
 void Http1Exchange::finish() {
@@ -148,4 +153,4 @@ void Http1Exchange::progressed() {
   }
 }
 
-} // namespace lorvo_server
+} // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "lorvo_server/http_types.h"
+#include "platform/network/http1_reply_reader.h"
+#include "platform/network/http_types.h"
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -14,7 +15,7 @@
 
 class QAbstractSocket;
 
-namespace lorvo_server {
+namespace platform {
 
 // Sends the requests that must reach the server at most once (every POST) over HTTP/1.1
 // connections of our own. Qt's HTTP stack writes a request's head by itself before the body;
@@ -33,10 +34,11 @@ public:
 
   // `url` is a valid absolute http or https address. Fails with NetworkError: refused or dropped
   // connection, TLS failure, time-out (no byte moved for `timeout`, or not finished within
-  // `deadline`), malformed or oversized reply, a header that cannot be sent.
+  // `deadline`), malformed reply or one over `limits`, a header that cannot be sent.
   static QCoro::Task<RawHttpResponse> send(std::shared_ptr<Http1ConnectionPool> pool, QUrl url,
                                            HttpRequest request, std::chrono::milliseconds timeout,
-                                           std::chrono::milliseconds deadline);
+                                           std::chrono::milliseconds deadline,
+                                           Http1ReplyReader::Limits limits = {});
 
   // Connections kept for `origin` ("scheme://host:port") now.
   std::size_t idleConnections(const QString &origin) const;
@@ -59,4 +61,4 @@ private:
 // A field name that is not a token, or a value with a line break or NUL, fails with NetworkError.
 QByteArray http1RequestBytes(const QUrl &url, const HttpRequest &request);
 
-} // namespace lorvo_server
+} // namespace platform

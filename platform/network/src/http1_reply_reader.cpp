@@ -1,5 +1,5 @@
-#include "lorvo_server/http1_reply_reader.h"
-#include "request_failures.h"
+#include "platform/network/http1_reply_reader.h"
+#include "platform/network/request_failures.h"
 #include "http_token.h"
 
 #include <QList>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace lorvo_server {
+namespace platform {
 
 namespace {
 
@@ -110,7 +110,7 @@ bool Http1ReplyReader::feed(QByteArrayView bytes) {
         if (state_ == State::chunkSize || state_ == State::chunkDataEnd) {
           malformed("a chunk is not framed by its size line");
         }
-        throw NetworkError("Reply head too large");
+        throw NetworkError(kReplyHeadTooLarge);
       }
       line_.append(bytes.sliced(at, end - at));
       at = end;
@@ -302,4 +302,4 @@ void Http1ReplyReader::appendBody(QByteArrayView bytes) {
   response_.body.append(bytes);
 }
 
-} // namespace lorvo_server
+} // namespace platform

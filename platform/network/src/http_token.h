@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace lorvo_server {
+namespace platform {
 
 // A character of an HTTP token (RFC 9110, 5.6.2): what a method or a header field name is made of.
 inline bool isTokenChar(char c) {
@@ -10,4 +10,4 @@ inline bool isTokenChar(char c) {
          (c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
 }
 
-} // namespace lorvo_server
+} // namespace platform

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "lorvo_server/http_types.h"
+#include "platform/network/http_types.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 
-namespace lorvo_server {
+namespace platform {
 
 // Reads one HTTP/1.x reply from the bytes of a connection as they arrive, in pieces of any size.
 // Interim replies (1xx) are skipped. The body is framed by chunks, by Content-Length, or runs to
@@ -75,4 +75,4 @@ private:
   qint64 remaining_ = 0;
 };
 
-} // namespace lorvo_server
+} // namespace platform

@@ -1,6 +1,6 @@
 // Reading HTTP/1 replies as they arrive: every framing, in pieces of any size, and the replies
 // that are refused.
-#include "lorvo_server/http1_reply_reader.h"
+#include "platform/network/http1_reply_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace lorvo_server {
+namespace platform {
 namespace {
 
 struct Expected {
@@ -198,4 +198,4 @@ TEST(Http1ReplyReader, RefusesMalformedRepliesAndThoseOverTheLimits) {
 }
 
 } // namespace
-} // namespace lorvo_server
+} // namespace platform

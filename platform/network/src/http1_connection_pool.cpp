@@ -1,5 +1,5 @@
-#include "http1_connection_pool.h"
-#include "delete_later.h"
+#include "platform/network/http1_connection_pool.h"
+#include "platform/network/delete_later.h"
 #include "http_token.h"
 
 #include "http1_exchange.h"
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace lorvo_server {
+namespace platform {
 
 namespace {
 
@@ -74,7 +74,8 @@ QByteArray http1RequestBytes(const QUrl &url, const HttpRequest &request) {
 QCoro::Task<RawHttpResponse> Http1ConnectionPool::send(std::shared_ptr<Http1ConnectionPool> pool,
                                                        QUrl url, HttpRequest request,
                                                        std::chrono::milliseconds timeout,
-                                                       std::chrono::milliseconds deadline) {
+                                                       std::chrono::milliseconds deadline,
+                                                       Http1ReplyReader::Limits limits) {
   const bool encrypted = url.scheme() == QLatin1String("https");
   const Http1Exchange::Target target{
       url.host(), static_cast<quint16>(url.port(encrypted ? 443 : 80)), encrypted};
@@ -86,7 +87,7 @@ QCoro::Task<RawHttpResponse> Http1ConnectionPool::send(std::shared_ptr<Http1Conn
     socket = newSocket(encrypted);
   }
   std::unique_ptr<Http1Exchange, DeleteLater> exchange(
-      new Http1Exchange(socket, std::move(bytes), timeout, deadline));
+      new Http1Exchange(socket, std::move(bytes), timeout, deadline, limits));
   exchange->start(target);
   if (!exchange->isFinished()) {
     auto done = qCoro(exchange.get(), &Http1Exchange::finished);
@@ -157,4 +158,4 @@ void Http1ConnectionPool::drop(QAbstractSocket *socket) {
   }
 }
 
-} // namespace lorvo_server
+} // namespace platform

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-namespace lorvo_server {
+namespace platform {
 
 // The texts of the failures that both ways of sending a request report alike.
 
@@ -16,5 +16,6 @@ inline std::string deadlineFailure(std::chrono::milliseconds deadline) {
 }
 
 inline constexpr const char *kReplyTooLarge = "Reply too large";
+inline constexpr const char *kReplyHeadTooLarge = "Reply head too large";
 
-} // namespace lorvo_server
+} // namespace platform
