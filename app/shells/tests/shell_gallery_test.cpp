@@ -17,6 +17,7 @@
 #include "screens/recording_controls/rounded_surface.h"
 
 #include "zorpa_components/kit_context.h"
+#include "zorpa_modals/modal_route.h"
 
 #include "testing/clipped_text.h"
 
@@ -169,10 +170,15 @@ TEST_P(ShellGallery, SignedInPagesAsTheProgramPlacesThem) {
   hoverTile();
   capture("home_tile_hovered");
   click("deleteButton");
-  ASSERT_TRUE(waitUntil([&] { return find("modalCancelButton") != nullptr; }));
+  // Pictures are taken of the modal at rest, and after its closing animation has ended.
+  ASSERT_TRUE(waitUntil([&] {
+    auto *route = find<zorpa_modals::ModalRouteView>(QString());
+    return find("modalCancelButton") != nullptr && route != nullptr && !route->isAnimating();
+  }));
   capture("home_delete_modal");
   click("modalCancelButton");
-  ASSERT_TRUE(waitUntil([&] { return find("modalCancelButton") == nullptr; }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return find("modalCancelButton") == nullptr && find("modalExitGhost") == nullptr; }));
   ASSERT_NE(find<RecordingTile>("recordingTile"), nullptr) << "cancelled: the recording stays";
   capture("home_after_delete_modal");
   hoverTile();
