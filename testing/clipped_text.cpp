@@ -1,5 +1,7 @@
 #include "testing/clipped_text.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractScrollArea>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -48,8 +50,8 @@ void checkLabel(const QLabel *label, const QWidget *root, std::vector<std::strin
     }
   }
   if (label->wordWrap()) {
-    for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")),
-                                          Qt::SkipEmptyParts)) {
+    for (const QString &word :
+         text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
       if (needed(metrics.horizontalAdvance(word)) > box.width()) {
         out.push_back(describe(label, "a word is wider than the label"));
         break;
@@ -104,6 +106,12 @@ std::vector<std::string> clippedTexts(const QWidget *root) {
     checkLabel(label, root, out);
   }
   return out;
+}
+
+void expectWholeTexts(const QWidget *root, const std::string &where) {
+  for (const std::string &clipped : clippedTexts(root)) {
+    ADD_FAILURE() << where << ": " << clipped;
+  }
 }
 
 } // namespace testing_support

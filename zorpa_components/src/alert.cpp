@@ -50,7 +50,11 @@ Alert::Alert(QString title, std::optional<QString> subtitle, AlertStyle style, Q
 
 AlertColors Alert::colorsFor(AlertStyle style, const DesignKitTheme &theme) {
   if (style == AlertStyle::destructive) {
-    return {theme.destructive, theme.destructive, theme.background};
+    // The destructive fill colours are too light (light theme) or too dark (dark theme) for
+    // text on the page: the text takes a red of the same family that reads at 4.5:1.
+    const QColor text =
+        theme.brightness == Brightness::light ? colors::argb(0xFFB91C1C) : colors::argb(0xFFF87171);
+    return {text, theme.destructive, theme.background};
   }
   return {theme.foreground, theme.border, theme.background};
 }

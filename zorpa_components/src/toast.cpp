@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace zorpa_components {
@@ -238,27 +239,100 @@ std::vector<GlassyToast *> ToastRoot::toasts() const {
   return shown;
 }
 
-QRect ToastRoot::toastGeometry(const QSize &area, const std::vector<int> &heights, int index) {
+void ToastRoot::keepUncovered(QWidget *widget) {
+  if (widget == nullptr ||
+      std::find(uncovered_.begin(), uncovered_.end(), widget) != uncovered_.end()) {
+    return;
+  }
+  uncovered_.emplace_back(widget);
+  widget->installEventFilter(this);
+  connect(widget, &QObject::destroyed, this, &ToastRoot::restack, Qt::QueuedConnection);
+  restack();
+}
+
+bool ToastRoot::eventFilter(QObject *watched, QEvent *event) {
+  switch (event->type()) {
+  case QEvent::Move:
+  case QEvent::Resize:
+  case QEvent::Show:
+  case QEvent::Hide:
+    if (std::find(uncovered_.begin(), uncovered_.end(), watched) != uncovered_.end()) {
+      restack();
+    }
+    break;
+  default:
+    break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+std::vector<QRect> ToastRoot::uncoveredRects() const {
+  std::vector<QRect> rects;
+  for (const QPointer<QWidget> &widget : uncovered_) {
+    if (widget && widget->isVisibleTo(this) && isAncestorOf(widget)) {
+      rects.emplace_back(widget->mapTo(this, QPoint(0, 0)), widget->size());
+    }
+  }
+  return rects;
+}
+
+QRect ToastRoot::toastGeometry(const QSize &area, const std::vector<int> &heights, int index,
+                               const std::vector<QRect> &keepClear) {
   const int width = std::min(GlassyToast::kWidth, std::max(0, area.width() - 2 * kMargin));
-  int bottom = area.height() - kMargin;
+  const int left = area.width() - kMargin - width;
+  int stackHeight = 0;
+  for (const int height : heights) {
+    stackHeight += height;
+  }
+  stackHeight += kSpacing * std::max(0, static_cast<int>(heights.size()) - 1);
+  // The lowest bottom edge of the whole stack at which it covers none of `keepClear`: the
+  // window's bottom or just above one of them (below one is never lower than the bottom).
+  const int lowest = area.height() - kMargin;
+  std::vector<int> bottoms{lowest};
+  for (const QRect &rect : keepClear) {
+    bottoms.push_back(rect.top() - kMargin);
+  }
+  const auto isFree = [&](int bottom) {
+    if (bottom > lowest || bottom - stackHeight < kMargin) {
+      return false;
+    }
+    const QRect stack(left, bottom - stackHeight, width, stackHeight);
+    return std::none_of(keepClear.begin(), keepClear.end(),
+                        [&stack](const QRect &rect) { return rect.intersects(stack); });
+  };
+  int stackBottom = lowest;
+  int best = std::numeric_limits<int>::min();
+  for (const int bottom : bottoms) {
+    if (bottom > best && isFree(bottom)) {
+      best = bottom;
+    }
+  }
+  if (best != std::numeric_limits<int>::min()) {
+    stackBottom = best;
+  }
   // Newer toasts sit below older ones.
+  int bottom = stackBottom;
   for (int i = static_cast<int>(heights.size()) - 1; i > index; --i) {
     bottom -= heights[static_cast<std::size_t>(i)] + kSpacing;
   }
   const int height = heights[static_cast<std::size_t>(index)];
-  return {area.width() - kMargin - width, bottom - height, width, height};
+  return {left, bottom - height, width, height};
 }
 
 void ToastRoot::restack() {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [](const QPointer<OverlayEntry> &e) { return !e || !e->isOpen(); }),
                  entries_.end());
+  uncovered_.erase(std::remove_if(uncovered_.begin(), uncovered_.end(),
+                                  [](const QPointer<QWidget> &widget) { return !widget; }),
+                   uncovered_.end());
   std::vector<int> heights;
   for (const QPointer<OverlayEntry> &entry : entries_) {
     heights.push_back(entry->content()->sizeHint().height());
   }
+  const std::vector<QRect> keepClear = uncoveredRects();
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const QRect geometry = toastGeometry(size(), heights, static_cast<int>(i));
+    const QRect geometry = toastGeometry(size(), heights, static_cast<int>(i), keepClear);
     entries_[i]->setPlacement([geometry](const QSize &, const QSize &) { return geometry; });
   }
 }

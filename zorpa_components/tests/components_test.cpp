@@ -148,10 +148,22 @@ TEST(GradientCard, RestHoverAndPressedLevels) {
             colors::withOpacity(p, 0.3));
 }
 
-TEST(AlertColors, DestructiveUsesTheDestructiveColour) {
-  const DesignKitTheme &theme = lightDesignKitTheme();
-  EXPECT_EQ(Alert::colorsFor(AlertStyle::destructive, theme).foreground, theme.destructive);
-  EXPECT_EQ(Alert::colorsFor(AlertStyle::primary, theme).foreground, theme.foreground);
+// A destructive alert is framed in the destructive colour; its text is a red of that family
+// that stays readable on the page (the contrast test checks the ratio).
+TEST(AlertColors, DestructiveIsFramedInTheDestructiveColourWithAReadableRedText) {
+  struct Case {
+    const DesignKitTheme &theme;
+    QColor text;
+  };
+  const Case cases[] = {{lightDesignKitTheme(), colors::argb(0xFFB91C1C)},
+                        {darkDesignKitTheme(), colors::argb(0xFFF87171)}};
+  for (const Case &c : cases) {
+    const AlertColors destructive = Alert::colorsFor(AlertStyle::destructive, c.theme);
+    EXPECT_EQ(destructive.border, c.theme.destructive);
+    EXPECT_EQ(destructive.foreground, c.text);
+    EXPECT_EQ(destructive.background, c.theme.background);
+    EXPECT_EQ(Alert::colorsFor(AlertStyle::primary, c.theme).foreground, c.theme.foreground);
+  }
   Alert withoutSubtitle("Titel", std::nullopt);
   EXPECT_EQ(withoutSubtitle.subtitleLabel(), nullptr);
   Alert withSubtitle("Titel", QString("Mehr"), AlertStyle::destructive);
@@ -537,20 +549,20 @@ TEST_F(ComponentsTest, PopupsReopenedWhileTheOldOnesCloseAreTrackedAndClosedLate
     SCOPED_TRACE(c.what);
     QPointer<HoverPopup2> row;
     bool pointerBackOnRow = false;
-    row = place(new HoverPopup2(
-        [](QWidget *, std::function<void()>) { return new QLabel("oben"); },
-        [&row, &pointerBackOnRow](QWidget *, std::function<void()> hide) {
-          auto *button = new Button("Löschen", std::nullopt, std::move(hide));
-          button->installEventFilter(new OnHide(
-              [&row, &pointerBackOnRow] {
-                if (std::exchange(pointerBackOnRow, false) && row) {
-                  hover(row);
-                }
-              },
-              button));
-          return button;
-        },
-        [](QWidget *, bool) { return new QLabel("Zeile"); }));
+    row = place(new HoverPopup2([](QWidget *, std::function<void()>) { return new QLabel("oben"); },
+                                [&row, &pointerBackOnRow](QWidget *, std::function<void()> hide) {
+                                  auto *button =
+                                      new Button("Löschen", std::nullopt, std::move(hide));
+                                  button->installEventFilter(new OnHide(
+                                      [&row, &pointerBackOnRow] {
+                                        if (std::exchange(pointerBackOnRow, false) && row) {
+                                          hover(row);
+                                        }
+                                      },
+                                      button));
+                                  return button;
+                                },
+                                [](QWidget *, bool) { return new QLabel("Zeile"); }));
     Overlay *overlay = Overlay::of(row);
     ASSERT_NE(overlay, nullptr);
     hover(row);

@@ -21,6 +21,8 @@
 
 #include "lorvo_components/lorvo_asset.h"
 
+#include "testing/clipped_text.h"
+
 #include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
@@ -152,10 +154,12 @@ QWidget *galleryPage(QWidget *context, bool german) {
   logo->setPixmap(
       QPixmap::fromImage(lorvo_components::LorvoAsset::logo().toAssetImage().load(QSize(48, 48))));
   items.push_back(new SectionPadding(logo));
-  items.push_back(new SectionPadding(new QLabel(
+  auto *kitTexts = new QLabel(
       QStringList{texts.close(), texts.confirmAction(), texts.deleteText(), texts.ok(),
                   texts.cancel(), texts.select(), texts.refresh(), texts.reset(), texts.done()}
-          .join(" · "))));
+          .join(" · "));
+  kitTexts->setWordWrap(true);
+  items.push_back(new SectionPadding(kitTexts));
 
   auto *body = new SliverScrollView({new SliverColumn(items, CrossAxisAlignment::stretch)});
   PageContainerOptions options;
@@ -196,6 +200,7 @@ TEST_P(Gallery, RendersEveryComponent) {
 
   const QString suffix = QStringLiteral("%1_%2").arg(
       variant.brightness == Brightness::light ? "light" : "dark", variant.language);
+  testing_support::expectWholeTexts(app_.get(), "components_" + suffix.toStdString());
   const QImage image = app_->grab().toImage();
   const QString path = galleryDir() + "/components_" + suffix + ".png";
   ASSERT_TRUE(image.save(path));
@@ -239,6 +244,7 @@ TEST_P(Gallery, RendersEveryComponent) {
   testing_support::drainEvents();
   EXPECT_TRUE(popup->isShowingPopups());
   EXPECT_EQ(root.toasts().size(), 4u);
+  testing_support::expectWholeTexts(&root, "overlays_" + suffix.toStdString());
   ASSERT_TRUE(root.grab().toImage().save(galleryDir() + "/overlays_" + suffix + ".png"));
   root.setChild(new QWidget);
   delete app;

@@ -12,12 +12,14 @@
 #include "zorpa_components/themes.h"
 #include "zorpa_components/tiles.h"
 
+#include "testing/contrast.h"
+
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
-#include <cmath>
 
 namespace {
 
@@ -314,34 +316,10 @@ TEST_F(AppRoot, AViewBuiltInPlaceIsNotBuiltAgain) {
   EXPECT_EQ(iconColor(tappable), colors::white.rgba());
 }
 
-namespace {
-
-double relativeLuminance(const QColor &color) {
-  auto channel = [](double c) {
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
-         0.0722 * channel(color.blueF());
-}
-
-// A colour with transparency as it shows over an opaque background.
-QColor over(const QColor &top, const QColor &below) {
-  const double a = top.alphaF();
-  return QColor::fromRgbF(top.redF() * a + below.redF() * (1 - a),
-                          top.greenF() * a + below.greenF() * (1 - a),
-                          top.blueF() * a + below.blueF() * (1 - a));
-}
-
-double contrast(const QColor &foreground, const QColor &background) {
-  const double a = relativeLuminance(over(foreground, background)) + 0.05;
-  const double b = relativeLuminance(background) + 0.05;
-  return std::max(a, b) / std::min(a, b);
-}
-
-constexpr double kBodyText = 4.5;
-constexpr double kLargeTextOrIcon = 3.0;
-
-} // namespace
+using testing_support::contrast;
+using testing_support::over;
+constexpr double kBodyText = testing_support::kBodyTextContrast;
+constexpr double kLargeTextOrIcon = testing_support::kLargeTextOrIconContrast;
 
 // The texts and icons of the kit's views against the backgrounds they stand on, from the theme
 // records, in both brightnesses.
@@ -398,19 +376,18 @@ TEST(Contrast, KitTextsAndIconsAreReadableOnTheirBackgrounds) {
                            kLargeTextOrIcon});
       }
     }
-    // Pairs whose colours the palette of the design kit fixes (blue 500, the destructive reds
-    // and the near-white foreground on them) or the generated general scheme gives (the tile's
-    // arrow): they stay below the bar and are listed, so that a palette change that mends one
-    // shows up here and the entry goes.
+    // Pairs whose colours are fixed by the design: the palette of the design kit gives the
+    // button fills (blue 500, the destructive reds), the near-white label on them and the hover
+    // change, the button's icon is white on them, and the tile's arrow is the divider colour of
+    // the general scheme generated from blue 500. They stay below the bar and are listed, so
+    // that a palette change that mends one shows up here and the entry goes.
     const std::set<std::string> belowTheBar =
         brightness == Brightness::light
-            ? std::set<std::string>{"tile arrow on a card", "destructive alert text",
-                                    "primary button label", "primary button label hovered",
-                                    "destructive button label",
+            ? std::set<std::string>{"tile arrow on a card", "primary button label",
+                                    "primary button label hovered", "destructive button label",
                                     "destructive button label hovered"}
-            : std::set<std::string>{"tile arrow on a card", "destructive alert text",
-                                    "primary button label", "primary button label hovered",
-                                    "primary button icon hovered"};
+            : std::set<std::string>{"tile arrow on a card", "primary button label",
+                                    "primary button label hovered", "primary button icon hovered"};
     for (const Pair &pair : checked) {
       const double ratio = contrast(pair.foreground, pair.background);
       const std::string shown = std::string(pair.what) + ": " +

@@ -122,6 +122,83 @@ TEST_F(ToastTest, ToastsStackAtTheBottomRightNewestLowest) {
   EXPECT_EQ(root_->toasts().front()->geometry().bottom() + 1, 600 - ToastRoot::kMargin);
 }
 
+// The stack of toasts moves out of the way of what must stay uncovered, in a 450 x 600 area;
+// toasts are 320 wide at the right edge (x 114).
+TEST(ToastGeometry, TheStackAvoidsTheRectanglesKeptUncovered) {
+  struct Case {
+    const char *what;
+    std::vector<int> heights;
+    std::vector<QRect> keepClear;
+    std::vector<QRect> expected;
+  };
+  const Case cases[] = {
+      {"nothing to avoid: at the bottom", {60}, {}, {{114, 524, 320, 60}}},
+      {"a bottom sheet: just above it", {60}, {{0, 300, 450, 300}}, {{114, 224, 320, 60}}},
+      {"a dialog that leaves the bottom free: at the bottom",
+       {60},
+       {{50, 150, 350, 300}},
+       {{114, 524, 320, 60}}},
+      {"a tall dialog: above it, there is no room below",
+       {60},
+       {{25, 100, 400, 440}},
+       {{114, 24, 320, 60}}},
+      {"between two rectangles",
+       {60},
+       {{25, 20, 400, 300}, {0, 500, 450, 100}},
+       {{114, 424, 320, 60}}},
+      {"the space between two rectangles is too small: above both",
+       {60},
+       {{25, 200, 400, 250}, {0, 480, 450, 120}},
+       {{114, 124, 320, 60}}},
+      {"a rectangle beside the stack: at the bottom",
+       {60},
+       {{0, 0, 100, 600}},
+       {{114, 524, 320, 60}}},
+      {"no room anywhere: at the bottom", {60}, {{0, 0, 450, 600}}, {{114, 524, 320, 60}}},
+      {"two toasts move together, newest lowest",
+       {60, 40},
+       {{0, 300, 450, 300}},
+       {{114, 176, 320, 60}, {114, 244, 320, 40}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::size_t i = 0; i < c.heights.size(); ++i) {
+      EXPECT_EQ(
+          ToastRoot::toastGeometry(QSize(450, 600), c.heights, static_cast<int>(i), c.keepClear),
+          c.expected[i])
+          << "toast " << i;
+    }
+  }
+}
+
+// A widget kept uncovered pushes a shown toast out of its way when it appears or moves, and lets
+// it back down when it hides.
+TEST_F(ToastTest, AToastMovesOutOfTheWayOfAWidgetKeptUncovered) {
+  ToastBuilder::showSimpleToast(context(), "Fehler");
+  const auto toasts = root_->toasts();
+  ASSERT_EQ(toasts.size(), 1u);
+  GlassyToast *toast = toasts.front();
+  const QRect atRest = toast->geometry();
+  auto *sheet = new QWidget(root_->child());
+  sheet->setGeometry(0, 400, 450, 200);
+  sheet->show();
+  root_->keepUncovered(sheet);
+  testing_support::drainEvents();
+  EXPECT_FALSE(toast->geometry().intersects(sheet->geometry()));
+  EXPECT_EQ(toast->geometry().bottom() + 1, 400 - ToastRoot::kMargin);
+  sheet->setGeometry(0, 300, 450, 300);
+  testing_support::drainEvents();
+  EXPECT_EQ(toast->geometry().bottom() + 1, 300 - ToastRoot::kMargin);
+  sheet->hide();
+  testing_support::drainEvents();
+  EXPECT_EQ(toast->geometry(), atRest);
+  sheet->show();
+  testing_support::drainEvents();
+  delete sheet;
+  testing_support::drainEvents();
+  EXPECT_EQ(toast->geometry(), atRest);
+}
+
 TEST_F(ToastTest, HelpersNeedAToastRootAbove) {
   QWidget orphan;
   EXPECT_THROW(ToastBuilder::showAutoCloseToast(&orphan, "x"), std::logic_error);

@@ -10,6 +10,8 @@
 #include "zorpa_components/icons.h"
 #include "zorpa_components/page_container.h"
 
+#include "testing/clipped_text.h"
+
 #include <QDir>
 #include <QLabel>
 
@@ -47,6 +49,7 @@ protected:
   void save(QWidget *view, const QString &name) {
     view->resize(450, 600);
     testing_support::drainEvents();
+    testing_support::expectWholeTexts(view, name.toStdString() + "_" + suffix().toStdString());
     const QImage picture = view->grab().toImage();
     const QString path = galleryDir() + "/shells_" + name + "_" + suffix() + ".png";
     ASSERT_TRUE(picture.save(path)) << path.toStdString();

@@ -14,6 +14,9 @@
 
 #include "zorpa_components/navigator.h"
 #include "zorpa_components/optional_tooltip.h"
+#include "zorpa_components/themes.h"
+
+#include "testing/contrast.h"
 
 #include <QLabel>
 #include <QTest>
@@ -84,6 +87,24 @@ TEST_F(FramesTest, HeaderButtonsAreGreyAndTranslucentOnlyWithAnAction) {
     EXPECT_EQ(taps, c.hasAction ? 1 : 0);
     EXPECT_EQ(button->isInteractive(), c.hasAction);
     delete button;
+  }
+}
+
+// The header's texts and icons read on its buttons, seen over the page, in both brightnesses.
+TEST(HeaderColours, TextsAndIconsOnTheHeaderButtonsAreReadable) {
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    const auto themes = zorpa_components::ThemeSet::forBrightness(brightness);
+    for (const QColor &page :
+         {themes.cupertino->scaffoldBackgroundColor, themes.designKit->background}) {
+      for (const bool hasAction : {true, false}) {
+        const QColor button =
+            testing_support::over(HeaderTappable::backgroundFor(brightness, hasAction), page);
+        EXPECT_GE(testing_support::contrast(HeaderTappable::foregroundFor(brightness), button),
+                  testing_support::kBodyTextContrast)
+            << "dark " << (brightness == Brightness::dark) << " action " << hasAction << " on "
+            << page.name().toStdString();
+      }
+    }
   }
 }
 
@@ -193,7 +214,8 @@ TEST_F(FramesTest, TheSignedInHeaderButtonsStandWholeOnOneLine) {
     // Every parent up to the header is tall enough for the whole button.
     for (QWidget *parent = button->parentWidget(); parent != header;
          parent = parent->parentWidget()) {
-      EXPECT_TRUE(parent->rect().contains(QRect(button->mapTo(parent, QPoint(0, 0)), button->size())))
+      EXPECT_TRUE(
+          parent->rect().contains(QRect(button->mapTo(parent, QPoint(0, 0)), button->size())))
           << "cut by " << parent->objectName().toStdString();
     }
   }

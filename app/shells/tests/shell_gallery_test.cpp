@@ -1,7 +1,8 @@
-// Pictures of the signed-in pages as the program places them, in light and dark: built by the
-// shell's own page factories, shown again after going back, after a tile's pop-up action and at
-// the compact size. Written to <build>/gallery/ for review; each placement also checks that the
-// colours are those of the shown brightness.
+// Pictures of the signed-in pages as the program places them, in light and dark, German and
+// English: built by the shell's own page factories, shown again after going back, after each of a
+// tile's pop-up actions (the details page, the delete confirmation) and at the compact size.
+// Written to <build>/gallery/ for review; each placement also checks that the colours are those
+// of the shown brightness and that every text stands whole.
 #include "shells_fixture.h"
 
 #include "shells/authenticated_app.h"
@@ -16,6 +17,9 @@
 #include "screens/recording_controls/rounded_surface.h"
 
 #include "zorpa_components/kit_context.h"
+#include "zorpa_modals/modal_route.h"
+
+#include "testing/clipped_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,9 +55,8 @@ QByteArray silentWave() {
   bytes.append("RIFF");
   put(36 + dataSize, 4);
   bytes.append("WAVEfmt ");
-  for (const auto &[value, size] :
-       std::initializer_list<std::pair<quint32, int>>{{16, 4}, {1, 2}, {1, 2}, {8000, 4},
-                                                      {16000, 4}, {2, 2}, {16, 2}}) {
+  for (const auto &[value, size] : std::initializer_list<std::pair<quint32, int>>{
+           {16, 4}, {1, 2}, {1, 2}, {8000, 4}, {16000, 4}, {2, 2}, {16, 2}}) {
     put(value, size);
   }
   bytes.append("data");
@@ -62,9 +65,19 @@ QByteArray silentWave() {
   return bytes;
 }
 
-class ShellGallery : public ShellsFixture, public ::testing::WithParamInterface<Brightness> {
+struct Look {
+  Brightness brightness;
+  QLocale::Language language;
+  std::string name() const {
+    return std::string(brightness == Brightness::dark ? "dark" : "light") +
+           (language == QLocale::English ? "_en" : "_de");
+  }
+};
+
+class ShellGallery : public ShellsFixture, public ::testing::WithParamInterface<Look> {
 protected:
-  QString suffix() const { return GetParam() == Brightness::dark ? "dark" : "light"; }
+  QString suffix() const { return QString::fromStdString(GetParam().name()); }
+  Brightness brightness() const { return GetParam().brightness; }
   QWidget *page() const {
     auto *shell = shownShell<AuthenticatedApp>();
     return shell == nullptr ? nullptr : shell->pageHost()->page();
@@ -84,22 +97,33 @@ protected:
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     drainEvents();
   }
+  // Sends the pointer onto the first tile and waits for its pop-up actions.
+  void hoverTile() {
+    auto *tile = find<RecordingTile>("recordingTile");
+    ASSERT_NE(tile, nullptr);
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), tile->hoverPopup()->mapToGlobal(QPointF(1, 1)));
+    QApplication::sendEvent(tile->hoverPopup(), &enter);
+    ASSERT_TRUE(waitUntil([&] { return find("trainingButton") != nullptr; }));
+    drainEvents();
+  }
   // Saves the window and checks the colours that followed the brightness: every header text
-  // and card of the shown page, and the page's own background at the bottom edge.
+  // and card of the shown page, and the page's own background at the bottom edge; and that no
+  // text of the window is cut.
   void capture(const QString &name) {
     drainEvents();
+    testing_support::expectWholeTexts(host.get(), name.toStdString() + "_" + GetParam().name());
     const QImage picture = host->grab().toImage();
     const QString path = galleryDir() + "/shell_" + name + "_" + suffix() + ".png";
     ASSERT_TRUE(picture.save(path)) << path.toStdString();
     const QColor bottom = picture.pixelColor(picture.width() / 2, picture.height() - 2);
-    if (GetParam() == Brightness::dark) {
+    if (brightness() == Brightness::dark) {
       EXPECT_LT(bottom.lightness(), 128) << name.toStdString();
     } else {
       EXPECT_GT(bottom.lightness(), 128) << name.toStdString();
     }
     for (QLabel *text : host->findChildren<QLabel *>(QStringLiteral("desktopHeaderProductName"))) {
       EXPECT_EQ(text->palette().color(QPalette::WindowText),
-                HeaderTappable::foregroundFor(GetParam()))
+                HeaderTappable::foregroundFor(brightness()))
           << name.toStdString();
     }
     const QColor card =
@@ -120,8 +144,8 @@ protected:
             lorvo_db::CloudRecordingId{id.id}, dictation.session().id,
             QStringLiteral("whisper-test"), text, lorvo_db::RecordingFileType::aacLc,
             std::chrono::milliseconds(2000), id)));
-    QFile file(QString::fromStdString(dictation.fileStore()->getRecordingPath(
-        lorvo_db::RecordingExtension::fileReference(row))));
+    QFile file(QString::fromStdString(
+        dictation.fileStore()->getRecordingPath(lorvo_db::RecordingExtension::fileReference(row))));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(silentWave());
     return row;
@@ -129,7 +153,8 @@ protected:
 };
 
 TEST_P(ShellGallery, SignedInPagesAsTheProgramPlacesThem) {
-  systemBrightness = GetParam();
+  systemBrightness = brightness();
+  systemLocale = QLocale(GetParam().language);
   mountRoot(lorvo_app::AppLoaderOptions{});
   ASSERT_TRUE(waitForSignedOutRoot());
   capture("login_overview");
@@ -140,13 +165,23 @@ TEST_P(ShellGallery, SignedInPagesAsTheProgramPlacesThem) {
   ASSERT_TRUE(waitUntil([&] { return find<RecordingTile>("recordingTile") != nullptr; }));
   capture("home");
 
-  // The tile's pop-ups, then its "Training" action, which opens the details page.
-  auto *tile = find<RecordingTile>("recordingTile");
-  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), tile->hoverPopup()->mapToGlobal(QPointF(1, 1)));
-  QApplication::sendEvent(tile->hoverPopup(), &enter);
-  ASSERT_TRUE(waitUntil([&] { return find("trainingButton") != nullptr; }));
-  drainEvents();
+  // The tile's pop-ups; its delete action opens the confirmation, which is cancelled; then its
+  // "Training" action opens the details page.
+  hoverTile();
   capture("home_tile_hovered");
+  click("deleteButton");
+  // Pictures are taken of the modal at rest, and after its closing animation has ended.
+  ASSERT_TRUE(waitUntil([&] {
+    auto *route = find<zorpa_modals::ModalRouteView>(QString());
+    return find("modalCancelButton") != nullptr && route != nullptr && !route->isAnimating();
+  }));
+  capture("home_delete_modal");
+  click("modalCancelButton");
+  ASSERT_TRUE(waitUntil(
+      [&] { return find("modalCancelButton") == nullptr && find("modalExitGhost") == nullptr; }));
+  ASSERT_NE(find<RecordingTile>("recordingTile"), nullptr) << "cancelled: the recording stays";
+  capture("home_after_delete_modal");
+  hoverTile();
   click("trainingButton");
   waitForPage("recordingDetailsPage");
   ASSERT_TRUE(waitUntil([&] { return find("playerCard") != nullptr; }));
@@ -182,10 +217,11 @@ TEST_P(ShellGallery, SignedInPagesAsTheProgramPlacesThem) {
   EXPECT_TRUE(failures.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, ShellGallery,
-                         ::testing::Values(Brightness::light, Brightness::dark),
-                         [](const auto &info) {
-                           return std::string(info.param == Brightness::dark ? "dark" : "light");
-                         });
+INSTANTIATE_TEST_SUITE_P(Looks, ShellGallery,
+                         ::testing::Values(Look{Brightness::light, QLocale::German},
+                                           Look{Brightness::dark, QLocale::German},
+                                           Look{Brightness::light, QLocale::English},
+                                           Look{Brightness::dark, QLocale::English}),
+                         [](const auto &info) { return info.param.name(); });
 
 } // namespace

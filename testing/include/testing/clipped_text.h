@@ -14,4 +14,8 @@ namespace testing_support {
 // reaches the rest). Empty when every text is whole.
 std::vector<std::string> clippedTexts(const QWidget *root);
 
+// Adds a test failure for every text that `clippedTexts(root)` finds, each named with `where`
+// (the picture or view being checked).
+void expectWholeTexts(const QWidget *root, const std::string &where);
+
 } // namespace testing_support

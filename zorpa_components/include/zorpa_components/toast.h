@@ -101,7 +101,9 @@ private:
 };
 
 // The toast layer placed around a tree: its child fills it and toasts stack at its bottom-right
-// corner, newest lowest. Every toast helper needs one above the calling view.
+// corner, newest lowest. Widgets that must stay usable (an open modal) are kept uncovered: the
+// stack moves up into the free space above them. Every toast helper needs one above the
+// calling view.
 class ToastRoot : public QWidget, public OverlayHost {
   Q_OBJECT
 public:
@@ -122,16 +124,28 @@ public:
   // The nearest toast root at or above `context`, or nullptr.
   static ToastRoot *of(const QWidget *context);
 
-  // Where toast `index` of `count` (0 oldest) goes, given the heights of all of them.
-  static QRect toastGeometry(const QSize &area, const std::vector<int> &heights, int index);
+  // Keeps `widget` (below this root) uncovered by toasts while it is shown, wherever it moves,
+  // until it is destroyed.
+  void keepUncovered(QWidget *widget);
+
+  // Where toast `index` (0 oldest) goes, given the heights of all of them and the rectangles
+  // that no toast may cover. The stack stays at the right edge as low as it can: at the bottom
+  // when that is free, else just above or below a rectangle in its way. Where no place is free
+  // (the window is too small), it stays at the bottom.
+  static QRect toastGeometry(const QSize &area, const std::vector<int> &heights, int index,
+                             const std::vector<QRect> &keepClear = {});
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void restack();
+  // The shown rectangles of the widgets kept uncovered, in this root's coordinates.
+  std::vector<QRect> uncoveredRects() const;
 
   QWidget *child_ = nullptr;
+  std::vector<QPointer<QWidget>> uncovered_;
   Overlay *overlay_ = nullptr;
   std::vector<QPointer<OverlayEntry>> entries_;
 };

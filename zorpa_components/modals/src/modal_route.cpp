@@ -1,6 +1,7 @@
 #include "zorpa_modals/modal_route.h"
 
 #include "zorpa_components/kit_context.h"
+#include "zorpa_components/toast.h"
 
 #include <QGraphicsEffect>
 #include <QMouseEvent>
@@ -137,6 +138,10 @@ QCoro::Task<std::any> ModalRouteView::push() {
     if (barrier_) {
       barrier_->installEventFilter(this);
     }
+  }
+  // A toast never hides the modal the user has to answer.
+  if (auto *toasts = zorpa_components::ToastRoot::of(navigator_)) {
+    toasts->keepUncovered(this);
   }
   if (initialFocus_) {
     initialFocus_->setFocus(Qt::PopupFocusReason);

@@ -11,6 +11,8 @@
 
 #include "zorpa_components/date_format.h"
 
+#include "testing/clipped_text.h"
+
 #include <QDir>
 #include <QImage>
 
@@ -51,6 +53,7 @@ protected:
   // Saves the picture and checks that it shows something of the page's brightness.
   void capture(const QString &name, Brightness brightness) {
     settle();
+    testing_support::expectWholeTexts(app.get(), name.toStdString());
     saveGalleryPicture(name);
     const QImage picture(galleryFile(name));
     ASSERT_FALSE(picture.isNull()) << name.toStdString();

@@ -4,7 +4,9 @@
 #include "screens/hotkey_setup/window_key_event.h"
 
 #include "hotkey/parse_hotkey.h"
+#include "lorvo_components/lorvo_colors.h"
 #include "lorvo_components/lorvo_icons.h"
+#include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/button.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/icons.h"
@@ -29,10 +31,12 @@ namespace {
 
 using lorvo_components::lorvo_icons::Glyph;
 using lorvo_components::lorvo_icons::icon;
-using zorpa_components::ComponentsContextExtension::onBrightness;
+using zorpa_components::Brightness;
 namespace colors = zorpa_components::colors;
 
-QLabel *text(const QString &content, int pixelSize, QFont::Weight weight, const QColor &color) {
+// A centred text in one of the product's text colours, kept for the shown brightness.
+QLabel *text(const QString &content, int pixelSize, QFont::Weight weight,
+             lorvo_components::text_colors::Choice color) {
   auto *label = new QLabel(content);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
@@ -40,10 +44,7 @@ QLabel *text(const QString &content, int pixelSize, QFont::Weight weight, const 
   font.setPixelSize(pixelSize);
   font.setWeight(weight);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
+  return lorvo_components::text_colors::paintFollowing(label, color);
 }
 
 // The bordered box with the hotkey's display text; blue when highlighted, grey otherwise.
@@ -52,7 +53,8 @@ public:
   HotKeyTile(const std::vector<LogicalKeyId> &keys, bool highlighted, QWidget *context)
       : highlighted_(highlighted) {
     setObjectName(QStringLiteral("hotkeyText"));
-    const QColor color = highlighted ? colors::blue500 : colors::grey500;
+    const auto color = highlighted ? &lorvo_components::text_colors::accent
+                                   : &lorvo_components::text_colors::secondary;
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 8);
     label_ = text(QString::fromStdString(parseHotkey(keys)), 16, QFont::DemiBold, color);
@@ -60,10 +62,12 @@ public:
     // One line: a wrapped hotkey would not fit the box's height and be cut.
     label_->setWordWrap(false);
     layout->addWidget(label_);
-    fill_ = highlighted ? colors::withOpacity(colors::blue500, 0.12)
-                        : onBrightness(context, colors::withOpacity(colors::grey500, 0.2),
-                                       colors::withOpacity(colors::grey400, 0.25));
-    border_ = color;
+    const Brightness brightness = zorpa_components::ComponentsContextExtension::brightness(context);
+    paintFor(brightness);
+    zorpa_components::followBrightness(this, brightness, [this](Brightness now) {
+      paintFor(now);
+      update();
+    });
   }
 
 protected:
@@ -76,6 +80,14 @@ protected:
   }
 
 private:
+  void paintFor(Brightness brightness) {
+    const bool dark = brightness == Brightness::dark;
+    fill_ = highlighted_ ? colors::withOpacity(colors::blue500, 0.12)
+            : dark       ? colors::withOpacity(colors::grey500, 0.2)
+                         : colors::withOpacity(colors::grey400, 0.25);
+    border_ = highlighted_ ? colors::blue500 : colors::grey500;
+  }
+
   bool highlighted_;
   QLabel *label_;
   QColor fill_;
@@ -88,10 +100,10 @@ QWidget *listeningView(const std::vector<LogicalKeyId> &keys, QWidget *context) 
   auto *layout = new QVBoxLayout(view);
   layout->setSpacing(8);
   layout->addWidget(new AnimatedListeningIndicator, 0, Qt::AlignCenter);
-  layout->addWidget(
-      text(QStringLiteral("Auf Hotkey lauschen..."), 18, QFont::DemiBold, colors::blue500));
-  layout->addWidget(
-      text(QStringLiteral("Drücke eine Tastenkombination"), 14, QFont::Normal, colors::grey500));
+  layout->addWidget(text(QStringLiteral("Auf Hotkey lauschen..."), 18, QFont::DemiBold,
+                         &lorvo_components::text_colors::accent));
+  layout->addWidget(text(QStringLiteral("Drücke eine Tastenkombination"), 14, QFont::Normal,
+                         &lorvo_components::text_colors::secondary));
   layout->addWidget(new HotKeyTile(keys, true, context), 0, Qt::AlignCenter);
   return view;
 }
@@ -103,7 +115,8 @@ QWidget *currentView(const std::vector<LogicalKeyId> &keys, QWidget *context) {
   layout->setSpacing(8);
   layout->addWidget(new zorpa_components::Icon(icon(Glyph::keyboard), 40, colors::grey500), 0,
                     Qt::AlignCenter);
-  layout->addWidget(text(QStringLiteral("Tap to set hotkey"), 14, QFont::Normal, colors::grey500));
+  layout->addWidget(text(QStringLiteral("Tap to set hotkey"), 14, QFont::Normal,
+                         &lorvo_components::text_colors::secondary));
   layout->addWidget(new HotKeyTile(keys, false, context), 0, Qt::AlignCenter);
   return view;
 }

@@ -5,11 +5,14 @@
 #include "screens/settings/information_settings.h"
 #include "screens/settings/screen_parts.h"
 
+#include "lorvo_components/lorvo_colors.h"
 #include "lorvo_components/lorvo_icons.h"
 #include "navigation/navigation_bloc.h"
 #include "shells/login_desktop_container.h"
 #include "zorpa_auth_ui/sign_up_email_bloc.h"
+#include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/colors.h"
+#include "zorpa_components/kit_context.h"
 #include "zorpa_components/slivers.h"
 #include "zorpa_components/tappable_text_span.h"
 #include "zorpa_utils/tasks.h"
@@ -23,16 +26,17 @@ using lorvo_components::lorvo_icons::Glyph;
 using lorvo_components::lorvo_icons::icon;
 using zorpa_components::KeyboardType;
 using zorpa_components::TextStyle;
-namespace colors = zorpa_components::colors;
 
 namespace {
 
 // "Mit der Registrierung stimmst du unseren Nutzungsbedingungen und unserer
-// Datenschutzerklärung zu." with the two documents as links.
-QWidget *legalRegisterText(QWidget *page) {
+// Datenschutzerklärung zu." with the two documents as links, in the grey and blue of the shown
+// brightness.
+QWidget *legalRegisterParagraph(QWidget *page, zorpa_components::Brightness brightness) {
   QPointer<QWidget> self(page);
-  const TextStyle grey{.pixelSize = 12, .color = colors::grey500};
-  const TextStyle link{.pixelSize = 12, .color = colors::blue500};
+  const TextStyle grey{.pixelSize = 12,
+                       .color = lorvo_components::text_colors::secondary(brightness)};
+  const TextStyle link{.pixelSize = 12, .color = lorvo_components::text_colors::accent(brightness)};
   auto open = [self](QCoro::Task<> (*opener)(QWidget *), const char *what) {
     return [self, opener, what] {
       if (self) {
@@ -53,6 +57,32 @@ QWidget *legalRegisterText(QWidget *page) {
   text->setAlignment(Qt::AlignCenter);
   text->setObjectName(QStringLiteral("legalRegisterText"));
   return text;
+}
+
+// The consent paragraph, made again when the brightness changes.
+QWidget *legalRegisterText(QWidget *page) {
+  auto *holder = new QWidget;
+  auto *layout = new QVBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  const auto brightness = zorpa_components::ComponentsContextExtension::brightness(page);
+  QPointer<QWidget> shown = legalRegisterParagraph(page, brightness);
+  layout->addWidget(shown);
+  QPointer<QWidget> self(page);
+  zorpa_components::followBrightness(
+      holder, brightness, [self, layout, shown](zorpa_components::Brightness now) mutable {
+        if (!self) {
+          return;
+        }
+        QWidget *fresh = legalRegisterParagraph(self, now);
+        if (shown) {
+          delete layout->replaceWidget(shown, fresh);
+          delete shown;
+        } else {
+          layout->addWidget(fresh);
+        }
+        shown = fresh;
+      });
+  return holder;
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "screens/recording_controls/audio_record_status_container.h"
 
+#include "lorvo_components/lorvo_colors.h"
+#include "zorpa_components/brightness_follower.h"
+
 #include "screens/recording_controls/amplitude_history.h"
 #include "screens/recording_controls/glyph_icon.h"
 #include "screens/recording_controls/recording_time_display.h"
@@ -16,6 +19,7 @@
 #include "zorpa_utils/tasks.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace lorvo_app {
@@ -113,7 +117,9 @@ QWidget *buildRecordingStatusText(QWidget *context, DictationRecordingStatus sta
         showRecordingError(weakContext, controller);
       }
     };
-    auto *label = plainLabel(QStringLiteral("Fehler bei der Aufnahme"), 12, colors::red500);
+    auto *label = lorvo_components::text_colors::paintFollowing(
+        plainLabel(QStringLiteral("Fehler bei der Aufnahme"), 12),
+        &lorvo_components::text_colors::error);
     label->setObjectName(QStringLiteral("recordingStatusText"));
     auto *button = new zorpa_components::SimpleTappable(options, label);
     button->setObjectName(QStringLiteral("recordingErrorButton"));
@@ -134,27 +140,42 @@ AudioRecordStatusContainer::AudioRecordStatusContainer(bool isRecording,
     : QWidget(parent) {
   setObjectName(QStringLiteral("recordingStatus"));
   fill(this);
-  layout()->addWidget(new zorpa_utils::DataSubjectBuilder<DictationRecordingStatus>(
-      controller.status,
-      [isRecording, &controller, brightness](QWidget *context,
-                                             const DictationRecordingStatus &status) -> QWidget * {
-        if (status == DictationRecordingStatus::initial && !isRecording) {
-          return new RecordingInstruction(brightness, context);
-        }
-        auto *column = new QWidget(context);
-        auto *layout = new QVBoxLayout(column);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(4);
-        layout->addWidget(new AmplitudeHistory(controller.levels, brightness));
-        auto *line = new QHBoxLayout;
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(4);
-        line->addWidget(buildRecordingStatusText(column, status, controller, brightness), 1);
-        line->addWidget(
-            new RecordingTimeDisplay(controller.dictationController(), isRecording, brightness));
-        layout->addLayout(line);
-        return column;
-      }));
+  auto build = [isRecording, &controller](Brightness shown) -> QWidget * {
+    return new zorpa_utils::DataSubjectBuilder<DictationRecordingStatus>(
+        controller.status,
+        [isRecording, &controller, shown](QWidget *context,
+                                          const DictationRecordingStatus &status) -> QWidget * {
+          if (status == DictationRecordingStatus::initial && !isRecording) {
+            return new RecordingInstruction(shown, context);
+          }
+          auto *column = new QWidget(context);
+          auto *layout = new QVBoxLayout(column);
+          layout->setContentsMargins(0, 0, 0, 0);
+          layout->setSpacing(4);
+          layout->addWidget(new AmplitudeHistory(controller.levels, shown));
+          auto *line = new QHBoxLayout;
+          line->setContentsMargins(0, 0, 0, 0);
+          line->setSpacing(4);
+          line->addWidget(buildRecordingStatusText(column, status, controller, shown), 1);
+          line->addWidget(
+              new RecordingTimeDisplay(controller.dictationController(), isRecording, shown));
+          layout->addLayout(line);
+          return column;
+        });
+  };
+  QPointer<QWidget> view = build(brightness);
+  layout()->addWidget(view);
+  // Texts, bars and the dot are drawn for one brightness: they are made again when it changes.
+  zorpa_components::followBrightness(this, brightness, [this, build, view](Brightness now) mutable {
+    QWidget *fresh = build(now);
+    if (view) {
+      delete layout()->replaceWidget(view, fresh);
+      delete view;
+    } else {
+      layout()->addWidget(fresh);
+    }
+    view = fresh;
+  });
 }
 
 } // namespace lorvo_app

@@ -96,9 +96,8 @@ TEST(RecordingTimeTest, MinutesAndSecondsRoundDownAndPadToTwoDigits) {
 class RecordBarTest : public ScreenTest {
 protected:
   RecordingContainer *mountBar(bool historyButton = false) {
-    return static_cast<RecordingContainer *>(mount([&](QWidget *parent) {
-      return new RecordingContainer(historyButton, parent);
-    }));
+    return static_cast<RecordingContainer *>(
+        mount([&](QWidget *parent) { return new RecordingContainer(historyButton, parent); }));
   }
   QString statusText() const {
     auto *label = find<QLabel>("recordingStatusText");
@@ -127,6 +126,38 @@ TEST_F(RecordBarTest, IdleShowsTheInstructionWithTheConfiguredHotkey) {
       find<QLabel>("recordingInstructionText")->text(),
       "Klicke den Aufnahme-Button oder halte Super (Rechts) + A gedrückt, um die Transkription "
       "starten");
+}
+
+// The status area standing on its own (built before it is placed, then shown while the
+// appearance changes) keeps its texts in the colour of the shown brightness.
+TEST_F(RecordBarTest, TheStatusAreaFollowsTheBrightnessWhileShown) {
+  mount([&](QWidget *parent) {
+    return new AudioRecordStatusContainer(false, dictation->controller(),
+                                          zorpa_components::Brightness::dark, parent);
+  });
+  const auto textColour = [&](const QString &name) {
+    auto *label = find<QLabel>(name);
+    return label ? label->palette().color(QPalette::WindowText) : QColor();
+  };
+  struct Step {
+    zorpa_components::Brightness brightness;
+    QColor instruction;
+    QColor error;
+  };
+  const Step steps[] = {
+      {zorpa_components::Brightness::light, Qt::black, QColor(0xFFC62828)},
+      {zorpa_components::Brightness::dark, Qt::white, QColor(0xFFF87171)},
+      {zorpa_components::Brightness::light, Qt::black, QColor(0xFFC62828)}};
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.brightness == zorpa_components::Brightness::dark ? "dark" : "light");
+    dictation->controller().status.add(DictationRecordingStatus::initial);
+    app->setBrightness(step.brightness);
+    settle();
+    EXPECT_EQ(textColour("recordingInstructionText"), step.instruction);
+    dictation->controller().status.add(DictationRecordingStatus::error);
+    settle();
+    EXPECT_EQ(textColour("recordingStatusText"), step.error);
+  }
 }
 
 TEST_F(RecordBarTest, AButtonDictationShowsItsCourseAndStoresTheRow) {

@@ -1,5 +1,7 @@
 #include "screens/recording_details/recording_details_page.h"
 
+#include "lorvo_components/lorvo_colors.h"
+
 #include "screens/recording_controls/glyph_icon.h"
 #include "screens/recording_controls/page_frame.h"
 #include "screens/recording_controls/rounded_surface.h"
@@ -153,7 +155,9 @@ RecordingDetailsPage::buildBody(QWidget *context,
         auto *label = plainLabel(
             recordingMetadataText(
                 row.createdAt, std::chrono::duration_cast<std::chrono::milliseconds>(row.duration)),
-            12, colors::grey500);
+            12);
+        lorvo_components::text_colors::paintFollowing(label,
+                                                      &lorvo_components::text_colors::secondary);
         label->setObjectName(QStringLiteral("recordingMetadata"));
         return label;
       });

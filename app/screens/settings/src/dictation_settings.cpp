@@ -1,5 +1,7 @@
 #include "screens/settings/dictation_settings.h"
 
+#include "lorvo_components/lorvo_colors.h"
+
 #include "screens/settings/screen_parts.h"
 #include "screens/settings/select_tile.h"
 #include "screens/settings/settings_change.h"
@@ -41,7 +43,8 @@ namespace colors = zorpa_components::colors;
 namespace parts = screen_parts;
 
 QLabel *greySubtitle(const QString &text) {
-  return parts::label(text, TextStyle{.color = colors::grey500});
+  return lorvo_components::text_colors::paintFollowing(parts::label(text, TextStyle{}),
+                                                       &lorvo_components::text_colors::secondary);
 }
 
 QVBoxLayout *plainLayout(QWidget *host) {

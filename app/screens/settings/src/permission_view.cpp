@@ -1,5 +1,7 @@
 #include "screens/settings/permission_view.h"
 
+#include "lorvo_components/lorvo_colors.h"
+
 #include "screens/settings/screen_parts.h"
 
 #include "lorvo_components/lorvo_icons.h"
@@ -70,11 +72,11 @@ QWidget *permissionRow(Glyph glyph, const QString &title, const QString &subtitl
   zorpa_components::TileOptions tile;
   tile.leading = new zorpa_components::Icon(icon(glyph), 22);
   tile.title = zorpa_components::tileText(title);
-  tile.subtitle = screen_parts::label(subtitle, TextStyle{.color = colors::grey500});
+  tile.subtitle = lorvo_components::text_colors::paintFollowing(
+      screen_parts::label(subtitle, TextStyle{}), &lorvo_components::text_colors::secondary);
   if (!granted && !reason.isEmpty()) {
-    TextStyle warning;
-    warning.color = colors::red500;
-    QLabel *why = screen_parts::label(reason, warning);
+    QLabel *why = lorvo_components::text_colors::paintFollowing(
+        screen_parts::label(reason, TextStyle{}), &lorvo_components::text_colors::error);
     why->setObjectName(name + QStringLiteral("Reason"));
     tile.subtitle = screen_parts::column({tile.subtitle, why}, 2);
   }

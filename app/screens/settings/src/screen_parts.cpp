@@ -1,5 +1,7 @@
 #include "screens/settings/screen_parts.h"
 
+#include "lorvo_components/lorvo_colors.h"
+
 #include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/kit_context.h"
@@ -40,7 +42,8 @@ QColor accentFill(const QWidget *context) {
 }
 
 QColor mutedText(const QWidget *context) {
-  return onBrightness(context, colors::grey400, colors::argb(0xFF757575));
+  return lorvo_components::text_colors::secondary(
+      zorpa_components::ComponentsContextExtension::brightness(context));
 }
 
 QLabel *label(const QString &text, const zorpa_components::TextStyle &style, QWidget *parent) {

@@ -1,5 +1,7 @@
 #include "screens/settings/select_tile.h"
 
+#include "lorvo_components/lorvo_colors.h"
+
 #include "screens/settings/screen_parts.h"
 
 #include "lorvo_components/lorvo_icons.h"
@@ -25,11 +27,8 @@ QWidget *SelectTile::choiceRow(const QString &objectName, const QString &title,
   zorpa_components::TileOptions row;
   row.title = zorpa_components::tileText(title);
   if (subtitle) {
-    auto *grey = zorpa_components::tileText(*subtitle);
-    QPalette palette = grey->palette();
-    palette.setColor(QPalette::WindowText, colors::grey500);
-    grey->setPalette(palette);
-    row.subtitle = grey;
+    row.subtitle = lorvo_components::text_colors::paintFollowing(
+        zorpa_components::tileText(*subtitle), &lorvo_components::text_colors::secondary);
   }
   if (isCurrent) {
     row.trailing = new zorpa_components::Icon(icon(Glyph::checkCircle), 20, colors::green500);

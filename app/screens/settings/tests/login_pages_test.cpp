@@ -14,6 +14,7 @@
 #include "zorpa_components/button.h"
 #include "zorpa_components/styled_textfield.h"
 #include "zorpa_components/tappable_text_span.h"
+#include "zorpa_components/toast.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -127,7 +128,14 @@ TEST_F(LoginPagesTest, ACustomHttpsAddressIsStoredAndAnHttpOneRefused) {
     if (!c.accepted) {
       const auto titles = toastTitles();
       EXPECT_NE(std::find(titles.begin(), titles.end(), "Ungültige Server-Adresse"), titles.end());
-      EXPECT_NE(find("customServerTile"), nullptr) << "the choice stays open";
+      QWidget *customTile = find("customServerTile");
+      ASSERT_NE(customTile, nullptr) << "the choice stays open";
+      // The staying error toast leaves the row free for another try.
+      const QRect row(customTile->mapToGlobal(QPoint(0, 0)), customTile->size());
+      for (auto *toast : page()->window()->findChildren<zorpa_components::GlassyToast *>()) {
+        const QRect shown(toast->mapToGlobal(QPoint(0, 0)), toast->size());
+        EXPECT_FALSE(shown.intersects(row)) << "toast covers the custom server row";
+      }
       EXPECT_EQ(
           runTask(preferences->getString("lorvo_app_server_config_v1.server_config")).value_or(""),
           before);

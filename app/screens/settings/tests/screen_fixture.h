@@ -114,6 +114,8 @@ public:
   std::vector<QString> toastTitles() const;
   zorpa_components::Navigator *navigator() const;
   QWidget *page() const { return page_; }
+  // The kit root the page is shown in.
+  zorpa_components::App *kitRoot() const { return app_; }
 
   // The settings the app core holds now.
   lorvo_db::AppSettings settings() const;

@@ -47,9 +47,8 @@ protected:
   // Saves the window and checks that it shows something on the page's own background, and that
   // every text of the window stands whole at the window's fixed width.
   void save(const QString &name, const Look &look) {
-    for (const std::string &clipped : testing_support::clippedTexts(page()->window())) {
-      ADD_FAILURE() << name.toStdString() << look.suffix().toStdString() << ": " << clipped;
-    }
+    testing_support::expectWholeTexts(page()->window(),
+                                      name.toStdString() + look.suffix().toStdString());
     const QImage picture = page()->window()->grab().toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(450, 600));

@@ -4,6 +4,9 @@
 // opens.
 #include "screen_fixture.h"
 
+#include "lorvo_components/lorvo_colors.h"
+#include "zorpa_components/app.h"
+
 #include "screens/hotkey_setup/window_key_event.h"
 #include "screens/settings/information_settings.h"
 #include "screens/settings/licences.h"
@@ -310,6 +313,34 @@ TEST_F(SettingsPageTest, AMissingAccessibilityGrantShowsItsReason) {
   EXPECT_TRUE(
       waitFor([&] { return find("accessibilityPermissionRow/permissionGranted") != nullptr; }));
   EXPECT_EQ(find("accessibilityPermissionRowReason"), nullptr);
+}
+
+// The hotkey modal and the permission rows below it keep the colours of the shown brightness
+// when the appearance changes while they are open.
+TEST_F(SettingsPageTest, TheHotkeyModalAndThePermissionRowsFollowTheBrightnessWhileShown) {
+  const QString wayland = QStringLiteral("Nur X11-Programme.");
+  permissions->accessibility = false;
+  permissions->reasons = {wayland.toStdString(), wayland.toStdString()};
+  showSignedIn();
+  tap("hotkeyTileRow");
+  ASSERT_NE(find("changeHotkeysModal"), nullptr);
+  const auto textColour = [&](const QString &name) {
+    auto *label = find<QLabel>(name);
+    return label ? label->palette().color(QPalette::WindowText) : QColor();
+  };
+  for (const auto brightness :
+       {zorpa_components::Brightness::dark, zorpa_components::Brightness::light,
+        zorpa_components::Brightness::dark}) {
+    SCOPED_TRACE(brightness == zorpa_components::Brightness::dark ? "dark" : "light");
+    kitRoot()->setBrightness(brightness);
+    settle();
+    const bool listening = find("newHotkeyTile") != nullptr;
+    EXPECT_EQ(textColour("hotkeyDisplayText"),
+              listening ? lorvo_components::text_colors::accent(brightness)
+                        : lorvo_components::text_colors::secondary(brightness));
+    EXPECT_EQ(textColour("accessibilityPermissionRow/accessibilityPermissionRowReason"),
+              lorvo_components::text_colors::error(brightness));
+  }
 }
 
 TEST_F(SettingsPageTest, TheTrainingConsentShowsWhatTheBackendConfirms) {
