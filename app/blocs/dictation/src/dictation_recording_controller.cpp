@@ -2,13 +2,12 @@
 
 #include "lorvo_db/recordings_table_companion.h"
 #include "lorvo_server_gateway/backend_manual_gateway.h"
+#include "platform/pasteboard/copy_text.h"
 #include "typefill/typefill_platform.h"
 #include "zorpa_utils/clock.h"
 #include "zorpa_utils/errors.h"
 #include "zorpa_utils/tasks.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QtDebug>
 
 #include <exception>
@@ -327,7 +326,7 @@ void DictationRecordingController::autoPasteText(const std::string &text) {
   try {
     switch (settings->autoPasteType) {
     case lorvo_db::AutoPasteType::clipboard:
-      QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+      platform::copyTextToPasteboard(text);
       break;
     case lorvo_db::AutoPasteType::none:
       break;
