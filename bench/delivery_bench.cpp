@@ -5,6 +5,7 @@
 //   TYPEFILL_TARGET_FIELD_HELPER=build/bin/typefill_target_field_helper \
 //     TYPEFILL_CLIPBOARD_HISTORY_HELPER=build/bin/typefill_clipboard_history_helper \
 //     build/bin/lorvo_delivery_bench
+#include "x11_delivery_platform.h"
 #include "x11_helpers.h"
 
 #include "typefill_native/delivery_platform.h"
@@ -29,8 +30,7 @@ namespace {
 
 struct Desktop {
   Desktop() : target(true) {
-    platform = typefill::DeliveryPlatform::forBackend(platform::BackendKind::Linux);
-    platform->log = std::make_shared<platform::SimulatedSystemLog>();
+    platform = typefill_x11::x11DeliveryPlatform();
     typefill::TypefillPlugin::registerWith(engine.registrarForPlugin("TypefillPlugin"), platform);
     history.start("TYPEFILL_CLIPBOARD_HISTORY_HELPER", {}, "ready");
   }

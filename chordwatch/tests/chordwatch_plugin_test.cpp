@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -319,23 +320,20 @@ TEST(ChordwatchLifetime, DestroyingTheEngineRemovesTheMonitors) {
   EXPECT_EQ(harness.monitors->injectLocal(keyDown(4)), keyDown(4));
 }
 
-TEST(ChordwatchRegistration, InstallsTheChosenBackendWhenNoneIsThere) {
-  // The tests run with LORVO_PLATFORM=sim.
+// Only the host's backend table chooses a backend: without installed key monitors the
+// registration fails and says why, and chooses none itself.
+TEST(ChordwatchRegistration, FailsWithoutKeyMonitorsAndChoosesNoBackend) {
   engine::ServiceRegistry services;
   engine::Engine engine(services);
-  ChordwatchPlugin::registerWith(engine.registrarForPlugin("ChordwatchPlugin"));
-  auto installed = std::dynamic_pointer_cast<SimulatedKeyMonitorService>(
-      services.find<platform::KeyMonitorService>());
-  ASSERT_NE(installed, nullptr);
-
-  engine::EventChannel events("chordwatch/events", engine.appMessenger());
-  std::vector<Sent> received;
-  auto subscription = events.listen(engine::Value(), collectInto(&received));
-  ASSERT_TRUE(
-      testing_support::waitUntil([&] { return installed->installedMonitors().size() == 2; }));
-  installed->injectGlobal(flagsChanged(54, kRightCommandHeld));
-  ASSERT_TRUE(testing_support::waitUntil([&] { return !received.empty(); }));
-  EXPECT_EQ(received, (std::vector<Sent>{{54, "down"}}));
+  try {
+    ChordwatchPlugin::registerWith(engine.registrarForPlugin("ChordwatchPlugin"));
+    ADD_FAILURE() << "the registration went on without key monitors";
+  } catch (const std::logic_error &error) {
+    EXPECT_NE(std::string(error.what()).find("no key monitor service is installed"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(services.find<platform::KeyMonitorService>(), nullptr);
 }
 
 } // namespace

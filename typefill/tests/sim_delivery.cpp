@@ -38,16 +38,9 @@ item(std::initializer_list<std::pair<std::string, std::optional<std::string>>> r
 
 SimDelivery::SimDelivery() {
   keys->setSourceFlags(kSourceFlags);
-  platform = std::make_shared<typefill::DeliveryPlatform>();
-  platform->pasteboard = pasteboard;
-  platform->keyEvents = keys;
-  platform->accessibility = accessibility;
-  platform->runningApplications = apps;
-  platform->clock = time;
-  platform->runLoop = time;
-  platform->random = random;
-  platform->log = log;
-  services.install<typefill::DeliveryPlatform>(platform);
+  simulated.random = random;
+  simulated.installInto(services);
+  platform = typefill::DeliveryPlatform::from(services);
 }
 
 void SimDelivery::takePastesAfter(std::chrono::nanoseconds after) {

@@ -5,13 +5,7 @@
 #include "engine/codec.h"
 #include "engine/engine.h"
 #include "engine/service_registry.h"
-#include "platform/run_loop/seeded_random_source.h"
-#include "platform/accessibility/simulated_accessibility.h"
-#include "platform/key_events/simulated_key_event_system.h"
-#include "platform/pasteboard/simulated_pasteboard.h"
-#include "platform/running_apps/simulated_running_applications.h"
-#include "platform/system_log/simulated_system_log.h"
-#include "platform/run_loop/simulated_time.h"
+#include "platform/simulated/simulated_platform.h"
 
 #include <chrono>
 #include <memory>
@@ -62,17 +56,17 @@ public:
   // Fails the test when a log line holds `text`.
   void expectLogFreeOf(const std::string &text) const;
 
-  std::shared_ptr<platform::SimulatedTime> time = std::make_shared<platform::SimulatedTime>();
-  std::shared_ptr<platform::SimulatedPasteboard> pasteboard = std::make_shared<platform::SimulatedPasteboard>();
-  std::shared_ptr<platform::SimulatedKeyEventSystem> keys =
-      std::make_shared<platform::SimulatedKeyEventSystem>(time);
-  std::shared_ptr<platform::SimulatedAccessibility> accessibility =
-      std::make_shared<platform::SimulatedAccessibility>();
-  std::shared_ptr<platform::SimulatedRunningApplications> apps =
-      std::make_shared<platform::SimulatedRunningApplications>();
-  std::shared_ptr<platform::SeededRandomSource> random =
+  // Installed in `services`; the delivery set is assembled from it as the plug-ins do.
+  platform::SimulatedPlatform simulated;
+  const std::shared_ptr<platform::SimulatedTime> time = simulated.time;
+  const std::shared_ptr<platform::SimulatedPasteboard> pasteboard = simulated.pasteboard;
+  const std::shared_ptr<platform::SimulatedKeyEventSystem> keys = simulated.keyEvents;
+  const std::shared_ptr<platform::SimulatedAccessibility> accessibility = simulated.accessibility;
+  const std::shared_ptr<platform::SimulatedRunningApplications> apps =
+      simulated.runningApplications;
+  const std::shared_ptr<platform::SeededRandomSource> random =
       std::make_shared<platform::SeededRandomSource>(7);
-  std::shared_ptr<platform::SimulatedSystemLog> log = std::make_shared<platform::SimulatedSystemLog>();
+  const std::shared_ptr<platform::SimulatedSystemLog> log = simulated.systemLog;
   std::shared_ptr<typefill::DeliveryPlatform> platform;
 
   engine::ServiceRegistry services;

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -101,23 +105,56 @@ TEST_F(TypefillPluginTest, EmptyTextAnswersTrueAtOnceOnEitherMethod) {
   EXPECT_EQ(sim.time->now(), 0ns);
 }
 
-TEST(TypefillPluginRegistration, TakesTheServicesOfTheRegistryAndChoosesThemWhenMissing) {
+TEST(TypefillPluginRegistration, TakesTheServicesOfTheRegistry) {
   SimDelivery sim;
   auto &registrar = sim.engine.registrarForPlugin("TypefillPlugin");
   typefill::TypefillPlugin::registerWith(registrar);
   EXPECT_EQ(sim.services.find<typefill::DeliveryPlatform>(), sim.platform);
   EXPECT_EQ(sim.call("typefill", "pasteIntoCursor", ValueMap{{"text", "ok"}}).value, Value(true));
   EXPECT_EQ(sim.strokes().size(), 1u);
+}
 
-  // Without an installed set, the chosen backend is made and installed for the next plug-in.
-  engine::ServiceRegistry services;
-  engine::Engine other(services);
-  typefill::TypefillPlugin::registerWith(other.registrarForPlugin("TypefillPlugin"));
-  auto made = services.find<typefill::DeliveryPlatform>();
-  ASSERT_NE(made, nullptr);
-  // The tests run with LORVO_PLATFORM=sim.
-  EXPECT_NE(std::dynamic_pointer_cast<platform::SimulatedPasteboard>(made->pasteboard), nullptr);
-  EXPECT_EQ(other.registeredKeys(), std::vector<std::string>{"TypefillPlugin"});
+// Only the host's backend table chooses a backend: a registry that lacks services fails the
+// registration with their names, and no set is made or installed.
+TEST(TypefillPluginRegistration, FailsNamingTheMissingServicesAndChoosesNoBackend) {
+  struct Case {
+    const char *name;
+    bool withPasteboardAndLog;
+    std::vector<std::string> named;
+    std::vector<std::string> notNamed;
+  };
+  const Case cases[] = {
+      {"a bare registry", false, {"pasteboard", "key events", "clock", "system log"}, {}},
+      {"two services installed",
+       true,
+       {"key events", "accessibility", "running applications", "run loop", "random source"},
+       {"pasteboard", "system log"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::ServiceRegistry services;
+    if (c.withPasteboardAndLog) {
+      services.install<platform::Pasteboard>(std::make_shared<platform::SimulatedPasteboard>());
+      services.install<platform::SystemLog>(std::make_shared<platform::SimulatedSystemLog>());
+    }
+    engine::Engine other(services);
+    std::string message;
+    try {
+      typefill::TypefillPlugin::registerWith(other.registrarForPlugin("TypefillPlugin"));
+    } catch (const std::logic_error &error) {
+      message = error.what();
+    }
+    ASSERT_FALSE(message.empty()) << "the registration went on without its services";
+    for (const std::string &name : c.named) {
+      EXPECT_NE(message.find(name), std::string::npos) << name << " in: " << message;
+    }
+    for (const std::string &name : c.notNamed) {
+      EXPECT_EQ(message.find(name + ","), std::string::npos) << name << " in: " << message;
+      EXPECT_EQ(message.find(name + ")"), std::string::npos) << name << " in: " << message;
+    }
+    EXPECT_EQ(services.find<typefill::DeliveryPlatform>(), nullptr);
+    EXPECT_EQ(services.find<platform::KeyEventSystem>(), nullptr);
+  }
 }
 
 // A second delivery that arrives while the first waits in the run loop runs after the first has

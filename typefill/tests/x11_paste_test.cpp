@@ -1,6 +1,7 @@
 // Text delivery on the real X11 backends of the test session's display: into the field of a
 // second process, through the application ends of both channels, the engine and the host
 // plug-ins, with a clipboard-history program running beside them.
+#include "x11_delivery_platform.h"
 #include "x11_helpers.h"
 
 #include "lorvo_native_tools_native/paste_text_plugin.h"
@@ -41,7 +42,7 @@ const std::string kOldClipboard = "alter Inhalt der Zwischenablage";
 // One process-wide set of backends, engine and helpers for every test of this file.
 struct Desktop {
   Desktop() {
-    platform = typefill::DeliveryPlatform::forBackend(platform::BackendKind::Linux);
+    platform = typefill_x11::x11DeliveryPlatform();
     platform->log = log;
     typefill::TypefillPlugin::registerWith(engine.registrarForPlugin("TypefillPlugin"), platform);
     lorvo_native_tools::PasteTextPlugin::registerWith(

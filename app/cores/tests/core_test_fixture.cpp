@@ -47,15 +47,10 @@ CoresTest::CoresTest() {
         uncaughtErrors.push_back(what + ": " + zorpa_utils::describeError(error));
       });
 
-  auto &services = engine::ServiceRegistry::global();
-  services.install<platform::PreferencesPlatform>(preferences);
-  services.install<platform::SecureStoragePlatform>(keychain);
-  services.install<platform::WindowPlatform>(window);
-  services.install<platform::AudioRecorderPlatform>(recorders);
-  services.install<platform::AudioPlayerPlatform>(players);
+  simulated.installInto(engine::ServiceRegistry::global());
   scopedKeys_ = std::make_unique<chordwatch::ScopedChordwatchPlatform>(keys);
 
-  hostServices.install<platform::PermissionsPlatform>(permissions);
+  simulated.installInto(hostServices);
   engine = std::make_unique<engine::Engine>(hostServices);
   lorvo_native_tools::UsbHidListenerPlugin::registerWith(
       engine->registrarForPlugin("LorvoNativeToolsPlugin"), hid);
@@ -74,12 +69,7 @@ CoresTest::~CoresTest() {
   lorvo_native_tools::LorvoNativeToolsPlatform::setInstance(nullptr);
   engine.reset();
   scopedKeys_.reset();
-  auto &services = engine::ServiceRegistry::global();
-  services.remove<platform::PreferencesPlatform>();
-  services.remove<platform::SecureStoragePlatform>();
-  services.remove<platform::WindowPlatform>();
-  services.remove<platform::AudioRecorderPlatform>();
-  services.remove<platform::AudioPlayerPlatform>();
+  simulated.removeFrom(engine::ServiceRegistry::global());
   qInstallMessageHandler(previousHandler_);
   capturedLines = nullptr;
 }

@@ -5,13 +5,7 @@
 #include "cores/login_core.h"
 #include "cores/server_core.h"
 
-#include "platform/audio/simulated_audio_player.h"
-#include "platform/audio/simulated_audio_recorder.h"
-#include "platform/hid/simulated_hid_system.h"
-#include "platform/permissions/simulated_permissions.h"
-#include "platform/preferences/simulated_preferences.h"
-#include "platform/secure_storage/simulated_secure_storage.h"
-#include "platform/window/simulated_window.h"
+#include "platform/simulated/simulated_platform.h"
 
 #include "dev_backend/dev_backend.h"
 #include "engine/engine.h"
@@ -75,19 +69,15 @@ protected:
 
   QTemporaryDir folder;
   dev_backend::DevBackend backend;
-  std::shared_ptr<platform::SimulatedPreferences> preferences =
-      std::make_shared<platform::SimulatedPreferences>();
-  std::shared_ptr<platform::SimulatedSecureStorage> keychain =
-      std::make_shared<platform::SimulatedSecureStorage>();
-  std::shared_ptr<platform::SimulatedWindow> window = std::make_shared<platform::SimulatedWindow>();
-  std::shared_ptr<platform::SimulatedAudioRecorderPlatform> recorders =
-      std::make_shared<platform::SimulatedAudioRecorderPlatform>();
-  std::shared_ptr<platform::SimulatedAudioPlayerPlatform> players =
-      std::make_shared<platform::SimulatedAudioPlayerPlatform>();
-  std::shared_ptr<platform::SimulatedHidSystem> hid =
-      std::make_shared<platform::SimulatedHidSystem>();
-  std::shared_ptr<platform::SimulatedPermissions> permissions =
-      std::make_shared<platform::SimulatedPermissions>();
+  // Installed in the service registry of the application and in the host's.
+  platform::SimulatedPlatform simulated;
+  const std::shared_ptr<platform::SimulatedPreferences> preferences = simulated.preferences;
+  const std::shared_ptr<platform::SimulatedSecureStorage> keychain = simulated.secureStorage;
+  const std::shared_ptr<platform::SimulatedWindow> window = simulated.window;
+  const std::shared_ptr<platform::SimulatedAudioRecorderPlatform> recorders = simulated.recorders;
+  const std::shared_ptr<platform::SimulatedAudioPlayerPlatform> players = simulated.players;
+  const std::shared_ptr<platform::SimulatedHidSystem> hid = simulated.hid;
+  const std::shared_ptr<platform::SimulatedPermissions> permissions = simulated.permissions;
   std::shared_ptr<chordwatch::FakeChordwatchPlatform> keys =
       std::make_shared<chordwatch::FakeChordwatchPlatform>();
   engine::ServiceRegistry hostServices;

@@ -6,11 +6,12 @@
 #include <vector>
 
 // The host's backend table: for every platform area, the services it installs into the engine's
-// service registry, with the simulated and with the Linux backend. This is the one place that
-// chooses a backend; application libraries and plug-ins find the services in the registry.
+// service registry with the Linux backend; the simulated choice installs the one simulated
+// platform (`platform::SimulatedPlatform`) instead. This is the one place that chooses a backend;
+// application libraries and plug-ins find the services in the registry.
 struct PlatformArea {
   const char *name;
-  void (*install)(engine::ServiceRegistry &services, platform::BackendKind kind);
+  void (*installLinux)(engine::ServiceRegistry &services);
 };
 
 // Every area, in installation order (an area may use what an earlier one installed).

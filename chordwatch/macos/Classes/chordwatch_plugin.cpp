@@ -1,10 +1,9 @@
 #include "chordwatch_plugin.h"
 
 #include "engine/value.h"
-#include "platform/backend_choice/backend_choice.h"
 #include "platform/key_events/key_event.h"
-#include "platform/key_monitors/linux_key_monitor_service.h"
-#include "platform/key_monitors/simulated_key_monitor_service.h"
+
+#include <stdexcept>
 
 namespace chordwatch {
 namespace {
@@ -53,14 +52,8 @@ void ChordwatchPlugin::registerWith(engine::PluginRegistrar &registrar) {
   std::shared_ptr<platform::KeyMonitorService> keyMonitors =
       registrar.services().find<platform::KeyMonitorService>();
   if (!keyMonitors) {
-    // The host installs the platform services (its backend table) before any plug-in; without
-    // a host (a test on a bare registry) the chosen backend is made here.
-    if (platform::chosenBackend() == platform::BackendKind::Linux) {
-      keyMonitors = std::make_shared<platform::LinuxKeyMonitorService>();
-    } else {
-      keyMonitors = std::make_shared<platform::SimulatedKeyMonitorService>();
-    }
-    registrar.services().install<platform::KeyMonitorService>(keyMonitors);
+    throw std::logic_error("chordwatch: no key monitor service is installed; the host installs "
+                           "the platform services before its plug-ins");
   }
 
   auto channels = std::make_shared<ChordwatchChannels>(registrar.messenger());

@@ -37,8 +37,8 @@ public:
 
   // Creates "chordwatch/methods" and "chordwatch/events" on the registrar's messenger and one
   // plug-in that serves both; the registrar keeps them for the run. The key monitors are the
-  // ones installed in the registrar's services, else a new service of the chosen backend, which
-  // is then installed there for the other plug-ins.
+  // ones installed in the registrar's services (the host's backend table installs them before
+  // any plug-in); throws std::logic_error when there are none.
   static void registerWith(engine::PluginRegistrar &registrar);
 
   // Every method call is answered "not implemented".

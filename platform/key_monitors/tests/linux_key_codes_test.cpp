@@ -47,6 +47,36 @@ INSTANTIATE_TEST_SUITE_P(
         KeycodeCase{"Print", 107, std::nullopt}, KeycodeCase{"zero", 0, std::nullopt},
         KeycodeCase{"past the range", 256, std::nullopt}));
 
+struct UsageCase {
+  const char *key;
+  unsigned x11Keycode;
+  std::optional<std::uint16_t> usage;
+};
+
+class LinuxKeyUsageTable : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(LinuxKeyUsageTable, GivesTheUsbUsageOfTheKeyAtThatPosition) {
+  EXPECT_EQ(hidUsageFromX11Keycode(GetParam().x11Keycode), GetParam().usage) << GetParam().key;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UsKeyboard, LinuxKeyUsageTable,
+    testing::Values(
+        UsageCase{"A", 38, 0x04}, UsageCase{"Z", 52, 0x1D}, UsageCase{"digit 1", 10, 0x1E},
+        UsageCase{"digit 0", 19, 0x27}, UsageCase{"Escape", 9, 0x29},
+        UsageCase{"Control_L", 37, 0xE0}, UsageCase{"Shift_L", 50, 0xE1},
+        UsageCase{"Alt_L", 64, 0xE2}, UsageCase{"Super_L", 133, 0xE3},
+        UsageCase{"Control_R", 105, 0xE4}, UsageCase{"Shift_R", 62, 0xE5},
+        UsageCase{"Alt_R", 108, 0xE6}, UsageCase{"Super_R", 134, 0xE7}, UsageCase{"F1", 67, 0x3A},
+        UsageCase{"F12", 96, 0x45}, UsageCase{"Print", 107, 0x46},
+        UsageCase{"Scroll_Lock", 78, 0x47}, UsageCase{"Pause", 127, 0x48},
+        UsageCase{"Menu", 135, 0x65}, UsageCase{"KP_Equal", 125, 0x67},
+        UsageCase{"KP_Enter", 104, 0x58}, UsageCase{"Up", 111, 0x52},
+        // Keys of the macOS column that have no usage here, and codes outside the table.
+        UsageCase{"F18", 196, std::nullopt}, UsageCase{"XF86AudioRecord", 175, std::nullopt},
+        UsageCase{"XF86AudioMute", 121, std::nullopt}, UsageCase{"reserved", 8, std::nullopt},
+        UsageCase{"past the range", 256, std::nullopt}));
+
 // Only Record shares a code: it stands for F18 (X11 key code 196).
 TEST(LinuxKeyCodeTableShape, NoTwoKeysShareAMacKeyCodeButRecordAndF18) {
   constexpr unsigned kRecord = 175;

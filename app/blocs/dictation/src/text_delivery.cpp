@@ -1,14 +1,12 @@
 #include "dictation/text_delivery.h"
 
+#include "platform/pasteboard/copy_text.h"
 #include "typefill/typefill_platform.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 namespace lorvo_app {
 
 void SystemTextDelivery::setClipboardText(const std::string &text) {
-  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  platform::copyTextToPasteboard(text);
 }
 
 QCoro::Task<bool> SystemTextDelivery::pasteIntoCursorViaClipboard(std::string text) {

@@ -3,7 +3,6 @@
 #include "lorvo_db/duration_converter.h"
 #include "testing/event_loop.h"
 
-#include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 
@@ -625,7 +624,7 @@ TEST_F(DictationRecordingControllerTest, DeliveryFollowsTheAutoPasteSetting) {
     SCOPED_TRACE(lorvo_db::toString(c.type).toStdString());
     typefill->pasted.clear();
     typefill->typed.clear();
-    QGuiApplication::clipboard()->setText("vorher");
+    simulated.pasteboard->setString("vorher");
     changeSettings({.autoPasteType = c.type});
     const std::size_t rowsBefore = storedRecordings().size();
     auto controller = makeController();
@@ -634,8 +633,43 @@ TEST_F(DictationRecordingControllerTest, DeliveryFollowsTheAutoPasteSetting) {
     stop(*controller);
     EXPECT_EQ(typefill->pasted.size(), c.pasted);
     EXPECT_EQ(typefill->typed.size(), c.typed);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard ? "Guten Morgen" : "vorher");
+    EXPECT_EQ(simulated.pasteboard->string(), c.clipboard ? "Guten Morgen" : "vorher");
     EXPECT_EQ(storedRecordings().size(), rowsBefore + 1) << "stored in every mode";
+  }
+}
+
+// "Clipboard only" that the clipboard refuses, or with no clipboard service, says so in a line and
+// a toast; the transcript is stored all the same.
+TEST_F(DictationRecordingControllerTest, AClipboardThatTakesNothingShowsItsToastAndTheRowIsStored) {
+  struct Case {
+    const char *name;
+    bool removeService;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"refused", false, "Error pasting text: the clipboard refused the text"},
+      {"no service", true, "Error pasting text: no pasteboard service is installed"},
+  };
+  changeSettings({.autoPasteType = lorvo_db::AutoPasteType::clipboard});
+  simulated.pasteboard->setString("vorher");
+  simulated.pasteboard->setRefusesStrings(true);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    dismissToasts();
+    if (c.removeService) {
+      engine::ServiceRegistry::global().remove<platform::Pasteboard>();
+    }
+    const std::size_t rowsBefore = storedRecordings().size();
+    auto controller = makeController();
+    start(*controller);
+    clock->advance(1s);
+    markLines();
+    stop(*controller);
+    EXPECT_TRUE(printed(c.line));
+    EXPECT_EQ(toastTitles(), (std::vector<QString>{"Error pasting text"}));
+    EXPECT_EQ(controller->status.value(), Status::finished);
+    EXPECT_EQ(storedRecordings().size(), rowsBefore + 1);
+    EXPECT_EQ(simulated.pasteboard->string(), "vorher");
   }
 }
 

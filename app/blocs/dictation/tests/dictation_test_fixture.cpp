@@ -31,9 +31,7 @@ using testing_support::waitUntil;
 DictationTest::DictationTest() {
   capturedLines = &lines_;
   previousHandler_ = qInstallMessageHandler(captureMessage);
-  auto &services = engine::ServiceRegistry::global();
-  services.install<platform::AudioRecorderPlatform>(recorders);
-  services.install<platform::AudioPlayerPlatform>(players);
+  simulated.installInto(engine::ServiceRegistry::global());
   typefill::TypefillPlatform::setInstance(typefill);
 
   EXPECT_TRUE(backend.start());
@@ -72,9 +70,7 @@ DictationTest::DictationTest() {
 }
 
 DictationTest::~DictationTest() {
-  auto &services = engine::ServiceRegistry::global();
-  services.remove<platform::AudioRecorderPlatform>();
-  services.remove<platform::AudioPlayerPlatform>();
+  simulated.removeFrom(engine::ServiceRegistry::global());
   typefill::TypefillPlatform::setInstance(nullptr);
   qInstallMessageHandler(previousHandler_);
   capturedLines = nullptr;

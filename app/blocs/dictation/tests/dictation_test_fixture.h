@@ -3,10 +3,7 @@
 #include "dictation/dictation_bloc.h"
 #include "dictation/dictation_recording_controller.h"
 
-#include "platform/audio/simulated_audio_player.h"
-#include "platform/audio/simulated_audio_recorder.h"
-#include "platform/preferences/simulated_preferences.h"
-#include "platform/secure_storage/simulated_secure_storage.h"
+#include "platform/simulated/simulated_platform.h"
 
 #include "dev_backend/dev_backend.h"
 #include "testing/event_loop.h"
@@ -78,19 +75,17 @@ protected:
   zorpa_utils::ScopedManualClock clock;
   QTemporaryDir folder;
   dev_backend::DevBackend backend;
-  std::shared_ptr<platform::SimulatedSecureStorage> keychain =
-      std::make_shared<platform::SimulatedSecureStorage>();
+  // Installed in the service registry for the test's run.
+  platform::SimulatedPlatform simulated;
+  const std::shared_ptr<platform::SimulatedSecureStorage> keychain = simulated.secureStorage;
   std::shared_ptr<lorvo_server::LorvoBackendBloc> backendBloc;
   std::shared_ptr<lorvo_db::AppDatabase> database;
   lorvo_db::AppSession session;
   std::shared_ptr<lorvo_db::RecordingFileStore> fileStore;
-  std::shared_ptr<platform::SimulatedPreferences> preferences =
-      std::make_shared<platform::SimulatedPreferences>();
+  const std::shared_ptr<platform::SimulatedPreferences> preferences = simulated.preferences;
   std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc;
-  std::shared_ptr<platform::SimulatedAudioRecorderPlatform> recorders =
-      std::make_shared<platform::SimulatedAudioRecorderPlatform>();
-  std::shared_ptr<platform::SimulatedAudioPlayerPlatform> players =
-      std::make_shared<platform::SimulatedAudioPlayerPlatform>();
+  const std::shared_ptr<platform::SimulatedAudioRecorderPlatform> recorders = simulated.recorders;
+  const std::shared_ptr<platform::SimulatedAudioPlayerPlatform> players = simulated.players;
   std::shared_ptr<RecordingTypefill> typefill = std::make_shared<RecordingTypefill>();
   QWidget window;
   zorpa_components::ToastRoot *toastRoot = nullptr;

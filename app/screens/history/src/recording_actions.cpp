@@ -6,10 +6,12 @@
 #include "zorpa_components/toast.h"
 #include "zorpa_modals/confirm_modal.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include "platform/pasteboard/copy_text.h"
+
 #include <QLoggingCategory>
 #include <QPointer>
+
+#include <exception>
 
 namespace lorvo_app {
 
@@ -22,7 +24,13 @@ QString RecordingActions::transcriptOf(const lorvo_db::Recording &recording) {
 }
 
 void RecordingActions::copyToClipboard(QWidget *context, const lorvo_db::Recording &recording) {
-  QGuiApplication::clipboard()->setText(transcriptOf(recording), QClipboard::Clipboard);
+  try {
+    platform::copyTextToPasteboard(transcriptOf(recording).toStdString());
+  } catch (const std::exception &error) {
+    // Nothing was copied, so nothing is confirmed.
+    qCWarning(lcHistory) << "could not copy the transcript:" << error.what();
+    return;
+  }
   if (context == nullptr || zorpa_components::ToastRoot::of(context) == nullptr) {
     qCInfo(lcHistory) << "copied a transcript; no toast root to confirm it";
     return;

@@ -167,20 +167,21 @@ TEST_F(HistoryPageTest, CopyPutsTheShownTranscriptOnTheClipboard) {
   ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == int(cases.size()); }));
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
-    QGuiApplication::clipboard()->clear();
+    simulated.pasteboard->clearContents();
     RecordingTile *tile = tileOf(rows[i]);
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(shownText(tile), cases[i].expected);
     tapAction(rows[i], "copyButton");
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), cases[i].expected);
+    EXPECT_EQ(simulated.pasteboard->string(), cases[i].expected.toStdString());
     EXPECT_FALSE(tile->hoverPopup()->isShowingPopups()) << "the action hides the pop-ups";
     ASSERT_FALSE(toastsShown().empty());
     EXPECT_EQ(toastsShown().back(), "Aufzeichnung in die Zwischenablage kopiert");
     EXPECT_EQ(pageToasts->toasts().back()->autoCloseDuration(), std::chrono::milliseconds(1000));
 
-    QGuiApplication::clipboard()->clear();
+    simulated.pasteboard->clearContents();
     click(tile->findChild<QWidget *>("recordingTileTap"));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), cases[i].expected) << "a tap on the tile";
+    EXPECT_EQ(simulated.pasteboard->string(), cases[i].expected.toStdString())
+        << "a tap on the tile";
     advance(1100ms);
   }
   EXPECT_TRUE(toastsShown().empty()) << "the copy toasts close after 1 s";
@@ -216,6 +217,24 @@ TEST_F(HistoryPageTest, DeleteAsksThenRemovesTheRowAndThenTheFile) {
   EXPECT_EQ(storedRecordings().front().id, keep.id);
 }
 
+// A copy that the clipboard refuses is not confirmed, and the clipboard keeps what it held.
+TEST_F(HistoryPageTest, ACopyTheClipboardRefusesShowsNoCopiedToast) {
+  const auto row = addRecording("Hallo Welt");
+  mountHistory();
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 1; }));
+  simulated.pasteboard->setString("vorher");
+  simulated.pasteboard->setRefusesStrings(true);
+  tapAction(row, "copyButton");
+  EXPECT_EQ(simulated.pasteboard->string(), "vorher");
+  EXPECT_TRUE(toastsShown().empty());
+  // Once the clipboard takes text again, the same action copies and confirms.
+  simulated.pasteboard->setRefusesStrings(false);
+  tapAction(row, "copyButton");
+  EXPECT_EQ(simulated.pasteboard->string(), "Hallo Welt");
+  ASSERT_FALSE(toastsShown().empty());
+  EXPECT_EQ(toastsShown().back(), "Aufzeichnung in die Zwischenablage kopiert");
+}
+
 TEST_F(HistoryPageTest, ATranscriptOfAnyCharactersIsStoredShownAndCopiedExactly) {
   QString awkward = QStringLiteral("\"Zitat\" und 'Apostroph'; DROP TABLE recordings; -- "
                                    "SELECT * FROM app_sessions WHERE id = '1' OR '1'='1' "
@@ -235,7 +254,7 @@ TEST_F(HistoryPageTest, ATranscriptOfAnyCharactersIsStoredShownAndCopiedExactly)
   EXPECT_EQ(shownText(tile), awkward) << "shown exactly, markup as typed";
   EXPECT_EQ(tile->findChild<QLabel *>("recordingTranscript")->textFormat(), Qt::PlainText);
   tapAction(row, "copyButton");
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), awkward) << "copied exactly";
+  EXPECT_EQ(simulated.pasteboard->string(), awkward.toStdString()) << "copied exactly";
 }
 
 TEST_F(HistoryPageTest, TrainingOpensTheDetailsAndASubmittedRowShowsItsBadgeInstead) {

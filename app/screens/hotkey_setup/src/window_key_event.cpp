@@ -1,5 +1,7 @@
 #include "screens/hotkey_setup/window_key_event.h"
 
+#include "platform/key_monitors/qt_key_event_keys.h"
+
 #include <QKeyEvent>
 
 namespace lorvo_app {
@@ -26,42 +28,6 @@ std::optional<Sided> modifierPair(int qtKey) {
   case Qt::Key_Super_L:
   case Qt::Key_Super_R:
     return Sided{keys::kMetaLeft, keys::kMetaRight};
-  default:
-    return std::nullopt;
-  }
-}
-
-// Whether the key is the right one of its pair; none when the event does not say.
-std::optional<bool> isRightKey(const QKeyEvent &event) {
-  namespace codes = x11_key_codes;
-  switch (event.nativeScanCode()) {
-  case codes::kShiftLeft:
-  case codes::kControlLeft:
-  case codes::kAltLeft:
-  case codes::kSuperLeft:
-    return false;
-  case codes::kShiftRight:
-  case codes::kControlRight:
-  case codes::kAltRight:
-  case codes::kSuperRight:
-    return true;
-  default:
-    break;
-  }
-  // X11 key symbols: Shift_L 0xffe1 ... Super_R 0xffec; odd ones are left keys.
-  const quint32 symbol = event.nativeVirtualKey();
-  if (symbol >= 0xffe1 && symbol <= 0xffec && symbol != 0xffe5 && symbol != 0xffe6) {
-    return symbol % 2 == 0;
-  }
-  if (symbol == 0xfe03) { // ISO_Level3_Shift: the right Alt key of most layouts
-    return true;
-  }
-  switch (event.key()) {
-  case Qt::Key_Super_L:
-    return false;
-  case Qt::Key_Super_R:
-  case Qt::Key_AltGr:
-    return true;
   default:
     return std::nullopt;
   }
@@ -117,7 +83,7 @@ std::optional<LogicalKeyId> namedKey(int qtKey) {
 LogicalKeyId logicalKeyFromKeyEvent(const QKeyEvent &event) {
   const int qtKey = event.key();
   if (const auto pair = modifierPair(qtKey)) {
-    return isRightKey(event).value_or(false) ? pair->right : pair->left;
+    return platform::isRightModifierKeyEvent(event).value_or(false) ? pair->right : pair->left;
   }
   if (event.modifiers().testFlag(Qt::KeypadModifier)) {
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {

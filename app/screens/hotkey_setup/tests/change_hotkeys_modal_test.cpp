@@ -9,6 +9,7 @@
 #include "zorpa_utils/manual_clock.h"
 #include "zorpa_utils/tasks.h"
 
+#include "platform/key_monitors/linux_key_codes.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +106,7 @@ TEST_F(ChangeHotkeysModalTest, OpensListeningAndSavesTheRightCommandKeyPressed) 
   EXPECT_NE(find("newHotkeyTile"), nullptr);
   EXPECT_EQ(shownHotkey(), "Strg (Links) + X");
 
-  press(Qt::Key_Super_R, x11_key_codes::kSuperRight);
+  press(Qt::Key_Super_R, platform::x11_key_codes::kSuperRight);
   EXPECT_EQ(shownHotkey(), QString::fromUtf8("Super (Rechts)"));
 
   tap("hotkeySaveButton");
@@ -115,7 +116,7 @@ TEST_F(ChangeHotkeysModalTest, OpensListeningAndSavesTheRightCommandKeyPressed) 
 
 TEST_F(ChangeHotkeysModalTest, LeftAndRightModifiersAreToldApartWhenCaptured) {
   open({});
-  press(Qt::Key_Control, x11_key_codes::kControlRight, false);
+  press(Qt::Key_Control, platform::x11_key_codes::kControlRight, false);
   press(Qt::Key_A, 38);
   EXPECT_EQ(shownHotkey(), "Strg (Rechts) + A");
   tap("hotkeySaveButton");
@@ -129,7 +130,8 @@ TEST_F(ChangeHotkeysModalTest, ResetShowsTheDefaultAndStopsListening) {
   EXPECT_NE(find("currentHotkeyTile"), nullptr);
   EXPECT_EQ(shownHotkey(), QString::fromUtf8("Super (Rechts)"));
   // Keys now change nothing.
-  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, x11_key_codes::kShiftLeft, 0, 0);
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier,
+                  platform::x11_key_codes::kShiftLeft, 0, 0);
   QApplication::sendEvent(find("hotkeyInputArea"), &shift);
   drainEvents();
   EXPECT_EQ(shownHotkey(), QString::fromUtf8("Super (Rechts)"));
@@ -145,13 +147,13 @@ TEST_F(ChangeHotkeysModalTest, TappingTheCardTogglesListening) {
   EXPECT_NE(find("currentHotkeyTile")->findChild<QLabel *>(), nullptr);
   tap("hotkeyCard");
   EXPECT_NE(find("newHotkeyTile"), nullptr);
-  press(Qt::Key_Shift, x11_key_codes::kShiftLeft);
+  press(Qt::Key_Shift, platform::x11_key_codes::kShiftLeft);
   EXPECT_EQ(shownHotkey(), "Umschalt (Links)");
 }
 
 TEST_F(ChangeHotkeysModalTest, ClosingWithoutSaveReturnsNothingAndSaveWithoutKeysTheOpeningList) {
   open({keys::kAltLeft});
-  press(Qt::Key_Shift, x11_key_codes::kShiftLeft);
+  press(Qt::Key_Shift, platform::x11_key_codes::kShiftLeft);
   auto *close = app->findChild<zorpa_modals::CupertinoModalCloseButton *>();
   ASSERT_NE(close, nullptr);
   close->activate();

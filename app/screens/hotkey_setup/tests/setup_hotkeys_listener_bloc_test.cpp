@@ -2,6 +2,7 @@
 #include "screens/hotkey_setup/setup_hotkeys_listener_bloc.h"
 #include "screens/hotkey_setup/window_key_event.h"
 
+#include "platform/key_monitors/linux_key_codes.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ TEST(SetupHotkeysListenerBloc, TellsModifiersLettersAndDigitsFromOtherKeys) {
 }
 
 TEST(WindowKeyEvent, ModifierSidesComeFromTheNativeScanCode) {
-  namespace codes = x11_key_codes;
+  namespace codes = platform::x11_key_codes;
   struct Case {
     int qtKey;
     quint32 scanCode;

@@ -108,8 +108,7 @@ protected:
 
   std::shared_ptr<RecordingWindowUtils> windowUtils = std::make_shared<RecordingWindowUtils>();
   std::shared_ptr<ScriptedPermissions> permissionAnswers = std::make_shared<ScriptedPermissions>();
-  std::shared_ptr<platform::SimulatedFileDialog> fileDialog =
-      std::make_shared<platform::SimulatedFileDialog>();
+  const std::shared_ptr<platform::SimulatedFileDialog> fileDialog = simulated.fileDialog;
   // What the details component is made with; tests may change the factories before mount.
   RecordingDetailsServices detailsServices;
 

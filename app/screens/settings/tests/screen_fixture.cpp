@@ -33,15 +33,10 @@ ScreenTest::ScreenTest()
   backend.addAccount(kEmail, kPassword, "Anna Beispiel");
   qputenv("LORVO_BACKEND_URL", QByteArray::fromStdString(backend.baseUrl()));
   auto &services = engine::ServiceRegistry::global();
-  services.install<platform::PreferencesPlatform>(preferences);
-  services.install<platform::SecureStoragePlatform>(keychain);
-  services.install<platform::UrlOpenerPlatform>(urlOpener);
-  services.install<platform::WindowPlatform>(windowService);
-  services.install<platform::AudioRecorderPlatform>(recorders);
-  services.install<platform::UpdaterPlatform>(updater);
-  services.install<platform::PackageInfoPlatform>(std::make_shared<platform::SimulatedPackageInfo>(
-      platform::PackageInfo{QStringLiteral("1.4.0"), QStringLiteral("27")}));
-  services.install<platform::PathsPlatform>(std::make_shared<platform::FixedPaths>(folder.path()));
+  simulated.packageInfo = std::make_shared<platform::SimulatedPackageInfo>(
+      platform::PackageInfo{QStringLiteral("1.4.0"), QStringLiteral("27")});
+  simulated.paths = std::make_shared<platform::FixedPaths>(folder.path());
+  simulated.installInto(services);
   engine_ = std::make_unique<engine::Engine>(hostServices_);
   lorvo_native_tools::UsbHidListenerPlugin::registerWith(
       engine_->registrarForPlugin("LorvoNativeToolsPlugin"), hid);
@@ -67,14 +62,7 @@ ScreenTest::~ScreenTest() {
   services.remove<engine::BinaryMessenger>();
   drainEvents();
   engine_.reset();
-  services.remove<platform::PreferencesPlatform>();
-  services.remove<platform::SecureStoragePlatform>();
-  services.remove<platform::UrlOpenerPlatform>();
-  services.remove<platform::WindowPlatform>();
-  services.remove<platform::AudioRecorderPlatform>();
-  services.remove<platform::UpdaterPlatform>();
-  services.remove<platform::PackageInfoPlatform>();
-  services.remove<platform::PathsPlatform>();
+  simulated.removeFrom(services);
   qunsetenv("LORVO_BACKEND_URL");
 }
 

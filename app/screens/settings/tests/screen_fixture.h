@@ -7,13 +7,7 @@
 
 #include "dev_backend/dev_backend.h"
 #include "engine/engine.h"
-#include "platform/audio/simulated_audio_recorder.h"
-#include "platform/hid/simulated_hid_system.h"
-#include "platform/preferences/simulated_preferences.h"
-#include "platform/secure_storage/simulated_secure_storage.h"
-#include "platform/updater/simulated_updater.h"
-#include "platform/url_opener/url_opener_platform.h"
-#include "platform/window/simulated_window.h"
+#include "platform/simulated/simulated_platform.h"
 #include "zorpa_components/app.h"
 #include "zorpa_components/tappable.h"
 #include "zorpa_components/toast.h"
@@ -127,20 +121,16 @@ public:
   zorpa_utils::ScopedManualClock clock;
   QTemporaryDir folder;
   dev_backend::DevBackend backend;
-  std::shared_ptr<platform::SimulatedPreferences> preferences =
-      std::make_shared<platform::SimulatedPreferences>();
-  std::shared_ptr<platform::SimulatedSecureStorage> keychain =
-      std::make_shared<platform::SimulatedSecureStorage>();
-  std::shared_ptr<platform::SimulatedUrlOpener> urlOpener =
-      std::make_shared<platform::SimulatedUrlOpener>();
-  std::shared_ptr<platform::SimulatedWindow> windowService =
-      std::make_shared<platform::SimulatedWindow>();
-  std::shared_ptr<platform::SimulatedAudioRecorderPlatform> recorders =
-      std::make_shared<platform::SimulatedAudioRecorderPlatform>();
-  std::shared_ptr<platform::SimulatedUpdater> updater =
-      std::make_shared<platform::SimulatedUpdater>();
-  std::shared_ptr<platform::SimulatedHidSystem> hid =
-      std::make_shared<platform::SimulatedHidSystem>();
+  // Installed in the service registry for the test's run, on the version 1.4.0 (27) and fixed
+  // folders in `folder`.
+  platform::SimulatedPlatform simulated;
+  const std::shared_ptr<platform::SimulatedPreferences> preferences = simulated.preferences;
+  const std::shared_ptr<platform::SimulatedSecureStorage> keychain = simulated.secureStorage;
+  const std::shared_ptr<platform::SimulatedUrlOpener> urlOpener = simulated.urlOpener;
+  const std::shared_ptr<platform::SimulatedWindow> windowService = simulated.window;
+  const std::shared_ptr<platform::SimulatedAudioRecorderPlatform> recorders = simulated.recorders;
+  const std::shared_ptr<platform::SimulatedUpdater> updater = simulated.updater;
+  const std::shared_ptr<platform::SimulatedHidSystem> hid = simulated.hid;
   std::shared_ptr<FakePermissions> permissions = std::make_shared<FakePermissions>();
   std::vector<std::string> uncaught;
 

@@ -16,6 +16,7 @@
 #include "hotkey/logical_keys.h"
 #include "lorvo_db/app_settings_bloc.h"
 #include "navigation/navigation_bloc.h"
+#include "platform/key_monitors/linux_key_codes.h"
 #include "shells/markdown_asset_page.h"
 #include "zorpa_components/markdown_text.h"
 #include "zorpa_components/tiles.h"
@@ -191,7 +192,7 @@ TEST_F(SettingsPageTest, TheHotkeyIsCapturedSavedAndShown) {
   EXPECT_EQ(labelText("hotkeyChipText"), QString::fromUtf8("Super (Rechts)"));
   tap("hotkeyTileRow");
   ASSERT_NE(find("changeHotkeysModal"), nullptr);
-  pressInModal(Qt::Key_Control, x11_key_codes::kControlLeft);
+  pressInModal(Qt::Key_Control, platform::x11_key_codes::kControlLeft);
   pressInModal(Qt::Key_K, 45);
   tap("hotkeySaveButton");
   EXPECT_TRUE(waitFor([&] {
@@ -210,7 +211,7 @@ TEST_F(SettingsPageTest, TheHotkeyIsCapturedSavedAndShown) {
 TEST_F(SettingsPageTest, ClosingTheHotkeyModalKeepsTheHotkey) {
   showSignedIn();
   tap("hotkeyTileRow");
-  pressInModal(Qt::Key_Shift, x11_key_codes::kShiftRight);
+  pressInModal(Qt::Key_Shift, platform::x11_key_codes::kShiftRight);
   navigator()->pop();
   settle();
   EXPECT_EQ(settings().hotkeys, (std::vector<lorvo_db::LogicalKeyId>{keys::kMetaRight}));

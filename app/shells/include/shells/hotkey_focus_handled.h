@@ -11,9 +11,9 @@ class QKeyEvent;
 
 namespace lorvo_app {
 
-// The physical key of a key event of the application's window: by its X11 key code (the
-// evdev code + 8) where the event carries one, so that left and right modifiers differ; else by
-// its Qt key (modifiers count as their left keys). Nothing for a key without a usage.
+// The physical key of a key event of the application's window (`platform::hidUsageOfKeyEvent`):
+// left and right modifiers differ where the event carries its X11 key code. Nothing for a key
+// without a usage.
 std::optional<chordwatch::PhysicalKey> physicalKeyOfEvent(const QKeyEvent &event);
 
 // A focus scope around its child that takes the keyboard focus when first shown. Every key event

@@ -11,7 +11,8 @@ namespace lorvo_app {
 class TextDelivery {
 public:
   virtual ~TextDelivery() = default;
-  // Puts the text on the system clipboard as plain text.
+  // Puts the text on the system clipboard as plain text; throws std::runtime_error when the
+  // clipboard refuses it.
   virtual void setClipboardText(const std::string &text) = 0;
   // Pastes the text at the cursor through the clipboard; true when it was taken.
   virtual QCoro::Task<bool> pasteIntoCursorViaClipboard(std::string text) = 0;
@@ -19,7 +20,7 @@ public:
   virtual QCoro::Task<bool> pasteIntoCursor(std::string text) = 0;
 };
 
-// The running program's: the application's clipboard and the typing service installed at the
+// The running program's: the pasteboard service and the typing service installed at the
 // time of each call.
 class SystemTextDelivery : public TextDelivery {
 public:

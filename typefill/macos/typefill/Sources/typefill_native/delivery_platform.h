@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/accessibility/accessibility.h"
-#include "platform/backend_choice/backend_choice.h"
 #include "platform/clock/clock.h"
 #include "platform/key_events/key_event_system.h"
 #include "platform/pasteboard/pasteboard.h"
@@ -31,11 +30,9 @@ struct DeliveryPlatform {
   std::shared_ptr<platform::RandomSource> random;
   std::shared_ptr<platform::SystemLog> log;
 
-  // A new set of the given backend: the simulated one, or X11 and the Qt event loop.
-  static std::shared_ptr<DeliveryPlatform> forBackend(platform::BackendKind kind);
   // The set installed in `services` (a test may have installed its own); when there is none, one
-  // made of the platform services installed there (by the host's backend table), or, where they
-  // are missing, one of the chosen backend; it is installed there for the next plug-in.
+  // made of the platform services installed there (by the host's backend table), installed there
+  // for the next plug-in. Throws std::logic_error naming the services that are missing.
   static std::shared_ptr<DeliveryPlatform> from(engine::ServiceRegistry &services);
 };
 

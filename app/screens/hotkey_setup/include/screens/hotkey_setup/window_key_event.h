@@ -9,8 +9,8 @@ class QKeyEvent;
 namespace lorvo_app {
 
 // The key id of the hotkey setting for a key event of the application window. Modifier keys
-// are told left from right by the event's native scan code (the X11 key code), then by its
-// native key symbol; an event that carries neither (a synthesized one) reads as the left key.
+// are told left from right by `platform::isRightModifierKeyEvent`; an event that does not say (a
+// synthesized one) reads as the left key.
 // Letters and digits give their unshifted character, keypad keys their keypad id, named keys
 // (function keys, arrows, Escape, ...) theirs; a key that the setting has no id for gives an id
 // of the named-key plane that no table knows, so it still counts as "some other key".
@@ -20,17 +20,5 @@ LogicalKeyId logicalKeyFromKeyEvent(const QKeyEvent &event);
 // repeats it; a release is a key-up (a release the system sends between repeats is a repeat).
 // None for events that are neither a press nor a release.
 std::optional<CapturedKeyEvent> capturedKeyEventFrom(const QKeyEvent &event);
-
-// The X11 key codes (evdev) of the sided modifier keys.
-namespace x11_key_codes {
-inline constexpr quint32 kControlLeft = 37;
-inline constexpr quint32 kShiftLeft = 50;
-inline constexpr quint32 kShiftRight = 62;
-inline constexpr quint32 kAltLeft = 64;
-inline constexpr quint32 kControlRight = 105;
-inline constexpr quint32 kAltRight = 108;
-inline constexpr quint32 kSuperLeft = 133;
-inline constexpr quint32 kSuperRight = 134;
-} // namespace x11_key_codes
 
 } // namespace lorvo_app

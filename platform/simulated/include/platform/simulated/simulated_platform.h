@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/accessibility/simulated_accessibility.h"
+#include "platform/appearance/simulated_system_appearance.h"
+#include "platform/audio/simulated_audio_player.h"
+#include "platform/audio/simulated_audio_recorder.h"
+#include "platform/crash_reporting/simulated_crash_reporting.h"
+#include "platform/file_dialog/simulated_file_dialog.h"
+#include "platform/hid/simulated_hid_system.h"
+#include "platform/key_events/simulated_key_event_system.h"
+#include "platform/key_monitors/simulated_key_monitor_service.h"
+#include "platform/package_info/simulated_package_info.h"
+#include "platform/pasteboard/simulated_pasteboard.h"
+#include "platform/paths/paths_platform.h"
+#include "platform/permissions/simulated_permissions.h"
+#include "platform/preferences/simulated_preferences.h"
+#include "platform/run_loop/seeded_random_source.h"
+#include "platform/run_loop/simulated_time.h"
+#include "platform/running_apps/simulated_running_applications.h"
+#include "platform/secure_storage/simulated_secure_storage.h"
+#include "platform/system_log/simulated_system_log.h"
+#include "platform/updater/simulated_updater.h"
+#include "platform/url_opener/url_opener_platform.h"
+#include "platform/window/simulated_window.h"
+
+#include <memory>
+
+namespace engine {
+class ServiceRegistry;
+}
+
+namespace platform {
+
+// One simulated backend for every platform service. The host installs one when the simulated
+// platform is chosen; a test makes one, scripts the members it needs (or replaces a member
+// before installing), and installs it into the registry its code reads. One simulated time is
+// the clock, the main run loop and the sleeper, and typing takes its time from it.
+struct SimulatedPlatform {
+  // On a simulated time of its own.
+  SimulatedPlatform();
+  // On `time` (for example one that is the application's manual clock too).
+  explicit SimulatedPlatform(std::shared_ptr<SimulatedTime> time);
+
+  // What to do with a service that the registry holds already.
+  enum class Installed { keep, replace };
+
+  // Installs every member into `services`. With `Installed::keep`, a service already installed
+  // there (by a test) stays. Main thread.
+  void installInto(engine::ServiceRegistry &services,
+                   Installed installed = Installed::replace) const;
+  // Removes from `services` every service of this set that is still installed there; a service
+  // that someone installed in its place stays.
+  void removeFrom(engine::ServiceRegistry &services) const;
+
+  std::shared_ptr<SimulatedTime> time;
+  std::shared_ptr<SeededRandomSource> random = std::make_shared<SeededRandomSource>(1);
+  std::shared_ptr<SimulatedAccessibility> accessibility =
+      std::make_shared<SimulatedAccessibility>();
+  std::shared_ptr<SimulatedSystemAppearance> appearance =
+      std::make_shared<SimulatedSystemAppearance>();
+  std::shared_ptr<SimulatedAudioPlayerPlatform> players =
+      std::make_shared<SimulatedAudioPlayerPlatform>();
+  std::shared_ptr<SimulatedAudioRecorderPlatform> recorders =
+      std::make_shared<SimulatedAudioRecorderPlatform>();
+  std::shared_ptr<SimulatedCrashReporting> crashReporting =
+      std::make_shared<SimulatedCrashReporting>();
+  std::shared_ptr<SimulatedFileDialog> fileDialog = std::make_shared<SimulatedFileDialog>();
+  std::shared_ptr<SimulatedHidSystem> hid = std::make_shared<SimulatedHidSystem>();
+  std::shared_ptr<SimulatedKeyEventSystem> keyEvents;
+  std::shared_ptr<SimulatedKeyMonitorService> keyMonitors =
+      std::make_shared<SimulatedKeyMonitorService>();
+  std::shared_ptr<SimulatedPackageInfo> packageInfo = std::make_shared<SimulatedPackageInfo>();
+  std::shared_ptr<SimulatedPasteboard> pasteboard = std::make_shared<SimulatedPasteboard>();
+  // The XDG folders of the environment (tests point them at private folders), or fixed ones.
+  std::shared_ptr<PathsPlatform> paths = createPathsPlatform();
+  std::shared_ptr<SimulatedPermissions> permissions = std::make_shared<SimulatedPermissions>();
+  std::shared_ptr<SimulatedPreferences> preferences = std::make_shared<SimulatedPreferences>();
+  std::shared_ptr<SimulatedRunningApplications> runningApplications =
+      std::make_shared<SimulatedRunningApplications>();
+  std::shared_ptr<SimulatedSecureStorage> secureStorage =
+      std::make_shared<SimulatedSecureStorage>();
+  std::shared_ptr<SimulatedSystemLog> systemLog = std::make_shared<SimulatedSystemLog>();
+  std::shared_ptr<SimulatedUpdater> updater = std::make_shared<SimulatedUpdater>();
+  std::shared_ptr<SimulatedUrlOpener> urlOpener = std::make_shared<SimulatedUrlOpener>();
+  std::shared_ptr<SimulatedWindow> window = std::make_shared<SimulatedWindow>();
+};
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#include "x11_delivery_platform.h"
+
+#include "platform/accessibility/x11_accessibility.h"
+#include "platform/key_events/xtest_key_event_system.h"
+#include "platform/pasteboard/clipboard_pasteboard.h"
+#include "platform/run_loop/system_time.h"
+#include "platform/running_apps/proc_running_applications.h"
+#include "platform/system_log/simulated_system_log.h"
+
+namespace typefill_x11 {
+
+std::shared_ptr<typefill::DeliveryPlatform> x11DeliveryPlatform() {
+  auto set = std::make_shared<typefill::DeliveryPlatform>();
+  set->clock = platform::makeSystemClock();
+  set->runLoop = platform::makeMainRunLoop();
+  set->pasteboard = platform::makeSystemPasteboard(set->runLoop, set->clock);
+  set->keyEvents = platform::makeXTestKeyEventSystem(set->runLoop, set->clock);
+  set->accessibility = platform::makeX11Accessibility();
+  set->runningApplications = platform::makeProcRunningApplications();
+  set->random = platform::makeSystemRandomSource();
+  set->log = std::make_shared<platform::SimulatedSystemLog>();
+  return set;
+}
+
+} // namespace typefill_x11
