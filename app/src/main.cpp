@@ -9,7 +9,7 @@
 
 #include "engine/app_entry.h"
 #include "zorpa_utils/errors.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QObject>
 #include <QPointer>
@@ -137,9 +137,9 @@ lorvo_app::StartUpSteps stepsOn(engine::AppHost &host) {
       co_return;
     }
     // Errors that nobody waited for are printed as before and kept as non-fatal reports.
-    zorpa_utils::setUncaughtErrorHandler(
+    runtime::setUncaughtErrorHandler(
         [crashReporting](std::exception_ptr error, const std::string &what) {
-          const std::string message = zorpa_utils::describeError(error);
+          const std::string message = runtime::describeError(error);
           std::fprintf(stderr, "Uncaught error in %s: %s\n", what.c_str(), message.c_str());
           crashReporting->reportNonFatal(
               {QString::fromStdString(what), QString::fromStdString(message)});
@@ -164,5 +164,5 @@ extern "C" Q_DECL_EXPORT void lorvo_app_main(engine::AppHost *host) {
   // in the service registry, for as long as the engine that owns it runs.
   new MessengerRegistration(*host, host->window());
   // A failing step is printed by the uncaught-error handler; the window then stays empty.
-  zorpa_utils::fireAndForget(lorvo_app::lorvoMain(stepsOn(*host)), "the start of the program");
+  runtime::fireAndForget(lorvo_app::lorvoMain(stepsOn(*host)), "the start of the program");
 }

@@ -26,7 +26,7 @@
 #include "platform/url_opener/url_opener_platform.h"
 #include "platform/window/simulated_window.h"
 
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +108,7 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
 
 TEST(BackendTable, OnAManualClockTheSimulatedTimeIsThatClock) {
   using namespace std::chrono_literals;
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   engine::ServiceRegistry services;
   installPlatformServices(services, BackendKind::Simulated);
   auto nativeClock = services.find<platform::Clock>();
@@ -120,7 +120,7 @@ TEST(BackendTable, OnAManualClockTheSimulatedTimeIsThatClock) {
   clock->advance(250ms);
   EXPECT_EQ(nativeClock->now() - start, 250ms);
   // ... and a wait of the native side moves the application's clock and fires its timers.
-  zorpa_utils::Lifetime owner;
+  runtime::Lifetime owner;
   bool fired = false;
   clock->singleShot(50ms, owner, [&] { fired = true; });
   runLoop->runFor(75ms);

@@ -4,7 +4,7 @@
 #include "single_instance.h"
 
 #include "testing/event_loop.h"
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ TEST_F(SingleInstanceTest, RequestsThatAreNotOursRaiseNothingAndServingGoesOn) {
 }
 
 TEST_F(SingleInstanceTest, IdleConnectionsOfOtherProgramsCannotKeepTheWindowFromBeingRaised) {
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   SingleInstance first(folder());
   ASSERT_EQ(first.role(), Role::First);
   QSignalSpy raised(&first, &SingleInstance::raiseRequested);
@@ -140,7 +140,7 @@ TEST_F(SingleInstanceTest, IdleConnectionsOfOtherProgramsCannotKeepTheWindowFrom
 }
 
 TEST_F(SingleInstanceTest, AConnectionWithoutAWholeLineIsClosedTwoSecondsAfterItOpened) {
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   SingleInstance first(folder());
   ASSERT_EQ(first.role(), Role::First);
   QSignalSpy raised(&first, &SingleInstance::raiseRequested);

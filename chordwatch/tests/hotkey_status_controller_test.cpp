@@ -67,7 +67,7 @@ TEST_P(HotkeyStatus, FollowsTheKeysOfTheCombination) {
   }
   testing_support::drainEvents();
 
-  zorpa_utils::Lifetime watcher;
+  runtime::Lifetime watcher;
   std::vector<Status> statuses;
   controller.streamHotkeyStatusType(watcher, [&](Status status) { statuses.push_back(status); });
   testing_support::drainEvents();
@@ -173,7 +173,7 @@ TEST(HotkeyStatusControllerHolders, SetHotkeyPublishesTheHotkeyAnEmptySetAndRele
   EXPECT_TRUE(controller.pressedKeys.value().empty());
   EXPECT_EQ(controller.status.value(), Status::released);
 
-  zorpa_utils::Lifetime watcher;
+  runtime::Lifetime watcher;
   std::vector<std::string> published;
   controller.hotkey.listenChanges(watcher, [&](const auto &) { published.push_back("hotkey"); });
   controller.pressedKeys.listenChanges(watcher, [&](const auto &keys) {

@@ -6,7 +6,7 @@
 #include "engine/event_channel.h"
 #include "engine/service_registry.h"
 #include "testing/event_loop.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +66,9 @@ protected:
 
 TEST_F(MethodChannelChordwatchTest, MapsEveryEventAndDropsOnlyTheUnreadableOnes) {
   std::vector<std::pair<std::string, std::string>> uncaught;
-  zorpa_utils::ScopedUncaughtErrorHandler handler(
+  runtime::ScopedUncaughtErrorHandler handler(
       [&](std::exception_ptr error, const std::string &what) {
-        uncaught.emplace_back(zorpa_utils::describeError(error), what);
+        uncaught.emplace_back(runtime::describeError(error), what);
       });
   std::vector<HotkeyEvent> received;
   engine::StreamSubscription subscription;

@@ -2,8 +2,8 @@
 
 namespace engine {
 
-std::shared_ptr<zorpa_utils::Clock> &processClockSlot() {
-  static std::shared_ptr<zorpa_utils::Clock> slot;
+std::shared_ptr<runtime::Clock> &processClockSlot() {
+  static std::shared_ptr<runtime::Clock> slot;
   return slot;
 }
 

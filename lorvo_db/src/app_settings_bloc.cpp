@@ -1,6 +1,6 @@
 #include "lorvo_db/app_settings_bloc.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <stdexcept>
 #include <string>
@@ -41,11 +41,11 @@ AppSettingsBloc::AppSettingsBloc(std::shared_ptr<zorpa_utils::KeyValueStore> sto
     throw std::invalid_argument("the settings component needs a store");
   }
   appSettings.add(AppSettings());
-  zorpa_utils::fireAndForget(loadStoredSettings(), "loading the stored settings");
+  runtime::fireAndForget(loadStoredSettings(), "loading the stored settings");
 }
 
 QCoro::Task<> AppSettingsBloc::loadStoredSettings() {
-  const zorpa_utils::LifetimeRef alive(lifetime_);
+  const runtime::LifetimeRef alive(lifetime_);
   auto storeRef = store;
   // Awaited tasks live in named locals (GCC 12 can destroy a failing temporary twice).
   auto read = storeRef->getString(kStoreKey);

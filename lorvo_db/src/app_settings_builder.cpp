@@ -3,7 +3,7 @@
 #include "lorvo_db/app_settings_bloc.h"
 
 #include "zorpa_utils/data_subject_builder.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -23,7 +23,7 @@ bool AppSettingsBuilder::event(QEvent *event) {
       mountWhenPlaced();
     } catch (...) {
       // No exception may leave Qt's event dispatch.
-      zorpa_utils::reportUncaughtError(std::current_exception(), "placing an AppSettingsBuilder");
+      runtime::reportUncaughtError(std::current_exception(), "placing an AppSettingsBuilder");
     }
   }
   return QWidget::event(event);

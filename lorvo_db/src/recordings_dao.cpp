@@ -6,7 +6,7 @@
 #include "recording_list_follower.h"
 #include "recording_rows.h"
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <QStringList>
 
@@ -171,7 +171,7 @@ RecordingsDao::streamRecordings(std::optional<AppSessionId> sessionId) {
 QCoro::Task<> RecordingsDao::updateRecording(RecordingsTableCompanion companion) {
   const RecordingId &id = requireId(companion, "updating a recording");
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       zorpa_utils::Clock::current().wallNow().time_since_epoch())
+                       runtime::Clock::current().wallNow().time_since_epoch())
                        .count();
   companion.updatedAt.reset();
   std::string assignments;

@@ -3,7 +3,7 @@
 
 #include "zorpa_utils/bloc_provider.h"
 #include "zorpa_utils/key_value_store.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include "testing/event_loop.h"
 
@@ -87,9 +87,9 @@ protected:
   QObject listener;
   std::vector<std::optional<AppSettings>> seen;
   std::vector<std::string> uncaught;
-  zorpa_utils::ScopedUncaughtErrorHandler handler{
+  runtime::ScopedUncaughtErrorHandler handler{
       [this](std::exception_ptr error, const std::string &) {
-        uncaught.push_back(zorpa_utils::describeError(error));
+        uncaught.push_back(runtime::describeError(error));
       }};
 };
 

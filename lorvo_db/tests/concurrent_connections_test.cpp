@@ -118,12 +118,12 @@ TEST_F(ConcurrentConnectionsTest, AWriteOfTheSecondConnectionWaitsForTheFirstToC
   };
   auto task = insert();
   ASSERT_TRUE(waitUntil([&] { return vfs.sleeps() > 0 || inserted || failure; }));
-  ASSERT_FALSE(failure) << zorpa_utils::describeError(failure);
+  ASSERT_FALSE(failure) << runtime::describeError(failure);
   EXPECT_FALSE(inserted) << "the insert must wait while the first connection holds the lock";
   EXPECT_GT(vfs.sleeps(), 0);
 
   commit();
   ASSERT_TRUE(waitUntil([&] { return inserted || failure; }));
-  ASSERT_FALSE(failure) << zorpa_utils::describeError(failure);
+  ASSERT_FALSE(failure) << runtime::describeError(failure);
   EXPECT_EQ(inserted->id, AppSessionId{3}) << "after the first connection's row";
 }

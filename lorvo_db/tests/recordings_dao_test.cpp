@@ -2,7 +2,7 @@
 
 #include "lorvo_db/sqlite_error.h"
 
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +172,7 @@ TEST_F(RecordingsDaoTest, RowsOfTheSameSecondKeepTheirInsertionOrder) {
 
 TEST_F(RecordingsDaoTest, UpdateWritesOnlyPresentColumnsAndTheCurrentSecond) {
   const Recording stored = insert(session);
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   const auto later =
       std::chrono::system_clock::time_point(std::chrono::seconds(2'100'000'000) + 750ms);
   clock->setWallTime(later);

@@ -6,7 +6,7 @@
 
 #include "lorvo_db/sqlite_connection.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <gtest/gtest.h>
 

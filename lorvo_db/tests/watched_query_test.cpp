@@ -1,6 +1,6 @@
 #include "db_test_support.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
     }
   };
 
-  zorpa_utils::Subscription watchAll(QObject *owner, Recorder &recorder,
+  runtime::Subscription watchAll(QObject *owner, Recorder &recorder,
                                      std::optional<AppSessionId> only = std::nullopt) {
     return recordings().streamRecordings(only).listen(
         owner, [&recorder](const std::vector<Recording> &rows) { recorder.lists.push_back(rows); });
@@ -185,7 +185,7 @@ TEST_F(WatchedQueryTest, AFailingQueryReportsToItsErrorHandler) {
   });
   failing.listen(
       &owner, [&](int) { ++values; },
-      [&](std::exception_ptr error) { errors.push_back(zorpa_utils::describeError(error)); });
+      [&](std::exception_ptr error) { errors.push_back(runtime::describeError(error)); });
   settle();
   insert(session);
   settle();
@@ -204,9 +204,9 @@ TEST_F(WatchedQueryTest, ACallbackThatThrowsGoesToTheUncaughtErrorHandler) {
   const Case cases[] = {{"value listener", false}, {"error callback", true}};
   for (const auto &c : cases) {
     std::vector<std::string> uncaught;
-    zorpa_utils::ScopedUncaughtErrorHandler handler(
+    runtime::ScopedUncaughtErrorHandler handler(
         [&](std::exception_ptr error, const std::string &) {
-          uncaught.push_back(zorpa_utils::describeError(error));
+          uncaught.push_back(runtime::describeError(error));
         });
     QObject owner;
     int calls = 0;

@@ -7,7 +7,7 @@
 #include "platform/secure_storage/simulated_secure_storage.h"
 #include "raw_http_peer.h"
 #include "testing/event_loop.h"
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 #include "zorpa_utils/secure_key_value_store.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +103,7 @@ protected:
   dev_backend::DevBackend backend;
   std::shared_ptr<platform::SimulatedSecureStorage> keychain =
       std::make_shared<platform::SimulatedSecureStorage>();
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
 };
 
 TEST_F(GatewayTest, ATranscriptionSendsItsFieldsInOrderThenTheFile) {

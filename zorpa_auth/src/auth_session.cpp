@@ -2,7 +2,7 @@
 
 #include "lorvo_server/json_fields.h"
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 namespace zorpa_auth {
 
@@ -11,7 +11,7 @@ constexpr const char *kModel = "AuthSession";
 }
 
 bool AuthSession::isExpired() const {
-  return isExpiredAt(DateTime::fromSystemTime(zorpa_utils::Clock::current().wallNow()));
+  return isExpiredAt(DateTime::fromSystemTime(runtime::Clock::current().wallNow()));
 }
 
 std::string AuthSession::encode() const {

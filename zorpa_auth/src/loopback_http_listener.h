@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zorpa_utils/bounded_connections.h"
+#include "runtime/bounded_connections.h"
 
 #include <QByteArray>
 #include <QTcpServer>
@@ -61,7 +61,7 @@ private:
   ListenerLimits limits_;
   Handler handler_;
   QTcpServer server_;
-  zorpa_utils::BoundedConnections bound_;
+  runtime::BoundedConnections bound_;
   std::map<QTcpSocket *, Connection> connections_;
 };
 

@@ -3,9 +3,9 @@
 #include "engine/async.h"
 #include "loopback_http_listener.h"
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 #include "zorpa_utils/errors.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <QPointer>
 #include <QRandomGenerator>
@@ -96,7 +96,7 @@ struct OAuth2RedirectServer::State {
   // refused.
   bool accepting = false;
   // Timers of the current listening period (time-out, completion pause).
-  std::unique_ptr<zorpa_utils::Lifetime> listening;
+  std::unique_ptr<runtime::Lifetime> listening;
 
   explicit State(std::chrono::milliseconds timeout) : timeout(timeout) {}
 
@@ -165,8 +165,8 @@ void OAuth2RedirectServer::State::handle(const QUrl &target, QTcpSocket *socket)
   accepting = false;
   detail::writeReply(socket, 200, kHtml, kSuccessPage);
   // A fresh lifetime: the time-out no longer applies, the pause ends with the listening period.
-  listening = std::make_unique<zorpa_utils::Lifetime>();
-  zorpa_utils::Clock::current().singleShot(kCompletionPause, *listening,
+  listening = std::make_unique<runtime::Lifetime>();
+  runtime::Clock::current().singleShot(kCompletionPause, *listening,
                                            [this, session = std::move(session)] {
                                              result->complete(session);
                                              close();
@@ -210,10 +210,10 @@ std::string OAuth2RedirectServer::start() {
   state_->port = port;
   state_->stateValue = randomStateValue();
   state_->accepting = true;
-  state_->listening = std::make_unique<zorpa_utils::Lifetime>();
+  state_->listening = std::make_unique<runtime::Lifetime>();
   // The timer ends with the listening period, and the lambda only runs while the state lives.
   State *state = state_.get();
-  zorpa_utils::Clock::current().singleShot(state_->timeout, *state_->listening, [state] {
+  runtime::Clock::current().singleShot(state_->timeout, *state_->listening, [state] {
     state->fail("OAuth2 sign-on timed out");
     state->close();
   });

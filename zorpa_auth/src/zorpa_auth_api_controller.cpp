@@ -1,7 +1,7 @@
 #include "zorpa_auth/zorpa_auth_api_controller.h"
 
 #include "engine/async.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QDebug>
 
@@ -149,7 +149,7 @@ ZorpaAuthApiController::ZorpaAuthApiController(
     lorvo_server::HttpClientOptions options)
     : state_(std::make_shared<State>(Openapi::create(std::move(authBaseUrl), options),
                                      AuthSessionStore(std::move(secureStore)))) {
-  zorpa_utils::fireAndForget(loadSavedSession(state_), "loading the saved session");
+  runtime::fireAndForget(loadSavedSession(state_), "loading the saved session");
 }
 
 ZorpaAuthApiController::~ZorpaAuthApiController() = default;
@@ -188,7 +188,7 @@ QCoro::Task<> ZorpaAuthApiController::storeThenPublishSession(AuthSession sessio
     co_await store.saveSession(session);
   } catch (...) {
     // The store's error names the operation, never the session it was given.
-    refusal = zorpa_utils::describeError(std::current_exception());
+    refusal = runtime::describeError(std::current_exception());
   }
   const auto state = weak.lock();
   if (!state) {

@@ -3,7 +3,7 @@
 
 #include "platform/secure_storage/simulated_secure_storage.h"
 #include "testing/event_loop.h"
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 #include "zorpa_utils/secure_key_value_store.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ TEST(AuthSession, TextFormNeverHoldsTheToken) {
 }
 
 TEST(AuthSession, ExpiresWhenTheClockPassesItsExpiry) {
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   const DateTime now = DateTime::fromSystemTime(clock->wallNow());
   const AuthSession session{"s", "t", DateTime(now.instant() + std::chrono::seconds(10))};
   EXPECT_FALSE(session.isExpired());
@@ -70,7 +70,7 @@ protected:
       std::make_shared<platform::SimulatedSecureStorage>();
   AuthSessionStore store{
       std::make_shared<zorpa_utils::SecureKeyValueStore>("lorvo_app_credentials_v1", keychain)};
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
 };
 
 TEST_F(AuthSessionStoreTest, SavesReadsAndDeletesTheKeychainItem) {

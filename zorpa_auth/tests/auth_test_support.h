@@ -5,8 +5,8 @@
 #include "dev_backend/dev_backend.h"
 #include "platform/secure_storage/simulated_secure_storage.h"
 #include "testing/event_loop.h"
-#include "zorpa_utils/lifetime.h"
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/lifetime.h"
+#include "runtime/manual_clock.h"
 #include "zorpa_utils/secure_key_value_store.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +63,8 @@ protected:
   dev_backend::DevBackend backend;
   std::shared_ptr<platform::SimulatedSecureStorage> keychain =
       std::make_shared<platform::SimulatedSecureStorage>();
-  zorpa_utils::ScopedManualClock clock;
-  zorpa_utils::Lifetime lifetime;
+  runtime::ScopedManualClock clock;
+  runtime::Lifetime lifetime;
   std::vector<AuthSessionState> states;
 };
 

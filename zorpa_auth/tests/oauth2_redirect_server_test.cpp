@@ -5,7 +5,7 @@
 
 #include "lorvo_server/http_client.h"
 #include "zorpa_utils/errors.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -52,7 +52,7 @@ class RedirectServerTest : public test::AuthFixture {
 protected:
   std::shared_ptr<Outcome> watch(const OAuth2RedirectServer &server) {
     auto outcome = std::make_shared<Outcome>();
-    zorpa_utils::fireAndForget(watchResult(server.result(), outcome), "watching a sign-on");
+    runtime::fireAndForget(watchResult(server.result(), outcome), "watching a sign-on");
     return outcome;
   }
 

@@ -3,7 +3,7 @@
 #include "auth_test_support.h"
 
 #include "lorvo_server/lorvo_backend_api.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 namespace zorpa_auth {
 namespace {
@@ -244,7 +244,7 @@ TEST_F(ControllerTest, RequestsThatFindTheSessionExpiredShareOneRenewal) {
   const auto api = backendApi(*controller);
   std::vector<int> statuses;
   for (int i = 0; i < 3; ++i) {
-    zorpa_utils::fireAndForget(
+    runtime::fireAndForget(
         [](lorvo_server::LorvoBackendApi api, std::vector<int> &out) -> QCoro::Task<> {
           out.push_back((co_await api.userV1GetUserSettingsGet()).statusCode);
         }(api, statuses));
@@ -265,7 +265,7 @@ TEST_F(ControllerTest, ASignOutDuringARenewalIsNotUndone) {
   slow.delay = 100ms;
   backend.scriptNext(paths::kRefreshSession, slow);
   std::optional<int> status;
-  zorpa_utils::fireAndForget(
+  runtime::fireAndForget(
       [](lorvo_server::LorvoBackendApi api, std::optional<int> &out) -> QCoro::Task<> {
         out = (co_await api.authV1UserGetUserGet()).statusCode;
       }(backendApi(*controller), status));
@@ -285,7 +285,7 @@ TEST_F(ControllerTest, DroppingTheControllerWhileARenewalRunsIsSafe) {
   backend.scriptNext(paths::kRefreshSession, slow);
   const auto api = backendApi(*controller);
   std::optional<int> status;
-  zorpa_utils::fireAndForget(
+  runtime::fireAndForget(
       [](lorvo_server::LorvoBackendApi api, std::optional<int> &out) -> QCoro::Task<> {
         out = (co_await api.authV1UserGetUserGet()).statusCode;
       }(api, status));

@@ -4,10 +4,10 @@
 
 namespace zorpa_components {
 
-using zorpa_utils::Clock;
+using runtime::Clock;
 
 AnimatedValue::AnimatedValue(double initial, Clock::Duration duration,
-                             zorpa_utils::LifetimeRef owner, std::function<void()> onFrame)
+                             runtime::LifetimeRef owner, std::function<void()> onFrame)
     : from_(initial), to_(initial), duration_(duration), owner_(std::move(owner)),
       onFrame_(std::move(onFrame)) {}
 

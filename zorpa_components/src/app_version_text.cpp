@@ -2,7 +2,7 @@
 
 #include "engine/service_registry.h"
 #include "zorpa_utils/errors.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QPointer>
 
@@ -15,7 +15,7 @@ AppVersionText::AppVersionText(std::shared_ptr<PackageInfoSource> source, QWidge
   if (!source) {
     source = engine::ServiceRegistry::global().find<PackageInfoSource>();
   }
-  zorpa_utils::fireAndForget(load(std::move(source)), "loading the package information");
+  runtime::fireAndForget(load(std::move(source)), "loading the package information");
 }
 
 QString AppVersionText::formatVersion(const PackageInfo &info) {

@@ -146,7 +146,7 @@ void HoverPopup2::setPopupHovered(bool hovered) {
 
 void HoverPopup2::scheduleHide() {
   hideTimer_.cancel();
-  hideTimer_ = zorpa_utils::Clock::current().singleShot(kHideDelay, this, [this] {
+  hideTimer_ = runtime::Clock::current().singleShot(kHideDelay, this, [this] {
     if ((!childHovered_ && !popupHovered_) || isCoveredAtPointer()) {
       hidePopups();
     }

@@ -1,7 +1,7 @@
 #include "zorpa_components/markdown_text.h"
 
 #include "zorpa_utils/routing.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/kit_context.h"
@@ -84,7 +84,7 @@ bool MarkdownText::activateLink(const QString &target) {
   }
   const QUrl url(target);
   emit linkOpened(url);
-  zorpa_utils::fireAndForget(zorpa_utils::Routing::launchUrl(target.toStdString()),
+  runtime::fireAndForget(zorpa_utils::Routing::launchUrl(target.toStdString()),
                              "opening a document link");
   return true;
 }

@@ -112,7 +112,7 @@ bool TooltipController::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::Enter:
       delay_.cancel();
-      delay_ = zorpa_utils::Clock::current().singleShot(kShowDelay, this, [this] { show(); });
+      delay_ = runtime::Clock::current().singleShot(kShowDelay, this, [this] { show(); });
       break;
     case QEvent::Leave:
       delay_.cancel();

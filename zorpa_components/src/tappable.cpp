@@ -3,7 +3,7 @@
 #include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/kit_context.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -209,7 +209,7 @@ bool Tappable::runTapAction() {
     onTap();
   } catch (...) {
     // Nothing may cross Qt's event dispatch.
-    zorpa_utils::reportUncaughtError(std::current_exception(), "a tap action");
+    runtime::reportUncaughtError(std::current_exception(), "a tap action");
   }
   return !self.isNull();
 }
@@ -372,7 +372,7 @@ void Tappable::activateByKeyboard() {
   setScale(kPressedScale);
   keyRelease_.cancel();
   keyRelease_ =
-      zorpa_utils::Clock::current().singleShot(kKeyPressHold, this, [this] { setScale(1.0); });
+      runtime::Clock::current().singleShot(kKeyPressHold, this, [this] { setScale(1.0); });
 }
 
 void Tappable::mousePressEvent(QMouseEvent *event) {
@@ -402,7 +402,7 @@ void Tappable::mouseReleaseEvent(QMouseEvent *event) {
 
 void Tappable::tapDown() {
   safetyTimer_.cancel();
-  safetyTimer_ = zorpa_utils::Clock::current().singleShot(kSafetyTimeout, this, [this] {
+  safetyTimer_ = runtime::Clock::current().singleShot(kSafetyTimeout, this, [this] {
     setScale(1.0);
     if (pressed_) {
       setPressed(false);

@@ -66,10 +66,10 @@ GlassyToastStyle GlassyToastStyle::forAccent(const QColor &accent) {
 }
 
 GlassyToast::GlassyToast(QString title, std::optional<QString> subtitle, ToastType type,
-                         std::optional<zorpa_utils::Clock::Duration> autoClose, QWidget *parent)
+                         std::optional<runtime::Clock::Duration> autoClose, QWidget *parent)
     : QWidget(parent), title_(std::move(title)), subtitle_(std::move(subtitle)), type_(type),
       autoClose_(autoClose), style_(GlassyToastStyle::forAccent(toastTypeStyle(type).accent)),
-      shownAt_(zorpa_utils::Clock::current().steadyNow()) {
+      shownAt_(runtime::Clock::current().steadyNow()) {
   setObjectName(QStringLiteral("glassyToast"));
   setAttribute(Qt::WA_TranslucentBackground);
   TappableOptions options;
@@ -81,8 +81,8 @@ GlassyToast::GlassyToast(QString title, std::optional<QString> subtitle, ToastTy
   closeButton_->setObjectName(QStringLiteral("toastClose"));
   if (autoClose_) {
     closeTimer_ =
-        zorpa_utils::Clock::current().singleShot(*autoClose_, this, [this] { dismiss(); });
-    frames_ = zorpa_utils::Clock::current().repeating(std::chrono::milliseconds(50), this,
+        runtime::Clock::current().singleShot(*autoClose_, this, [this] { dismiss(); });
+    frames_ = runtime::Clock::current().repeating(std::chrono::milliseconds(50), this,
                                                       [this] { update(); });
   }
 }
@@ -91,7 +91,7 @@ double GlassyToast::remainingFraction() const {
   if (!autoClose_ || autoClose_->count() <= 0) {
     return 1.0;
   }
-  const auto elapsed = zorpa_utils::Clock::current().steadyNow() - shownAt_;
+  const auto elapsed = runtime::Clock::current().steadyNow() - shownAt_;
   const double share = std::chrono::duration<double, std::milli>(elapsed).count() /
                        static_cast<double>(autoClose_->count());
   return std::clamp(1.0 - share, 0.0, 1.0);
@@ -358,7 +358,7 @@ ToastReference ToastBuilder::showGlassyToast(ToastRoot &root, const QString &tit
                                              std::optional<QString> subtitle, ToastType type,
                                              bool autoClose,
                                              std::chrono::milliseconds autoCloseDuration) {
-  std::optional<zorpa_utils::Clock::Duration> duration;
+  std::optional<runtime::Clock::Duration> duration;
   if (autoClose) {
     duration = autoCloseDuration;
   }

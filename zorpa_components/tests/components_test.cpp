@@ -23,7 +23,7 @@
 #include "platform/url_opener/url_opener_platform.h"
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -175,7 +175,7 @@ class FixedPackageInfo : public PackageInfoSource {
 public:
   // Answers after 50 ms, as a platform call would.
   QCoro::Task<PackageInfo> packageInfo() override {
-    co_await zorpa_utils::Clock::current().delay(std::chrono::milliseconds(50));
+    co_await runtime::Clock::current().delay(std::chrono::milliseconds(50));
     co_return PackageInfo{"1.2.3", "45"};
   }
 };
@@ -206,9 +206,9 @@ TEST_F(ComponentsTest, VersionTextReadsThePackageInformationServiceOfTheRegistry
 TEST_F(ComponentsTest, VersionTextWithoutAServiceStaysEmptyAndReportsTheMissingService) {
   engine::ServiceRegistry::global().remove<platform::PackageInfoPlatform>();
   std::vector<std::string> failures;
-  zorpa_utils::ScopedUncaughtErrorHandler handler(
+  runtime::ScopedUncaughtErrorHandler handler(
       [&failures](std::exception_ptr error, const std::string &) {
-        failures.push_back(zorpa_utils::describeError(error));
+        failures.push_back(runtime::describeError(error));
       });
   auto *text = place(new AppVersionText());
   EXPECT_TRUE(testing_support::waitUntil([&failures] { return !failures.empty(); }));

@@ -5,7 +5,7 @@
 #include "zorpa_components/optional_tooltip.h"
 #include "zorpa_components/tappable.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -274,9 +274,9 @@ TEST_F(ButtonTest, KeyboardActivatesAnEnabledButtonAndADisabledOneDoesNothing) {
 // kit keeps running and the next tap is served.
 TEST_F(TappableTest, AThrowingTapActionGoesToTheUncaughtErrorHandler) {
   std::vector<std::string> reported;
-  zorpa_utils::ScopedUncaughtErrorHandler handler(
+  runtime::ScopedUncaughtErrorHandler handler(
       [&reported](std::exception_ptr error, const std::string &) {
-        reported.push_back(zorpa_utils::describeError(error));
+        reported.push_back(runtime::describeError(error));
       });
   const std::vector<std::pair<const char *, std::function<void(QWidget *)>>> starts = {
       {"click", [](QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(5, 5)); }},

@@ -1,7 +1,7 @@
 #include "zorpa_utils/bloc_provider.h"
 #include "zorpa_utils/combined_data_subject_builder.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include "testing/event_loop.h"
 
@@ -116,8 +116,8 @@ TEST(DataSubjectBuilderTest, SubjectDyingFirstLeavesTheLastView) {
 
 TEST(DataSubjectBuilderTest, BuilderFailureOnAValueGoesToTheHandler) {
   std::vector<std::string> errors;
-  ScopedUncaughtErrorHandler handler(
-      [&](std::exception_ptr e, const std::string &) { errors.push_back(describeError(e)); });
+  runtime::ScopedUncaughtErrorHandler handler(
+      [&](std::exception_ptr e, const std::string &) { errors.push_back(runtime::describeError(e)); });
   QWidget root;
   DataSubject<int> subject(0);
   auto *builder = new DataSubjectBuilder<int>(

@@ -1,5 +1,5 @@
 #include "zorpa_utils/data_subject.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include "testing/event_loop.h"
 
@@ -14,14 +14,14 @@
 
 using testing_support::drainEvents;
 using zorpa_utils::DataSubject;
-using zorpa_utils::Lifetime;
-using zorpa_utils::Subscription;
+using runtime::Lifetime;
+using runtime::Subscription;
 
 namespace {
 
 TEST(DataSubjectTest, ValueIsCurrentRightAfterAddBeforeAnyDelivery) {
   DataSubject<int> subject(1);
-  Lifetime lifetime;
+  runtime::Lifetime lifetime;
   std::vector<int> received;
   subject.listen(lifetime, [&](const int &v) { received.push_back(v); });
   subject.add(2);
@@ -36,7 +36,7 @@ TEST(DataSubjectTest, LateListenerGetsOnlyTheLatestValueThenLaterOnes) {
   subject.add("a");
   subject.add("b");
   subject.add("c");
-  Lifetime lifetime;
+  runtime::Lifetime lifetime;
   std::vector<std::string> received;
   subject.listen(lifetime, [&](const std::string &v) { received.push_back(v); });
   drainEvents();
@@ -48,7 +48,7 @@ TEST(DataSubjectTest, LateListenerGetsOnlyTheLatestValueThenLaterOnes) {
 
 TEST(DataSubjectTest, ListenChangesSkipsTheCurrentValue) {
   DataSubject<int> subject(5);
-  Lifetime lifetime;
+  runtime::Lifetime lifetime;
   std::vector<int> received;
   subject.listenChanges(lifetime, [&](const int &v) { received.push_back(v); });
   drainEvents();
@@ -60,7 +60,7 @@ TEST(DataSubjectTest, ListenChangesSkipsTheCurrentValue) {
 
 TEST(DataSubjectTest, EqualValuesAreDeliveredEachTime) {
   DataSubject<int> subject(0);
-  Lifetime lifetime;
+  runtime::Lifetime lifetime;
   std::vector<int> received;
   subject.listenChanges(lifetime, [&](const int &v) { received.push_back(v); });
   subject.add(7);
@@ -73,7 +73,7 @@ TEST(DataSubjectTest, EqualValuesAreDeliveredEachTime) {
 // already waiting, and every listener sees the same order, each value once.
 TEST(DataSubjectTest, DeliveryOrderEqualsPublicationOrderWhenListenersPublish) {
   DataSubject<int> subject(0);
-  Lifetime lifetime;
+  runtime::Lifetime lifetime;
   std::vector<std::string> log;
   subject.listenChanges(lifetime, [&](const int &v) {
     log.push_back("first:" + std::to_string(v));
@@ -94,7 +94,7 @@ TEST(DataSubjectTest, DeliveryOrderEqualsPublicationOrderWhenListenersPublish) {
 TEST(DataSubjectTest, OrderHoldsAcrossSubjects) {
   DataSubject<int> a(0);
   DataSubject<int> b(0);
-  Lifetime lifetime;
+  runtime::Lifetime lifetime;
   std::vector<std::string> log;
   a.listenChanges(lifetime, [&](const int &v) { log.push_back("a" + std::to_string(v)); });
   b.listenChanges(lifetime, [&](const int &v) { log.push_back("b" + std::to_string(v)); });
@@ -107,9 +107,9 @@ TEST(DataSubjectTest, OrderHoldsAcrossSubjects) {
 
 TEST(DataSubjectTest, HandlerThatCancelsItselfGetsNothingMore) {
   DataSubject<int> subject(0);
-  Lifetime lifetime;
+  runtime::Lifetime lifetime;
   std::vector<int> received;
-  Subscription subscription;
+  runtime::Subscription subscription;
   subscription = subject.listenChanges(lifetime, [&](const int &v) {
     received.push_back(v);
     subscription.cancel();
@@ -152,9 +152,9 @@ TEST(DataSubjectTest, ListenerDeletingItsOwnerStopsAtOnce) {
 TEST(DataSubjectTest, NestedLifetimeEndsWithItsParentOrOnItsOwn) {
   DataSubject<int> subject(0);
   std::vector<std::string> log;
-  auto parent = std::make_unique<Lifetime>();
-  Lifetime &child = parent->makeChild();
-  Lifetime &grandchild = child.makeChild();
+  auto parent = std::make_unique<runtime::Lifetime>();
+  runtime::Lifetime &child = parent->makeChild();
+  runtime::Lifetime &grandchild = child.makeChild();
   subject.listenChanges(*parent,
                         [&](const int &v) { log.push_back("parent" + std::to_string(v)); });
   subject.listenChanges(child, [&](const int &v) { log.push_back("child" + std::to_string(v)); });
@@ -171,9 +171,9 @@ TEST(DataSubjectTest, NestedLifetimeEndsWithItsParentOrOnItsOwn) {
 }
 
 TEST(DataSubjectTest, SubjectDestroyedWithQueuedValuesDeliversNothing) {
-  Lifetime lifetime;
+  runtime::Lifetime lifetime;
   int calls = 0;
-  Subscription subscription;
+  runtime::Subscription subscription;
   {
     DataSubject<int> subject(0);
     subscription = subject.listen(lifetime, [&](const int &) { ++calls; });
@@ -186,7 +186,7 @@ TEST(DataSubjectTest, SubjectDestroyedWithQueuedValuesDeliversNothing) {
 
 TEST(DataSubjectTest, CloseStopsPublishingButDeliversWhatWasPublished) {
   DataSubject<int> subject(0);
-  Lifetime lifetime;
+  runtime::Lifetime lifetime;
   std::vector<int> received;
   subject.listenChanges(lifetime, [&](const int &v) { received.push_back(v); });
   subject.add(1);
@@ -202,11 +202,11 @@ TEST(DataSubjectTest, CloseStopsPublishingButDeliversWhatWasPublished) {
 
 TEST(DataSubjectTest, ThrowingListenerGoesToTheHandlerAndStaysSubscribed) {
   std::vector<std::string> errors;
-  zorpa_utils::ScopedUncaughtErrorHandler handler([&](std::exception_ptr e, const std::string &) {
-    errors.push_back(zorpa_utils::describeError(e));
+  runtime::ScopedUncaughtErrorHandler handler([&](std::exception_ptr e, const std::string &) {
+    errors.push_back(runtime::describeError(e));
   });
   DataSubject<int> subject(0);
-  Lifetime lifetime;
+  runtime::Lifetime lifetime;
   std::vector<int> received;
   subject.listenChanges(lifetime, [&](const int &v) {
     received.push_back(v);
@@ -221,7 +221,7 @@ TEST(DataSubjectTest, ThrowingListenerGoesToTheHandlerAndStaysSubscribed) {
 
 TEST(DataSubjectTest, ListeningWithADeadOwnerIsInactive) {
   DataSubject<int> subject(0);
-  Lifetime lifetime;
+  runtime::Lifetime lifetime;
   lifetime.end();
   // end() starts a fresh round: a listen afterwards is live again.
   auto live = subject.listen(lifetime, [](const int &) {});

@@ -2,7 +2,7 @@
 
 #include "engine/service_registry.h"
 #include "zorpa_utils/errors.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QtDebug>
 
@@ -82,7 +82,7 @@ void AutoUpdater::installMenuHandler() {
           result->success();
           return;
         }
-        zorpa_utils::fireAndForget(runManualCheck(updater, std::move(result)),
+        runtime::fireAndForget(runManualCheck(updater, std::move(result)),
                                    "checking for updates from the menu");
       });
 }

@@ -1,7 +1,7 @@
 #include "hotkey/hotkey_bloc.h"
 
 #include "chordwatch/utils/physical_keyboard_helper.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <utility>
 
@@ -31,10 +31,10 @@ HotkeyBloc::HotkeyBloc(std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc,
     if (status == chordwatch::HotkeyStatusType::pressed) {
       pressIgnored_ = dictationPause.isPaused();
       if (!pressIgnored_) {
-        zorpa_utils::fireAndForget(dictation->startRecording(), "starting a dictation by hotkey");
+        runtime::fireAndForget(dictation->startRecording(), "starting a dictation by hotkey");
       }
     } else if (!std::exchange(pressIgnored_, false)) {
-      zorpa_utils::fireAndForget(dictation->stopRecording(true), "stopping a dictation by hotkey");
+      runtime::fireAndForget(dictation->stopRecording(true), "stopping a dictation by hotkey");
     }
   });
 }

@@ -7,7 +7,7 @@
 #include "lorvo_db/app_settings_bloc.h"
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 #include "zorpa_utils/pause.h"
 
 #include <memory>
@@ -44,7 +44,7 @@ private:
   // The press before the next release came while paused.
   bool pressIgnored_ = false;
   // Declared last: its subscriptions end before the members they use.
-  zorpa_utils::Lifetime lifetime_;
+  runtime::Lifetime lifetime_;
 };
 
 // The combination of a settings key list: the physical key of each key that the key tables

@@ -7,7 +7,7 @@
 
 #include "zorpa_utils/io_file_store.h"
 #include "zorpa_utils/shared_preferences_key_value_store.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QRegularExpression>
 
@@ -28,16 +28,16 @@ bool isPlainFolderName(const QString &name) {
 // every value whose flag differs from the one set last.
 void followFloating(const std::shared_ptr<lorvo_db::AppSettingsBloc> &settings,
                     std::shared_ptr<lorvo_native_tools::DesktopWindowUtilsInterface> windowUtils,
-                    zorpa_utils::Lifetime &lifetime) {
+                    runtime::Lifetime &lifetime) {
   const auto &current = settings->appSettings.value();
   auto floating = std::make_shared<bool>(current ? current->floating : true);
-  zorpa_utils::fireAndForget(windowUtils->setWindowFloating(*floating), "setting the window level");
+  runtime::fireAndForget(windowUtils->setWindowFloating(*floating), "setting the window level");
   settings->appSettings.listenChanges(
       lifetime, [floating, windowUtils](const std::optional<lorvo_db::AppSettings> &value) {
         if (!value || value->floating == *floating)
           return;
         *floating = value->floating;
-        zorpa_utils::fireAndForget(windowUtils->setWindowFloating(*floating),
+        runtime::fireAndForget(windowUtils->setWindowFloating(*floating),
                                    "setting the window level");
       });
 }

@@ -1,6 +1,6 @@
 #include "cores/session_core_follower.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 namespace lorvo_app {
 
@@ -31,7 +31,7 @@ SessionCoreFollower::SessionCoreFollower(
             if (onFailed_)
               onFailed_(error);
             else
-              zorpa_utils::reportUncaughtError(error, "building the signed-in core");
+              runtime::reportUncaughtError(error, "building the signed-in core");
           }) {}
 
 SessionCoreFollower::SessionCoreFollower(std::shared_ptr<AppCore> appCore,

@@ -7,7 +7,7 @@
 #include "chordwatch/utils/physical_keyboard_helper.h"
 #include "platform/hid/hid_device.h"
 #include "testing/event_loop.h"
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,7 +177,7 @@ TEST_F(AuthenticatedCoreTest, AReleaseWhileTheRecorderStartsSlowlyStopsItOnceItH
   microphone = attachMicrophone();
   auto core = buildAuthenticated(app, server);
   ASSERT_TRUE(waitUntil([&] { return microphone->openSessions() == 1; }));
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t startsBefore = recorders->starts().size();

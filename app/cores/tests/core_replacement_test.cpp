@@ -33,7 +33,7 @@ protected:
           }
         },
         [this](std::exception_ptr error) {
-          failures.push_back(zorpa_utils::describeError(error));
+          failures.push_back(runtime::describeError(error));
         });
     follower->listen();
     return follower;
@@ -74,7 +74,7 @@ TEST_F(CoreReplacementTest, SignInReplacesTheLoginCoreWithASignedInCore) {
   const auto &login = std::get<std::shared_ptr<LoginCore>>(follower->shown());
   login->signInEmailBloc->emailController.setText(QString::fromLatin1(kEmail));
   login->signInEmailBloc->passwordController.setText(QString::fromLatin1(kPassword));
-  zorpa_utils::fireAndForget(login->signInEmailBloc->signIn(), "signing in");
+  runtime::fireAndForget(login->signInEmailBloc->signIn(), "signing in");
 
   ASSERT_TRUE(waitUntil([&] { return shownAuthenticated(*follower) != nullptr; }));
   const auto core = shownAuthenticated(*follower);
@@ -173,7 +173,7 @@ TEST_F(CoreReplacementTest, FollowersDroppedWhileSessionsChangeLeaveNothingBehin
     server->authBloc->apiController().publish(zorpa_auth::AuthSessionState::loading());
     if (round % 2 == 0) {
       ++refreshing;
-      zorpa_utils::fireAndForget(
+      runtime::fireAndForget(
           [](std::shared_ptr<ServerCore> s, int &running) -> QCoro::Task<> {
             try {
               co_await s->authBloc->apiController().refreshSession();

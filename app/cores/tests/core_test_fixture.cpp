@@ -13,7 +13,7 @@
 
 #include "engine/service_registry.h"
 #include "testing/event_loop.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,9 +42,9 @@ CoresTest::CoresTest() {
   lines.clear();
   capturedLines = &lines;
   previousHandler_ = qInstallMessageHandler(captureMessage);
-  errors_ = std::make_unique<zorpa_utils::ScopedUncaughtErrorHandler>(
+  errors_ = std::make_unique<runtime::ScopedUncaughtErrorHandler>(
       [this](std::exception_ptr error, const std::string &what) {
-        uncaughtErrors.push_back(what + ": " + zorpa_utils::describeError(error));
+        uncaughtErrors.push_back(what + ": " + runtime::describeError(error));
       });
 
   simulated.installInto(engine::ServiceRegistry::global());

@@ -86,7 +86,7 @@ protected:
 
 private:
   std::unique_ptr<chordwatch::ScopedChordwatchPlatform> scopedKeys_;
-  std::unique_ptr<zorpa_utils::ScopedUncaughtErrorHandler> errors_;
+  std::unique_ptr<runtime::ScopedUncaughtErrorHandler> errors_;
   QtMessageHandler previousHandler_ = nullptr;
 };
 

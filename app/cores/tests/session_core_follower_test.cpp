@@ -90,7 +90,7 @@ protected:
         co_return core;
       },
       [this](const SessionCoreView &view) { shownViews.push_back(view); },
-      [this](std::exception_ptr error) { failures.push_back(zorpa_utils::describeError(error)); });
+      [this](std::exception_ptr error) { failures.push_back(runtime::describeError(error)); });
 };
 
 TEST_F(SessionCoreFollowerTest, ShowsLoadingThenTheLoginCoreThenTheSignedInCore) {

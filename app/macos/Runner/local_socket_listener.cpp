@@ -1,6 +1,6 @@
 #include "local_socket_listener.h"
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -112,7 +112,7 @@ void LocalSocketListener::acceptPending() {
       if (errno == EMFILE || errno == ENFILE) {
         // Not even the spare is left: try again in a moment rather than wake up without end.
         notifier_->setEnabled(false);
-        zorpa_utils::Clock::current().singleShot(kRetryPause, this, [this] {
+        runtime::Clock::current().singleShot(kRetryPause, this, [this] {
           if (spareFd_ < 0) {
             spareFd_ = openSpare();
           }

@@ -25,7 +25,7 @@
 #include "platform/window/qt_window.h"
 
 #include "engine/process_clock.h"
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include <QApplication>
 
@@ -62,7 +62,7 @@ void installRunLoop(engine::ServiceRegistry &services) {
 // The simulated platform, on one time for both sides: when the process runs on a manual clock (a
 // test installed one), the simulated time is that clock.
 platform::SimulatedPlatform simulatedPlatform() {
-  auto manual = std::dynamic_pointer_cast<zorpa_utils::ManualClock>(engine::processClockSlot());
+  auto manual = std::dynamic_pointer_cast<runtime::ManualClock>(engine::processClockSlot());
   return platform::SimulatedPlatform(manual ? std::make_shared<platform::SimulatedTime>(manual)
                                             : std::make_shared<platform::SimulatedTime>());
 }

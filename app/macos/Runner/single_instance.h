@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zorpa_utils/bounded_connections.h"
+#include "runtime/bounded_connections.h"
 
 #include <QObject>
 #include <QString>
@@ -63,6 +63,6 @@ private:
   Role role_ = Role::Unchecked;
   QString problem_;
   int lockFd_ = -1;
-  zorpa_utils::BoundedConnections connections_;
+  runtime::BoundedConnections connections_;
   LocalSocketListener *listener_ = nullptr;
 };

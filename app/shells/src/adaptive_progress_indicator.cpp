@@ -15,7 +15,7 @@ AdaptiveProgressIndicator::AdaptiveProgressIndicator(QWidget *parent) : QWidget(
 
 void AdaptiveProgressIndicator::showEvent(QShowEvent *) {
   if (!timer_.isActive()) {
-    timer_ = zorpa_utils::Clock::current().repeating(kStep, this, [this] {
+    timer_ = runtime::Clock::current().repeating(kStep, this, [this] {
       phase_ = (phase_ + 1) % kSpokes;
       update();
     });

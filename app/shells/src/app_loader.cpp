@@ -8,7 +8,7 @@
 #include "lorvo_db/unusable_database.h"
 
 #include "zorpa_components/toast.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QLoggingCategory>
 #include <QVBoxLayout>
@@ -76,10 +76,10 @@ void AppLoader::buildFailed(std::exception_ptr error) {
     replaceShell(new UnusableDatabaseApp(
         unusable, serverCore_->authBloc->loginController(), [this] { follower_->retry(); }, this,
         options_.windowUtils));
-    zorpa_utils::fireAndForget(options_.windowUtils->resize(kSignedOutHeight, kSignedOutWidth),
+    runtime::fireAndForget(options_.windowUtils->resize(kSignedOutHeight, kSignedOutWidth),
                                "sizing the window for the database page");
   } catch (...) {
-    zorpa_utils::reportUncaughtError(std::current_exception(), "building the signed-in core");
+    runtime::reportUncaughtError(std::current_exception(), "building the signed-in core");
   }
 }
 
@@ -87,7 +87,7 @@ void AppLoader::show(const SessionCoreView &view) {
   QWidget *next = nullptr;
   if (const auto *login = std::get_if<std::shared_ptr<LoginCore>>(&view)) {
     next = new LoginApp(*login, this, options_.loginPages, options_.windowUtils);
-    zorpa_utils::fireAndForget(options_.windowUtils->resize(kSignedOutHeight, kSignedOutWidth),
+    runtime::fireAndForget(options_.windowUtils->resize(kSignedOutHeight, kSignedOutWidth),
                                "sizing the window for the signed-out pages");
   } else if (const auto *signedIn = std::get_if<std::shared_ptr<AuthenticatedCore>>(&view)) {
     next = new AuthenticatedApp(*signedIn, this, options_.authenticatedPages, options_.windowUtils);

@@ -5,7 +5,7 @@
 #include "shells/system_appearance.h"
 
 #include "lorvo_db/app_settings_bloc.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 namespace lorvo_app {
 
@@ -36,7 +36,7 @@ void ThemedShell::mountApp(QWidget *slot, zorpa_components::App::HomeBuilder hom
 void ThemedShell::apply(const std::optional<lorvo_db::AppSettings> &settings) {
   settings_ = settings;
   const ShellLook look = shellLookFor(settings);
-  zorpa_utils::fireAndForget(windowUtils_->setBrightness(look.brightness),
+  runtime::fireAndForget(windowUtils_->setBrightness(look.brightness),
                              "setting the window's appearance");
   if (look == look_) {
     return;

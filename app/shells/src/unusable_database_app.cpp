@@ -5,8 +5,8 @@
 
 #include "engine/async.h"
 #include "zorpa_components/toast.h"
-#include "zorpa_utils/clock.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/clock.h"
+#include "runtime/tasks.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -25,7 +25,7 @@ namespace {
 constexpr std::chrono::seconds kNewHistoryToastDuration{10};
 
 QDate today() {
-  const auto now = zorpa_utils::Clock::current().wallNow();
+  const auto now = runtime::Clock::current().wallNow();
   return QDateTime::fromMSecsSinceEpoch(
              std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count())
       .date();
@@ -82,7 +82,7 @@ void UnusableDatabaseApp::showPage() {
             .asideName = QFileInfo(lorvo_db::unusableDatabaseAsideName(file_, today())).fileName(),
             .startNewHistory = [this] { startNewHistory(); },
             .signOut =
-                [login = login_] { zorpa_utils::fireAndForget(login.signOut(), "signing out"); }},
+                [login = login_] { runtime::fireAndForget(login.signOut(), "signing out"); }},
         parent);
   });
 }
@@ -97,7 +97,7 @@ void UnusableDatabaseApp::startNewHistory() {
     return;
   }
   settingAside_ = true;
-  zorpa_utils::fireAndForget(setAside(this, file_), "starting with a new history");
+  runtime::fireAndForget(setAside(this, file_), "starting with a new history");
 }
 
 QCoro::Task<> UnusableDatabaseApp::setAside(QPointer<UnusableDatabaseApp> self, QString file) {

@@ -11,10 +11,10 @@
 #include "platform/window/simulated_window.h"
 
 #include "zorpa_components/app.h"
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 #include "zorpa_utils/multi_bloc_provider.h"
 #include "zorpa_utils/shared_preferences_key_value_store.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include "testing/event_loop.h"
 
@@ -108,11 +108,11 @@ protected:
     testing_support::drainEvents();
   }
 
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   std::vector<std::string> failures;
-  zorpa_utils::ScopedUncaughtErrorHandler handler{
+  runtime::ScopedUncaughtErrorHandler handler{
       [this](std::exception_ptr error, const std::string &what) {
-        failures.push_back(what + ": " + zorpa_utils::describeError(error));
+        failures.push_back(what + ": " + runtime::describeError(error));
       }};
   dev_backend::DevBackend server;
   std::shared_ptr<platform::SimulatedPreferences> preferences =

@@ -19,8 +19,8 @@
 #include "engine/engine.h"
 #include "engine/service_registry.h"
 #include "zorpa_utils/key_value_store.h"
-#include "zorpa_utils/manual_clock.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/manual_clock.h"
+#include "runtime/tasks.h"
 
 #include "testing/event_loop.h"
 
@@ -214,9 +214,9 @@ protected:
 
   QTemporaryDir folders;
   std::vector<std::string> failures;
-  zorpa_utils::ScopedUncaughtErrorHandler handler{
+  runtime::ScopedUncaughtErrorHandler handler{
       [this](std::exception_ptr error, const std::string &what) {
-        failures.push_back(what + ": " + zorpa_utils::describeError(error));
+        failures.push_back(what + ": " + runtime::describeError(error));
       }};
   dev_backend::DevBackend server;
   std::unique_ptr<engine::Engine> engine;

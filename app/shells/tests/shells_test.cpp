@@ -389,7 +389,7 @@ TEST_F(ShellsTest, DatesAndQtsOwnTextsFollowTheInterfaceNotTheDesktopLocale) {
 
 TEST_F(ShellsTest, TheRightCommandKeyInTheWindowStartsAndStopsADictation) {
   // The hold and toggle times of the hotkey are measured on the injectable clock.
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   clock->setWallTime(std::chrono::system_clock::now());
   mountRoot(fakePages());
   ASSERT_TRUE(waitForSignedOutRoot());
@@ -426,7 +426,7 @@ TEST_F(ShellsTest, TheRightCommandKeyInTheWindowStartsAndStopsADictation) {
 // would type Ctrl+V into the modal), from the hotkey or from the dictation microphone, until
 // the modal stops listening.
 TEST_F(ShellsTest, WhileTheHotkeySetupListensTheHotkeyIsCapturedInsteadOfDictating) {
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   clock->setWallTime(std::chrono::system_clock::now());
   mountRoot(fakePages());
   ASSERT_TRUE(waitForSignedOutRoot());
@@ -451,7 +451,7 @@ TEST_F(ShellsTest, WhileTheHotkeySetupListensTheHotkeyIsCapturedInsteadOfDictati
 
   using Keys = std::vector<LogicalKeyId>;
   auto saved = std::make_shared<std::optional<std::optional<Keys>>>();
-  zorpa_utils::fireAndForget(
+  runtime::fireAndForget(
       [](QPointer<QWidget> from, std::shared_ptr<std::optional<std::optional<Keys>>> out)
           -> QCoro::Task<> {
         const ChangeHotkeysModal modal({logical_keys::kAltLeft});

@@ -13,7 +13,7 @@
 #include "zorpa_components/alert.h"
 #include "zorpa_components/button.h"
 #include "zorpa_components/toast.h"
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -147,7 +147,7 @@ protected:
     }));
   }
 
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   QString folder;
   QString file;
 };

@@ -1,6 +1,6 @@
 #include "chordwatch/api/method_channel_chordwatch.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <stdexcept>
 
@@ -20,11 +20,11 @@ public:
       try {
         stream->publish(HotkeyEvent::fromMap(event));
       } catch (...) {
-        zorpa_utils::reportUncaughtError(std::current_exception(), "the hotkey event stream");
+        runtime::reportUncaughtError(std::current_exception(), "the hotkey event stream");
       }
     };
     callbacks.onError = [](const engine::ErrorReply &error) {
-      zorpa_utils::reportUncaughtError(
+      runtime::reportUncaughtError(
           std::make_exception_ptr(std::runtime_error("chordwatch/events: " + error.code)),
           "the hotkey event stream");
     };

@@ -15,8 +15,8 @@ void HotkeyStatusController::setHotkey(Hotkey newHotkey) {
   status.add(HotkeyStatusType::released);
 }
 
-zorpa_utils::Subscription
-HotkeyStatusController::streamHotkeyStatusType(zorpa_utils::LifetimeRef owner,
+runtime::Subscription
+HotkeyStatusController::streamHotkeyStatusType(runtime::LifetimeRef owner,
                                                std::function<void(HotkeyStatusType)> onStatus) {
   return status.listen(std::move(owner), [onStatus = std::move(onStatus)](
                                              const HotkeyStatusType &value) { onStatus(value); });

@@ -6,7 +6,7 @@
 #include "zorpa_utils/bloc_provider.h"
 #include "zorpa_utils/data_subject.h"
 #include "zorpa_utils/key_value_store.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <QCoroTask>
 
@@ -51,7 +51,7 @@ private:
   bool loaded_ = false;
   // Changes made before the stored record arrived, in call order; replayed on top of it.
   std::vector<Change> earlyChanges_;
-  zorpa_utils::Lifetime lifetime_;
+  runtime::Lifetime lifetime_;
 };
 
 } // namespace lorvo_db

@@ -5,8 +5,8 @@
 
 #include "engine/async.h"
 #include "zorpa_utils/data_subject.h"
-#include "zorpa_utils/lifetime.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/lifetime.h"
+#include "runtime/tasks.h"
 
 #include <QCoroTask>
 
@@ -91,8 +91,8 @@ public:
   // callback goes to the uncaught-error handler. Ends with `owner`, with Subscription::cancel or
   // with this connection.
   template <typename T>
-  zorpa_utils::Subscription watch(TableSet tables, FollowingQuery<T> query,
-                                  zorpa_utils::LifetimeRef owner,
+  runtime::Subscription watch(TableSet tables, FollowingQuery<T> query,
+                                  runtime::LifetimeRef owner,
                                   std::function<void(const T &)> onValue,
                                   std::function<void(std::exception_ptr)> onError = {});
 
@@ -153,7 +153,7 @@ private:
 
   // The watches that have not ended, with what keeps their delivery alive. Main thread.
   struct ActiveWatch {
-    std::shared_ptr<zorpa_utils::Subscription::State> subscription;
+    std::shared_ptr<runtime::Subscription::State> subscription;
     std::shared_ptr<void> delivery;
   };
   std::unordered_map<std::uint64_t, ActiveWatch> activeWatches_;
@@ -214,12 +214,12 @@ template <typename T> struct DatabaseConnection::WatchDelivery {
   bool posted = false;
 
   // Main-thread side.
-  std::weak_ptr<zorpa_utils::Subscription::State> subscription;
-  zorpa_utils::LifetimeRef owner;
+  std::weak_ptr<runtime::Subscription::State> subscription;
+  runtime::LifetimeRef owner;
   std::function<void(const T &)> onValue;
   std::function<void(std::exception_ptr)> onError;
 
-  explicit WatchDelivery(zorpa_utils::LifetimeRef owner) : owner(std::move(owner)) {}
+  explicit WatchDelivery(runtime::LifetimeRef owner) : owner(std::move(owner)) {}
 
   static void publish(const std::shared_ptr<WatchDelivery> &self, Result result) {
     {
@@ -249,33 +249,33 @@ template <typename T> struct DatabaseConnection::WatchDelivery {
       try {
         onValue(*value);
       } catch (...) {
-        zorpa_utils::reportUncaughtError(std::current_exception(), "a database watch listener");
+        runtime::reportUncaughtError(std::current_exception(), "a database watch listener");
       }
       return;
     }
     auto error = std::get<std::exception_ptr>(*result);
     if (!onError) {
-      zorpa_utils::reportUncaughtError(error, "a watched database query");
+      runtime::reportUncaughtError(error, "a watched database query");
       return;
     }
     // Runs inside Qt's event dispatch: a failure of the callback must not escape it.
     try {
       onError(error);
     } catch (...) {
-      zorpa_utils::reportUncaughtError(std::current_exception(), "a database watch error callback");
+      runtime::reportUncaughtError(std::current_exception(), "a database watch error callback");
     }
   }
 };
 
 template <typename T>
-zorpa_utils::Subscription
+runtime::Subscription
 DatabaseConnection::watch(TableSet tables, FollowingQuery<T> query,
-                          zorpa_utils::LifetimeRef owner, std::function<void(const T &)> onValue,
+                          runtime::LifetimeRef owner, std::function<void(const T &)> onValue,
                           std::function<void(std::exception_ptr)> onError) {
-  auto subscription = std::make_shared<zorpa_utils::Subscription::State>();
+  auto subscription = std::make_shared<runtime::Subscription::State>();
   if (!owner.alive()) {
     subscription->active = false;
-    return zorpa_utils::Subscription(subscription);
+    return runtime::Subscription(subscription);
   }
   auto delivery = std::make_shared<WatchDelivery<T>>(owner);
   delivery->subscription = subscription;
@@ -309,7 +309,7 @@ DatabaseConnection::watch(TableSet tables, FollowingQuery<T> query,
       self->endWatch(id);
     }
   };
-  std::weak_ptr<zorpa_utils::Subscription::State> weakSubscription = subscription;
+  std::weak_ptr<runtime::Subscription::State> weakSubscription = subscription;
   subscription->detachOwner = owner.watch([weakSubscription] {
     if (auto state = weakSubscription.lock()) {
       state->detachOwner = nullptr;
@@ -318,7 +318,7 @@ DatabaseConnection::watch(TableSet tables, FollowingQuery<T> query,
   });
   activeWatches_.emplace(id, ActiveWatch{subscription, delivery});
   addWatch(std::move(entry));
-  return zorpa_utils::Subscription(subscription);
+  return runtime::Subscription(subscription);
 }
 
 } // namespace lorvo_db

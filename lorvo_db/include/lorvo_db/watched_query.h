@@ -3,7 +3,7 @@
 #include "lorvo_db/database_connection.h"
 
 #include "zorpa_utils/data_subject.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <functional>
 #include <memory>
@@ -35,14 +35,14 @@ public:
 
   // Subscribes until `owner` ends, the subscription is cancelled or the database is dropped. A
   // failed run of the query goes to `onError`, or to the uncaught-error handler.
-  zorpa_utils::Subscription listen(zorpa_utils::LifetimeRef owner,
+  runtime::Subscription listen(runtime::LifetimeRef owner,
                                    std::function<void(const T &)> onValue,
                                    std::function<void(std::exception_ptr)> onError = {}) const {
     auto connection = connection_.lock();
     if (!connection) {
-      auto ended = std::make_shared<zorpa_utils::Subscription::State>();
+      auto ended = std::make_shared<runtime::Subscription::State>();
       ended->active = false;
-      return zorpa_utils::Subscription(ended);
+      return runtime::Subscription(ended);
     }
     return connection->template watch<T>(tables_, makeQuery_(), std::move(owner),
                                          std::move(onValue), std::move(onError));

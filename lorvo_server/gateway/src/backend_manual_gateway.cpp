@@ -6,7 +6,7 @@
 
 #include "zorpa_auth/zorpa_auth_bloc.h"
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 namespace lorvo_server {
 
@@ -58,7 +58,7 @@ BackendManualGateway::createTranscript(MainCreateTranscriptBody body) const {
   MultipartFormData form;
   form.addField("enable_postprocessing", body.enablePostProcessing ? "true" : "false");
   form.addField("transcript_requested_at",
-                DateTime::fromSystemTime(zorpa_utils::Clock::current().wallNow()).toIso8601());
+                DateTime::fromSystemTime(runtime::Clock::current().wallNow()).toIso8601());
   if (body.language) {
     form.addField("language", *body.language);
   }

@@ -6,7 +6,7 @@
 #include "platform/window/qt_window.h"
 #include "platform/window/simulated_window.h"
 #include "zorpa_utils/errors.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include "testing/event_loop.h"
 
@@ -85,9 +85,9 @@ TEST_F(DesktopWindowUtilsOnAWidget, BrightnessOverridesTheWindowAppearance) {
 TEST(DesktopWindowUtils, InitializeStartsItsFourStepsInOrderAfterTheWindowIsReady) {
   auto window = std::make_shared<platform::SimulatedWindow>();
   std::vector<std::string> failures;
-  zorpa_utils::ScopedUncaughtErrorHandler handler(
+  runtime::ScopedUncaughtErrorHandler handler(
       [&failures](std::exception_ptr error, const std::string &) {
-        failures.push_back(zorpa_utils::describeError(error));
+        failures.push_back(runtime::describeError(error));
       });
   runTask(DesktopWindowUtils(window).initialize());
   testing_support::drainEvents();

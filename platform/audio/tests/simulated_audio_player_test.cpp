@@ -3,7 +3,7 @@
 #include "../src/common/wav_file.h"
 
 #include "testing/event_loop.h"
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 using testing_support::runTask;
 
 TEST(SimulatedPlayer, ReadsWavDurationsAndRefusesOtherData) {
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   SimulatedAudioPlayerPlatform platform;
   auto player = platform.createPlayer();
   const QByteArray wav = audio_detail::encodeWav({16000, 1, std::vector<std::int16_t>(24000, 0)});
@@ -28,7 +28,7 @@ TEST(SimulatedPlayer, ReadsWavDurationsAndRefusesOtherData) {
 }
 
 TEST(SimulatedPlayer, PlaysOnTheClockToCompletion) {
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   SimulatedAudioPlayerPlatform platform;
   auto player = platform.createPlayer();
   EXPECT_THROW(runTask(player->play()), AudioError) << "no source yet";

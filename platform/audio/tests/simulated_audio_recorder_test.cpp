@@ -3,7 +3,7 @@
 #include "../src/common/wav_file.h"
 
 #include "testing/event_loop.h"
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ protected:
   }
 
   QTemporaryDir folder;
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   std::shared_ptr<SimulatedAudioRecorderPlatform> platform =
       std::make_shared<SimulatedAudioRecorderPlatform>();
   std::shared_ptr<AudioRecorder> recorder = platform->createRecorder();

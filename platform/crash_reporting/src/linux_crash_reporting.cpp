@@ -8,7 +8,7 @@
 #include "engine/async.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/paths/private_files.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -144,7 +144,7 @@ void LinuxCrashReporting::startUploads(const std::shared_ptr<State> &state) {
     state->connections = std::make_shared<Http1ConnectionPool>();
   }
   // The pass keeps the state alive; nobody waits for it.
-  zorpa_utils::fireAndForget(runUploads(state), "sending crash reports");
+  runtime::fireAndForget(runUploads(state), "sending crash reports");
 }
 
 LinuxCrashReporting::LinuxCrashReporting(Settings settings) : state_(std::make_shared<State>()) {

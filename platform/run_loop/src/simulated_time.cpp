@@ -1,6 +1,6 @@
 #include "platform/run_loop/simulated_time.h"
 
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include <QCoreApplication>
 
@@ -10,13 +10,13 @@ namespace platform {
 
 namespace {
 
-std::chrono::nanoseconds timeOf(const zorpa_utils::ManualClock &clock) {
+std::chrono::nanoseconds timeOf(const runtime::ManualClock &clock) {
   return clock.steadyNow().time_since_epoch();
 }
 
 } // namespace
 
-SimulatedTime::SimulatedTime(std::shared_ptr<zorpa_utils::ManualClock> clock)
+SimulatedTime::SimulatedTime(std::shared_ptr<runtime::ManualClock> clock)
     : clock_(std::move(clock)) {
   follow();
 }
@@ -119,7 +119,7 @@ void SimulatedTime::sleepFor(std::chrono::microseconds duration) {
   if (clock_ && QCoreApplication::instance() != nullptr) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [weak = std::weak_ptr<zorpa_utils::ManualClock>(clock_), end] {
+        [weak = std::weak_ptr<runtime::ManualClock>(clock_), end] {
           if (auto clock = weak.lock()) {
             const auto behind = std::chrono::floor<std::chrono::milliseconds>(end) -
                                 std::chrono::floor<std::chrono::milliseconds>(timeOf(*clock));

@@ -1,7 +1,7 @@
 #include "platform/run_loop/seeded_random_source.h"
 #include "platform/run_loop/simulated_time.h"
 
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -89,12 +89,12 @@ TEST(SimulatedTime, RunOnceDeliversQueuedQtEvents) {
 // One clock for both sides of a simulated run: the native side's simulated time and the
 // application's manual clock move together.
 TEST(SimulatedTimeOnTheApplicationClock, TimePassingEitherSideMovesBoth) {
-  auto clock = std::make_shared<zorpa_utils::ManualClock>();
+  auto clock = std::make_shared<runtime::ManualClock>();
   clock->advance(7ms);
   SimulatedTime time(clock);
   EXPECT_EQ(time.now(), 7ms);
 
-  zorpa_utils::Lifetime owner;
+  runtime::Lifetime owner;
   std::vector<std::string> fired;
   auto clockText = [&] {
     return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -121,9 +121,9 @@ TEST(SimulatedTimeOnTheApplicationClock, TimePassingEitherSideMovesBoth) {
 }
 
 TEST(SimulatedTimeOnTheApplicationClock, ASleepFiresNoTimerUntilTheLoopTurns) {
-  auto clock = std::make_shared<zorpa_utils::ManualClock>();
+  auto clock = std::make_shared<runtime::ManualClock>();
   SimulatedTime time(clock);
-  zorpa_utils::Lifetime owner;
+  runtime::Lifetime owner;
   int fired = 0;
   clock->singleShot(10ms, owner, [&] { ++fired; });
   time.sleepFor(30ms);

@@ -3,7 +3,7 @@
 #include "engine/async.h"
 #include "platform/network/bounded_reply.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>
@@ -82,9 +82,9 @@ QCoro::Task<> AppcastUpdater::setScheduledCheckInterval(std::chrono::seconds int
     throw std::invalid_argument("scheduled update checks run at most once an hour");
   }
   schedule_.cancel();
-  schedule_ = zorpa_utils::Clock::current().repeating(
-      std::chrono::duration_cast<zorpa_utils::Clock::Duration>(interval), lifetime_, [this] {
-        zorpa_utils::fireAndForget(checkForUpdatesInBackground(), "checking for updates");
+  schedule_ = runtime::Clock::current().repeating(
+      std::chrono::duration_cast<runtime::Clock::Duration>(interval), lifetime_, [this] {
+        runtime::fireAndForget(checkForUpdatesInBackground(), "checking for updates");
       });
   co_return;
 }
@@ -94,7 +94,7 @@ QCoro::Task<> AppcastUpdater::checkForUpdatesInBackground() {
   co_await nextTurn();
   if (*alive && !checking_) {
     // Runs by itself; its outcome is shown or logged, never raised.
-    zorpa_utils::fireAndForget(backgroundCheck(), "checking for updates in the background");
+    runtime::fireAndForget(backgroundCheck(), "checking for updates in the background");
   }
   co_return;
 }

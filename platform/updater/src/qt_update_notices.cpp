@@ -1,6 +1,6 @@
 #include "platform/updater/qt_update_notices.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -49,7 +49,7 @@ QDialog *QtUpdateNotices::makeDialog(const QString &objectName, const QString &t
 
 void QtUpdateNotices::openLink(const QUrl &url) const {
   if (isWebLink(url) && urlOpener_) {
-    zorpa_utils::fireAndForget(openInBrowser(urlOpener_, url), "opening the download page");
+    runtime::fireAndForget(openInBrowser(urlOpener_, url), "opening the download page");
   }
 }
 

@@ -3,7 +3,7 @@
 
 #include "platform/package_info/simulated_package_info.h"
 #include "platform/updater/appcast_updater.h"
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include "platform/network/streaming_http_peer.h"
 #include "testing/event_loop.h"
@@ -281,7 +281,7 @@ TEST_F(AppcastUpdaterTest, ARedirectThatIsNotFollowedAndARedirectLoopSayWhatHapp
 }
 
 TEST_F(AppcastUpdaterTest, ScheduledChecksRunEveryHourOnTheApplicationClockAndNeverMoreOften) {
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   server.body = update_test::appcastWith("14", "1.4.0");
   runTask(updater.setFeedUrl(server.feedUrl()));
   EXPECT_THROW(runTask(updater.setScheduledCheckInterval(3599s)), std::invalid_argument);
@@ -309,7 +309,7 @@ TEST_F(AppcastUpdaterTest, ScheduledChecksRunEveryHourOnTheApplicationClockAndNe
 }
 
 TEST(AppcastUpdaterLifetime, ADroppedServiceStopsItsScheduleAndIgnoresALateReply) {
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   FeedServer server;
   server.body = update_test::appcastWith("15", "1.5.0");
   auto notices = std::make_shared<RecordingNotices>();

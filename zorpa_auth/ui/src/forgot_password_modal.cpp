@@ -9,7 +9,7 @@
 #include "zorpa_components/layout.h"
 
 #include "zorpa_utils/data_subject_builder.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -43,7 +43,7 @@ QCoro::Task<> sendResetRequest(std::shared_ptr<Shared> shared) {
   } catch (...) {
     // The address is not printed; the modal shows its result all the same.
     qInfo().noquote() << QString::fromStdString(
-        "Password reset request failed: " + zorpa_utils::describeError(std::current_exception()));
+        "Password reset request failed: " + runtime::describeError(std::current_exception()));
   }
   shared->state.add(ForgotPasswordModalState::result);
 }
@@ -67,7 +67,7 @@ QWidget *enterEmailBody(const std::shared_ptr<Shared> &shared) {
       QStringLiteral("Senden"), std::nullopt,
       [weak] {
         if (auto modal = weak.lock()) {
-          zorpa_utils::fireAndForget(sendResetRequest(modal), "a password reset request");
+          runtime::fireAndForget(sendResetRequest(modal), "a password reset request");
         }
       },
       ButtonType::primary);

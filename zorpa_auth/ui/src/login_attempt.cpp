@@ -1,6 +1,6 @@
 #include "login_attempt.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 namespace zorpa_auth_ui::detail {
 
@@ -13,7 +13,7 @@ QCoro::Task<> runLoginAttempt(LoginForm form, QCoro::Task<zorpa_auth::LoginResul
       error = failed->error;
     }
   } catch (...) {
-    error = unexpected(zorpa_utils::describeError(std::current_exception()));
+    error = unexpected(runtime::describeError(std::current_exception()));
   }
   if (!form.owner.alive()) {
     co_return;

@@ -3,7 +3,7 @@
 #include "zorpa_auth/login_result.h"
 
 #include "zorpa_utils/data_subject.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <QCoroTask>
 
@@ -16,7 +16,7 @@ namespace zorpa_auth_ui::detail {
 
 // The subjects of a login form, valid while `owner` is.
 struct LoginForm {
-  zorpa_utils::LifetimeRef owner;
+  runtime::LifetimeRef owner;
   zorpa_utils::DataSubject<std::optional<zorpa_auth::LoginError>> *loginError;
   zorpa_utils::DataSubject<bool> *isLoading;
 };

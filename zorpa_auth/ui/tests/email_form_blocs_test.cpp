@@ -4,7 +4,7 @@
 #include "../../tests/auth_test_support.h"
 
 #include "zorpa_auth/zorpa_auth_bloc.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 namespace zorpa_auth_ui {
 namespace {
@@ -27,7 +27,7 @@ struct FormLog {
   std::vector<bool> loading;
 };
 
-template <typename Bloc> FormLog &watch(Bloc &bloc, zorpa_utils::Lifetime &lifetime, FormLog &log) {
+template <typename Bloc> FormLog &watch(Bloc &bloc, runtime::Lifetime &lifetime, FormLog &log) {
   bloc.loginError.listen(lifetime,
                          [&log](const std::optional<LoginError> &e) { log.errors.push_back(e); });
   bloc.isLoading.listen(lifetime, [&log](bool loading) { log.loading.push_back(loading); });
@@ -75,7 +75,7 @@ TEST_F(EmailFormTest, AnEmptyFieldStopsTheAttemptBeforeAnyRequest) {
     EXPECT_FALSE(signUp.isLoading.value());
     if (!c.name.isEmpty()) {
       SignInEmailBloc signIn(auth->loginController());
-      zorpa_utils::Lifetime lifetime;
+      runtime::Lifetime lifetime;
       FormLog signInLog;
       watch(signIn, lifetime, signInLog);
       signIn.emailController.setText(c.email);
@@ -105,7 +105,7 @@ TEST_F(EmailFormTest, ASignInSendsTheTextsUnchangedAndPublishesTheOutcome) {
   };
   for (const auto &c : cases) {
     SignInEmailBloc bloc(auth->loginController());
-    zorpa_utils::Lifetime lifetime;
+    runtime::Lifetime lifetime;
     FormLog formLog;
     watch(bloc, lifetime, formLog);
     bloc.loginError.add(EmptyEmailOrPasswordLoginError{});
@@ -213,11 +213,11 @@ TEST_F(EmailFormTest, ASecondTapWhileLoadingDoesNothing) {
   slow.delay = 100ms;
   backend.scriptNext(paths::kSignIn, slow);
   SignInEmailBloc bloc(auth->loginController());
-  zorpa_utils::Lifetime lifetime;
+  runtime::Lifetime lifetime;
   watch(bloc, lifetime, log);
   bloc.emailController.setText(test::kEmail);
   bloc.passwordController.setText("wrong");
-  zorpa_utils::fireAndForget(bloc.signIn());
+  runtime::fireAndForget(bloc.signIn());
   ASSERT_TRUE(bloc.isLoading.value());
   bloc.passwordController.setText("");
   runTask(bloc.signIn());

@@ -3,7 +3,7 @@
 #include "../../tests/auth_test_support.h"
 
 #include "zorpa_auth/zorpa_auth_bloc.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include "zorpa_components/app.h"
 #include "zorpa_components/button.h"
@@ -56,7 +56,7 @@ protected:
   // Opens `modal` and lets it finish opening; the flag turns true when open() completes.
   std::shared_ptr<bool> open(const ForgotPasswordModal &modal) {
     auto closed = std::make_shared<bool>(false);
-    zorpa_utils::fireAndForget(openAndMark(modal, app->navigator()->currentPage(), closed));
+    runtime::fireAndForget(openAndMark(modal, app->navigator()->currentPage(), closed));
     settle();
     return closed;
   }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "zorpa_utils/clock.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/clock.h"
+#include "runtime/lifetime.h"
 
 #include <functional>
 
@@ -12,8 +12,8 @@ namespace zorpa_components {
 // `onFrame` about every 16 ms (typically the owner's update()). Main thread only.
 class AnimatedValue {
 public:
-  AnimatedValue(double initial, zorpa_utils::Clock::Duration duration,
-                zorpa_utils::LifetimeRef owner, std::function<void()> onFrame);
+  AnimatedValue(double initial, runtime::Clock::Duration duration,
+                runtime::LifetimeRef owner, std::function<void()> onFrame);
   ~AnimatedValue();
   AnimatedValue(const AnimatedValue &) = delete;
   AnimatedValue &operator=(const AnimatedValue &) = delete;
@@ -27,19 +27,19 @@ public:
   // The value shown at the clock's current time.
   double value() const;
   bool isRunning() const;
-  zorpa_utils::Clock::Duration duration() const { return duration_; }
+  runtime::Clock::Duration duration() const { return duration_; }
 
 private:
   double from_;
   double to_;
-  zorpa_utils::Clock::SteadyTime start_{};
-  zorpa_utils::Clock::Duration duration_;
-  zorpa_utils::LifetimeRef owner_;
+  runtime::Clock::SteadyTime start_{};
+  runtime::Clock::Duration duration_;
+  runtime::LifetimeRef owner_;
   std::function<void()> onFrame_;
-  zorpa_utils::TimerHandle frames_;
+  runtime::TimerHandle frames_;
 };
 
 // The kit's duration of every animated change of a clickable view.
-inline constexpr zorpa_utils::Clock::Duration kAnimationDuration{200};
+inline constexpr runtime::Clock::Duration kAnimationDuration{200};
 
 } // namespace zorpa_components

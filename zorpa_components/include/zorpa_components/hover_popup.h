@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <QPointer>
 #include <QRect>
@@ -22,7 +22,7 @@ public:
   using PopupBuilder = std::function<QWidget *(QWidget *context, std::function<void()> hide)>;
   using ChildBuilder = std::function<QWidget *(QWidget *context, bool hovering)>;
 
-  static constexpr zorpa_utils::Clock::Duration kHideDelay{10};
+  static constexpr runtime::Clock::Duration kHideDelay{10};
 
   HoverPopup2(PopupBuilder top, PopupBuilder bottom, ChildBuilder child, QWidget *parent = nullptr);
   ~HoverPopup2() override;
@@ -71,7 +71,7 @@ private:
   bool destroying_ = false;
   QPointer<OverlayEntry> top_;
   QPointer<OverlayEntry> bottom_;
-  zorpa_utils::TimerHandle hideTimer_;
+  runtime::TimerHandle hideTimer_;
 };
 
 } // namespace zorpa_components

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <QObject>
 #include <QPointer>
@@ -51,7 +51,7 @@ private:
 class TooltipController : public QObject {
   Q_OBJECT
 public:
-  static constexpr zorpa_utils::Clock::Duration kShowDelay{250};
+  static constexpr runtime::Clock::Duration kShowDelay{250};
   static constexpr int kSpacing = 4;
 
   TooltipController(QWidget *child, QString text, Anchor tooltipAnchor, Anchor childAnchor);
@@ -84,7 +84,7 @@ private:
   QString text_;
   Anchor tooltipAnchor_;
   Anchor childAnchor_;
-  zorpa_utils::TimerHandle delay_;
+  runtime::TimerHandle delay_;
   QPointer<OverlayEntry> entry_;
 };
 

@@ -5,7 +5,7 @@
 #include "zorpa_components/optional_tooltip.h"
 #include "zorpa_components/rounded_box.h"
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <QColor>
 #include <QMargins>
@@ -50,8 +50,8 @@ public:
   using ChildBuilder = std::function<QWidget *(QWidget *context, bool hovered, bool focused)>;
 
   static constexpr double kPressedScale = 0.8;
-  static constexpr zorpa_utils::Clock::Duration kSafetyTimeout{1000};
-  static constexpr zorpa_utils::Clock::Duration kKeyPressHold{100};
+  static constexpr runtime::Clock::Duration kSafetyTimeout{1000};
+  static constexpr runtime::Clock::Duration kKeyPressHold{100};
 
   Tappable(TappableOptions options, ChildBuilder builder, QWidget *parent = nullptr);
   ~Tappable() override;
@@ -130,8 +130,8 @@ private:
   AnimatedValue scale_;
   AnimatedValue highlight_;   // 0: transparent, 1: base colour at 0.3
   AnimatedValue focusBorder_; // 0: transparent, 1: base colour at 0.5
-  zorpa_utils::TimerHandle safetyTimer_;
-  zorpa_utils::TimerHandle keyRelease_;
+  runtime::TimerHandle safetyTimer_;
+  runtime::TimerHandle keyRelease_;
   QPointer<QGraphicsEffect> scaleEffect_;
 };
 

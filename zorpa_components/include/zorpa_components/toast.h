@@ -2,7 +2,7 @@
 
 #include "zorpa_components/overlay.h"
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <QColor>
 #include <QPointer>
@@ -63,12 +63,12 @@ public:
   static constexpr int kSwipeDistance = 80;
 
   GlassyToast(QString title, std::optional<QString> subtitle, ToastType type,
-              std::optional<zorpa_utils::Clock::Duration> autoClose, QWidget *parent = nullptr);
+              std::optional<runtime::Clock::Duration> autoClose, QWidget *parent = nullptr);
 
   QString title() const { return title_; }
   std::optional<QString> subtitle() const { return subtitle_; }
   ToastType type() const { return type_; }
-  std::optional<zorpa_utils::Clock::Duration> autoCloseDuration() const { return autoClose_; }
+  std::optional<runtime::Clock::Duration> autoCloseDuration() const { return autoClose_; }
   const GlassyToastStyle &style() const { return style_; }
   Tappable *closeButton() const { return closeButton_; }
   // Share of the display time still left (1 at the start; 1 for a toast that stays).
@@ -90,12 +90,12 @@ private:
   QString title_;
   std::optional<QString> subtitle_;
   ToastType type_;
-  std::optional<zorpa_utils::Clock::Duration> autoClose_;
+  std::optional<runtime::Clock::Duration> autoClose_;
   GlassyToastStyle style_;
   Tappable *closeButton_ = nullptr;
-  zorpa_utils::Clock::SteadyTime shownAt_;
-  zorpa_utils::TimerHandle closeTimer_;
-  zorpa_utils::TimerHandle frames_;
+  runtime::Clock::SteadyTime shownAt_;
+  runtime::TimerHandle closeTimer_;
+  runtime::TimerHandle frames_;
   std::optional<QPointF> dragStart_;
   double dragOffset_ = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "zorpa_components/toast.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -43,7 +43,7 @@ public:
         result = co_await action();
       }
     } catch (...) {
-      error = QString::fromStdString(zorpa_utils::describeError(std::current_exception()));
+      error = QString::fromStdString(runtime::describeError(std::current_exception()));
     }
     if (root) {
       if (error) {

@@ -65,7 +65,7 @@ private:
 class ExitGhost : public QWidget {
 public:
   ExitGhost(QPixmap snapshot, QRect geometry, QColor barrier, TransitionFunction transition,
-            zorpa_utils::Clock::Duration duration)
+            runtime::Clock::Duration duration)
       : snapshot_(std::move(snapshot)), routeGeometry_(geometry), barrier_(std::move(barrier)),
         transition_(std::move(transition)), value_(1.0, duration, this, [this] { update(); }) {
     setObjectName(QStringLiteral("modalExitGhost"));
@@ -130,7 +130,7 @@ QCoro::Task<std::any> ModalRouteView::push() {
   setGraphicsEffect(effect);
   opening_->animateTo(1.0);
   openingDone_ =
-      zorpa_utils::Clock::current().singleShot(openDuration(), this, [this] { finishOpening(); });
+      runtime::Clock::current().singleShot(openDuration(), this, [this] { finishOpening(); });
 
   QCoro::Task<std::any> result = navigator_->pushOverlayRoute(this, std::move(options));
   if (OverlayEntry *entry = navigator_->overlayRouteOf(this)) {
@@ -194,7 +194,7 @@ void ModalRouteView::showExitAnimation() {
   options.transparentForInput = true;
   options.placement = [](const QSize &area, const QSize &) { return QRect(QPoint(0, 0), area); };
   QPointer<OverlayEntry> ghostEntry = navigator_->overlay().insert(ghost, std::move(options));
-  zorpa_utils::Clock::current().singleShot(closeDuration(), ghost, [ghostEntry] {
+  runtime::Clock::current().singleShot(closeDuration(), ghost, [ghostEntry] {
     if (ghostEntry) {
       ghostEntry->close();
     }

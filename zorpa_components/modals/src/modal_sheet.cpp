@@ -107,11 +107,11 @@ TransitionFunction ModalSheet::transition() const {
   };
 }
 
-zorpa_utils::Clock::Duration ModalSheet::openDuration() const {
+runtime::Clock::Duration ModalSheet::openDuration() const {
   return kind_.openDuration();
 }
 
-zorpa_utils::Clock::Duration ModalSheet::closeDuration() const {
+runtime::Clock::Duration ModalSheet::closeDuration() const {
   return kind_.closeDuration();
 }
 

@@ -7,7 +7,7 @@
 namespace zorpa_modals {
 
 using zorpa_components::CornerRadii;
-using Duration = zorpa_utils::Clock::Duration;
+using Duration = runtime::Clock::Duration;
 
 Duration SheetKind::openDuration() const {
   switch (kind) {

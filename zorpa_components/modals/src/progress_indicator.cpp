@@ -18,7 +18,7 @@ ProgressIndicator::~ProgressIndicator() {
 void ProgressIndicator::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   frames_.cancel();
-  frames_ = zorpa_utils::Clock::current().repeating(std::chrono::milliseconds(16), this,
+  frames_ = runtime::Clock::current().repeating(std::chrono::milliseconds(16), this,
                                                     [this] { update(); });
 }
 
@@ -30,7 +30,7 @@ void ProgressIndicator::hideEvent(QHideEvent *event) {
 void ProgressIndicator::paintEvent(QPaintEvent *) {
   using namespace std::chrono;
   const auto millis =
-      duration_cast<milliseconds>(zorpa_utils::Clock::current().steadyNow().time_since_epoch())
+      duration_cast<milliseconds>(runtime::Clock::current().steadyNow().time_since_epoch())
           .count();
   const int angle = static_cast<int>(millis % 1000) * 360 / 1000;
   QPainter painter(this);

@@ -4,7 +4,7 @@
 
 #include "zorpa_components/app.h"
 
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include "testing/event_loop.h"
 
@@ -140,7 +140,7 @@ public:
     testing_support::drainEvents();
   }
 
-  zorpa_utils::ScopedManualClock clock_;
+  runtime::ScopedManualClock clock_;
   std::unique_ptr<zorpa_components::App> app_;
 };
 

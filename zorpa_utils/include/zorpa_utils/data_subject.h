@@ -1,7 +1,8 @@
 #pragma once
 
-#include "zorpa_utils/delivery_queue.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/delivery_queue.h"
+#include "runtime/lifetime.h"
+#include "runtime/subscription.h"
 
 #include <functional>
 #include <memory>
@@ -9,48 +10,6 @@
 #include <vector>
 
 namespace zorpa_utils {
-
-// Handle of one listener of a DataSubject. Copies refer to the same subscription; dropping the
-// handle does not end it (its owner's lifetime does), `cancel()` ends it at once.
-class Subscription {
-public:
-  struct State {
-    bool active = true;
-    std::function<void()> detachOwner;
-    std::function<void()> removeFromSubject;
-    void end() {
-      if (!active) {
-        return;
-      }
-      active = false;
-      auto detach = std::move(detachOwner);
-      auto remove = std::move(removeFromSubject);
-      if (detach) {
-        detach();
-      }
-      if (remove) {
-        remove();
-      }
-    }
-  };
-
-  Subscription() = default;
-  explicit Subscription(std::weak_ptr<State> state) : state_(std::move(state)) {}
-
-  // Ends the subscription: no value is delivered to it afterwards, even one already queued.
-  void cancel() {
-    if (auto state = state_.lock()) {
-      state->end();
-    }
-  }
-  bool isActive() const {
-    auto state = state_.lock();
-    return state && state->active;
-  }
-
-private:
-  std::weak_ptr<State> state_;
-};
 
 // Observable holder of one current value.
 //
@@ -86,11 +45,11 @@ public:
   }
 
   // Subscribes `callback` to the current value and every later one.
-  Subscription listen(LifetimeRef owner, Callback callback) {
+  runtime::Subscription listen(runtime::LifetimeRef owner, Callback callback) {
     return subscribe(std::move(owner), std::move(callback), true);
   }
   // Subscribes `callback` to values published from now on only.
-  Subscription listenChanges(LifetimeRef owner, Callback callback) {
+  runtime::Subscription listenChanges(runtime::LifetimeRef owner, Callback callback) {
     return subscribe(std::move(owner), std::move(callback), false);
   }
 
@@ -103,9 +62,9 @@ public:
 
 private:
   struct Listener {
-    std::shared_ptr<Subscription::State> subscription;
+    std::shared_ptr<runtime::Subscription::State> subscription;
     Callback callback;
-    LifetimeRef owner;
+    runtime::LifetimeRef owner;
   };
 
   struct Core {
@@ -116,7 +75,7 @@ private:
 
     static void queue(const std::shared_ptr<Listener> &listener, std::shared_ptr<const T> value) {
       // Weak: a delivery still queued when its listener or subject goes away does nothing.
-      detail::enqueueDelivery([weak = std::weak_ptr<Listener>(listener), value = std::move(value)] {
+      runtime::detail::enqueueDelivery([weak = std::weak_ptr<Listener>(listener), value = std::move(value)] {
         auto target = weak.lock();
         if (!target || !target->subscription->active || !target->owner.alive()) {
           return;
@@ -141,11 +100,11 @@ private:
     }
   };
 
-  Subscription subscribe(LifetimeRef owner, Callback callback, bool replayCurrent) {
-    auto subscription = std::make_shared<Subscription::State>();
+  runtime::Subscription subscribe(runtime::LifetimeRef owner, Callback callback, bool replayCurrent) {
+    auto subscription = std::make_shared<runtime::Subscription::State>();
     if (core_->closed || !owner.alive()) {
       subscription->active = false;
-      return Subscription(subscription);
+      return runtime::Subscription(subscription);
     }
     auto listener = std::make_shared<Listener>(Listener{subscription, std::move(callback), owner});
     std::weak_ptr<Core> weakCore = core_;
@@ -155,7 +114,7 @@ private:
         core->remove(raw);
       }
     };
-    std::weak_ptr<Subscription::State> weakSubscription = subscription;
+    std::weak_ptr<runtime::Subscription::State> weakSubscription = subscription;
     subscription->detachOwner = owner.watch([weakSubscription] {
       if (auto state = weakSubscription.lock()) {
         state->detachOwner = nullptr;
@@ -166,7 +125,7 @@ private:
     if (replayCurrent) {
       Core::queue(listener, core_->current);
     }
-    return Subscription(subscription);
+    return runtime::Subscription(subscription);
   }
 
   std::shared_ptr<Core> core_;

@@ -1,6 +1,6 @@
 #include "dictation/dictation_bloc.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QtDebug>
 
@@ -26,7 +26,7 @@ DictationBloc::DictationBloc(std::shared_ptr<lorvo_db::AppDatabase> database,
                                       selectedInputDeviceId.add(settings->inputDeviceId);
                                       controller_->preWarmAudioInput(selectedInputDevice());
                                     });
-  zorpa_utils::fireAndForget(reloadInputDevices(), "listing the audio input devices");
+  runtime::fireAndForget(reloadInputDevices(), "listing the audio input devices");
 }
 
 QCoro::Task<> DictationBloc::startRecording() {
@@ -41,7 +41,7 @@ QCoro::Task<> DictationBloc::startRecording() {
 }
 
 QCoro::Task<> DictationBloc::stopRecording(bool isKeyUpEvent) {
-  const zorpa_utils::LifetimeRef owner = lifetime_;
+  const runtime::LifetimeRef owner = lifetime_;
   auto controller = controller_;
   auto stopping = controller->stopRecording(isKeyUpEvent);
   co_await std::move(stopping);
@@ -59,7 +59,7 @@ void DictationBloc::scrollToBottom() {
 }
 
 QCoro::Task<> DictationBloc::reloadInputDevices() {
-  const zorpa_utils::LifetimeRef owner = lifetime_;
+  const runtime::LifetimeRef owner = lifetime_;
   auto listing = controller_->dictationController().recorder().listInputDevices();
   std::vector<platform::AudioInputDevice> devices = co_await std::move(listing);
   if (owner.alive()) {

@@ -3,7 +3,7 @@
 #include "lorvo_native_tools/audio_recorder/media_data_reader.h"
 
 #include "engine/async.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QFile>
 
@@ -13,12 +13,12 @@ namespace lorvo_app {
 
 DictationController::DictationController(
     std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder,
-    const zorpa_utils::Clock &clock)
+    const runtime::Clock &clock)
     : recorder_(std::move(recorder)), stopwatch_(clock) {}
 
 std::unique_ptr<DictationController>
 DictationController::create(std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder,
-                            const zorpa_utils::Clock &clock) {
+                            const runtime::Clock &clock) {
   return std::make_unique<DictationController>(std::move(recorder), clock);
 }
 
@@ -26,7 +26,7 @@ QCoro::Task<>
 DictationController::startRecording(std::string path, platform::AudioEncoder encoder,
                                     std::optional<platform::AudioInputDevice> inputDevice) {
   auto recorder = recorder_;
-  const zorpa_utils::LifetimeRef owner = lifetime_;
+  const runtime::LifetimeRef owner = lifetime_;
   auto starting = recorder->start(std::move(path), encoder, std::move(inputDevice));
   co_await std::move(starting);
   if (!owner.alive()) {
@@ -53,7 +53,7 @@ void DictationController::clear() {
 }
 
 void DictationController::resetRecorder() {
-  zorpa_utils::fireAndForget(recorder_->reset(), "resetting the recorder");
+  runtime::fireAndForget(recorder_->reset(), "resetting the recorder");
   stopwatch_.stop();
   stopwatch_.reset();
   isRecording.add(false);

@@ -3,7 +3,7 @@
 #include "lorvo_db/recordings_table_companion.h"
 #include "lorvo_server_gateway/backend_manual_gateway.h"
 #include "zorpa_utils/errors.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QtDebug>
 
@@ -33,8 +33,8 @@ void print(const std::string &line) {
   qInfo().noquote() << QString::fromStdString(line);
 }
 
-std::string millisecondsSince(const zorpa_utils::Clock &clock,
-                              zorpa_utils::Clock::SteadyTime start) {
+std::string millisecondsSince(const runtime::Clock &clock,
+                              runtime::Clock::SteadyTime start) {
   return std::to_string(
       std::chrono::duration_cast<std::chrono::milliseconds>(clock.steadyNow() - start).count());
 }
@@ -52,7 +52,7 @@ DictationRecordingController::DictationRecordingController(
       fileStore_(std::move(fileStore)), toasts_(std::move(toasts)),
       delivery_(std::move(environment.delivery)), clock_(environment.clock),
       dictationController_(DictationController::create(std::move(environment.recorder), *clock_)) {
-  zorpa_utils::fireAndForget(fileStore_->createDirectory(), "creating the recordings folder");
+  runtime::fireAndForget(fileStore_->createDirectory(), "creating the recordings folder");
 }
 
 bool DictationRecordingController::startBlocked() const {
@@ -170,7 +170,7 @@ QCoro::Task<> DictationRecordingController::startRecording(
 }
 
 QCoro::Task<> DictationRecordingController::stopRecording(bool isKeyUpEvent) {
-  const zorpa_utils::Clock::SteadyTime requestedStopAt = clock_->steadyNow();
+  const runtime::Clock::SteadyTime requestedStopAt = clock_->steadyNow();
   std::weak_ptr<DictationRecordingController> weak = weak_from_this();
   if (phase_ == DictationPhase::stopping) {
     print("Cant stop, Stop recording is blocked");
@@ -376,7 +376,7 @@ void DictationRecordingController::onInterrupted(
   toasts_->showSimpleToast(QStringLiteral("Recording ended early"),
                            QString::fromStdString(interruption.message));
   // The recorder captures nothing more: the dictation ends now with what it has.
-  zorpa_utils::fireAndForget(stopRecording(false), "ending an interrupted recording");
+  runtime::fireAndForget(stopRecording(false), "ending an interrupted recording");
 }
 
 void DictationRecordingController::autoPasteText(const std::string &text) {
@@ -394,11 +394,11 @@ void DictationRecordingController::autoPasteText(const std::string &text) {
     // The delivery is started and not waited for; only a failure to start it (no way to the
     // host) is reported here. A failed answer goes to the uncaught-error handler.
     case lorvo_db::AutoPasteType::cursorViaClipboard:
-      zorpa_utils::fireAndForget(delivery_->pasteIntoCursorViaClipboard(text),
+      runtime::fireAndForget(delivery_->pasteIntoCursorViaClipboard(text),
                                  "pasting the transcript");
       break;
     case lorvo_db::AutoPasteType::cursorLegacy:
-      zorpa_utils::fireAndForget(delivery_->pasteIntoCursor(text), "typing the transcript");
+      runtime::fireAndForget(delivery_->pasteIntoCursor(text), "typing the transcript");
       break;
     }
   } catch (...) {

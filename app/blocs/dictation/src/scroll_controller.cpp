@@ -13,15 +13,15 @@ void ScrollController::animateTo(int offset, std::chrono::milliseconds duration)
   }
   QScrollBar *bar = area_->verticalScrollBar();
   const int from = bar->value();
-  animation_ = std::make_unique<zorpa_utils::Lifetime>();
-  auto &clock = zorpa_utils::Clock::current();
+  animation_ = std::make_unique<runtime::Lifetime>();
+  auto &clock = runtime::Clock::current();
   const auto start = clock.steadyNow();
   if (duration.count() <= 0 || from == offset) {
     bar->setValue(offset);
     return;
   }
   QPointer<QScrollBar> target = bar;
-  auto timer = std::make_shared<zorpa_utils::TimerHandle>();
+  auto timer = std::make_shared<runtime::TimerHandle>();
   *timer = clock.repeating(
       std::chrono::milliseconds(16), *animation_, [target, from, offset, start, duration, timer] {
         if (!target) {
@@ -29,7 +29,7 @@ void ScrollController::animateTo(int offset, std::chrono::milliseconds duration)
           return;
         }
         const double t = std::clamp(double(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                               zorpa_utils::Clock::current().steadyNow() - start)
+                                               runtime::Clock::current().steadyNow() - start)
                                                .count()) /
                                         double(duration.count()),
                                     0.0, 1.0);

@@ -19,7 +19,7 @@ struct StatusLog {
   explicit StatusLog(DictationRecordingController &controller) {
     controller.status.listenChanges(lifetime, [this](Status s) { seen.push_back(s); });
   }
-  zorpa_utils::Lifetime lifetime;
+  runtime::Lifetime lifetime;
   std::vector<Status> seen;
 };
 
@@ -426,7 +426,7 @@ TEST_F(DictationRecordingControllerTest, FailuresDuringTheStopShowTheErrorToastA
       const auto *toast = toastRoot->toasts()[0];
       EXPECT_EQ(toast->title(), "Error during recording");
       EXPECT_EQ(toast->subtitle(), QString::fromStdString(c.message));
-      EXPECT_EQ(toast->autoCloseDuration(), std::optional<zorpa_utils::Clock::Duration>(3s));
+      EXPECT_EQ(toast->autoCloseDuration(), std::optional<runtime::Clock::Duration>(3s));
     } else {
       EXPECT_TRUE(toastTitles().empty());
     }

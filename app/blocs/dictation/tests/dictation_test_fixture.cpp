@@ -123,7 +123,7 @@ bool DictationTest::printed(const std::string &line) const {
 
 std::vector<lorvo_db::Recording> DictationTest::storedRecordings() {
   std::optional<std::vector<lorvo_db::Recording>> rows;
-  zorpa_utils::Lifetime reading;
+  runtime::Lifetime reading;
   database->recordingsDao().streamRecordings().listen(
       reading, [&](const std::vector<lorvo_db::Recording> &all) { rows = all; });
   EXPECT_TRUE(waitUntil([&] { return rows.has_value(); }));

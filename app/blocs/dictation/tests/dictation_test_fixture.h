@@ -9,7 +9,7 @@
 #include "testing/event_loop.h"
 #include "typefill/typefill_platform.h"
 #include "zorpa_components/toast.h"
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ protected:
   std::vector<lorvo_db::Recording> storedRecordings();
   std::vector<std::string> recordingFiles() const;
 
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   QTemporaryDir folder;
   dev_backend::DevBackend backend;
   // Installed in the service registry for the test's run.

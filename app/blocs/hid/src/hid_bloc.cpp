@@ -5,7 +5,7 @@
 
 #include "lorvo_native_tools/lorvo_native_tools.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <algorithm>
 #include <iostream>
@@ -24,13 +24,13 @@ bool containsDevice(const UsbHidDeviceList &list, const UsbHidDeviceInfo &device
 }
 
 void sendLight(LedMode mode) {
-  zorpa_utils::fireAndForget(SpeechMikeDecoder::sendLedCommand(mode), "the microphone light");
+  runtime::fireAndForget(SpeechMikeDecoder::sendLedCommand(mode), "the microphone light");
 }
 
 } // namespace
 
 HidBloc::HidBloc(std::shared_ptr<DictationControl> dictation) : dictation(std::move(dictation)) {
-  zorpa_utils::fireAndForget(start(lifetime_), "the HID start-up");
+  runtime::fireAndForget(start(lifetime_), "the HID start-up");
 }
 
 HidBloc::~HidBloc() = default;
@@ -43,7 +43,7 @@ std::vector<std::string> HidBloc::listenedKeys() const {
   return keys;
 }
 
-QCoro::Task<> HidBloc::start(zorpa_utils::LifetimeRef owner) {
+QCoro::Task<> HidBloc::start(runtime::LifetimeRef owner) {
   watch_ = lorvo_native_tools::LorvoNativeTools::usbHid().watchDevices();
   watchSubscription_ =
       watch_->values().listen([this](const UsbHidDeviceList &list) { onDeviceList(list); });
@@ -150,7 +150,7 @@ void HidBloc::onButtons(const SpeechMikeButtons &buttons) {
     sendLight(LedMode::blinkFast);
     recordPressIgnored_ = dictationPause.isPaused();
     if (!recordPressIgnored_ && !dictation->isRecording()) {
-      zorpa_utils::fireAndForget(
+      runtime::fireAndForget(
           [](std::shared_ptr<DictationControl> target) -> QCoro::Task<> {
             co_await target->startRecording();
           }(dictation),
@@ -160,7 +160,7 @@ void HidBloc::onButtons(const SpeechMikeButtons &buttons) {
   if (released.count(SpeechMikeButton::record) != 0) {
     sendLight(LedMode::off);
     if (!std::exchange(recordPressIgnored_, false) && dictation->isRecording()) {
-      zorpa_utils::fireAndForget(
+      runtime::fireAndForget(
           [](std::shared_ptr<DictationControl> target) -> QCoro::Task<> {
             co_await target->stopRecording(true);
           }(dictation),

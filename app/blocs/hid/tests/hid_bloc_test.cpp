@@ -8,7 +8,7 @@
 #include "engine/engine.h"
 #include "platform/hid/simulated_hid_system.h"
 #include "testing/event_loop.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ protected:
   std::unique_ptr<engine::Engine> engine;
   std::shared_ptr<FakeDictation> dictation = std::make_shared<FakeDictation>();
   std::unique_ptr<HidBloc> bloc;
-  zorpa_utils::Lifetime lifetime;
+  runtime::Lifetime lifetime;
   std::vector<std::string> connectionEvents;
 };
 
@@ -269,7 +269,7 @@ TEST_F(HidBlocTest, AFailedFirstListIsIgnoredAndTheWatchFillsTheLists) {
   lorvo_native_tools::LorvoNativeToolsPlatform::setInstance(
       std::make_shared<FailingListClient>(engine->appMessenger()));
   std::vector<std::string> uncaught;
-  zorpa_utils::ScopedUncaughtErrorHandler handler(
+  runtime::ScopedUncaughtErrorHandler handler(
       [&](std::exception_ptr, const std::string &what) { uncaught.push_back(what); });
   auto microphone = attachMicrophone();
   makeBloc();

@@ -5,7 +5,7 @@
 #include "fake_chordwatch_platform.h"
 #include "lorvo_db/app_settings_bloc.h"
 #include "testing/event_loop.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <gtest/gtest.h>
 
@@ -132,9 +132,9 @@ TEST_F(HotkeyBlocTest, AHotkeyOfUnknownKeysNeverStarts) {
 
 TEST_F(HotkeyBlocTest, AFailedStartGoesToTheUncaughtErrorHandler) {
   std::vector<std::string> uncaught;
-  zorpa_utils::ScopedUncaughtErrorHandler handler(
+  runtime::ScopedUncaughtErrorHandler handler(
       [&](std::exception_ptr error, const std::string &what) {
-        uncaught.push_back(what + ": " + zorpa_utils::describeError(error));
+        uncaught.push_back(what + ": " + runtime::describeError(error));
       });
   makeBloc();
   dictation->failStart = true;

@@ -185,7 +185,7 @@ protected:
   std::shared_ptr<hotkey_testing::RecordingDictation> dictation_ =
       std::make_shared<hotkey_testing::RecordingDictation>();
   std::unique_ptr<HotkeyBloc> bloc_;
-  zorpa_utils::Lifetime watcher_;
+  runtime::Lifetime watcher_;
   std::vector<chordwatch::PhysicalKeySet> pressed_;
 };
 

@@ -1,6 +1,6 @@
 #include "navigation/navigation_bloc.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 namespace lorvo_app {
 
@@ -64,7 +64,7 @@ void NavigationBloc::goBack() {
 }
 
 void NavigationBloc::updateWindowSize() {
-  zorpa_utils::fireAndForget(
+  runtime::fireAndForget(
       resizeWindow(windowUtils_, windowSizeFor(state.value(), homePageType_)),
       "resizing the window");
 }

@@ -4,7 +4,7 @@
 #include "platform/preferences/simulated_preferences.h"
 #include "platform/window/simulated_window.h"
 #include "zorpa_utils/shared_preferences_key_value_store.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include "testing/event_loop.h"
 
@@ -98,7 +98,7 @@ TEST_F(NavigationTest, EveryPageButTheSmallHomePageUsesTheFullWindow) {
 TEST_F(NavigationTest, GoBackWalksTheHistoryDownToTheHomePage) {
   auto bloc = makeBloc();
   std::vector<NavigationState> shown;
-  zorpa_utils::Lifetime listener;
+  runtime::Lifetime listener;
   bloc->state.listenChanges(listener, [&shown](const NavigationState &s) { shown.push_back(s); });
 
   bloc->changeState(HistoryNavigationState{});
@@ -132,9 +132,9 @@ TEST_F(NavigationTest, ChangeWithoutHistoryDoesNotGrowTheHistory) {
 
 TEST_F(NavigationTest, AFailingResizeGoesToTheUncaughtErrorHandler) {
   std::vector<std::string> failures;
-  zorpa_utils::ScopedUncaughtErrorHandler handler(
+  runtime::ScopedUncaughtErrorHandler handler(
       [&failures](std::exception_ptr error, const std::string &what) {
-        failures.push_back(what + ": " + zorpa_utils::describeError(error));
+        failures.push_back(what + ": " + runtime::describeError(error));
       });
   auto bloc = makeBloc();
   drainEvents();
@@ -158,7 +158,7 @@ TEST(LoginNavigation, StartsOnTheOverviewAndPublishesEveryChange) {
   LoginNavigationBloc bloc;
   EXPECT_EQ(bloc.state.value(), LoginState::overview);
   std::vector<LoginState> shown;
-  zorpa_utils::Lifetime listener;
+  runtime::Lifetime listener;
   bloc.state.listen(listener, [&shown](LoginState s) { shown.push_back(s); });
   drainEvents();
   bloc.changeState(LoginState::signUpEmail);

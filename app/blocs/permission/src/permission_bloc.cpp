@@ -1,6 +1,6 @@
 #include "permission/permission_bloc.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 namespace lorvo_app {
 
@@ -13,7 +13,7 @@ std::string MacosPermissionResult::toString() const {
 
 PermissionBloc::PermissionBloc(std::shared_ptr<PermissionQueries> permissions)
     : permissions_(std::move(permissions)) {
-  zorpa_utils::fireAndForget(reloadMacosPermissions(), "reading the permissions");
+  runtime::fireAndForget(reloadMacosPermissions(), "reading the permissions");
 }
 
 PermissionBloc::~PermissionBloc() {

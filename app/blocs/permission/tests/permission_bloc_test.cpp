@@ -1,7 +1,7 @@
 #include "permission/permission_bloc.h"
 
-#include "zorpa_utils/manual_clock.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/manual_clock.h"
+#include "runtime/tasks.h"
 
 #include "testing/event_loop.h"
 
@@ -31,7 +31,7 @@ public:
   QCoro::Task<bool> isMicrophonePermissionGranted() override { return answer("microphone"); }
   QCoro::Task<NotGrantedReasons> notGrantedReasons() override {
     asked.push_back("reasons");
-    co_await zorpa_utils::Clock::current().delay(10ms);
+    co_await runtime::Clock::current().delay(10ms);
     if (failing == "reasons") {
       throw std::runtime_error("channel closed");
     }
@@ -51,7 +51,7 @@ public:
 private:
   QCoro::Task<bool> answer(std::string question) {
     asked.push_back(question);
-    co_await zorpa_utils::Clock::current().delay(10ms);
+    co_await runtime::Clock::current().delay(10ms);
     if (failing == question) {
       throw std::runtime_error("channel closed");
     }
@@ -67,7 +67,7 @@ protected:
       drainEvents();
     }
   }
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   std::shared_ptr<ScriptedPermissions> permissions = std::make_shared<ScriptedPermissions>();
 };
 
@@ -97,7 +97,7 @@ TEST_F(PermissionTest, AsksTheThreeQuestionsInOrderOneAfterTheOtherAndPublishesT
   clock->advance(std::chrono::hours(1));
   drainEvents();
   EXPECT_EQ(permissions->asked.size(), 4u);
-  zorpa_utils::fireAndForget(bloc.reloadMacosPermissions());
+  runtime::fireAndForget(bloc.reloadMacosPermissions());
   advanceAll();
   EXPECT_EQ(permissions->asked.size(), 7u);
   EXPECT_EQ(bloc.macosResult.value(), (MacosPermissionResult{true, true, true, "", ""}));
@@ -143,9 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PermissionTest, AFailureToAskTheReasonsPublishesNothing) {
   std::vector<std::string> failures;
-  zorpa_utils::ScopedUncaughtErrorHandler handler(
+  runtime::ScopedUncaughtErrorHandler handler(
       [&failures](std::exception_ptr error, const std::string &what) {
-        failures.push_back(what + ": " + zorpa_utils::describeError(error));
+        failures.push_back(what + ": " + runtime::describeError(error));
       });
   permissions->answers = {
       {"inputMonitoring", false}, {"accessibility", true}, {"microphone", true}};
@@ -158,9 +158,9 @@ TEST_F(PermissionTest, AFailureToAskTheReasonsPublishesNothing) {
 
 TEST_F(PermissionTest, AFailureAtConstructionIsReportedAndAReloadFailureReachesTheCaller) {
   std::vector<std::string> failures;
-  zorpa_utils::ScopedUncaughtErrorHandler handler(
+  runtime::ScopedUncaughtErrorHandler handler(
       [&failures](std::exception_ptr error, const std::string &what) {
-        failures.push_back(what + ": " + zorpa_utils::describeError(error));
+        failures.push_back(what + ": " + runtime::describeError(error));
       });
   permissions->failing = "accessibility";
   PermissionBloc bloc(permissions);

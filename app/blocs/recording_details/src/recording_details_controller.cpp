@@ -3,7 +3,7 @@
 #include "engine/service_registry.h"
 #include "lorvo_db/recordings_table_companion.h"
 #include "zorpa_utils/errors.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QPlainTextDocumentLayout>
 
@@ -43,7 +43,7 @@ RecordingDetailsController::create(RecordingDetailsServices services, lorvo_db::
     throw std::runtime_error("Recording not found");
   }
   auto controller = std::make_shared<RecordingDetailsController>(std::move(services), *row);
-  zorpa_utils::fireAndForget(controller->initialise(), "preparing the recording details");
+  runtime::fireAndForget(controller->initialise(), "preparing the recording details");
   co_return controller;
 }
 
@@ -116,13 +116,13 @@ void RecordingDetailsController::onTextChanged(QString text) {
   saveTimer_.cancel();
   pendingText_ = std::move(text);
   saveTimer_ =
-      zorpa_utils::Clock::current().singleShot(kSaveDelay, lifetime_, [this] { saveNow(); });
+      runtime::Clock::current().singleShot(kSaveDelay, lifetime_, [this] { saveNow(); });
 }
 
 void RecordingDetailsController::saveNow() {
   saveTimer_.cancel();
   if (auto text = std::exchange(pendingText_, std::nullopt)) {
-    zorpa_utils::fireAndForget(saveText(services_.database, id, std::move(*text)),
+    runtime::fireAndForget(saveText(services_.database, id, std::move(*text)),
                                "saving the transcript");
   }
 }
@@ -134,7 +134,7 @@ QCoro::Task<> RecordingDetailsController::saveText(std::shared_ptr<lorvo_db::App
   change.editedText = std::optional<QString>(std::move(text));
   change.updatedAt =
       QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         zorpa_utils::Clock::current().wallNow().time_since_epoch())
+                                         runtime::Clock::current().wallNow().time_since_epoch())
                                          .count());
   QCoro::Task<> updating = database->recordingsDao().updateRecording(std::move(change));
   co_await std::move(updating);
@@ -153,7 +153,7 @@ QCoro::Task<> RecordingDetailsController::saveFile() {
   QCoro::Task<QByteArray> reading =
       fileStore->readFileBinary(lorvo_db::RecordingExtension::fileReference(row));
   QByteArray bytes = co_await std::move(reading);
-  zorpa_utils::fireAndForget(offerToDialog(dialog, saveOfferFor(row, std::move(bytes))),
+  runtime::fireAndForget(offerToDialog(dialog, saveOfferFor(row, std::move(bytes))),
                              "saving the recording file");
 }
 

@@ -3,8 +3,8 @@
 #include "lorvo_db/db_utils.h"
 #include "platform/file_dialog/simulated_file_dialog.h"
 #include "zorpa_utils/io_file_store.h"
-#include "zorpa_utils/manual_clock.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/manual_clock.h"
+#include "runtime/tasks.h"
 
 #include "testing/event_loop.h"
 
@@ -153,12 +153,12 @@ TEST_F(RecordingDetailsTest, OpensWithTheEditedTextOrElseTheGeneratedOne) {
 }
 
 TEST_F(RecordingDetailsTest, ABurstOfEditsSavesOnlyTheLastText250msAfterTheLastEdit) {
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   RecordingDetailsBloc bloc(services);
   const Recording row = insert(QStringLiteral("Erkannt"));
   auto controller = open(bloc, row);
   std::vector<std::optional<QString>> editedSeen;
-  zorpa_utils::Lifetime listener;
+  runtime::Lifetime listener;
   controller->recording.listenChanges(
       listener, [&editedSeen](const Recording &r) { editedSeen.push_back(r.editedText); });
   drainEvents();
@@ -190,7 +190,7 @@ TEST_F(RecordingDetailsTest, ABurstOfEditsSavesOnlyTheLastText250msAfterTheLastE
 }
 
 TEST_F(RecordingDetailsTest, APendingEditIsSavedWhenThePageClosesAndOnlyOnce) {
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   RecordingDetailsBloc bloc(services);
   const Recording row = insert(QStringLiteral("Erkannt"));
   auto controller = open(bloc, row);
@@ -272,9 +272,9 @@ TEST_F(RecordingDetailsTest, ThePlayerIsPreparedOnTheFileAndLoadingAnotherRecord
 TEST_F(RecordingDetailsTest, APlayerThatCannotLoadLeavesTheHolderEmpty) {
   failPlayers = true;
   std::vector<std::string> failures;
-  zorpa_utils::ScopedUncaughtErrorHandler handler(
+  runtime::ScopedUncaughtErrorHandler handler(
       [&failures](std::exception_ptr error, const std::string &) {
-        failures.push_back(zorpa_utils::describeError(error));
+        failures.push_back(runtime::describeError(error));
       });
   RecordingDetailsBloc bloc(services);
   auto controller = open(bloc, insert(QStringLiteral("Eins")));
@@ -322,7 +322,7 @@ TEST_F(RecordingDetailsTest, OfOverlappingLoadsOnlyTheLastIsPublished) {
   const Recording first = insert(QStringLiteral("Eins"));
   const Recording second = insert(QStringLiteral("Zwei"));
   std::vector<std::shared_ptr<RecordingDetailsController>> published;
-  zorpa_utils::Lifetime listener;
+  runtime::Lifetime listener;
   bloc.controller.listenChanges(listener, [&published](const auto &c) {
     if (c) {
       published.push_back(c);

@@ -1,7 +1,7 @@
 #include "server_config/server_config_bloc.h"
 
 #include "lorvo_server/server_config.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QDebug>
 
@@ -19,7 +19,7 @@ lorvo_server::ServerConfigSettings builtInChoice() {
 
 ServerConfigBloc::ServerConfigBloc(std::shared_ptr<zorpa_utils::KeyValueStore> store)
     : store(std::move(store)) {
-  zorpa_utils::fireAndForget(loadStoredSettings(), "reading the stored server choice");
+  runtime::fireAndForget(loadStoredSettings(), "reading the stored server choice");
 }
 
 ServerConfigBloc::~ServerConfigBloc() {

@@ -90,7 +90,7 @@ TEST_F(ServerConfigTest, UpdateStoresFirstThenPublishesWithoutAPrintedLine) {
   auto bloc = makeBloc();
   ASSERT_TRUE(waitUntil([&bloc] { return bloc->settings.value().has_value(); }));
   std::vector<std::optional<ServerConfigSettings>> published;
-  zorpa_utils::Lifetime listener;
+  runtime::Lifetime listener;
   bloc->settings.listenChanges(listener, [&published](const auto &v) { published.push_back(v); });
 
   PrintedLines printed;

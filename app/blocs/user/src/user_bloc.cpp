@@ -1,6 +1,6 @@
 #include "user/user_bloc.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <stdexcept>
 #include <string>
@@ -24,7 +24,7 @@ template <typename T> const T &bodyOf(const lorvo_server::Response<T> &response,
 
 UserBloc::UserBloc(std::shared_ptr<lorvo_server::LorvoBackendBloc> backend)
     : backend(std::move(backend)) {
-  zorpa_utils::fireAndForget(refreshData(), "reading the user");
+  runtime::fireAndForget(refreshData(), "reading the user");
 }
 
 UserBloc::~UserBloc() {

@@ -2,7 +2,7 @@
 #include "user/user_bloc.h"
 
 #include "dev_backend/dev_backend.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include "testing/event_loop.h"
 
@@ -57,9 +57,9 @@ protected:
   dev_backend::DevBackend server;
   std::string token;
   std::vector<std::string> failures;
-  zorpa_utils::ScopedUncaughtErrorHandler handler{
+  runtime::ScopedUncaughtErrorHandler handler{
       [this](std::exception_ptr error, const std::string &what) {
-        failures.push_back(what + ": " + zorpa_utils::describeError(error));
+        failures.push_back(what + ": " + runtime::describeError(error));
       }};
 };
 

@@ -7,7 +7,7 @@
 #include "server_config/server_config_bloc.h"
 
 #include "zorpa_utils/bloc_definer.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <QCoroTask>
 
@@ -29,7 +29,7 @@ struct AppCore {
   std::shared_ptr<PermissionBloc> permissionBloc;
   // Owns the settings subscription that keeps the window level equal to the `floating` flag.
   // Declared last, so that it ends before the components go.
-  std::shared_ptr<zorpa_utils::Lifetime> lifetime = std::make_shared<zorpa_utils::Lifetime>();
+  std::shared_ptr<runtime::Lifetime> lifetime = std::make_shared<runtime::Lifetime>();
 
   // A new list at every call, the first outermost: AppSettingsBloc, StorageProviderBloc,
   // PermissionBloc, ServerConfigBloc.

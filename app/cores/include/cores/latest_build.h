@@ -3,7 +3,7 @@
 #include "cores/build_ticket.h"
 
 #include "engine/async.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QCoroTask>
 
@@ -45,7 +45,7 @@ public:
   void start(Build build) {
     const std::uint64_t generation = ++*state_->generation;
     state_->building = true;
-    zorpa_utils::fireAndForget(run(state_, generation, std::move(build)), "a core build");
+    runtime::fireAndForget(run(state_, generation, std::move(build)), "a core build");
   }
 
   // Supersedes the running build, if any; its result will not be delivered.

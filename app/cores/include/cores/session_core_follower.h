@@ -7,7 +7,7 @@
 #include "cores/server_core.h"
 
 #include "zorpa_auth/auth_session_state.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <QCoroTask>
 
@@ -108,7 +108,7 @@ private:
   std::optional<std::string> buildingSessionId_;
   LatestBuild<AuthenticatedCore> builds_;
   // Declared last: the subscription ends before the members it uses.
-  zorpa_utils::Lifetime lifetime_;
+  runtime::Lifetime lifetime_;
 };
 
 } // namespace lorvo_app

@@ -15,7 +15,7 @@
 #include "zorpa_components/tiles.h"
 #include "zorpa_components/toast.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -115,7 +115,7 @@ AccountPage::AccountPage(QWidget *parent) : QWidget(parent) {
 
   auto *signOut = new zorpa_components::Button(
       QStringLiteral("Abmelden"), icon(Glyph::logout),
-      [login] { zorpa_utils::fireAndForget(login.signOut(), "signing out"); },
+      [login] { runtime::fireAndForget(login.signOut(), "signing out"); },
       zorpa_components::ButtonType::outline);
   signOut->setObjectName(QStringLiteral("accountSignOutButton"));
 
@@ -131,7 +131,7 @@ AccountPage::AccountPage(QWidget *parent) : QWidget(parent) {
   auto *refreshAction = new zorpa_components::PageHeaderSymbolAction(
       zorpa_components::icons::refresh,
       zorpa_components::ComponentsContextExtension::cl(this).refresh(), [&users, self] {
-        zorpa_utils::fireAndForget(refresh(users, self), "refreshing the account");
+        runtime::fireAndForget(refresh(users, self), "refreshing the account");
       });
   refreshAction->setObjectName(QStringLiteral("accountRefreshButton"));
 

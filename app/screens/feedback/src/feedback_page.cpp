@@ -18,7 +18,7 @@
 #include "zorpa_components/wrap_layout.h"
 #include "zorpa_modals/progress_indicator.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include "navigation/navigation_state.h"
 
@@ -219,7 +219,7 @@ private:
     const bool sending = bloc_->sending.value();
     std::function<void()> onTap;
     if (!sending && !bloc_->text.text().trimmed().isEmpty()) {
-      onTap = [this] { zorpa_utils::fireAndForget(send(), "sending feedback"); };
+      onTap = [this] { runtime::fireAndForget(send(), "sending feedback"); };
     }
     button_ = new zorpa_components::Button(
         sending ? QStringLiteral("Wird gesendet...") : QStringLiteral("Feedback senden"),

@@ -17,7 +17,7 @@
 #include "zorpa_components/rounded_box.h"
 #include "zorpa_components/tappable.h"
 #include "zorpa_components/tiles.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -125,7 +125,7 @@ QWidget *bottomActions(QWidget *context, const lorvo_db::Recording &recording,
           if (!weak) {
             return;
           }
-          zorpa_utils::fireAndForget(RecordingDetailsBloc::of(weak).loadRecording(id),
+          runtime::fireAndForget(RecordingDetailsBloc::of(weak).loadRecording(id),
                                      "opening a recording");
           NavigationBloc::of(weak).changeState(RecordingDetailsNavigationState{});
         }));
@@ -154,7 +154,7 @@ QWidget *bottomActions(QWidget *context, const lorvo_db::Recording &recording,
       QStringLiteral("Löschen"), [weak, hide, recording] {
         hide();
         if (weak) {
-          zorpa_utils::fireAndForget(RecordingActions::deleteRecording(weak, recording),
+          runtime::fireAndForget(RecordingActions::deleteRecording(weak, recording),
                                      "deleting a recording");
         }
       }));

@@ -16,7 +16,7 @@
 #include "zorpa_modals/cupertino_modal_page_container.h"
 #include "zorpa_modals/modal_route.h"
 #include "zorpa_utils/combined_data_subject_builder.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -197,7 +197,7 @@ HotkeyInputArea::HotkeyInputArea(SetupHotkeysListenerBloc &bloc, QWidget *parent
         // The card's tappable must not take the keys away from the capture.
         card->tile()->setFocusPolicy(Qt::NoFocus);
         if (listening) {
-          zorpa_utils::postToLoop(this, [this] { setFocus(Qt::OtherFocusReason); });
+          runtime::postToLoop(this, [this] { setFocus(Qt::OtherFocusReason); });
         }
         return card;
       },

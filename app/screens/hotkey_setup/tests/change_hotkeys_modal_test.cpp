@@ -6,8 +6,8 @@
 #include "zorpa_components/app.h"
 #include "zorpa_components/tappable.h"
 #include "zorpa_modals/cupertino_modal_page_container.h"
-#include "zorpa_utils/manual_clock.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/manual_clock.h"
+#include "runtime/tasks.h"
 
 #include "platform/key_monitors/linux_key_codes.h"
 #include "testing/event_loop.h"
@@ -53,7 +53,7 @@ protected:
   }
 
   void open(Keys current) {
-    zorpa_utils::fireAndForget(
+    runtime::fireAndForget(
         [](ChangeHotkeysModal modal, QWidget *context,
            std::shared_ptr<std::optional<std::optional<Keys>>> out) -> QCoro::Task<> {
           out->emplace(co_await modal.open(context));
@@ -95,7 +95,7 @@ protected:
     settle();
   }
 
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   std::unique_ptr<zorpa_components::App> app;
   std::shared_ptr<std::optional<std::optional<Keys>>> result =
       std::make_shared<std::optional<std::optional<Keys>>>();

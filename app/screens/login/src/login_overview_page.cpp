@@ -24,7 +24,7 @@
 #include "zorpa_modals/info_modal.h"
 #include "zorpa_modals/modal_route.h"
 #include "zorpa_utils/routing.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QFrame>
 #include <QLoggingCategory>
@@ -107,7 +107,7 @@ QWidget *instanceCard(const ServerConfig &config, QWidget *context) {
   self = card;
   card->tile()->setOnTap([&serverConfig, self] {
     if (self) {
-      zorpa_utils::fireAndForget(ChangeServerConfigModal(serverConfig).open(self),
+      runtime::fireAndForget(ChangeServerConfigModal(serverConfig).open(self),
                                  "the server choice");
     }
   });
@@ -234,7 +234,7 @@ QCoro::Task<std::optional<ServerConfigSettings>> ChangeServerConfigModal::choose
         tiles.push_back(tile(
             QStringLiteral("Benutzerdefinierter Server"), QStringLiteral("customServerTile"),
             [](QWidget *from) {
-              zorpa_utils::fireAndForget(
+              runtime::fireAndForget(
                   [](QPointer<QWidget> tileView) -> QCoro::Task<> {
                     const std::optional<QString> entered =
                         co_await zorpa_modals::GetTextModal{QStringLiteral("API-URL eingeben"),
@@ -288,7 +288,7 @@ void signInWithSSO(const zorpa_auth::ZorpaAuthBloc &authBloc, const ServerConfig
   }
   const zorpa_auth::ZorpaAuthLoginController login = authBloc.loginController();
   std::string url = login.createOauth2SignInUrl(callback, *serverConfig.ssoProvider);
-  zorpa_utils::fireAndForget(runSignOn(std::move(server), login, std::move(url)),
+  runtime::fireAndForget(runSignOn(std::move(server), login, std::move(url)),
                              "the single sign-on");
 }
 

@@ -11,7 +11,7 @@
 #include "zorpa_auth_ui/sign_in_email_bloc.h"
 #include "zorpa_components/slivers.h"
 #include "zorpa_components/tappable_chip.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QVBoxLayout>
 
@@ -28,7 +28,7 @@ SignInEmailPage::SignInEmailPage(QWidget *parent) : QWidget(parent) {
 
   auto signIn = [&bloc] {
     if (!bloc.isLoading.value()) {
-      zorpa_utils::fireAndForget(bloc.signIn(), "the e-mail sign-in");
+      runtime::fireAndForget(bloc.signIn(), "the e-mail sign-in");
     }
   };
   auto *email =
@@ -56,7 +56,7 @@ SignInEmailPage::SignInEmailPage(QWidget *parent) : QWidget(parent) {
         if (!self) {
           return;
         }
-        zorpa_utils::fireAndForget(
+        runtime::fireAndForget(
             zorpa_auth_ui::ForgotPasswordModal(bloc.emailController.text(), bloc.loginController)
                 .open(self),
             "the password reset");

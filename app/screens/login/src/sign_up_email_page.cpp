@@ -15,7 +15,7 @@
 #include "zorpa_components/kit_context.h"
 #include "zorpa_components/slivers.h"
 #include "zorpa_components/tappable_text_span.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -40,7 +40,7 @@ QWidget *legalRegisterParagraph(QWidget *page, zorpa_components::Brightness brig
   auto open = [self](QCoro::Task<> (*opener)(QWidget *), const char *what) {
     return [self, opener, what] {
       if (self) {
-        zorpa_utils::fireAndForget(opener(self), what);
+        runtime::fireAndForget(opener(self), what);
       }
     };
   };
@@ -118,7 +118,7 @@ SignUpEmailPage::SignUpEmailPage(QWidget *parent) : QWidget(parent) {
   auto *button = login_form::actionButton(
       QStringLiteral("Registrieren"), QStringLiteral("signUpButton"), bloc.isLoading, [&bloc] {
         if (!bloc.isLoading.value()) {
-          zorpa_utils::fireAndForget(bloc.signUp(), "the e-mail sign-up");
+          runtime::fireAndForget(bloc.signUp(), "the e-mail sign-up");
         }
       });
 

@@ -16,7 +16,7 @@
 #include "zorpa_components/tappable.h"
 #include "zorpa_modals/info_modal.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -46,7 +46,7 @@ void showRecordingError(QWidget *context, DictationRecordingController &controll
       QStringLiteral("Fehler bei der Aufnahme"),
       [message](QWidget *) { return new zorpa_modals::InfoModalBody(message); },
       zorpa_modals::ModalType::mobileBottomSheetAndDesktopDialog};
-  zorpa_utils::fireAndForget(modal.open<bool>(context), "showing the recording error");
+  runtime::fireAndForget(modal.open<bool>(context), "showing the recording error");
 }
 
 } // namespace

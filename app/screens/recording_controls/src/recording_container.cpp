@@ -13,7 +13,7 @@
 #include "zorpa_components/layout.h"
 #include "zorpa_components/tappable.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -91,9 +91,9 @@ QWidget *RecordingContainer::buildBar() {
         const bool recording = isRecording;
         auto *button = new AudioRecordButton(recording, meter, [&dictation, recording] {
           if (recording) {
-            zorpa_utils::fireAndForget(dictation.stopRecording(false), "stopping a recording");
+            runtime::fireAndForget(dictation.stopRecording(false), "stopping a recording");
           } else {
-            zorpa_utils::fireAndForget(dictation.startRecording(), "starting a recording");
+            runtime::fireAndForget(dictation.startRecording(), "starting a recording");
           }
         });
         row->addWidget(button);

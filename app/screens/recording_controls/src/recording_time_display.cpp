@@ -58,7 +58,7 @@ void RecordingTimeDisplay::tick() {
   if (!controller_.stopwatch().isRunning()) {
     frames_.cancel();
   } else if (!frames_.isActive()) {
-    frames_ = zorpa_utils::Clock::current().repeating(kFrameInterval, this, [this] { tick(); });
+    frames_ = runtime::Clock::current().repeating(kFrameInterval, this, [this] { tick(); });
   }
 }
 

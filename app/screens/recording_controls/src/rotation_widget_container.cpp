@@ -23,11 +23,11 @@ void RotationWidgetContainer::showEvent(QShowEvent *event) {
   if (frames_.isActive()) {
     return;
   }
-  auto &clock = zorpa_utils::Clock::current();
+  auto &clock = runtime::Clock::current();
   startedAt_ = clock.steadyNow();
   frames_ = clock.repeating(kFrameInterval, this, [this] {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-        zorpa_utils::Clock::current().steadyNow() - startedAt_);
+        runtime::Clock::current().steadyNow() - startedAt_);
     angle_ = double(elapsed.count() % kTurn.count()) * 360.0 / double(kTurn.count());
     update();
   });

@@ -4,7 +4,7 @@
 #include "screens/recording_controls/screen_text.h"
 
 #include "zorpa_components/tappable.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,7 +150,7 @@ void AudioPlayerWidget::play() {
       view->refresh();
     }
   };
-  zorpa_utils::fireAndForget(playing(self, player_), "playing the recording");
+  runtime::fireAndForget(playing(self, player_), "playing the recording");
 }
 
 void AudioPlayerWidget::pause() {

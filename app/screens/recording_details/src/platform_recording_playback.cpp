@@ -1,7 +1,7 @@
 #include "screens/recording_details/platform_recording_playback.h"
 
 #include "engine/service_registry.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 namespace lorvo_app {
 
@@ -40,7 +40,7 @@ void PlatformRecordingPlayback::dispose() {
     QCoro::Task<> disposing = player->dispose();
     co_await std::move(disposing);
   };
-  zorpa_utils::fireAndForget(releasing(player_), "releasing the recording player");
+  runtime::fireAndForget(releasing(player_), "releasing the recording player");
 }
 
 QCoro::Task<> PlatformRecordingPlayback::resume() {

@@ -22,7 +22,7 @@
 #include "zorpa_components/tappable.h"
 #include "zorpa_components/tiles.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QPointer>
 #include <QTextDocument>
@@ -59,7 +59,7 @@ QWidget *downloadAction(const std::shared_ptr<RecordingDetailsController> &contr
   std::weak_ptr<RecordingDetailsController> weak = controller;
   options.onTap = [weak] {
     if (auto open = weak.lock()) {
-      zorpa_utils::fireAndForget(open->saveFile(), "saving the recording file");
+      runtime::fireAndForget(open->saveFile(), "saving the recording file");
     }
   };
   auto *button = new zorpa_components::SimpleTappable(options, new GlyphIcon(Glyph::download, 20));

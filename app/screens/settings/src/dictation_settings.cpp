@@ -26,7 +26,7 @@
 #include "zorpa_modals/select_modal.h"
 #include "zorpa_utils/combined_data_subject_builder.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -67,7 +67,7 @@ QLabel *trailingText(const QString &text, const QString &name) {
 
 void openHotkeyModal(QWidget *context, std::vector<lorvo_db::LogicalKeyId> current) {
   auto &settings = lorvo_db::AppSettingsBloc::of(context);
-  zorpa_utils::fireAndForget(
+  runtime::fireAndForget(
       [](QPointer<QWidget> from, lorvo_db::AppSettingsBloc &bloc,
          std::vector<lorvo_db::LogicalKeyId> keys) -> QCoro::Task<> {
         const auto saved = co_await ChangeHotkeysModal(std::move(keys)).open(from);
@@ -178,7 +178,7 @@ InputDeviceToggleTile::InputDeviceToggleTile(QWidget *parent) : QWidget(parent) 
             QPointer<QWidget> self(row);
             row->setOnTap([self] {
               if (self) {
-                zorpa_utils::fireAndForget(openSelectInputDeviceModal(self),
+                runtime::fireAndForget(openSelectInputDeviceModal(self),
                                            "the input-device picker");
               }
             });
@@ -192,7 +192,7 @@ QCoro::Task<> openSelectInputDeviceModal(QWidget *context) {
   using Device = platform::AudioInputDevice;
   auto &dictation = DictationBloc::of(context);
   auto &settings = lorvo_db::AppSettingsBloc::of(context);
-  zorpa_utils::fireAndForget(dictation.reloadInputDevices(), "reading the input devices");
+  runtime::fireAndForget(dictation.reloadInputDevices(), "reading the input devices");
 
   std::optional<Device> current;
   const auto &record = settings.appSettings.value();
@@ -204,7 +204,7 @@ QCoro::Task<> openSelectInputDeviceModal(QWidget *context) {
     }
   }
   zorpa_modals::SelectItemsStream<Device> stream{
-      [&dictation](zorpa_utils::LifetimeRef owner,
+      [&dictation](runtime::LifetimeRef owner,
                    zorpa_modals::SelectItemsStream<Device>::Callback callback) {
         return dictation.inputDevices.listen(std::move(owner), std::move(callback));
       }};
@@ -240,7 +240,7 @@ QCoro::Task<> openSelectInputDeviceModal(QWidget *context) {
          action(zorpa_components::icons::refresh, texts.refresh(),
                 QStringLiteral("inputDeviceRefreshButton"),
                 [&dictation](QWidget *) {
-                  zorpa_utils::fireAndForget(dictation.reloadInputDevices(),
+                  runtime::fireAndForget(dictation.reloadInputDevices(),
                                              "reading the input devices");
                 })},
         4);

@@ -16,7 +16,7 @@
 #include "zorpa_components/tiles.h"
 #include "zorpa_utils/errors.h"
 #include "zorpa_utils/routing.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QLibraryInfo>
 #include <QLoggingCategory>
@@ -72,7 +72,7 @@ QWidget *plainTile(const QString &title, const QString &name,
   QPointer<QWidget> self(row);
   row->setOnTap([self, open, name] {
     if (self) {
-      zorpa_utils::fireAndForget(open(self), name.toStdString());
+      runtime::fireAndForget(open(self), name.toStdString());
     }
   });
   return row;

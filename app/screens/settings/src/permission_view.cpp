@@ -15,7 +15,7 @@
 #include "zorpa_components/themes.h"
 #include "zorpa_components/tiles.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -100,7 +100,7 @@ MacosPermissionResultView::MacosPermissionResultView(bool accessibilityGranted,
   refreshOptions.cornerRadius = zorpa_components::CornerRadii::all(8);
   refreshOptions.tooltipText = zorpa_components::ComponentsContextExtension::cl(this).refresh();
   refreshOptions.onTap = [&permissions] {
-    zorpa_utils::fireAndForget(permissions.reloadMacosPermissions(), "reloading the permissions");
+    runtime::fireAndForget(permissions.reloadMacosPermissions(), "reloading the permissions");
   };
   auto *refresh = new zorpa_components::SimpleTappable(
       refreshOptions, new zorpa_components::Icon(zorpa_components::icons::refresh, 20));
@@ -115,14 +115,14 @@ MacosPermissionResultView::MacosPermissionResultView(bool accessibilityGranted,
       Glyph::microphone, QStringLiteral("Mikrofon"),
       QStringLiteral("Benötigt für die Spracherkennung"), microphoneGranted,
       [queries] {
-        zorpa_utils::fireAndForget(queries->requestMicrophoneAccess(), "asking for the microphone");
+        runtime::fireAndForget(queries->requestMicrophoneAccess(), "asking for the microphone");
       },
       QStringLiteral("microphonePermissionRow")));
   rows->addWidget(permissionRow(
       Glyph::accessibility, QStringLiteral("Bedienungshilfen"),
       QStringLiteral("Benötigt für die Verwendung von Hotkeys"), accessibilityGranted,
       [queries] {
-        zorpa_utils::fireAndForget(queries->openAccessibilitySettings(),
+        runtime::fireAndForget(queries->openAccessibilitySettings(),
                                    "opening the accessibility settings");
       },
       QStringLiteral("accessibilityPermissionRow"), accessibilityReason));

@@ -9,7 +9,7 @@
 #include "zorpa_components/icons.h"
 #include "zorpa_components/tiles.h"
 #include "zorpa_modals/select_modal.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -65,7 +65,7 @@ SelectTile::SelectTile(Options options, QWidget *parent)
     if (!self) {
       return;
     }
-    zorpa_utils::fireAndForget(
+    runtime::fireAndForget(
         [](QPointer<SelectTile> tileView, Options options) -> QCoro::Task<> {
           std::vector<std::size_t> indices;
           for (std::size_t i = 0; i < options.choices.size(); ++i) {

@@ -1,7 +1,7 @@
 #include "screens/settings/settings_change.h"
 
 #include "lorvo_db/app_settings_bloc.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 namespace lorvo_app {
 
@@ -11,7 +11,7 @@ void changeAppSettings(const QWidget *context, lorvo_db::AppSettings::Changes ch
 
 void changeAppSettings(lorvo_db::AppSettingsBloc &settings,
                        lorvo_db::AppSettings::Changes changes) {
-  zorpa_utils::fireAndForget(
+  runtime::fireAndForget(
       settings.updateAppSettingsBuilder(
           [changes](const lorvo_db::AppSettings &current) { return current.copyWith(changes); }),
       "changing the settings");

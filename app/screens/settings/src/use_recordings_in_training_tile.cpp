@@ -6,7 +6,7 @@
 #include "zorpa_components/tiles.h"
 #include "zorpa_components/toast_runner.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -53,7 +53,7 @@ UseRecordingsInTrainingTile::UseRecordingsInTrainingTile(QWidget *parent) : QWid
           if (!self) {
             return;
           }
-          zorpa_utils::fireAndForget(
+          runtime::fireAndForget(
               zorpa_components::ToastRunner::runFutureWithToast<void>(
                   self, updateTrainingConsent(users, value, self), std::chrono::milliseconds(1000)),
               "changing the training consent");

@@ -170,7 +170,7 @@ TEST_F(LoginPagesTest, AnEmptyAddressKeepsTheChoiceOpenAndTheBuiltInInstanceIsSt
   enterCustomServer("");
   EXPECT_NE(find("builtInServerTile"), nullptr);
   std::vector<std::optional<lorvo_server::ServerConfigSettings>> published;
-  zorpa_utils::Lifetime lifetime;
+  runtime::Lifetime lifetime;
   appCore->serverConfigBloc->settings.listenChanges(
       lifetime, [&](const auto &value) { published.push_back(value); });
   tap("builtInServerTile");

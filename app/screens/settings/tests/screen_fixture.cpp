@@ -27,7 +27,7 @@ using testing_support::runTask;
 
 ScreenTest::ScreenTest()
     : handler_([this](std::exception_ptr error, const std::string &what) {
-        uncaught.push_back(what + ": " + zorpa_utils::describeError(error));
+        uncaught.push_back(what + ": " + runtime::describeError(error));
       }) {
   EXPECT_TRUE(backend.start());
   backend.addAccount(kEmail, kPassword, "Anna Beispiel");

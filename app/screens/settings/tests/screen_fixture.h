@@ -11,8 +11,8 @@
 #include "zorpa_components/app.h"
 #include "zorpa_components/tappable.h"
 #include "zorpa_components/toast.h"
-#include "zorpa_utils/manual_clock.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/manual_clock.h"
+#include "runtime/tasks.h"
 
 #include "testing/event_loop.h"
 
@@ -118,7 +118,7 @@ public:
   // Writes a settings change through the component, as a tile does, and waits for it.
   void change(const lorvo_db::AppSettings::Changes &changes);
 
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   QTemporaryDir folder;
   dev_backend::DevBackend backend;
   // Installed in the service registry for the test's run, on the version 1.4.0 (27) and fixed
@@ -142,7 +142,7 @@ public:
 private:
   engine::ServiceRegistry hostServices_;
   std::unique_ptr<engine::Engine> engine_;
-  zorpa_utils::ScopedUncaughtErrorHandler handler_;
+  runtime::ScopedUncaughtErrorHandler handler_;
   std::unique_ptr<QWidget> window_;
   QWidget *page_ = nullptr;
   zorpa_components::App *app_ = nullptr;

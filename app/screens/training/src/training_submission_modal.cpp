@@ -14,7 +14,7 @@
 #include "zorpa_components/navigator.h"
 #include "zorpa_components/toast.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -92,7 +92,7 @@ QWidget *TrainingSubmissionModal::buildBody(QWidget *parent, std::function<void(
                            const SubmitForTrainingModalState &value) -> QWidget * {
         auto submit = [weak] {
           if (auto self = weak.lock()) {
-            zorpa_utils::fireAndForget(self->submitForTraining(), "submitting for training");
+            runtime::fireAndForget(self->submitForTraining(), "submitting for training");
           }
         };
         switch (value) {

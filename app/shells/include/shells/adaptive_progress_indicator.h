@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <QWidget>
 
@@ -13,7 +13,7 @@ class AdaptiveProgressIndicator : public QWidget {
 public:
   static constexpr int kSize = 20;
   static constexpr int kSpokes = 12;
-  static constexpr zorpa_utils::Clock::Duration kStep{83};
+  static constexpr runtime::Clock::Duration kStep{83};
 
   explicit AdaptiveProgressIndicator(QWidget *parent = nullptr);
 
@@ -28,7 +28,7 @@ protected:
 
 private:
   int phase_ = 0;
-  zorpa_utils::TimerHandle timer_;
+  runtime::TimerHandle timer_;
 };
 
 // An AdaptiveProgressIndicator centred in the space it is given.

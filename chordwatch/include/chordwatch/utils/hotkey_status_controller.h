@@ -5,7 +5,7 @@
 #include "chordwatch/models/hotkey_event.h"
 
 #include "zorpa_utils/data_subject.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <functional>
 #include <memory>
@@ -37,7 +37,7 @@ public:
   void setHotkey(Hotkey hotkey);
 
   // The status, the current one first, until `owner` ends.
-  zorpa_utils::Subscription streamHotkeyStatusType(zorpa_utils::LifetimeRef owner,
+  runtime::Subscription streamHotkeyStatusType(runtime::LifetimeRef owner,
                                                    std::function<void(HotkeyStatusType)> onStatus);
 
   // Ignored when a combination is set and does not hold the key.

@@ -2,7 +2,7 @@
 
 #include "engine/service_registry.h"
 #include "zorpa_utils/errors.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -52,13 +52,13 @@ QCoro::Task<> DesktopWindowUtils::initialize() {
   std::shared_ptr<platform::WindowPlatform> target = window();
   QCoro::Task<> ready = target->initialize();
   co_await std::move(ready);
-  zorpa_utils::fireAndForget(runStep(target, &platform::WindowPlatform::setFullyTransparent),
+  runtime::fireAndForget(runStep(target, &platform::WindowPlatform::setFullyTransparent),
                              "making the window transparent");
-  zorpa_utils::fireAndForget(runStep(target, &platform::WindowPlatform::setFullSizeContentView),
+  runtime::fireAndForget(runStep(target, &platform::WindowPlatform::setFullSizeContentView),
                              "extending the window content");
-  zorpa_utils::fireAndForget(runStep(target, &platform::WindowPlatform::hideTitle),
+  runtime::fireAndForget(runStep(target, &platform::WindowPlatform::hideTitle),
                              "hiding the window title");
-  zorpa_utils::fireAndForget(setFloatingLevel(target), "setting the window level");
+  runtime::fireAndForget(setFloatingLevel(target), "setting the window level");
 }
 
 QCoro::Task<> DesktopWindowUtils::resize(int height, int width) {

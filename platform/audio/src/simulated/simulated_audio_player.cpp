@@ -4,7 +4,7 @@
 #include "next_turn.h"
 
 #include "engine/async.h"
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <QFile>
 
@@ -71,9 +71,9 @@ QCoro::Task<> SimulatedAudioPlayer::play() {
     position_ = MediaDuration(0);
   }
   setState(PlayerState::playing);
-  playing_ = std::make_unique<zorpa_utils::Lifetime>();
+  playing_ = std::make_unique<runtime::Lifetime>();
   std::weak_ptr<SimulatedAudioPlayer> weak = weak_from_this();
-  zorpa_utils::Clock::current().repeating(kPositionInterval, *playing_, [weak] {
+  runtime::Clock::current().repeating(kPositionInterval, *playing_, [weak] {
     auto self = weak.lock();
     if (!self) {
       return;

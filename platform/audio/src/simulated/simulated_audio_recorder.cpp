@@ -5,7 +5,7 @@
 #include "../common/wav_file.h"
 #include "next_turn.h"
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <QFile>
 
@@ -17,8 +17,8 @@ namespace platform {
 
 namespace {
 
-zorpa_utils::Clock &clock() {
-  return zorpa_utils::Clock::current();
+runtime::Clock &clock() {
+  return runtime::Clock::current();
 }
 
 constexpr const char *kInputLost = "The input device went away during the recording";
@@ -139,7 +139,7 @@ QCoro::Task<> SimulatedAudioRecorder::start(std::string path, RecordConfig confi
 }
 
 void SimulatedAudioRecorder::startLevels() {
-  running_ = std::make_unique<zorpa_utils::Lifetime>();
+  running_ = std::make_unique<runtime::Lifetime>();
   if (levelInterval_.count() <= 0 || levels_.expired()) {
     return;
   }

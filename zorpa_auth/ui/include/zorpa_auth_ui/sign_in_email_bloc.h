@@ -8,7 +8,7 @@
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
 #include "zorpa_utils/data_subject.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <QCoroTask>
 
@@ -41,7 +41,7 @@ public:
   zorpa_utils::DataSubject<bool> isLoading{false};
 
 private:
-  zorpa_utils::Lifetime lifetime_;
+  runtime::Lifetime lifetime_;
 };
 
 } // namespace zorpa_auth_ui

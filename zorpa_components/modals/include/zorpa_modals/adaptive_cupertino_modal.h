@@ -62,10 +62,10 @@ public:
 protected:
   QRect placementFor(const QSize &area) override { return popupGeometry(area); }
   TransitionFunction transition() const override;
-  zorpa_utils::Clock::Duration openDuration() const override {
+  runtime::Clock::Duration openDuration() const override {
     return std::chrono::milliseconds(300);
   }
-  zorpa_utils::Clock::Duration closeDuration() const override {
+  runtime::Clock::Duration closeDuration() const override {
     return std::chrono::milliseconds(250);
   }
   void resizeEvent(QResizeEvent *event) override;
@@ -91,10 +91,10 @@ public:
 protected:
   QRect placementFor(const QSize &area) override { return sheetGeometry(area); }
   TransitionFunction transition() const override;
-  zorpa_utils::Clock::Duration openDuration() const override {
+  runtime::Clock::Duration openDuration() const override {
     return std::chrono::milliseconds(350);
   }
-  zorpa_utils::Clock::Duration closeDuration() const override {
+  runtime::Clock::Duration closeDuration() const override {
     return std::chrono::milliseconds(250);
   }
   DragDismissDirection dragDirection() const override { return DragDismissDirection::down; }

@@ -13,8 +13,8 @@ namespace zorpa_modals {
 struct FloatingBottomSheetType {
   FloatingBottomSheetPosition position = FloatingBottomSheetPosition::bottomRightDialog;
 
-  static constexpr zorpa_utils::Clock::Duration kOpenDuration{350};
-  static constexpr zorpa_utils::Clock::Duration kCloseDuration{300};
+  static constexpr runtime::Clock::Duration kOpenDuration{350};
+  static constexpr runtime::Clock::Duration kCloseDuration{300};
   static constexpr double kRadius = 28;
   static constexpr double kMargin = 16;
   static QMargins margins() { return {16, 16, 16, 16}; }

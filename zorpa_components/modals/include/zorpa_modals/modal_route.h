@@ -71,8 +71,8 @@ protected:
   virtual QRect placementFor(const QSize &area) = 0;
   // Asked again for every frame, so that it follows the current presentation.
   virtual TransitionFunction transition() const = 0;
-  virtual zorpa_utils::Clock::Duration openDuration() const = 0;
-  virtual zorpa_utils::Clock::Duration closeDuration() const = 0;
+  virtual runtime::Clock::Duration openDuration() const = 0;
+  virtual runtime::Clock::Duration closeDuration() const = 0;
   virtual DragDismissDirection dragDirection() const { return DragDismissDirection::none; }
 
   // Places the route again (after its content changed size).
@@ -92,7 +92,7 @@ private:
   QPointer<zorpa_components::Navigator> navigator_;
   std::unique_ptr<zorpa_components::AnimatedValue> opening_;
   QPointer<QGraphicsEffect> effect_;
-  zorpa_utils::TimerHandle openingDone_;
+  runtime::TimerHandle openingDone_;
   QPointer<QWidget> initialFocus_;
   QPointer<QWidget> barrier_;
   bool closing_ = false;

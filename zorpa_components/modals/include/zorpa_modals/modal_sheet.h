@@ -58,8 +58,8 @@ public:
 protected:
   QRect placementFor(const QSize &area) override;
   TransitionFunction transition() const override;
-  zorpa_utils::Clock::Duration openDuration() const override;
-  zorpa_utils::Clock::Duration closeDuration() const override;
+  runtime::Clock::Duration openDuration() const override;
+  runtime::Clock::Duration closeDuration() const override;
   DragDismissDirection dragDirection() const override { return kind_.dragDismiss(); }
 
   void paintEvent(QPaintEvent *event) override;

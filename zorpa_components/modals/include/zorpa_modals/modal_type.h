@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include "zorpa_components/tappable.h"
 
@@ -35,8 +35,8 @@ struct SheetKind {
   // Only meaningful for the floating sheet.
   FloatingBottomSheetPosition position = FloatingBottomSheetPosition::bottomRightDialog;
 
-  zorpa_utils::Clock::Duration openDuration() const;
-  zorpa_utils::Clock::Duration closeDuration() const;
+  runtime::Clock::Duration openDuration() const;
+  runtime::Clock::Duration closeDuration() const;
   // The rounded corners; `rightToLeft` decides which side is the start side of a side sheet.
   zorpa_components::CornerRadii shape(bool rightToLeft = false) const;
   DragDismissDirection dragDismiss() const;

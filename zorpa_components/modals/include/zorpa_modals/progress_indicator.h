@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <QWidget>
 
@@ -22,7 +22,7 @@ protected:
 
 private:
   int size_;
-  zorpa_utils::TimerHandle frames_;
+  runtime::TimerHandle frames_;
 };
 
 } // namespace zorpa_modals

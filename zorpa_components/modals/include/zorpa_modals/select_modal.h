@@ -37,25 +37,25 @@ template <typename T> struct SelectItemsList { std::vector<T> items; };
 // last list in place.
 template <typename T> struct SelectItemsStream {
   using Callback = std::function<void(const std::vector<T> &)>;
-  std::function<zorpa_utils::Subscription(zorpa_utils::LifetimeRef, Callback)> listen;
+  std::function<runtime::Subscription(runtime::LifetimeRef, Callback)> listen;
 
   static SelectItemsStream
   fromSubject(const std::shared_ptr<zorpa_utils::DataSubject<std::vector<T>>> &subject) {
     std::weak_ptr<zorpa_utils::DataSubject<std::vector<T>>> weak = subject;
-    return {[weak](zorpa_utils::LifetimeRef owner, Callback callback) {
+    return {[weak](runtime::LifetimeRef owner, Callback callback) {
       const auto holder = weak.lock();
       return holder ? holder->listen(std::move(owner), std::move(callback))
-                    : zorpa_utils::Subscription();
+                    : runtime::Subscription();
     }};
   }
   // A holder whose empty value means "no list yet".
   static SelectItemsStream fromSubject(
       const std::shared_ptr<zorpa_utils::DataSubject<std::optional<std::vector<T>>>> &subject) {
     std::weak_ptr<zorpa_utils::DataSubject<std::optional<std::vector<T>>>> weak = subject;
-    return {[weak](zorpa_utils::LifetimeRef owner, Callback callback) {
+    return {[weak](runtime::LifetimeRef owner, Callback callback) {
       const auto holder = weak.lock();
       if (!holder) {
-        return zorpa_utils::Subscription();
+        return runtime::Subscription();
       }
       return holder->listen(std::move(owner), [callback = std::move(callback)](
                                                   const std::optional<std::vector<T>> &list) {

@@ -5,7 +5,7 @@
 
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <memory>
 #include <optional>
@@ -57,7 +57,7 @@ private:
   std::shared_ptr<lorvo_db::RecordingFileStore> fileStore_;
   std::shared_ptr<DictationToasts> toasts_;
   std::shared_ptr<DictationRecordingController> controller_;
-  zorpa_utils::Lifetime lifetime_;
+  runtime::Lifetime lifetime_;
 };
 
 } // namespace lorvo_app

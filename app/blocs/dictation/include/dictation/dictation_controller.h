@@ -6,9 +6,9 @@
 
 #include "lorvo_db/duration_converter.h"
 #include "lorvo_db/recording_file_type.h"
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 #include "zorpa_utils/data_subject.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -25,11 +25,11 @@ namespace lorvo_app {
 class DictationController {
 public:
   DictationController(std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder,
-                      const zorpa_utils::Clock &clock);
+                      const runtime::Clock &clock);
 
   static std::unique_ptr<DictationController>
   create(std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder,
-         const zorpa_utils::Clock &clock);
+         const runtime::Clock &clock);
 
   // Waits for the recorder to start, then restarts the stopwatch and publishes true.
   QCoro::Task<> startRecording(std::string path, platform::AudioEncoder encoder,
@@ -57,7 +57,7 @@ public:
 private:
   std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder_;
   Stopwatch stopwatch_;
-  zorpa_utils::Lifetime lifetime_;
+  runtime::Lifetime lifetime_;
 };
 
 } // namespace lorvo_app

@@ -4,7 +4,7 @@
 
 #include "lorvo_native_tools/audio_recorder/lorvo_audio_recorder.h"
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <memory>
 
@@ -15,13 +15,13 @@ namespace lorvo_app {
 struct DictationEnvironment {
   std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder;
   std::shared_ptr<TextDelivery> delivery;
-  zorpa_utils::Clock *clock = nullptr;
+  runtime::Clock *clock = nullptr;
 
   // The running program's: a recorder on the recorder service of the service registry, the
   // system's clipboard and typing service, and the application clock in use now.
   static DictationEnvironment system() {
     return {std::make_shared<lorvo_native_tools::LorvoAudioRecorder>(),
-            std::make_shared<SystemTextDelivery>(), &zorpa_utils::Clock::current()};
+            std::make_shared<SystemTextDelivery>(), &runtime::Clock::current()};
   }
 };
 

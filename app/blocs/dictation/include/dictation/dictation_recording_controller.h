@@ -17,7 +17,7 @@
 #include "lorvo_db/recording_id.h"
 #include "lorvo_server_gateway/backend_upload_models.h"
 #include "lorvo_server_gateway/lorvo_backend_bloc.h"
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 #include "zorpa_utils/data_subject.h"
 
 #include <QCoroTask>
@@ -114,7 +114,7 @@ private:
   std::shared_ptr<lorvo_db::RecordingFileStore> fileStore_;
   std::shared_ptr<DictationToasts> toasts_;
   std::shared_ptr<TextDelivery> delivery_;
-  zorpa_utils::Clock *clock_;
+  runtime::Clock *clock_;
   std::unique_ptr<DictationController> dictationController_;
 
   std::shared_ptr<engine::Stream<platform::Amplitude>> levelStream_;
@@ -130,7 +130,7 @@ private:
   // Settled once the pending start has ended, either way; stops that came meanwhile wait for it.
   std::optional<engine::OneShotResult<void>> startSettled_;
   // When the running recording was asked for: the press that a key release ends began here.
-  zorpa_utils::Clock::SteadyTime requestedAt_{};
+  runtime::Clock::SteadyTime requestedAt_{};
 };
 
 } // namespace lorvo_app

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "zorpa_utils/clock.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/clock.h"
+#include "runtime/lifetime.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -25,7 +25,7 @@ public:
 
 private:
   QPointer<QAbstractScrollArea> area_;
-  std::unique_ptr<zorpa_utils::Lifetime> animation_;
+  std::unique_ptr<runtime::Lifetime> animation_;
 };
 
 } // namespace lorvo_app

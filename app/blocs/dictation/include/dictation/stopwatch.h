@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <chrono>
 
@@ -9,7 +9,7 @@ namespace lorvo_app {
 // A monotonic stopwatch with microsecond resolution on `clock`, which must outlive it.
 class Stopwatch {
 public:
-  explicit Stopwatch(const zorpa_utils::Clock &clock) : clock_(&clock) {}
+  explicit Stopwatch(const runtime::Clock &clock) : clock_(&clock) {}
 
   void start();
   void stop();
@@ -20,11 +20,11 @@ public:
   std::int64_t elapsedMilliseconds() const;
 
 private:
-  zorpa_utils::Clock::SteadyTime now() const { return clock_->steadyNow(); }
+  runtime::Clock::SteadyTime now() const { return clock_->steadyNow(); }
 
-  const zorpa_utils::Clock *clock_;
+  const runtime::Clock *clock_;
   bool running_ = false;
-  zorpa_utils::Clock::SteadyTime startedAt_{};
+  runtime::Clock::SteadyTime startedAt_{};
   std::chrono::microseconds accumulated_{0};
 };
 

@@ -8,7 +8,7 @@
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
 #include "zorpa_utils/data_subject.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <QSize>
 
@@ -50,7 +50,7 @@ private:
   std::shared_ptr<lorvo_native_tools::DesktopWindowUtilsInterface> windowUtils_;
   lorvo_db::HomePageType homePageType_;
   std::vector<NavigationState> history_;
-  zorpa_utils::Lifetime lifetime_;
+  runtime::Lifetime lifetime_;
 };
 
 // The signed-out page shown.

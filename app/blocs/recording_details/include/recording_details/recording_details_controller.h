@@ -5,9 +5,9 @@
 #include "lorvo_db/recording.h"
 #include "platform/file_dialog/file_dialog_platform.h"
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 #include "zorpa_utils/data_subject.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <QTextDocument>
 
@@ -81,12 +81,12 @@ private:
   RecordingDetailsServices services_;
   std::unique_ptr<QTextDocument> transcript_;
   std::shared_ptr<SubmitForTrainingModal> trainingModal_;
-  zorpa_utils::Subscription rowSubscription_;
-  zorpa_utils::TimerHandle saveTimer_;
+  runtime::Subscription rowSubscription_;
+  runtime::TimerHandle saveTimer_;
   std::optional<QString> pendingText_;
   bool closed_ = false;
   // Ends the watch and the save timer with the controller.
-  zorpa_utils::Lifetime lifetime_;
+  runtime::Lifetime lifetime_;
 };
 
 } // namespace lorvo_app

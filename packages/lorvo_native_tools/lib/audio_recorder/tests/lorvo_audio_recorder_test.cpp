@@ -6,7 +6,7 @@
 
 #include "engine/service_registry.h"
 #include "testing/event_loop.h"
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ protected:
   std::string path(const char *name = "a.m4a") { return folder.filePath(name).toStdString(); }
 
   QTemporaryDir folder;
-  zorpa_utils::ScopedManualClock clock;
+  runtime::ScopedManualClock clock;
   std::shared_ptr<platform::SimulatedAudioRecorderPlatform> recorders =
       std::make_shared<platform::SimulatedAudioRecorderPlatform>();
   std::shared_ptr<platform::SimulatedAudioPlayerPlatform> players =

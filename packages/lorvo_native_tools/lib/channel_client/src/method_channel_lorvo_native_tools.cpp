@@ -2,7 +2,7 @@
 
 #include "lorvo_native_tools/channel_data_error.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <stdexcept>
 
@@ -20,7 +20,7 @@ engine::Value deviceArguments(std::int64_t vendorId, std::int64_t productId) {
 }
 
 void reportStreamError(std::exception_ptr error, const std::string &channel) {
-  zorpa_utils::reportUncaughtError(std::move(error), "the stream of " + channel);
+  runtime::reportUncaughtError(std::move(error), "the stream of " + channel);
 }
 
 // Listens on `channel` and parses each event with `parse` into the stream.

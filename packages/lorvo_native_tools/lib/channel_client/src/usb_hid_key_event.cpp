@@ -2,7 +2,7 @@
 
 #include "channel_data.h"
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <chrono>
 
@@ -36,7 +36,7 @@ UsbHidKeyEvent UsbHidKeyEvent::fromValue(const engine::Value &value) {
   const std::optional<std::int64_t> timestamp = reader.optionalInt("timestamp");
   event.timestamp = timestamp ? *timestamp
                               : std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    zorpa_utils::Clock::current().wallNow().time_since_epoch())
+                                    runtime::Clock::current().wallNow().time_since_epoch())
                                     .count();
   event.elementType = elementTypeNamed(reader.optionalString("elementType"));
   for (const char *key : {"logicalMinimum", "logicalMaximum", "physicalMinimum", "physicalMaximum",

@@ -5,7 +5,7 @@
 #include "lorvo_native_tools/usb_hid_key_event.h"
 #include "lorvo_native_tools/usb_hid_report_event.h"
 
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(KeyEvents, KeepTheirValuesAndDefaultTheTimestampToNow) {
-  zorpa_utils::ScopedManualClock clock;
-  clock->setWallTime(zorpa_utils::Clock::WallTime(std::chrono::milliseconds(1'700'000'000'123)));
+  runtime::ScopedManualClock clock;
+  clock->setWallTime(runtime::Clock::WallTime(std::chrono::milliseconds(1'700'000'000'123)));
   const UsbHidKeyEvent event =
       UsbHidKeyEvent::fromValue(with(kKeyEvent, "timestamp", Value(), true));
   EXPECT_EQ(event.usage, 4);

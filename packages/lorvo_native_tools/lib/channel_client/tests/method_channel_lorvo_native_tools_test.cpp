@@ -11,7 +11,7 @@
 #include "platform/hid/simulated_hid_system.h"
 #include "platform/permissions/simulated_permissions.h"
 #include "testing/event_loop.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <gtest/gtest.h>
 
@@ -219,9 +219,9 @@ TEST(NativeToolsClientDefaults, BadEventsGoToTheUncaughtErrorHandlerAndTheStream
   host->serveReports(host);
   MethodChannelLorvoNativeTools client(engine.appMessenger());
   std::vector<std::string> uncaught;
-  zorpa_utils::ScopedUncaughtErrorHandler handler(
+  runtime::ScopedUncaughtErrorHandler handler(
       [&](std::exception_ptr error, const std::string &what) {
-        uncaught.push_back(what + ": " + zorpa_utils::describeError(error));
+        uncaught.push_back(what + ": " + runtime::describeError(error));
       });
   auto reports = client.listenUsbHidReports(2321, 3100);
   Collected<UsbHidReportEvent> got(*reports);

@@ -2,7 +2,7 @@
 
 #include "platform/audio/audio_player.h"
 
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <memory>
 #include <optional>
@@ -51,7 +51,7 @@ private:
   std::optional<MediaDuration> duration_;
   MediaDuration position_{0};
   PlayerState state_ = PlayerState::stopped;
-  std::unique_ptr<zorpa_utils::Lifetime> playing_;
+  std::unique_ptr<runtime::Lifetime> playing_;
   engine::Stream<MediaDuration> positions_;
   engine::Stream<PlayerState> states_;
 };

@@ -4,8 +4,8 @@
 #include "platform/audio/recorder_operation_order.h"
 
 #include "engine/async.h"
-#include "zorpa_utils/clock.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/clock.h"
+#include "runtime/lifetime.h"
 
 #include <QByteArray>
 
@@ -44,7 +44,7 @@ private:
 class SimulatedAudioRecorderPlatform;
 
 // A recorder that "records" the scripted input of its platform for the time that passes on the
-// application clock (zorpa_utils::Clock, a ManualClock in tests) and writes it as a 16-bit PCM
+// application clock (runtime::Clock, a ManualClock in tests) and writes it as a 16-bit PCM
 // WAVE file at the path, whatever the encoder. Level readings are computed from that input on a
 // repeating timer of the same clock.
 class SimulatedAudioRecorder : public AudioRecorder,
@@ -76,13 +76,13 @@ private:
   audio_detail::RecorderOperationOrder order_;
   std::string path_;
   RecordConfig config_;
-  zorpa_utils::Clock::SteadyTime startedAt_{};
+  runtime::Clock::SteadyTime startedAt_{};
   std::weak_ptr<engine::Stream<Amplitude>> levels_;
   std::chrono::milliseconds levelInterval_{0};
-  std::unique_ptr<zorpa_utils::Lifetime> running_;
-  zorpa_utils::TimerHandle levelTimer_;
+  std::unique_ptr<runtime::Lifetime> running_;
+  runtime::TimerHandle levelTimer_;
   double maxLevel_ = Amplitude::kSilenceDbfs;
-  std::optional<zorpa_utils::Clock::SteadyTime> endedAt_;
+  std::optional<runtime::Clock::SteadyTime> endedAt_;
   // The file could not be written when the recording was interrupted.
   std::optional<std::string> failure_;
   engine::Stream<RecordingInterruption> interruptions_;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace zorpa_utils {
+namespace runtime {
 class ManualClock;
 }
 
@@ -29,7 +29,7 @@ public:
   // here moves `clock` (the application's timers that fall due fire while the loop runs: in
   // `runOnce` and `runFor`, or on the next turn of the loop after a sleep), and time that the
   // application's side moves on `clock` has passed here as well.
-  explicit SimulatedTime(std::shared_ptr<zorpa_utils::ManualClock> clock);
+  explicit SimulatedTime(std::shared_ptr<runtime::ManualClock> clock);
 
   std::chrono::nanoseconds now() const override;
   // Runs the first scheduled action that is due within `maxDuration` (time jumps to it), or lets
@@ -70,7 +70,7 @@ private:
   // Moves the application's clock up to the simulated time (whole milliseconds).
   void passOnToClock();
 
-  std::shared_ptr<zorpa_utils::ManualClock> clock_;
+  std::shared_ptr<runtime::ManualClock> clock_;
   std::chrono::nanoseconds now_{0};
   std::vector<Scheduled> scheduled_;
   std::vector<std::chrono::microseconds> pauses_;

@@ -5,8 +5,8 @@
 #include "platform/updater/update_notices.h"
 #include "platform/updater/updater_platform.h"
 
-#include "zorpa_utils/clock.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/clock.h"
+#include "runtime/lifetime.h"
 
 #include <QNetworkAccessManager>
 
@@ -36,7 +36,7 @@ enum class UpdateCheckOutcome { newerAvailable, upToDate, failed };
 // by AppcastFeedTimes), takes its newest release and compares its version with the running
 // build's number. A newer release is shown with its notes and a link to its download page; the
 // link opens in the browser, nothing is downloaded or run. Scheduled checks run on the application clock
-// (zorpa_utils::Clock). A background check never opens a second notice for a release it has
+// (runtime::Clock). A background check never opens a second notice for a release it has
 // already offered in this run, and is skipped while another check runs.
 class AppcastUpdater : public UpdaterPlatform {
 public:
@@ -73,13 +73,13 @@ private:
   AppcastFeedTimes times_;
   QUrl feedUrl_;
   std::shared_ptr<QNetworkAccessManager> network_;
-  zorpa_utils::TimerHandle schedule_;
+  runtime::TimerHandle schedule_;
   std::optional<QString> offeredInBackground_;
   bool checking_ = false;
   int finishedChecks_ = 0;
   std::optional<UpdateCheckOutcome> lastOutcome_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  zorpa_utils::Lifetime lifetime_;
+  runtime::Lifetime lifetime_;
 };
 
 } // namespace platform

@@ -10,7 +10,7 @@
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
 #include "zorpa_utils/data_subject.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 #include "zorpa_utils/pause.h"
 
 #include <map>
@@ -58,7 +58,7 @@ private:
     engine::StreamSubscription subscription; // ends before the stream goes
   };
 
-  QCoro::Task<> start(zorpa_utils::LifetimeRef owner);
+  QCoro::Task<> start(runtime::LifetimeRef owner);
   void onDeviceList(const lorvo_native_tools::UsbHidDeviceList &list);
   void startListening(const lorvo_native_tools::UsbHidDeviceInfo &device);
   void onReport(const lorvo_native_tools::UsbHidDeviceInfo &device,
@@ -74,7 +74,7 @@ private:
   std::unique_ptr<lorvo_native_tools::ChannelStream<lorvo_native_tools::UsbHidDeviceList>> watch_;
   engine::StreamSubscription watchSubscription_;
   // Declared last: the holder subscriptions end first.
-  zorpa_utils::Lifetime lifetime_;
+  runtime::Lifetime lifetime_;
 };
 
 } // namespace blocs::hid

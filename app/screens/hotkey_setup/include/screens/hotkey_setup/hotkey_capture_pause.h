@@ -2,7 +2,7 @@
 
 #include "screens/hotkey_setup/setup_hotkeys_listener_bloc.h"
 
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 #include "zorpa_utils/pause.h"
 
 #include <QWidget>
@@ -31,7 +31,7 @@ private:
   std::vector<zorpa_utils::Pause> pauses_;
   std::vector<zorpa_utils::Pause::Hold> holds_;
   // Declared last: the subscription ends before the holds go.
-  zorpa_utils::Lifetime lifetime_;
+  runtime::Lifetime lifetime_;
 };
 
 } // namespace lorvo_app

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "zorpa_components/colors.h"
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -26,7 +26,7 @@ QString formatRecordingTime(std::chrono::microseconds elapsed);
 class RecordingTimeDisplay : public QWidget {
   Q_OBJECT
 public:
-  static constexpr zorpa_utils::Clock::Duration kFrameInterval{16};
+  static constexpr runtime::Clock::Duration kFrameInterval{16};
 
   RecordingTimeDisplay(const DictationController &controller, bool isRecording,
                        zorpa_components::Brightness brightness, QWidget *parent = nullptr);
@@ -44,7 +44,7 @@ private:
   const DictationController &controller_;
   GlyphIcon *dot_;
   QLabel *label_;
-  zorpa_utils::TimerHandle frames_;
+  runtime::TimerHandle frames_;
 };
 
 } // namespace lorvo_app

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <QWidget>
 
@@ -11,8 +11,8 @@ namespace lorvo_app {
 class RotationWidgetContainer : public QWidget {
   Q_OBJECT
 public:
-  static constexpr zorpa_utils::Clock::Duration kTurn{2000};
-  static constexpr zorpa_utils::Clock::Duration kFrameInterval{16};
+  static constexpr runtime::Clock::Duration kTurn{2000};
+  static constexpr runtime::Clock::Duration kFrameInterval{16};
 
   explicit RotationWidgetContainer(QWidget *child, QWidget *parent = nullptr);
 
@@ -28,8 +28,8 @@ protected:
 private:
   QWidget *child_;
   double angle_ = 0;
-  zorpa_utils::Clock::SteadyTime startedAt_{};
-  zorpa_utils::TimerHandle frames_;
+  runtime::Clock::SteadyTime startedAt_{};
+  runtime::TimerHandle frames_;
 };
 
 } // namespace lorvo_app

@@ -1,4 +1,4 @@
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <QObject>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-using namespace zorpa_utils;
+using namespace runtime;
 
 namespace {
 

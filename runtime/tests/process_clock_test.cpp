@@ -1,6 +1,6 @@
 // The clock is one per process: a second copy of zorpa_utils in a loaded module (as libApp.so
 // beside the host) sees the clock installed here, and moves with it.
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include "engine/process_clock.h"
 
@@ -10,7 +10,7 @@
 
 #include <chrono>
 
-namespace zorpa_utils {
+namespace runtime {
 namespace {
 
 using namespace std::chrono_literals;
@@ -43,4 +43,4 @@ TEST(ProcessClockTest, AModuleWithItsOwnCopySeesTheSameClock) {
 }
 
 } // namespace
-} // namespace zorpa_utils
+} // namespace runtime

@@ -1,8 +1,8 @@
-#include "zorpa_utils/bounded_connections.h"
+#include "runtime/bounded_connections.h"
 
 #include <algorithm>
 
-namespace zorpa_utils {
+namespace runtime {
 
 BoundedConnections::BoundedConnections(int capacity, Clock::Duration deadline, Close close)
     : capacity_(std::max(capacity, 1)), deadline_(deadline), close_(std::move(close)) {}
@@ -33,4 +33,4 @@ void BoundedConnections::evict(QObject *connection) {
   close_(connection);
 }
 
-} // namespace zorpa_utils
+} // namespace runtime

@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-namespace zorpa_utils {
+namespace runtime {
 
 // An explicit owner lifetime for subscriptions, timers and posted callbacks that are not tied to
 // a QObject. Everything attached to it ends when it is destroyed or `end()` is called; a callback
@@ -60,4 +60,4 @@ private:
   bool isObject_ = false;
 };
 
-} // namespace zorpa_utils
+} // namespace runtime

@@ -1,4 +1,4 @@
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include "testing/event_loop.h"
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-using namespace zorpa_utils;
+using namespace runtime;
 using namespace std::chrono_literals;
 using testing_support::drainEvents;
 

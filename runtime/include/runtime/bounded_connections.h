@@ -1,7 +1,7 @@
 #pragma once
 
-#include "zorpa_utils/clock.h"
-#include "zorpa_utils/lifetime.h"
+#include "runtime/clock.h"
+#include "runtime/lifetime.h"
 
 #include <functional>
 #include <list>
@@ -9,7 +9,7 @@
 
 class QObject;
 
-namespace zorpa_utils {
+namespace runtime {
 
 // The open connections of a listener that any local program can reach, bounded so that idle
 // ones cannot keep the listener from the peer it is there for: at most `capacity` are open at
@@ -48,4 +48,4 @@ private:
   std::list<Entry> open_;
 };
 
-} // namespace zorpa_utils
+} // namespace runtime

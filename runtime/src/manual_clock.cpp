@@ -1,10 +1,10 @@
-#include "zorpa_utils/manual_clock.h"
+#include "runtime/manual_clock.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 
-namespace zorpa_utils {
+namespace runtime {
 
 ManualClock::ManualClock(WallTime wallStart) : wall_(wallStart) {}
 
@@ -59,4 +59,4 @@ ScopedManualClock::~ScopedManualClock() {
   Clock::setCurrent(std::move(previous_));
 }
 
-} // namespace zorpa_utils
+} // namespace runtime

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-namespace zorpa_utils {
+namespace runtime {
 
 // A clock for tests: time stands still until `advance` moves it. Due timers fire in order of
 // their due time (equal times: in the order they were armed), each at its own due time, and the
@@ -62,4 +62,4 @@ private:
   std::shared_ptr<Clock> previous_;
 };
 
-} // namespace zorpa_utils
+} // namespace runtime

@@ -1,11 +1,11 @@
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
 #include <cstdio>
 
-namespace zorpa_utils {
+namespace runtime {
 namespace {
 
 void printUncaughtError(std::exception_ptr error, const std::string &what) {
@@ -89,4 +89,4 @@ void postToLoop(LifetimeRef owner, std::function<void()> fn, std::string what) {
       Qt::QueuedConnection);
 }
 
-} // namespace zorpa_utils
+} // namespace runtime

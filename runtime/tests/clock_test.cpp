@@ -1,6 +1,6 @@
 #include "zorpa_utils/data_subject.h"
-#include "zorpa_utils/manual_clock.h"
-#include "zorpa_utils/tasks.h"
+#include "runtime/manual_clock.h"
+#include "runtime/tasks.h"
 
 #include "testing/event_loop.h"
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-using namespace zorpa_utils;
+using namespace runtime;
 using namespace std::chrono_literals;
 using testing_support::drainEvents;
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-namespace zorpa_utils::detail {
+namespace runtime::detail {
 
 // The one FIFO of value deliveries of the event loop. Entries queued while the publishing code
 // runs are handed out after it has returned to the loop, in the order they were queued; entries
@@ -14,4 +14,4 @@ void enqueueDelivery(std::function<void()> delivery);
 // Number of deliveries waiting (for tests and diagnostics).
 std::size_t pendingDeliveries();
 
-} // namespace zorpa_utils::detail
+} // namespace runtime::detail

@@ -1,13 +1,13 @@
-#include "zorpa_utils/delivery_queue.h"
+#include "runtime/delivery_queue.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
 #include <deque>
 
-namespace zorpa_utils::detail {
+namespace runtime::detail {
 namespace {
 
 struct Queue {
@@ -51,4 +51,4 @@ std::size_t pendingDeliveries() {
   return queue().entries.size();
 }
 
-} // namespace zorpa_utils::detail
+} // namespace runtime::detail

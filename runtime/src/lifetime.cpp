@@ -1,10 +1,10 @@
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include <vector>
 
-namespace zorpa_utils {
+namespace runtime {
 
 struct Lifetime::State {
   bool ended = false;
@@ -86,4 +86,4 @@ std::function<void()> LifetimeRef::watch(std::function<void()> onEnd) const {
   };
 }
 
-} // namespace zorpa_utils
+} // namespace runtime

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <QCoroTask>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-namespace zorpa_utils {
+namespace runtime {
 
 // The one handler of failures that nobody waits for: calls started with `fireAndForget`, throwing
 // listeners and posted callbacks. `what` names the work that failed. The default handler prints
@@ -57,4 +57,4 @@ void fireAndForget(QCoro::Task<T> task, std::string what = "a detached task") {
 // `fn` goes to the uncaught-error handler.
 void postToLoop(LifetimeRef owner, std::function<void()> fn, std::string what = "a posted call");
 
-} // namespace zorpa_utils
+} // namespace runtime

@@ -1,6 +1,6 @@
-#include "zorpa_utils/clock.h"
+#include "runtime/clock.h"
 
-#include "zorpa_utils/tasks.h"
+#include "runtime/tasks.h"
 
 #include "engine/process_clock.h"
 
@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-namespace zorpa_utils {
+namespace runtime {
 namespace {
 
 // The engine library keeps the slot, so the host's copy of this library and the application
@@ -137,4 +137,4 @@ void SystemClock::schedule(const std::shared_ptr<TimerHandle::State> &state) {
   timer->start();
 }
 
-} // namespace zorpa_utils
+} // namespace runtime

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zorpa_utils/lifetime.h"
+#include "runtime/lifetime.h"
 
 #include <QCoroTask>
 
@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-namespace zorpa_utils {
+namespace runtime {
 
 class Clock;
 
@@ -113,4 +113,4 @@ protected:
   void schedule(const std::shared_ptr<TimerHandle::State> &state) override;
 };
 
-} // namespace zorpa_utils
+} // namespace runtime
