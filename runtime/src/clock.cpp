@@ -2,8 +2,6 @@
 
 #include "runtime/tasks.h"
 
-#include "engine/process_clock.h"
-
 #include <QTimer>
 
 #include <stdexcept>
@@ -11,13 +9,10 @@
 namespace runtime {
 namespace {
 
-// The engine library keeps the slot, so the host's copy of this library and the application
-// library's copy share one clock.
+// This shared library is loaded once per process, so the host and the application library it
+// loads see the same clock.
 std::shared_ptr<Clock> &installedClock() {
-  std::shared_ptr<Clock> &clock = engine::processClockSlot();
-  if (!clock) {
-    clock = std::make_shared<SystemClock>();
-  }
+  static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
   return clock;
 }
 
@@ -106,6 +101,10 @@ void Clock::DelayAwaiter::await_suspend(std::coroutine_handle<> handle) {
 
 Clock &Clock::current() {
   return *installedClock();
+}
+
+std::shared_ptr<Clock> Clock::currentShared() {
+  return installedClock();
 }
 
 std::shared_ptr<Clock> Clock::setCurrent(std::shared_ptr<Clock> clock) {

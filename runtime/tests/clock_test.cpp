@@ -1,4 +1,3 @@
-#include "zorpa_utils/data_subject.h"
 #include "runtime/manual_clock.h"
 #include "runtime/tasks.h"
 
@@ -97,19 +96,6 @@ TEST(ManualClockTest, SingleShotIsInactiveAfterItFired) {
   EXPECT_TRUE(handle.isActive());
   clock.advance(5ms);
   EXPECT_FALSE(handle.isActive());
-}
-
-TEST(ManualClockTest, ValuesPublishedByATimerAreDeliveredBeforeTheNextTimer) {
-  ManualClock clock;
-  Lifetime lifetime;
-  DataSubject<int> subject(0);
-  std::vector<std::string> log;
-  subject.listenChanges(lifetime,
-                        [&](const int &v) { log.push_back("value" + std::to_string(v)); });
-  clock.singleShot(10ms, lifetime, [&] { subject.add(1); });
-  clock.singleShot(20ms, lifetime, [&] { log.push_back("timer20"); });
-  clock.advance(30ms);
-  EXPECT_EQ(log, (std::vector<std::string>{"value1", "timer20"}));
 }
 
 TEST(ManualClockTest, WallTimeMovesWithAdvanceAndCanBeSet) {

@@ -1,4 +1,5 @@
 #include "zorpa_utils/data_subject.h"
+#include "runtime/manual_clock.h"
 #include "runtime/tasks.h"
 
 #include "testing/event_loop.h"
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+using namespace std::chrono_literals;
 using testing_support::drainEvents;
 using zorpa_utils::DataSubject;
 using runtime::Lifetime;
@@ -233,6 +235,19 @@ TEST(DataSubjectTest, ListeningWithADeadOwnerIsInactive) {
   }
   auto dead = subject.listen(gone.data(), [](const int &) {});
   EXPECT_FALSE(dead.isActive());
+}
+
+TEST(DataSubjectTest, ValuesPublishedByATimerAreDeliveredBeforeTheNextTimer) {
+  runtime::ManualClock clock;
+  Lifetime lifetime;
+  DataSubject<int> subject(0);
+  std::vector<std::string> log;
+  subject.listenChanges(lifetime,
+                        [&](const int &v) { log.push_back("value" + std::to_string(v)); });
+  clock.singleShot(10ms, lifetime, [&] { subject.add(1); });
+  clock.singleShot(20ms, lifetime, [&] { log.push_back("timer20"); });
+  clock.advance(30ms);
+  EXPECT_EQ(log, (std::vector<std::string>{"value1", "timer20"}));
 }
 
 } // namespace

@@ -24,7 +24,6 @@
 #include "platform/url_opener/url_opener_platform.h"
 #include "platform/window/qt_window.h"
 
-#include "engine/process_clock.h"
 #include "runtime/manual_clock.h"
 
 #include <QApplication>
@@ -62,7 +61,7 @@ void installRunLoop(engine::ServiceRegistry &services) {
 // The simulated platform, on one time for both sides: when the process runs on a manual clock (a
 // test installed one), the simulated time is that clock.
 platform::SimulatedPlatform simulatedPlatform() {
-  auto manual = std::dynamic_pointer_cast<runtime::ManualClock>(engine::processClockSlot());
+  auto manual = std::dynamic_pointer_cast<runtime::ManualClock>(runtime::Clock::currentShared());
   return platform::SimulatedPlatform(manual ? std::make_shared<platform::SimulatedTime>(manual)
                                             : std::make_shared<platform::SimulatedTime>());
 }

@@ -71,6 +71,8 @@ public:
 
   // The clock in use: the system clock unless a test installed another one.
   static Clock &current();
+  // The same clock, for code that keeps it (the simulated platform runs on a test's clock).
+  static std::shared_ptr<Clock> currentShared();
   // Installs `clock` as current (nullptr restores the system clock); returns the previous one.
   static std::shared_ptr<Clock> setCurrent(std::shared_ptr<Clock> clock);
 
