@@ -9,6 +9,7 @@
 #include "platform/paths/paths_platform.h"
 #include "platform/paths/private_files.h"
 #include "runtime/tasks.h"
+#include "runtime/next_turn.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -45,13 +46,6 @@ struct LinuxCrashReporting::State {
 };
 
 namespace {
-
-QCoro::Task<> nextTurn() {
-  engine::OneShotResult<void> turn;
-  engine::postToMainThread([turn] { turn.complete(); });
-  QCoro::Task<> waiting = turn.wait();
-  co_await std::move(waiting);
-}
 
 // Makes the folder (and its parents) for the user alone, or narrows it to the user. An error
 // text when it cannot.
@@ -208,7 +202,7 @@ QCoro::Task<> LinuxCrashReporting::start(CrashReportingOptions options,
     }
   }
 
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   if (onStarted) {
     onStarted();
   }

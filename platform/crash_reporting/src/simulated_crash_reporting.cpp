@@ -1,6 +1,6 @@
 #include "platform/crash_reporting/simulated_crash_reporting.h"
 
-#include "engine/async.h"
+#include "runtime/next_turn.h"
 
 #include <stdexcept>
 
@@ -12,10 +12,7 @@ QCoro::Task<> SimulatedCrashReporting::start(CrashReportingOptions options,
     throw std::logic_error("crash reporting is already started");
   }
   startedWith_ = std::move(options);
-  engine::OneShotResult<void> turn;
-  engine::postToMainThread([turn] { turn.complete(); });
-  QCoro::Task<> waiting = turn.wait();
-  co_await std::move(waiting);
+  co_await runtime::nextTurn();
   if (onStarted) {
     onStarted();
   }

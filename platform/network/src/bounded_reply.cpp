@@ -1,5 +1,7 @@
 #include "platform/network/bounded_reply.h"
 
+#include "runtime/next_turn.h"
+
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QNetworkRequest>
@@ -18,17 +20,6 @@ namespace {
 // this much waits unread. Each window costs a round trip between Qt's network thread and this
 // one, which a loaded machine makes slow: 2 MiB takes a 16 MiB reply in eight.
 constexpr qint64 kReplyBufferBytes = 2 * 1024 * 1024;
-
-// Resumes on a later turn of the event loop, through a posted event: a zero timer could wait
-// behind a flood of posted network data for ever.
-struct NextTurn {
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> waiting) const {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
-  }
-  void await_resume() const noexcept {}
-};
 
 int statusOf(const QNetworkReply &reply) {
   return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -98,7 +89,7 @@ QCoro::Task<BoundedReply> readBounded(QNetworkReply *reply, ReplyBounds bounds) 
     // finishes it at once). Go on from the event loop, so that neither this frame, which owns
     // the timer, nor a caller that deletes the reply ends an object whose signal is still
     // being delivered.
-    co_await NextTurn{};
+    co_await runtime::nextTurn();
   }
   deadline.stop();
   for (const QMetaObject::Connection &connection : connections) {

@@ -1,9 +1,9 @@
 #include "platform/updater/appcast_updater.h"
 
-#include "engine/async.h"
 #include "platform/network/bounded_reply.h"
 
 #include "runtime/tasks.h"
+#include "runtime/next_turn.h"
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>
@@ -14,18 +14,6 @@
 #include <stdexcept>
 
 namespace platform {
-
-namespace {
-
-// Answers reach the caller on a later turn of the event loop, never inside the call.
-QCoro::Task<> nextTurn() {
-  engine::OneShotResult<void> turn;
-  engine::postToMainThread([turn] { turn.complete(); });
-  QCoro::Task<> waiting = turn.wait();
-  co_await std::move(waiting);
-}
-
-} // namespace
 
 bool isAcceptableFeedUrl(const QUrl &url) {
   if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
@@ -59,7 +47,7 @@ AppcastUpdater::~AppcastUpdater() {
 
 QCoro::Task<> AppcastUpdater::setFeedUrl(QUrl url) {
   std::shared_ptr<bool> alive = alive_;
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   if (!*alive) {
     co_return;
   }
@@ -74,7 +62,7 @@ QCoro::Task<> AppcastUpdater::setFeedUrl(QUrl url) {
 
 QCoro::Task<> AppcastUpdater::setScheduledCheckInterval(std::chrono::seconds interval) {
   std::shared_ptr<bool> alive = alive_;
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   if (!*alive) {
     co_return;
   }
@@ -91,7 +79,7 @@ QCoro::Task<> AppcastUpdater::setScheduledCheckInterval(std::chrono::seconds int
 
 QCoro::Task<> AppcastUpdater::checkForUpdatesInBackground() {
   std::shared_ptr<bool> alive = alive_;
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   if (*alive && !checking_) {
     // Runs by itself; its outcome is shown or logged, never raised.
     runtime::fireAndForget(backgroundCheck(), "checking for updates in the background");

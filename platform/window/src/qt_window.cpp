@@ -1,6 +1,6 @@
 #include "platform/window/qt_window.h"
 
-#include "engine/async.h"
+#include "runtime/next_turn.h"
 
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -16,14 +16,6 @@
 namespace platform {
 
 namespace {
-
-// Answers reach the caller on a later turn of the event loop, never inside the call.
-QCoro::Task<> nextTurn() {
-  engine::OneShotResult<void> turn;
-  engine::postToMainThread([turn] { turn.complete(); });
-  QCoro::Task<> waiting = turn.wait();
-  co_await std::move(waiting);
-}
 
 // The height of a menu bar that the window shows inside its client area, at its top (Qt puts it
 // there when the desktop has no global menu). The program's content lies below it.
@@ -59,13 +51,13 @@ void QtWindow::changeFlags(QWidget &window, Qt::WindowFlags flags, bool on) {
 }
 
 QCoro::Task<> QtWindow::initialize() {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   window();
   co_return;
 }
 
 QCoro::Task<> QtWindow::setFullyTransparent() {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   QWidget &target = window();
   const bool translucent = canBeTranslucent();
   target.setAttribute(Qt::WA_TranslucentBackground, translucent);
@@ -75,7 +67,7 @@ QCoro::Task<> QtWindow::setFullyTransparent() {
 }
 
 QCoro::Task<> QtWindow::setFullSizeContentView() {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   // The content of a Qt top-level widget fills its client area already; no margins are left
   // around it.
   QWidget &target = window();
@@ -84,13 +76,13 @@ QCoro::Task<> QtWindow::setFullSizeContentView() {
 }
 
 QCoro::Task<> QtWindow::hideTitle() {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   window().setWindowTitle(QString());
   co_return;
 }
 
 QCoro::Task<> QtWindow::setLevel(WindowLevel level) {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   QWidget &target = window();
   const bool floating = level == WindowLevel::floating;
   if (target.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != floating) {
@@ -100,14 +92,14 @@ QCoro::Task<> QtWindow::setLevel(WindowLevel level) {
 }
 
 QCoro::Task<QRect> QtWindow::frame() {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   const QWidget &target = window();
   QRect current = target.geometry().adjusted(0, inWindowMenuBarHeight(target), 0, 0);
   co_return current;
 }
 
 QCoro::Task<> QtWindow::setFrame(QRect frame) {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   if (!frame.isValid()) {
     throw std::invalid_argument("a window frame needs a positive width and height");
   }
@@ -117,7 +109,7 @@ QCoro::Task<> QtWindow::setFrame(QRect frame) {
 }
 
 QCoro::Task<> QtWindow::overrideAppearance(WindowAppearance appearance) {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   QWidget &target = window();
   QPalette palette = target.style()->standardPalette();
   if (appearance == WindowAppearance::dark) {

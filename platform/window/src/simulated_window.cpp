@@ -1,20 +1,8 @@
 #include "platform/window/simulated_window.h"
 
-#include "engine/async.h"
+#include "runtime/next_turn.h"
 
 namespace platform {
-
-namespace {
-
-// Answers reach the caller on a later turn of the event loop, never inside the call.
-QCoro::Task<> nextTurn() {
-  engine::OneShotResult<void> turn;
-  engine::postToMainThread([turn] { turn.complete(); });
-  QCoro::Task<> waiting = turn.wait();
-  co_await std::move(waiting);
-}
-
-} // namespace
 
 void SimulatedWindow::record(const char *call) {
   calls_.emplace_back(call);
@@ -26,55 +14,55 @@ void SimulatedWindow::record(const char *call) {
 }
 
 QCoro::Task<> SimulatedWindow::initialize() {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   record("initialize");
   co_return;
 }
 
 QCoro::Task<> SimulatedWindow::setFullyTransparent() {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   record("setFullyTransparent");
   transparent_ = translucentDesktop_;
   co_return;
 }
 
 QCoro::Task<> SimulatedWindow::setFullSizeContentView() {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   record("setFullSizeContentView");
   fullSizeContent_ = true;
   co_return;
 }
 
 QCoro::Task<> SimulatedWindow::hideTitle() {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   record("hideTitle");
   titleHidden_ = true;
   co_return;
 }
 
 QCoro::Task<> SimulatedWindow::setLevel(WindowLevel level) {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   record("setLevel");
   level_ = level;
   co_return;
 }
 
 QCoro::Task<QRect> SimulatedWindow::frame() {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   record("frame");
   QRect current = frame_;
   co_return current;
 }
 
 QCoro::Task<> SimulatedWindow::setFrame(QRect frame) {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   record("setFrame");
   frame_ = frame;
   co_return;
 }
 
 QCoro::Task<> SimulatedWindow::overrideAppearance(WindowAppearance appearance) {
-  co_await nextTurn();
+  co_await runtime::nextTurn();
   record("overrideAppearance");
   appearance_ = appearance;
   co_return;

@@ -2,7 +2,7 @@
 
 #include "cores/build_ticket.h"
 
-#include "engine/async.h"
+#include "runtime/next_turn.h"
 #include "runtime/tasks.h"
 
 #include <QCoroTask>
@@ -67,9 +67,7 @@ private:
 
   static QCoro::Task<> run(std::weak_ptr<State> weakState, std::uint64_t generation, Build build) {
     // The build begins on a later turn, so a build superseded at once never begins.
-    engine::OneShotResult<void> nextTurn;
-    engine::postToMainThread([nextTurn] { nextTurn.complete(); });
-    co_await nextTurn.wait();
+    co_await runtime::nextTurn();
     std::weak_ptr<const std::uint64_t> latest;
     if (const auto state = weakState.lock(); state && *state->generation == generation)
       latest = state->generation;

@@ -1,10 +1,10 @@
 #include "platform/audio/simulated_audio_player.h"
 
 #include "../common/wav_file.h"
-#include "next_turn.h"
 
 #include "engine/async.h"
 #include "runtime/clock.h"
+#include "runtime/next_turn.h"
 
 #include <QFile>
 
@@ -26,7 +26,7 @@ SimulatedAudioPlayer::setSourceBytes(QByteArray bytes, std::string mimeType) {
   }
   script_->mimeTypes.push_back(mimeType);
   std::weak_ptr<SimulatedAudioPlayer> weak = weak_from_this();
-  auto turn = audio_detail::nextTurn();
+  auto turn = runtime::nextTurn();
   co_await std::move(turn);
   auto self = weak.lock();
   if (!self) {

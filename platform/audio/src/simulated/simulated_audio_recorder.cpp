@@ -3,9 +3,9 @@
 #include "../common/level_meter.h"
 #include "../common/recording_file.h"
 #include "../common/wav_file.h"
-#include "next_turn.h"
 
 #include "runtime/clock.h"
+#include "runtime/next_turn.h"
 
 #include <QFile>
 
@@ -99,7 +99,7 @@ QCoro::Task<> SimulatedAudioRecorder::start(std::string path, RecordConfig confi
       co_await std::move(waiting);
     } else {
       // Like a device, answer on a later turn of the event loop.
-      auto turn = audio_detail::nextTurn();
+      auto turn = runtime::nextTurn();
       co_await std::move(turn);
     }
     if (platform->startFailure_) {
@@ -186,7 +186,7 @@ QCoro::Task<std::optional<std::string>> SimulatedAudioRecorder::stop() {
     auto waiting = gate.wait();
     co_await std::move(waiting);
   } else {
-    auto turn = audio_detail::nextTurn();
+    auto turn = runtime::nextTurn();
     co_await std::move(turn);
   }
   self = weak.lock();
@@ -277,7 +277,7 @@ std::shared_ptr<AudioRecorder> SimulatedAudioRecorderPlatform::createRecorder() 
 QCoro::Task<std::vector<AudioInputDevice>> SimulatedAudioRecorderPlatform::listInputDevices() {
   std::vector<AudioInputDevice> devices = devices_;
   std::optional<std::string> failure = listFailure_;
-  auto turn = audio_detail::nextTurn();
+  auto turn = runtime::nextTurn();
   co_await std::move(turn);
   if (failure) {
     throw AudioError(*failure);
