@@ -8,12 +8,21 @@ if(NOT PATTERN)
   message(FATAL_ERROR "no pattern to look for")
 endif()
 find_program(NM nm REQUIRED)
-execute_process(COMMAND ${NM} -C --defined-only "${BINARY}" OUTPUT_VARIABLE defined
-                RESULTS_VARIABLE rc)
-if(NOT rc EQUAL 0)
+find_program(GREP grep REQUIRED)
+# grep reads the symbol list: CMake's regular expressions take minutes over the tens of
+# thousands of symbols of a sanitizer build.
+execute_process(COMMAND ${NM} -C --defined-only "${BINARY}"
+                COMMAND ${GREP} -E "${PATTERN}"
+                OUTPUT_VARIABLE matches RESULTS_VARIABLE rcs)
+list(GET rcs 0 nm_rc)
+if(NOT nm_rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${BINARY}")
 endif()
-string(REGEX MATCHALL "[^\n]*(${PATTERN})[^\n]*" found "${defined}")
+string(STRIP "${matches}" matches)
+set(found "")
+if(matches)
+  string(REPLACE "\n" ";" found "${matches}")
+endif()
 if(found)
   list(LENGTH found count)
   list(SUBLIST found 0 10 shown)
