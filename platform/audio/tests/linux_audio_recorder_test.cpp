@@ -86,8 +86,8 @@ TEST_F(LinuxRecorderTest, RecordsSpeechIntoAnAacLcFileOfTheRecordedLength) {
   std::vector<Amplitude> readings;
   auto subscription = levels->listen([&](const Amplitude &a) { readings.push_back(a); });
 
+  const auto calledStart = std::chrono::steady_clock::now();
   runTask(recorder->start(path(), RecordConfig{}));
-  const auto started = std::chrono::steady_clock::now();
   QProcess player;
   player.start("paplay", {QString::fromStdString(speech)});
   ASSERT_TRUE(player.waitForStarted());
@@ -95,8 +95,9 @@ TEST_F(LinuxRecorderTest, RecordsSpeechIntoAnAacLcFileOfTheRecordedLength) {
   EXPECT_TRUE(waitUntil([&] { return player.state() == QProcess::NotRunning; }, 30s));
   const std::size_t afterSpeech = readings.size() + 8;
   EXPECT_TRUE(waitUntil([&] { return readings.size() >= afterSpeech; }, 10s));
-  const auto stopped = std::chrono::steady_clock::now();
+  const std::size_t heard = readings.size();
   const auto written = runTask(recorder->stop());
+  const auto stopped = std::chrono::steady_clock::now();
   ASSERT_EQ(written, path());
 
   const auto info = audio_detail::probeMedia(readAll(path()));
@@ -105,15 +106,18 @@ TEST_F(LinuxRecorderTest, RecordsSpeechIntoAnAacLcFileOfTheRecordedLength) {
   EXPECT_EQ(info.sampleRate, 16000);
   EXPECT_EQ(info.channels, 1);
   ASSERT_TRUE(info.duration);
-  const auto recorded = std::chrono::duration_cast<MediaDuration>(stopped - started);
+  const auto elapsed = std::chrono::duration_cast<MediaDuration>(stopped - calledStart);
   RecordProperty("file_us", std::to_string(info.duration->count()));
-  RecordProperty("recorded_us", std::to_string(recorded.count()));
-  // The file holds what was recorded: a wrong rate or lost fragments show as seconds or as a
-  // share of the length. The bound leaves room for how late a loaded machine hands over the
-  // first and the last fragment, not for lost audio.
-  const auto tolerance = 150ms + recorded / 20;
-  EXPECT_LE(std::chrono::abs(*info.duration - recorded), tolerance)
-      << "file " << info.duration->count() << " us, recorded " << recorded.count() << " us";
+  RecordProperty("elapsed_us", std::to_string(elapsed.count()));
+  // The file holds what was recorded. Each reading stands for 75 ms of captured samples, so a
+  // wrong rate or lost fragments make the file shorter than the readings heard (the first may
+  // come at the start; the encoder rounds to its frames); the audio server cannot have delivered
+  // more than the time from the start call to the end of the stop. Neither bound depends on how
+  // late a loaded machine hands the fragments over.
+  EXPECT_GE(*info.duration, 75ms * static_cast<int>(heard - 1) - 100ms)
+      << "file " << info.duration->count() << " us, " << heard << " readings";
+  EXPECT_LE(*info.duration, elapsed + 100ms)
+      << "file " << info.duration->count() << " us, elapsed " << elapsed.count() << " us";
   const auto samples = audio_test::decodeToPcm(path());
   EXPECT_GT(audio_test::peakDbfs(samples), -30.0) << "the speech was recorded";
   ASSERT_FALSE(readings.empty());

@@ -200,6 +200,8 @@ private:
   // the ping sent after that press has; of one that does not, the press is taken as handled
   // when it is this old.
   static constexpr std::chrono::milliseconds kReuseAge{50};
+  // Presses after which a ping goes out even when no spare key was used.
+  static constexpr std::size_t kStrokesBetweenPings = 64;
 
   struct SpareKey {
     KeyCode keyCode = 0;
@@ -363,6 +365,12 @@ private:
     for (char32_t cp : codePoints(text)) {
       if (auto stroke = keyboardStroke(keySymForCodePoint(cp))) {
         batch.push_back(*stroke);
+        // A long run of the keyboard's own keys is pinged along the way: a program still
+        // handling it answers the earlier pings meanwhile instead of staying silent until it has
+        // handled the whole run, which on a busy machine outlasts the ping's patience.
+        if (batch.size() >= kStrokesBetweenPings) {
+          flush();
+        }
         continue;
       }
       SpareKey *spare = spareCarrying(cp);

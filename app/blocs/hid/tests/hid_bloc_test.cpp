@@ -236,8 +236,10 @@ TEST_F(HidBlocTest, AnUnsupportedDeviceGivesElementValuesOnly) {
   system->detach(keyboard);
   ASSERT_TRUE(testing_support::waitUntil([&] { return keyboard->openSessions() == 0; }));
   ASSERT_TRUE(testing_support::waitUntil([&] { return bloc->listenedKeys().size() == 1; }));
-  EXPECT_EQ(connectionEvents.back(),
-            "HidDeviceConnectionStatus(device: 1133:50475, isConnected: false)");
+  // The connection events reach their listeners on a later turn than the listen ends.
+  const std::string detached = "HidDeviceConnectionStatus(device: 1133:50475, isConnected: false)";
+  EXPECT_TRUE(testing_support::waitUntil([&] { return connectionEvents.back() == detached; }))
+      << connectionEvents.back();
   EXPECT_EQ(microphone->openSessions(), 1);
 }
 
