@@ -1,8 +1,15 @@
-# lorvo_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
-#                [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>] [RESOURCE_LOCK <locks...>])
+# lorvo_add_test(<name> SOURCES <files...> LIBS <targets...> [SHARED_SESSION]
+#                [LABELS <labels...>] [ENVIRONMENT <VAR=value...>] [TIMEOUT <seconds>]
+#                [RESOURCE_LOCK <locks...>])
 #
-# RESOURCE_LOCK names shared things beyond the executable's own lock, e.g. x11_keyboard for the
-# tests that type or read keys on the shared test display.
+# SHARED_SESSION marks an executable whose cases use what the test session shares: its X11
+# display, the D-Bus session bus and the keyring on it, the audio server or the runtime folder.
+# Its cases never run at the same time (a lock named after the executable). The cases of every
+# other executable have only private things (the offscreen platform, simulated services, their
+# own XDG folders from the shared main) and may run side by side.
+#
+# RESOURCE_LOCK names shared things that cases of different executables must not use at once,
+# e.g. x11_keyboard for the tests that type or read keys on the shared test display.
 #
 # One GoogleTest executable per package test folder. Tests run headless on Qt's offscreen
 # platform; the shared main in testing/ creates the QApplication and runs the event loop helpers.
@@ -14,8 +21,8 @@
 # -R '^<name>$'`). TIMEOUT bounds the whole executable.
 #
 # LORVO_TEST_PER_CASE=ON lists every case as its own CTest test and process instead (read from
-# the executable when CTest starts); the cases of one executable still never run at the same
-# time, as they share the display, the keyring and the audio server.
+# the executable when CTest starts); the cases of a SHARED_SESSION executable still never run at
+# the same time.
 include(GoogleTest)
 option(LORVO_TEST_PER_CASE "List and run every GoogleTest case as its own CTest test" OFF)
 
@@ -23,7 +30,8 @@ function(lorvo_add_test name)
   if(NOT LORVO_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED_SESSION" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK"
+                        ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE lorvo_test_main ${ARG_LIBS})
   if(NOT ARG_TIMEOUT)
@@ -31,11 +39,15 @@ function(lorvo_add_test name)
   endif()
   set(environment
       "QT_QPA_PLATFORM=offscreen;LORVO_PLATFORM=sim;LORVO_TEST_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENVIRONMENT}")
+  set(locks ${ARG_RESOURCE_LOCK})
+  if(ARG_SHARED_SESSION)
+    list(APPEND locks ${name})
+  endif()
   if(NOT LORVO_TEST_PER_CASE)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}
-      RESOURCE_LOCK "${name};${ARG_RESOURCE_LOCK}"
+      RESOURCE_LOCK "${locks}"
       LABELS "${ARG_LABELS}"
       ENVIRONMENT "${environment}")
     return()
@@ -52,7 +64,7 @@ function(lorvo_add_test name)
     "if(${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
     "    TIMEOUT ${ARG_TIMEOUT}\n"
-    "    RESOURCE_LOCK [==[${name};${ARG_RESOURCE_LOCK}]==]\n"
+    "    RESOURCE_LOCK [==[${locks}]==]\n"
     "    LABELS [==[${ARG_LABELS}]==]\n"
     "    ENVIRONMENT [==[${environment}]==])\n"
     "endif()\n")

@@ -2,7 +2,7 @@
 # Installs every Debian 12 package that building, running and testing Lorvo needs.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config ccache mold clang
+  build-essential cmake ninja-build pkg-config ccache mold clang clang-tidy clang-format python3
   qt6-base-dev qt6-base-private-dev qt6-svg-dev qt6-multimedia-dev qt6-httpserver-dev qcoro-qt6-dev
   libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
   libsqlite3-dev nlohmann-json3-dev qtkeychain-qt6-dev libsecret-1-0

@@ -19,9 +19,10 @@
 // the application libraries: a one-shot result that resumes its waiters on the event loop, and
 // `runOn` for work that must leave the loop.
 //
-// Coroutine rules for GCC 12 with QCoro 0.8, kept here so that callers need not repeat them:
-// keep a task or awaiter in a named local before `co_await`; `co_return` a local, never a member
-// (QCoro moves from what `co_return` names).
+// Coroutine rules, kept here so that callers need not repeat them: keep a task or awaiter in a
+// named local before `co_await` (GCC 12 destroys some temporaries of a `co_await` operand twice;
+// engine/tests/gcc_coroutine_temporaries shows which, and fails once a GCC no longer does);
+// `co_return` a local, never a member (QCoro 0.8 moves from what `co_return` names).
 namespace engine {
 
 // Runs `task` on the main thread on a later turn of the event loop. Safe from any thread. Does

@@ -19,7 +19,7 @@ lorvo_add_test(lorvo_native_tools_audio_recorder_test
   LIBS lorvo_native_tools_audio_recorder platform_audio_simulated)
 
 # The wrapper and the duration reader on the real recorder and player of the test session.
-lorvo_add_test(lorvo_native_tools_audio_recorder_linux_test
+lorvo_add_test(lorvo_native_tools_audio_recorder_linux_test SHARED_SESSION
   SOURCES ${_audio_recorder}/tests/media_data_reader_linux_test.cpp
   LIBS lorvo_native_tools_audio_recorder platform_audio_linux
   LABELS audio_server)

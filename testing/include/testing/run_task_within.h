@@ -51,7 +51,7 @@ T runTaskWithin(QCoro::Task<T> &&task,
   auto outcome = std::make_shared<detail::TaskOutcome<T>>();
   auto running = std::make_unique<QCoro::Task<void>>(detail::recordTask(std::move(task), outcome));
   if (!waitUntil([&] { return outcome->done; }, timeout)) {
-    running.release(); // still suspended in the event loop: its frame must stay
+    static_cast<void>(running.release()); // still suspended in the event loop: its frame must stay
     throw std::runtime_error("the task did not end within " + std::to_string(timeout.count()) +
                              " ms");
   }
