@@ -175,9 +175,10 @@ TEST_F(AuthenticatedCoreTest, AReleaseWhileTheRecorderStartsSlowlyStopsItOnceItH
        [this] { microphone->sendInputReport(kRecordUp); }},
   };
   microphone = attachMicrophone();
+  // Before the core: the dictation takes its clock when it is made.
+  runtime::ScopedManualClock clock;
   auto core = buildAuthenticated(app, server);
   ASSERT_TRUE(waitUntil([&] { return microphone->openSessions() == 1; }));
-  runtime::ScopedManualClock clock;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t startsBefore = recorders->starts().size();

@@ -11,6 +11,4 @@ target_link_libraries(lorvo_native_tools_keyboard_listener
 # Registered through the umbrella plug-in, as the host does.
 lorvo_add_test(lorvo_native_tools_keyboard_listener_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/hotkey_listener_plugin_test.cpp
-  LIBS lorvo_native_tools_keyboard_listener lorvo_native_tools_plugin platform_key_monitors_simulated
-       platform_accessibility_simulated platform_hid_simulated
-       platform_permissions_simulated)
+  LIBS lorvo_native_tools_keyboard_listener lorvo_native_tools_plugin platform_simulated)

@@ -8,5 +8,4 @@ target_link_libraries(lorvo_native_tools_plugin PUBLIC lorvo_native_tools_permis
 target_link_libraries(lorvo_native_tools_plugin PUBLIC lorvo_native_tools_usb_hid)
 lorvo_add_test(lorvo_native_tools_plugin_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/lorvo_native_tools_plugin_test.cpp
-  LIBS lorvo_native_tools_plugin platform_hid_simulated platform_permissions_simulated
-       platform_key_monitors_simulated platform_accessibility_simulated)
+  LIBS lorvo_native_tools_plugin platform_simulated)

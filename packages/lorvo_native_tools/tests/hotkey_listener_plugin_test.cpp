@@ -6,10 +6,7 @@
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/service_registry.h"
-#include "platform/hid/simulated_hid_system.h"
-#include "platform/permissions/simulated_permissions.h"
-#include "platform/accessibility/simulated_accessibility.h"
-#include "platform/key_monitors/simulated_key_monitor_service.h"
+#include "platform/simulated/simulated_platform.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -62,12 +59,11 @@ struct Listen {
 class KeyboardListenerHarness {
 public:
   KeyboardListenerHarness() {
-    services.install<platform::KeyMonitorService>(monitors);
-    services.install<platform::Accessibility>(accessibility);
-    // The umbrella also registers the HID and permission plug-ins, which need their services.
-    services.install<platform::HidSystem>(std::make_shared<platform::SimulatedHidSystem>());
-    services.install<platform::PermissionsPlatform>(
-        std::make_shared<platform::SimulatedPermissions>());
+    // The umbrella registers every sub-plug-in, each of which needs its services.
+    platform::SimulatedPlatform simulated;
+    simulated.keyMonitors = monitors;
+    simulated.accessibility = accessibility;
+    simulated.installInto(services);
     engine = std::make_unique<engine::Engine>(services);
     LorvoNativeToolsPlugin::registerWith(
         engine->registrarForPlugin(LorvoNativeToolsPlugin::kRegistrarKey));

@@ -2,10 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/method_channel.h"
-#include "platform/accessibility/simulated_accessibility.h"
-#include "platform/hid/simulated_hid_system.h"
-#include "platform/key_monitors/simulated_key_monitor_service.h"
-#include "platform/permissions/simulated_permissions.h"
+#include "platform/simulated/simulated_platform.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +13,7 @@ using engine::MethodReply;
 
 TEST(LorvoNativeToolsPlugin, RegistersEverySubPluginOnItsOneRegistrar) {
   engine::ServiceRegistry services;
-  services.install<platform::HidSystem>(std::make_shared<platform::SimulatedHidSystem>());
-  services.install<platform::KeyMonitorService>(
-      std::make_shared<platform::SimulatedKeyMonitorService>());
-  services.install<platform::Accessibility>(std::make_shared<platform::SimulatedAccessibility>());
-  services.install<platform::PermissionsPlatform>(
-      std::make_shared<platform::SimulatedPermissions>());
+  platform::SimulatedPlatform().installInto(services);
   engine::Engine engine(services);
   lorvo_native_tools::LorvoNativeToolsPlugin::registerWith(
       engine.registrarForPlugin(lorvo_native_tools::LorvoNativeToolsPlugin::kRegistrarKey));
