@@ -13,13 +13,13 @@ namespace lorvo_app {
 
 DictationController::DictationController(
     std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder,
-    const runtime::Clock &clock)
-    : recorder_(std::move(recorder)), stopwatch_(clock) {}
+    std::shared_ptr<runtime::Clock> clock)
+    : recorder_(std::move(recorder)), stopwatch_(std::move(clock)) {}
 
 std::unique_ptr<DictationController>
 DictationController::create(std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder,
-                            const runtime::Clock &clock) {
-  return std::make_unique<DictationController>(std::move(recorder), clock);
+                            std::shared_ptr<runtime::Clock> clock) {
+  return std::make_unique<DictationController>(std::move(recorder), std::move(clock));
 }
 
 QCoro::Task<>

@@ -51,7 +51,7 @@ DictationRecordingController::DictationRecordingController(
       settingsBloc_(std::move(settingsBloc)), backendBloc_(std::move(backendBloc)),
       fileStore_(std::move(fileStore)), toasts_(std::move(toasts)),
       delivery_(std::move(environment.delivery)), clock_(environment.clock),
-      dictationController_(DictationController::create(std::move(environment.recorder), *clock_)) {
+      dictationController_(DictationController::create(std::move(environment.recorder), clock_)) {
   runtime::fireAndForget(fileStore_->createDirectory(), "creating the recordings folder");
 }
 

@@ -20,16 +20,15 @@
 namespace lorvo_app {
 
 // The recorder with a stopwatch that runs from the moment the recorder has started, and the
-// published flag "is recording". The stopwatch runs on `clock`, which must outlive the
-// controller. Main thread.
+// published flag "is recording". The stopwatch runs on `clock`. Main thread.
 class DictationController {
 public:
   DictationController(std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder,
-                      const runtime::Clock &clock);
+                      std::shared_ptr<runtime::Clock> clock);
 
   static std::unique_ptr<DictationController>
   create(std::shared_ptr<lorvo_native_tools::LorvoAudioRecorder> recorder,
-         const runtime::Clock &clock);
+         std::shared_ptr<runtime::Clock> clock);
 
   // Waits for the recorder to start, then restarts the stopwatch and publishes true.
   QCoro::Task<> startRecording(std::string path, platform::AudioEncoder encoder,

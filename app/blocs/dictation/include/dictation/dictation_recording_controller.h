@@ -114,7 +114,7 @@ private:
   std::shared_ptr<lorvo_db::RecordingFileStore> fileStore_;
   std::shared_ptr<DictationToasts> toasts_;
   std::shared_ptr<TextDelivery> delivery_;
-  runtime::Clock *clock_;
+  std::shared_ptr<runtime::Clock> clock_;
   std::unique_ptr<DictationController> dictationController_;
 
   std::shared_ptr<engine::Stream<platform::Amplitude>> levelStream_;

@@ -3,13 +3,15 @@
 #include "runtime/clock.h"
 
 #include <chrono>
+#include <memory>
+#include <utility>
 
 namespace lorvo_app {
 
-// A monotonic stopwatch with microsecond resolution on `clock`, which must outlive it.
+// A monotonic stopwatch with microsecond resolution on `clock`, which it keeps.
 class Stopwatch {
 public:
-  explicit Stopwatch(const runtime::Clock &clock) : clock_(&clock) {}
+  explicit Stopwatch(std::shared_ptr<runtime::Clock> clock) : clock_(std::move(clock)) {}
 
   void start();
   void stop();
@@ -22,7 +24,7 @@ public:
 private:
   runtime::Clock::SteadyTime now() const { return clock_->steadyNow(); }
 
-  const runtime::Clock *clock_;
+  std::shared_ptr<runtime::Clock> clock_;
   bool running_ = false;
   runtime::Clock::SteadyTime startedAt_{};
   std::chrono::microseconds accumulated_{0};
