@@ -73,6 +73,16 @@ void fireAndForget(QCoro::Task<> task, std::string what) {
   (void)detached;
 }
 
+QCoro::Task<> unlessOwnerGone(LifetimeRef owner, QCoro::Task<> task) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    if (owner.alive()) {
+      throw;
+    }
+  }
+}
+
 void postToLoop(LifetimeRef owner, std::function<void()> fn, std::string what) {
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),

@@ -39,6 +39,11 @@ QCoro::Task<int> failAtOnce() {
   co_return 1;
 }
 
+QCoro::Task<> failWithoutSuspending() {
+  throw std::runtime_error("immediate failure");
+  co_return;
+}
+
 QCoro::Task<> succeed(bool &done) {
   done = true;
   co_return;
@@ -58,6 +63,37 @@ TEST(FireAndForgetTest, FailuresReachTheOneHandlerWithTheirName) {
   const std::vector<RecordedError> expected = {{"the early task", "early failure"},
                                                {"the late task", "late failure"}};
   EXPECT_EQ(errors, expected);
+}
+
+// A failure is the caller's while the owner lives and nobody's once it is gone, whenever the task
+// fails: at once or after a suspension.
+TEST(UnlessOwnerGoneTest, PassesAFailureOnOnlyWhileTheOwnerLives) {
+  const struct {
+    const char *name;
+    bool endOwnerFirst;
+    bool lateFailure;
+    bool expectThrow;
+  } cases[] = {
+      {"owner lives, late failure", false, true, true},
+      {"owner lives, early failure", false, false, true},
+      {"owner gone, late failure", true, true, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto owner = std::make_unique<Lifetime>();
+    QCoro::Task<> guarded =
+        unlessOwnerGone(*owner, c.lateFailure ? failAfterASuspension() : failWithoutSuspending());
+    if (c.endOwnerFirst) {
+      owner.reset();
+    }
+    bool threw = false;
+    try {
+      testing_support::runTask(std::move(guarded));
+    } catch (const std::runtime_error &) {
+      threw = true;
+    }
+    EXPECT_EQ(threw, c.expectThrow);
+  }
 }
 
 TEST(UncaughtErrorHandlerTest, ScopedHandlerRestoresThePreviousOne) {

@@ -53,6 +53,11 @@ void fireAndForget(QCoro::Task<T> task, std::string what = "a detached task") {
       std::move(what));
 }
 
+// Awaits `task` and passes its failure on while `owner` lives; a failure that comes once the owner
+// is gone is dropped. The work of a component that has been destroyed (often with the peers it
+// talked to, as at sign-out) fails for nobody, and must not reach whoever owns the handler then.
+QCoro::Task<> unlessOwnerGone(LifetimeRef owner, QCoro::Task<> task);
+
 // Runs `fn` on a later turn of the event loop, unless `owner` is gone by then. An exception from
 // `fn` goes to the uncaught-error handler.
 void postToLoop(LifetimeRef owner, std::function<void()> fn, std::string what = "a posted call");

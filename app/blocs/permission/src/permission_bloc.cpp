@@ -16,33 +16,36 @@ PermissionBloc::PermissionBloc(std::shared_ptr<PermissionQueries> permissions)
   runtime::fireAndForget(reloadMacosPermissions(), "reading the permissions");
 }
 
-PermissionBloc::~PermissionBloc() {
-  *alive_ = false;
-}
+PermissionBloc::~PermissionBloc() = default;
 
 QCoro::Task<> PermissionBloc::reloadMacosPermissions() {
-  std::shared_ptr<bool> alive = alive_;
+  auto reading = runtime::unlessOwnerGone(lifetime_, readPermissions());
+  co_await std::move(reading);
+}
+
+QCoro::Task<> PermissionBloc::readPermissions() {
+  const runtime::LifetimeRef owner = lifetime_;
   std::shared_ptr<PermissionQueries> permissions = permissions_;
   QCoro::Task<bool> askingInputMonitoring = permissions->isInputMonitoringEnabled();
   const bool inputMonitoring = co_await std::move(askingInputMonitoring);
-  if (!*alive) {
+  if (!owner.alive()) {
     co_return;
   }
   QCoro::Task<bool> askingAccessibility = permissions->isAccessibilityTrusted();
   const bool accessibility = co_await std::move(askingAccessibility);
-  if (!*alive) {
+  if (!owner.alive()) {
     co_return;
   }
   QCoro::Task<bool> askingMicrophone = permissions->isMicrophonePermissionGranted();
   const bool microphone = co_await std::move(askingMicrophone);
-  if (!*alive) {
+  if (!owner.alive()) {
     co_return;
   }
   MacosPermissionResult result{inputMonitoring, accessibility, microphone, {}, {}};
   if (!accessibility || !inputMonitoring) {
     QCoro::Task<NotGrantedReasons> askingReasons = permissions->notGrantedReasons();
     const NotGrantedReasons reasons = co_await std::move(askingReasons);
-    if (!*alive) {
+    if (!owner.alive()) {
       co_return;
     }
     // A reason of a grant that was granted a moment ago belongs to another answer.

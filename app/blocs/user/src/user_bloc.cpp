@@ -27,30 +27,21 @@ UserBloc::UserBloc(std::shared_ptr<lorvo_server::LorvoBackendBloc> backend)
   runtime::fireAndForget(refreshData(), "reading the user");
 }
 
-UserBloc::~UserBloc() {
-  *alive_ = false;
-}
+UserBloc::~UserBloc() = default;
 
 QCoro::Task<> UserBloc::refreshData() {
-  const std::shared_ptr<bool> alive = alive_;
-  try {
-    co_await readUserAndSettings(alive);
-  } catch (...) {
-    // A read that fails after the component has gone (its server with it, as at sign-out) is
-    // nobody's failure any more.
-    if (*alive) {
-      throw;
-    }
-  }
+  auto reading = runtime::unlessOwnerGone(lifetime_, readUserAndSettings());
+  co_await std::move(reading);
 }
 
-QCoro::Task<> UserBloc::readUserAndSettings(std::shared_ptr<bool> alive) {
+QCoro::Task<> UserBloc::readUserAndSettings() {
+  const runtime::LifetimeRef owner = lifetime_;
   // The client is copied: calls in flight keep it alive.
   const lorvo_server::LorvoBackendApi api = backend->api();
   auto readingUser = api.authV1UserGetUserGet();
   const auto userResponse = co_await std::move(readingUser);
   const lorvo_server::AuthUser signedIn = bodyOf(userResponse, "reading the user").user;
-  if (!*alive) {
+  if (!owner.alive()) {
     co_return;
   }
   user.add(signedIn);
@@ -59,7 +50,7 @@ QCoro::Task<> UserBloc::readUserAndSettings(std::shared_ptr<bool> alive) {
   const auto settingsResponse = co_await std::move(readingSettings);
   const bool training =
       bodyOf(settingsResponse, "reading the user settings").useRecordingsForTraining;
-  if (!*alive) {
+  if (!owner.alive()) {
     co_return;
   }
   userSettings.add(UserSettings{training});

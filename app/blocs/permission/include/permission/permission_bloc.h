@@ -2,6 +2,7 @@
 
 #include "permission/permission_queries.h"
 
+#include "runtime/lifetime.h"
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
 #include "zorpa_utils/data_subject.h"
@@ -30,7 +31,8 @@ public:
 
   // Asks for input monitoring, accessibility and the microphone, one after the other, then, when
   // accessibility or input monitoring is missing, why; then publishes the answers with the
-  // reasons of the missing grants. A failure reaches the caller and publishes nothing.
+  // reasons of the missing grants. A failure reaches the caller and publishes nothing; one that
+  // comes after the component was destroyed is dropped.
   QCoro::Task<> reloadMacosPermissions();
 
   const std::shared_ptr<PermissionQueries> &permissions() const { return permissions_; }
@@ -39,9 +41,11 @@ public:
   zorpa_utils::DataSubject<std::optional<WindowsPermissionResult>> windowsResult{std::nullopt};
 
 private:
+  QCoro::Task<> readPermissions();
+
   std::shared_ptr<PermissionQueries> permissions_;
-  // Cleared when the component goes, so that an answer arriving later publishes nothing.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Ends when the component goes, so that an answer arriving later publishes nothing.
+  runtime::Lifetime lifetime_;
 };
 
 } // namespace lorvo_app

@@ -3,6 +3,7 @@
 #include "lorvo_server_gateway/lorvo_backend_bloc.h"
 #include "lorvo_server/lorvo_backend_models.h"
 
+#include "runtime/lifetime.h"
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
 #include "zorpa_utils/data_subject.h"
@@ -39,9 +40,9 @@ public:
   zorpa_utils::DataSubject<std::optional<UserSettings>> userSettings{std::nullopt};
 
 private:
-  QCoro::Task<> readUserAndSettings(std::shared_ptr<bool> alive);
+  QCoro::Task<> readUserAndSettings();
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  runtime::Lifetime lifetime_;
 };
 
 } // namespace lorvo_app
