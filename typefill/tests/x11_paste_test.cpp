@@ -283,9 +283,9 @@ TEST_F(X11Delivery, AStoppedProgramInFrontHoldsTheTypingUpOnlyOnce) {
   engine::MethodChannel channel("typefill", desktop->engine.appMessenger());
   channel.invokeMethod("pasteIntoCursor", ValueMap{{"text", text}},
                        [reply](const engine::MethodReply &r) { *reply = r; });
-  // Waiting out the program at every such key would take minutes.
+  // Waiting out the program (30 s) at every such key would take many minutes.
   ASSERT_TRUE(
-      testing_support::waitUntil([&] { return reply->has_value(); }, std::chrono::seconds(60)));
+      testing_support::waitUntil([&] { return reply->has_value(); }, std::chrono::seconds(180)));
   EXPECT_EQ((*reply)->value, Value(true));
 }
 

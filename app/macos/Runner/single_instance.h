@@ -48,8 +48,9 @@ public:
   QString problem() const { return problem_; }
 
   // Second only: asks the first instance to bring its window to the front and waits, running the
-  // event loop, up to `timeout` for its confirmation. True when the first confirmed.
-  bool askFirstToRaise(std::chrono::milliseconds timeout = std::chrono::seconds(3));
+  // event loop, up to `timeout` for its confirmation. True when the first confirmed. The bound
+  // leaves room for a first instance on a busy machine; a frozen one costs the second start it.
+  bool askFirstToRaise(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 signals:
   // First only: another start asked for the window.

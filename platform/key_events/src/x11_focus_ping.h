@@ -32,8 +32,10 @@ public:
 
   // How long a program with unanswered pings may stay silent before it counts as one that does
   // not answer; until it answers again, waiting for it gives up at once. A program that is far
-  // behind but still handling its events answers the earlier pings meanwhile.
-  static constexpr std::chrono::seconds kPatience{10};
+  // behind but still handling its events answers the earlier pings meanwhile; on a machine whose
+  // every core is busy such a program was seen silent for more than 10 s, and a key remapped
+  // under it then types a wrong character.
+  static constexpr std::chrono::seconds kPatience{30};
 
   // `display` stays its caller's and outlives this object.
   X11FocusPing(_XDisplay *display, std::shared_ptr<RunLoop> runLoop,
