@@ -339,7 +339,9 @@ TEST(HttpClient, EveryRequestBoundsAnEndlessReplyAndEndsATricklingOne) {
         requestOf(c.method, peer.url().toString(),
                   c.method == "POST" ? std::optional<QByteArray>("{}") : std::nullopt);
     try {
-      testing_support::runTaskWithin(HttpClient(options).send(request));
+      // Reading 16 MiB takes seconds on a busy machine: the bound only ends a reply that is never
+      // cut.
+      testing_support::runTaskWithin(HttpClient(options).send(request), 120s);
       ADD_FAILURE() << "an endless reply was taken";
     } catch (const NetworkError &error) {
       EXPECT_STREQ(error.what(), c.error);

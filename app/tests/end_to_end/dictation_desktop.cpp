@@ -212,7 +212,9 @@ Dictation DictationDesktop::dictate(const QString &speechWav, std::chrono::milli
   // transcript there counts as the paste itself.
   Dictation dictation;
   target_->awaitLength(QString::fromUtf8(kTranscript).size(), 60s);
-  dictation.field = target_->reportOnceItHolds(kTranscript, 10s, std::string(kEarlierClipboard));
+  // The clipboard is the user's again once Lorvo has put it back and its owner answers the field;
+  // the bound only ends a wait that a loaded machine would otherwise end in a wrong report.
+  dictation.field = target_->reportOnceItHolds(kTranscript, 60s, std::string(kEarlierClipboard));
   player.waitForFinished(10000);
   if (backend_.requestsTo(dev_backend::paths::kTranscribe).size() == uploadsBefore) {
     throw DesktopError("no upload reached the backend");

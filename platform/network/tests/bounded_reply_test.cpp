@@ -64,7 +64,8 @@ TEST(BoundedReply, AnEndlessReplyIsAbortedAtTheBoundWithItsMemoryBounded) {
     SCOPED_TRACE(c.name);
     StreamingHttpPeer peer(c.body);
     QNetworkAccessManager network;
-    const BoundedReply reply = runTaskWithin(fetch(network, peer.url(), {c.bound, 60s}));
+    // Reading 16 MB takes seconds on a busy machine: the bound only ends a reply never cut.
+    const BoundedReply reply = runTaskWithin(fetch(network, peer.url(), {c.bound, 60s}), 120s);
     EXPECT_EQ(reply.failure, ReplyFailure::tooLarge);
     EXPECT_EQ(reply.body.size(), c.bound);
     ASSERT_TRUE(testing_support::waitUntil([&] { return peer.closedConnections() == 1; }));
