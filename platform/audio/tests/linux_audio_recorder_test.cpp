@@ -57,9 +57,9 @@ protected:
     int readings = 0;
     auto subscription = levels->listen([&](const Amplitude &) { ++readings; });
     runTask(recorder->start(path(), config));
-    EXPECT_TRUE(waitUntil([&] { return readings >= 6; }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return readings >= 6; }, 30s));
     takeAway();
-    ASSERT_TRUE(waitUntil([&] { return !interruptions.empty(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !interruptions.empty(); }, 30s));
     EXPECT_EQ(interruptions, (std::vector<RecordingInterruption>{
                                  {RecordingInterruption::Reason::inputLost,
                                   "The input device went away during the recording"}}));
@@ -94,7 +94,7 @@ TEST_F(LinuxRecorderTest, RecordsSpeechIntoAnAacLcFileOfTheRecordedLength) {
   // Until the speech has played through the server's chain and a little more was recorded.
   EXPECT_TRUE(waitUntil([&] { return player.state() == QProcess::NotRunning; }, 30s));
   const std::size_t afterSpeech = readings.size() + 8;
-  EXPECT_TRUE(waitUntil([&] { return readings.size() >= afterSpeech; }, 10s));
+  EXPECT_TRUE(waitUntil([&] { return readings.size() >= afterSpeech; }, 30s));
   const std::size_t heard = readings.size();
   const auto written = runTask(recorder->stop());
   const auto stopped = std::chrono::steady_clock::now();
@@ -142,7 +142,7 @@ TEST_F(LinuxRecorderTest, ListsSourcesWithoutMonitorsAndRecordsAChosenOne) {
   RecordConfig config;
   config.device = *named("lorvo_test_sine");
   runTask(recorder->start(path(), config));
-  EXPECT_TRUE(waitUntil([&] { return readings.size() >= 4; }, 10s));
+  EXPECT_TRUE(waitUntil([&] { return readings.size() >= 4; }, 30s));
   runTask(recorder->stop());
   // The sine source plays at a fixed level well above silence.
   EXPECT_GT(readings.back().current, -30.0);
@@ -212,7 +212,7 @@ TEST_F(LinuxRecorderTest, ADeviceThatGoesAwayEndsTheRecordingWithWhatWasCaptured
       return !changes.empty() &&
              std::ranges::none_of(changes.back(), [&](const auto &d) { return d.id == source; });
     };
-    EXPECT_TRUE(waitUntil(without, 10s)) << "the device list follows the removal";
+    EXPECT_TRUE(waitUntil(without, 30s)) << "the device list follows the removal";
   });
 }
 

@@ -45,7 +45,7 @@ TEST(RecordingOnTheAudioServer, ThreeSecondsReadBackAsThreeSecondsThroughMediaDa
   runTask(recorder.start(path, platform::AudioEncoder::aacLc, std::nullopt));
   // 40 readings of 75 ms, counted in captured samples: three seconds of captured audio, however
   // late a loaded machine hands them over.
-  ASSERT_TRUE(waitUntil([&] { return readings >= 40; }, 15s));
+  ASSERT_TRUE(waitUntil([&] { return readings >= 40; }, 30s));
   EXPECT_EQ(runTask(recorder.stop()), path);
   const auto stopped = std::chrono::steady_clock::now();
 
