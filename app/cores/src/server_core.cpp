@@ -33,7 +33,8 @@ QCoro::Task<> migrateAuthSession(zorpa_utils::KeyValueStore &secureStore,
     co_await legacyPreferencesStore.removeValue(key);
     co_return;
   }
-  if (!co_await legacyPreferencesStore.getString(key))
+  const auto inLegacyStore = co_await legacyPreferencesStore.getString(key);
+  if (!inLegacyStore)
     co_return;
   qInfo().noquote() << "Migrating auth session to secure storage";
   const auto value = co_await legacyPreferencesStore.getString(key);
