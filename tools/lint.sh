@@ -5,8 +5,8 @@
 #     qCritical);
 #   - clang-format with .clang-format, on the lines of C++ files changed since the base;
 #   - clang-tidy with the checks of .clang-tidy, on the C++ sources changed since the base, at
-#     most LORVO_LINT_TIDY_MAX of them (default 24: about two and a half minutes on two busy
-#     cores); the ones left over are named.
+#     most LORVO_LINT_TIDY_MAX of them (default 24: with the rest of this script, 2 min 45 s on
+#     two cores while the other six were busy); the ones left over are named.
 # The base is LORVO_LINT_BASE, a commit (e.g. the merge base with the main branch); unset, the
 # last commit's parent, so a fresh clone checks what its last commit changed (a merge: all that
 # the merged branch changed). Set empty, or without a parent, clang-format checks nothing and
