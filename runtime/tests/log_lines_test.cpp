@@ -28,10 +28,10 @@ struct Forwarded {
 std::vector<Forwarded> *forwardedMessages = nullptr;
 
 void recordForwarded(QtMsgType type, const QMessageLogContext &context, const QString &text) {
-  forwardedMessages->push_back(
-      {type, context.category ? context.category : "", context.file ? context.file : "",
-       context.line, context.function ? context.function : "",
-       qFormatLogMessage(type, context, text).toStdString()});
+  forwardedMessages->push_back({type, context.category ? context.category : "",
+                                context.file ? context.file : "", context.line,
+                                context.function ? context.function : "",
+                                qFormatLogMessage(type, context, text).toStdString()});
 }
 
 // Qt's handler is replaced by one that records; ours goes over it, as the program's entry puts
@@ -111,7 +111,8 @@ TEST_F(LogLinesTest, PrintsTheAreasCategoriesBareAndEveryOtherCategoryAsQtDoes) 
 
 TEST_F(LogLinesTest, QtLoggingMacrosReachItWithTheirCategory) {
   qCInfo(lcBare).noquote() << "Recording already in progress, cannot start a new one";
-  qCWarning(lcScreen).noquote() << "Single sign-on failed:" << "no browser";
+  qCWarning(lcScreen).noquote() << "Single sign-on failed:"
+                                << "no browser";
 
   ASSERT_EQ(forwarded_.size(), 2U);
   EXPECT_EQ(forwarded_[0].printed, "Recording already in progress, cannot start a new one");
