@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
 # Checks the conventions a tool can check, on a built tree (tools/build.sh; the build writes the
 # compile database clang-tidy reads):
-#   - clang-tidy with the checks of .clang-tidy;
-#   - clang-format with .clang-format, on the files changed since LORVO_LINT_BASE;
 #   - logging goes through the categories of each area (no bare qDebug, qInfo, qWarning,
-#     qCritical).
-# LORVO_LINT_BASE is a commit (e.g. the merge base with the main branch): clang-tidy and
-# clang-format then check the C++ files changed since it. Unset, clang-format checks nothing
-# and clang-tidy checks the sources under LORVO_LINT_FOLDERS (default: engine; engine and
-# platform, 145 sources, take 6 minutes on two busy cores); LORVO_LINT_FOLDERS=. checks all.
+#     qCritical);
+#   - clang-format with .clang-format, on the lines of C++ files changed since the base;
+#   - clang-tidy with the checks of .clang-tidy, on the C++ sources changed since the base, at
+#     most LORVO_LINT_TIDY_MAX of them (default 24: with the rest of this script, 2 min 45 s on
+#     two cores while the other six were busy); the ones left over are named.
+# The base is LORVO_LINT_BASE, a commit (e.g. the merge base with the main branch); unset, the
+# last commit's parent, so a fresh clone checks what its last commit changed (a merge: all that
+# the merged branch changed). Set empty, or without a parent, clang-format checks nothing and
+# clang-tidy checks the sources under LORVO_LINT_FOLDERS (default: engine; engine and platform,
+# 145 sources, take 6 minutes on two busy cores); LORVO_LINT_FOLDERS=. checks all.
+# The whole tree does not pass clang-format yet (98 lines in 38 files), hence changed lines only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${LORVO_BUILD_DIR:-$root/build}
 jobs=${LORVO_JOBS:-$(nproc)}
-base=${LORVO_LINT_BASE:-}
+tidy_max=${LORVO_LINT_TIDY_MAX:-24}
 failed=0
 
 cd "$root"
+
+if [ -n "${LORVO_LINT_BASE+set}" ]; then
+  base=$LORVO_LINT_BASE
+elif git rev-parse --verify --quiet HEAD~1 >/dev/null 2>&1; then
+  base=HEAD~1
+else
+  base=
+fi
 
 echo "== logging through categories"
 # A bare call logs into Qt's default category, which QT_LOGGING_RULES cannot tell apart.
@@ -33,11 +45,17 @@ fi
 
 echo "== clang-format"
 if [ -z "$base" ]; then
-  echo "LORVO_LINT_BASE is unset: no file checked"
+  echo "no base commit: no line checked"
 elif [ "${#changed[@]}" -eq 0 ]; then
   echo "no C++ file changed since $base"
-elif ! clang-format --dry-run -Werror "${changed[@]}"; then
-  failed=1
+else
+  echo "the lines changed since $base in ${#changed[@]} files"
+  misformatted=$(git diff -U0 --no-color "$base" -- "${changed[@]}" | clang-format-diff -p1)
+  if [ -n "$misformatted" ]; then
+    printf '%s\n' "$misformatted"
+    echo "Format these lines with clang-format."
+    failed=1
+  fi
 fi
 
 echo "== clang-tidy"
@@ -59,6 +77,11 @@ for entry in json.load(open(sys.argv[2])):
     relative = entry["file"][len(root) + 1:]
     if any(folder == "." or relative.startswith(folder.rstrip("/") + "/") for folder in folders):
         print(entry["file"])' "$root" "$lint_db/compile_commands.json" "${folders[@]}" | sort -u)
+fi
+if [ -n "$base" ] && [ "${#sources[@]}" -gt "$tidy_max" ]; then
+  echo "${#sources[@]} sources changed; not checked here (LORVO_LINT_TIDY_MAX=$tidy_max):"
+  printf '  %s\n' "${sources[@]:$tidy_max}"
+  sources=("${sources[@]:0:$tidy_max}")
 fi
 if [ "${#sources[@]}" -eq 0 ]; then
   echo "no source to check"

@@ -1,8 +1,7 @@
 #include "engine/engine.h"
 
+#include "engine/engine_logging.h"
 #include "main_thread_queue.h"
-
-#include <QtDebug>
 
 #include <atomic>
 #include <map>
@@ -27,7 +26,7 @@ public:
 
   void answer(const Bytes &reply) {
     if (answered_.exchange(true)) {
-      qWarning("engine: a second reply on channel \"%s\" was ignored", channel_.c_str());
+      qCWarning(lcEngine, "engine: a second reply on channel \"%s\" was ignored", channel_.c_str());
       return;
     }
     deliver(reply);
@@ -86,11 +85,11 @@ private:
     try {
       handler(message, [pending](const Bytes &reply) { pending->answer(reply); });
     } catch (const std::exception &error) {
-      qWarning("engine: the %s handler of channel \"%s\" raised: %s", side_, channel.c_str(),
-               error.what());
+      qCWarning(lcEngine, "engine: the %s handler of channel \"%s\" raised: %s", side_,
+                channel.c_str(), error.what());
     } catch (...) {
-      qWarning("engine: the %s handler of channel \"%s\" raised an unknown exception", side_,
-               channel.c_str());
+      qCWarning(lcEngine, "engine: the %s handler of channel \"%s\" raised an unknown exception",
+                side_, channel.c_str());
     }
   }
 

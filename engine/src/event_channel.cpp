@@ -12,9 +12,8 @@
 // So several listens on one channel each have their own sink and receive only their own events.
 #include "engine/event_channel.h"
 
+#include "engine/engine_logging.h"
 #include "engine/method_channel.h"
-
-#include <QtDebug>
 
 #include <atomic>
 #include <map>
@@ -147,8 +146,8 @@ void deliverEvent(const std::shared_ptr<ListenState> &state, const Bytes &messag
   try {
     event = codec::decodeReply(message);
   } catch (const CodecError &error) {
-    qWarning("EventChannel \"%s\": dropped a malformed event: %s", state->channel.c_str(),
-             error.what());
+    qCWarning(lcEngine, "EventChannel \"%s\": dropped a malformed event: %s",
+              state->channel.c_str(), error.what());
     return;
   }
   // Copies: a callback may destroy the subscription, which clears the callbacks.

@@ -1,10 +1,11 @@
 #include "main_thread_queue.h"
 
+#include "engine/engine_logging.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QThread>
-#include <QtDebug>
 
 #include <exception>
 
@@ -32,9 +33,9 @@ public:
     try {
       static_cast<TaskEvent *>(event)->run();
     } catch (const std::exception &error) {
-      qWarning("engine: a delivered message raised an exception: %s", error.what());
+      qCWarning(lcEngine, "engine: a delivered message raised an exception: %s", error.what());
     } catch (...) {
-      qWarning("engine: a delivered message raised an unknown exception");
+      qCWarning(lcEngine, "engine: a delivered message raised an unknown exception");
     }
     return true;
   }

@@ -1,9 +1,9 @@
 #include "engine/method_channel.h"
 
 #include "engine/async.h"
+#include "engine/engine_logging.h"
 
 #include <QCoreApplication>
-#include <QtDebug>
 
 #include <atomic>
 #include <optional>
@@ -38,9 +38,10 @@ public:
   // Values are never logged: they may carry user data.
   void answer(const Bytes &encoded) {
     if (answered_.exchange(true)) {
-      qWarning("MethodChannel \"%s\": method \"%s\" was answered more than once; the later "
-               "answer is ignored",
-               channel_.c_str(), method_.c_str());
+      qCWarning(lcEngine,
+                "MethodChannel \"%s\": method \"%s\" was answered more than once; the later "
+                "answer is ignored",
+                channel_.c_str(), method_.c_str());
       return;
     }
     reply_(encoded);

@@ -53,7 +53,8 @@ public:
     const auto it = values.find(key);
     const std::optional<std::string> answer =
         it == values.end() ? std::nullopt : std::optional(it->second);
-    co_await GateAwaiter{&gate_};
+    GateAwaiter untilOpen{&gate_};
+    co_await untilOpen;
     co_return answer;
   }
   QCoro::Task<> setString(std::string key, std::string value) override {

@@ -111,7 +111,8 @@ TEST_F(ConcurrentConnectionsTest, AWriteOfTheSecondConnectionWaitsForTheFirstToC
   std::exception_ptr failure;
   auto insert = [&]() -> QCoro::Task<> {
     try {
-      inserted = co_await second->appSessionsDao().insertAppSession({});
+      const AppSessionsTableCompanion newSession{};
+      inserted = co_await second->appSessionsDao().insertAppSession(newSession);
     } catch (...) {
       failure = std::current_exception();
     }

@@ -20,7 +20,8 @@ struct PostedResume {
 } // namespace
 
 QCoro::Task<> nextTurn() {
-  co_await PostedResume{};
+  PostedResume resume;
+  co_await resume;
 }
 
 } // namespace runtime

@@ -1,8 +1,7 @@
 #include "zorpa_auth/auth_session_store.h"
 
 #include "lorvo_server/json_fields.h"
-
-#include <QDebug>
+#include "zorpa_auth/auth_logging.h"
 
 namespace zorpa_auth {
 
@@ -20,7 +19,7 @@ QCoro::Task<std::optional<AuthSession>> AuthSessionStore::readSession() const {
     session = AuthSession::decode(*text);
   } catch (const lorvo_server::ModelFormatError &) {
     // The item's text may hold a token, so the line names neither the text nor the error.
-    qInfo().noquote() << "Saved session is unreadable; continuing signed out";
+    qCInfo(lcAuth).noquote() << "Saved session is unreadable; continuing signed out";
     co_return std::nullopt;
   }
   if (session->isExpired()) {

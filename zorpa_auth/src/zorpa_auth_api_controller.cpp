@@ -2,8 +2,7 @@
 
 #include "engine/async.h"
 #include "runtime/tasks.h"
-
-#include <QDebug>
+#include "zorpa_auth/auth_logging.h"
 
 #include <exception>
 
@@ -67,10 +66,10 @@ QCoro::Task<> loadSavedSession(std::weak_ptr<State> weak) {
     saved = co_await store->readSession();
   } catch (const std::exception &error) {
     // Loading must end with a value: a store that cannot be read counts as signed out.
-    qInfo().noquote() << "Could not read the saved session:" << error.what();
+    qCInfo(lcAuth).noquote() << "Could not read the saved session:" << error.what();
   }
-  qInfo().noquote() << QString::fromStdString("Loaded saved session: " +
-                                              (saved ? saved->toString() : std::string("null")));
+  qCInfo(lcAuth).noquote() << QString::fromStdString(
+      "Loaded saved session: " + (saved ? saved->toString() : std::string("null")));
   const auto state = weak.lock();
   if (!state || state->publications != publicationsAtStart) {
     co_return;
@@ -196,7 +195,7 @@ QCoro::Task<> ZorpaAuthApiController::storeThenPublishSession(AuthSession sessio
   }
   state->publishSession(std::move(session));
   if (refusal) {
-    qInfo().noquote() << QString::fromStdString(
+    qCInfo(lcAuth).noquote() << QString::fromStdString(
         "The new session could not be stored; it is kept for this run only: " + *refusal);
     state->sessionNotStored.publish(*refusal);
   }
@@ -230,7 +229,7 @@ QCoro::Task<> ZorpaAuthApiController::removeSession() {
 
 std::shared_ptr<ZorpaAuthorizationTokenRequestInterceptor>
 ZorpaAuthApiController::createAuthorizationInterceptor() {
-  qInfo().noquote() << "Creating authorization interceptor";
+  qCInfo(lcAuth).noquote() << "Creating authorization interceptor";
   std::weak_ptr<State> weak = state_;
   return std::make_shared<ZorpaAuthorizationTokenRequestInterceptor>(
       [weak]() -> std::optional<AuthSession> {

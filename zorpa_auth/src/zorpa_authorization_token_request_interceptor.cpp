@@ -1,6 +1,7 @@
 #include "zorpa_auth/zorpa_authorization_token_request_interceptor.h"
 
-#include <QDebug>
+#include "zorpa_auth/auth_logging.h"
+
 #include <QUrl>
 
 namespace zorpa_auth {
@@ -26,7 +27,7 @@ ZorpaAuthorizationTokenRequestInterceptor::onRequest(lorvo_server::HttpRequest r
   // Copies: the interceptor may be dropped while this request waits for a refresh.
   const RefreshSession refresh = refreshSession_;
   std::optional<AuthSession> current = getSession_();
-  qInfo().noquote() << path;
+  qCInfo(lcAuth).noquote() << path;
   const std::optional<AuthSession> session = co_await freshSession(std::move(current), refresh);
   if (session) {
     request.headers.add("Authorization", QByteArray::fromStdString("Bearer " + session->token));
@@ -38,11 +39,11 @@ QCoro::Task<std::optional<AuthSession>>
 ZorpaAuthorizationTokenRequestInterceptor::freshSession(std::optional<AuthSession> session,
                                                         RefreshSession refresh) {
   if (!session) {
-    qInfo().noquote() << "Session is null, trying to refresh session";
+    qCInfo(lcAuth).noquote() << "Session is null, trying to refresh session";
     session = co_await refresh();
   }
   if (session && session->isExpired()) {
-    qInfo().noquote() << "Session is expired, trying to refresh session";
+    qCInfo(lcAuth).noquote() << "Session is expired, trying to refresh session";
     session = co_await refresh();
   }
   co_return session;

@@ -246,7 +246,8 @@ TEST_F(ControllerTest, RequestsThatFindTheSessionExpiredShareOneRenewal) {
   for (int i = 0; i < 3; ++i) {
     runtime::fireAndForget(
         [](lorvo_server::LorvoBackendApi api, std::vector<int> &out) -> QCoro::Task<> {
-          out.push_back((co_await api.userV1GetUserSettingsGet()).statusCode);
+          const auto response = co_await api.userV1GetUserSettingsGet();
+          out.push_back(response.statusCode);
         }(api, statuses));
   }
   ASSERT_TRUE(waitUntil([&] { return statuses.size() == 3; }));
@@ -267,7 +268,8 @@ TEST_F(ControllerTest, ASignOutDuringARenewalIsNotUndone) {
   std::optional<int> status;
   runtime::fireAndForget(
       [](lorvo_server::LorvoBackendApi api, std::optional<int> &out) -> QCoro::Task<> {
-        out = (co_await api.authV1UserGetUserGet()).statusCode;
+        const auto response = co_await api.authV1UserGetUserGet();
+        out = response.statusCode;
       }(backendApi(*controller), status));
   ASSERT_TRUE(waitUntil([&] { return !backend.requestsTo(paths::kRefreshSession).empty(); }));
   runTask(controller->removeSession());
@@ -287,7 +289,8 @@ TEST_F(ControllerTest, DroppingTheControllerWhileARenewalRunsIsSafe) {
   std::optional<int> status;
   runtime::fireAndForget(
       [](lorvo_server::LorvoBackendApi api, std::optional<int> &out) -> QCoro::Task<> {
-        out = (co_await api.authV1UserGetUserGet()).statusCode;
+        const auto response = co_await api.authV1UserGetUserGet();
+        out = response.statusCode;
       }(api, status));
   controller.reset();
   ASSERT_TRUE(waitUntil([&] { return status.has_value(); }));

@@ -4,12 +4,14 @@
 #include "zorpa_utils/errors.h"
 #include "runtime/tasks.h"
 
-#include <QtDebug>
+#include <QLoggingCategory>
 
 #include <exception>
 #include <stdexcept>
 
 namespace lorvo_app {
+
+Q_LOGGING_CATEGORY(lcAutoUpdater, "lorvo.auto_updater")
 
 namespace {
 
@@ -19,7 +21,8 @@ QCoro::Task<> runManualCheck(std::shared_ptr<platform::UpdaterPlatform> updater,
     QCoro::Task<> checking = updater->checkForUpdates();
     co_await std::move(checking);
   } catch (const std::exception &error) {
-    qWarning().noquote() << QStringLiteral("Manual update check failed: %1").arg(error.what());
+    qCWarning(lcAutoUpdater).noquote()
+        << QStringLiteral("Manual update check failed: %1").arg(error.what());
   }
   result->success();
 }
@@ -51,7 +54,7 @@ QCoro::Task<> AutoUpdater::initAutoUpdater() {
     QCoro::Task<> initialising = initialise();
     co_await std::move(initialising);
   } catch (const std::exception &error) {
-    qWarning().noquote()
+    qCWarning(lcAutoUpdater).noquote()
         << QStringLiteral("AutoUpdater initialization failed: %1").arg(error.what());
   }
 }
@@ -90,7 +93,8 @@ void AutoUpdater::installMenuHandler() {
 QCoro::Task<std::unique_ptr<AutoUpdater>> initAutoUpdater() {
   auto messenger = engine::ServiceRegistry::global().find<engine::BinaryMessenger>();
   if (!messenger) {
-    qWarning().noquote() << "AutoUpdater initialization failed: no message bus is installed";
+    qCWarning(lcAutoUpdater).noquote()
+        << "AutoUpdater initialization failed: no message bus is installed";
     std::unique_ptr<AutoUpdater> none;
     co_return none;
   }

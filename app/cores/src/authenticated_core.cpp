@@ -30,8 +30,8 @@ buildAuthenticatedCore(std::shared_ptr<AppCore> appCore, std::shared_ptr<ServerC
   // The history holds the dictations of the current application session only.
   co_await core->database->recordingsDao().deleteAllRecordings();
   ticket.throwIfSuperseded();
-  core->appSession = co_await core->database->appSessionsDao().insertAppSession(
-      lorvo_db::AppSessionsTableCompanion{});
+  const lorvo_db::AppSessionsTableCompanion newSession{};
+  core->appSession = co_await core->database->appSessionsDao().insertAppSession(newSession);
   ticket.throwIfSuperseded();
 
   core->recordingFileStore = std::make_shared<lorvo_db::RecordingFileStore>(

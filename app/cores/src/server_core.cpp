@@ -4,10 +4,12 @@
 #include "zorpa_utils/secure_key_value_store.h"
 #include "zorpa_utils/shared_preferences_key_value_store.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 #include <QString>
 
 namespace lorvo_app {
+
+Q_LOGGING_CATEGORY(lcCores, "lorvo.cores")
 
 std::vector<zorpa_utils::AnyBlocDefiner> ServerCore::blocDefiners() const {
   return {zorpa_utils::BlocDefiner<lorvo_server::LorvoBackendBloc>(backendBloc),
@@ -33,9 +35,10 @@ QCoro::Task<> migrateAuthSession(zorpa_utils::KeyValueStore &secureStore,
     co_await legacyPreferencesStore.removeValue(key);
     co_return;
   }
-  if (!co_await legacyPreferencesStore.getString(key))
+  const auto inLegacyStore = co_await legacyPreferencesStore.getString(key);
+  if (!inLegacyStore)
     co_return;
-  qInfo().noquote() << "Migrating auth session to secure storage";
+  qCInfo(lcCores).noquote() << "Migrating auth session to secure storage";
   const auto value = co_await legacyPreferencesStore.getString(key);
   if (!value)
     co_return;

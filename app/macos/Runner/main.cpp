@@ -10,6 +10,7 @@
 #include "engine/service_registry.h"
 #include "platform/backend_choice/backend_choice.h"
 #include "platform/paths/private_files.h"
+#include "runtime/log_lines.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -39,6 +40,8 @@ std::optional<std::string_view> environment(const char *name) {
 } // namespace
 
 int main(int argc, char **argv) {
+  // Before anything logs; the application library loaded later logs through it too.
+  runtime::installLogLineHandler();
   QApplication app(argc, argv);
   PlatformServicesEndBeforeTheApplication servicesEnd;
   QApplication::setApplicationName("Lorvo");

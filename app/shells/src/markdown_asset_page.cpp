@@ -7,12 +7,15 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace lorvo_app {
+
+Q_LOGGING_CATEGORY(lcFrames, "lorvo.frames")
 
 const std::vector<MarkdownDocument> &markdownDocuments() {
   static const std::vector<MarkdownDocument> documents{
@@ -107,7 +110,7 @@ void MarkdownAssetPage::load() {
   const std::optional<QString> text = readAsset(assetPath_);
   if (!text) {
     // The indicator stays; the back button still closes the page.
-    qWarning().noquote() << "Document not found in the asset bundle:" << assetPath_;
+    qCWarning(lcFrames).noquote() << "Document not found in the asset bundle:" << assetPath_;
     return;
   }
   document_ = new zorpa_components::MarkdownText(*text);

@@ -140,7 +140,8 @@ private:
 // Runs `fn` on a thread of `pool` and resumes the awaiting coroutine on the main thread with
 // fn's result, or rethrows its exception there. `fn` must not touch objects of the main thread;
 // it is moved to the pool thread and destroyed there. Called on the main thread.
-//   QByteArray bytes = co_await engine::runOn(pool, [path] { return readAll(path); });
+//   QCoro::Task<QByteArray> reading = engine::runOn(pool, [path] { return readAll(path); });
+//   QByteArray bytes = co_await std::move(reading);
 template <typename Fn> QCoro::Task<std::invoke_result_t<Fn &>> runOn(QThreadPool *pool, Fn fn) {
   using Result = std::invoke_result_t<Fn &>;
   OneShotResult<Result> result;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/async.h"
+#include "engine/engine_logging.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QtDebug>
 
 #include <cstdint>
 #include <exception>
@@ -149,9 +149,9 @@ private:
       try {
         (*listener.onValue)(value);
       } catch (const std::exception &error) {
-        qWarning("engine::Stream: a listener raised an exception: %s", error.what());
+        qCWarning(lcEngine, "engine::Stream: a listener raised an exception: %s", error.what());
       } catch (...) {
-        qWarning("engine::Stream: a listener raised an unknown exception");
+        qCWarning(lcEngine, "engine::Stream: a listener raised an unknown exception");
       }
     }
   }

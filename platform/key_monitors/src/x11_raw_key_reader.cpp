@@ -2,6 +2,7 @@
 
 #include "platform/desktop_session/x11_capabilities.h"
 
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QtGlobal>
@@ -12,6 +13,8 @@
 #include <X11/extensions/XInput2.h>
 
 namespace platform {
+
+Q_LOGGING_CATEGORY(lcKeyMonitors, "lorvo.platform.key_monitors")
 
 struct X11RawKeyReader::Impl {
   Handlers handlers;
@@ -31,13 +34,13 @@ struct X11RawKeyReader::Impl {
 bool X11RawKeyReader::Impl::open(const std::string &displayName) {
   display = openX11Display(displayName);
   if (display == nullptr) {
-    qWarning("Global key monitor: the X display cannot be opened");
+    qCWarning(lcKeyMonitors, "Global key monitor: the X display cannot be opened");
     return false;
   }
   // The same version rule as the input-monitoring check, so that the two never disagree.
   const std::optional<int> opcode = announceXInputForRawKeys(display);
   if (!opcode) {
-    qWarning("Global key monitor: the X server has no XInput 2.2");
+    qCWarning(lcKeyMonitors, "Global key monitor: the X server has no XInput 2.2");
     XCloseDisplay(display);
     display = nullptr;
     return false;

@@ -73,7 +73,10 @@ TEST_F(FilePreferencesTest, WritesApplyAndCompleteInCallOrder) {
     co_await preferences.setString("key", std::to_string(i));
     completed.push_back(i);
   };
-  auto read = [&]() -> QCoro::Task<> { reads.push_back(co_await preferences.getString("key")); };
+  auto read = [&]() -> QCoro::Task<> {
+    auto value = co_await preferences.getString("key");
+    reads.push_back(std::move(value));
+  };
   std::vector<QCoro::Task<>> tasks;
   for (int i = 0; i < 20; ++i) {
     tasks.push_back(write(i));

@@ -7,13 +7,15 @@
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QtDebug>
 
 #include <stdexcept>
 
 namespace platform {
+
+Q_LOGGING_CATEGORY(lcUpdater, "lorvo.platform.updater")
 
 bool isAcceptableFeedUrl(const QUrl &url) {
   if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
@@ -105,7 +107,7 @@ QCoro::Task<> AppcastUpdater::backgroundCheck() {
     if (!*alive) {
       co_return;
     }
-    qWarning().noquote() << QStringLiteral("Update check failed: %1").arg(error.what());
+    qCWarning(lcUpdater).noquote() << QStringLiteral("Update check failed: %1").arg(error.what());
     finish(UpdateCheckOutcome::failed);
   }
 }

@@ -8,10 +8,10 @@
 #include "zorpa_components/button.h"
 #include "zorpa_components/layout.h"
 
-#include "zorpa_utils/data_subject_builder.h"
 #include "runtime/tasks.h"
+#include "zorpa_auth/auth_logging.h"
+#include "zorpa_utils/data_subject_builder.h"
 
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -42,7 +42,7 @@ QCoro::Task<> sendResetRequest(std::shared_ptr<Shared> shared) {
     co_await std::move(request);
   } catch (...) {
     // The address is not printed; the modal shows its result all the same.
-    qInfo().noquote() << QString::fromStdString(
+    qCInfo(zorpa_auth::lcAuth).noquote() << QString::fromStdString(
         "Password reset request failed: " + runtime::describeError(std::current_exception()));
   }
   shared->state.add(ForgotPasswordModalState::result);

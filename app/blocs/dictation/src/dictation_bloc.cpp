@@ -1,8 +1,7 @@
 #include "dictation/dictation_bloc.h"
 
+#include "dictation_logging.h"
 #include "runtime/tasks.h"
-
-#include <QtDebug>
 
 namespace lorvo_app {
 
@@ -31,7 +30,7 @@ DictationBloc::DictationBloc(std::shared_ptr<lorvo_db::AppDatabase> database,
 
 QCoro::Task<> DictationBloc::startRecording() {
   if (controller_->dictationController().isRecording.value()) {
-    qInfo().noquote() << "Recording already in progress, cannot start a new one";
+    qCInfo(lcDictation).noquote() << "Recording already in progress, cannot start a new one";
     co_return;
   }
   auto controller = controller_;

@@ -1,11 +1,10 @@
 #include "dictation/dictation_recording_controller.h"
 
+#include "dictation_logging.h"
 #include "lorvo_db/recordings_table_companion.h"
 #include "lorvo_server_gateway/backend_manual_gateway.h"
-#include "zorpa_utils/errors.h"
 #include "runtime/tasks.h"
-
-#include <QtDebug>
+#include "zorpa_utils/errors.h"
 
 #include <exception>
 
@@ -30,7 +29,7 @@ std::string errorText(std::exception_ptr error) {
 }
 
 void print(const std::string &line) {
-  qInfo().noquote() << QString::fromStdString(line);
+  qCInfo(lcDictation).noquote() << QString::fromStdString(line);
 }
 
 std::string millisecondsSince(const runtime::Clock &clock,

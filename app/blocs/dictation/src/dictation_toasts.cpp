@@ -1,6 +1,6 @@
 #include "dictation/dictation_toasts.h"
 
-#include <QtDebug>
+#include "dictation_logging.h"
 
 namespace lorvo_app {
 
@@ -9,7 +9,7 @@ using zorpa_components::ToastRoot;
 
 void KitDictationToasts::showSimpleToast(const QString &title, std::optional<QString> subtitle) {
   if (!context_ || !ToastRoot::of(context_)) {
-    qInfo().noquote() << "No toast root for the toast:" << title;
+    qCInfo(lcDictation).noquote() << "No toast root for the toast:" << title;
     return;
   }
   ToastBuilder::showSimpleToast(context_, title, std::move(subtitle));
@@ -18,7 +18,7 @@ void KitDictationToasts::showSimpleToast(const QString &title, std::optional<QSt
 void KitDictationToasts::showAutoCloseToast(const QString &title, std::optional<QString> subtitle,
                                             zorpa_components::ToastType type) {
   if (!context_ || !ToastRoot::of(context_)) {
-    qInfo().noquote() << "No toast root for the toast:" << title;
+    qCInfo(lcDictation).noquote() << "No toast root for the toast:" << title;
     return;
   }
   ToastBuilder::showAutoCloseToast(context_, title, {std::move(subtitle), type});

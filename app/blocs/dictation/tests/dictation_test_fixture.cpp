@@ -8,6 +8,7 @@
 #include "zorpa_utils/shared_preferences_key_value_store.h"
 
 #include "engine/service_registry.h"
+#include "runtime/log_lines.h"
 #include "testing/event_loop.h"
 
 #include <QDir>
@@ -18,9 +19,11 @@ namespace lorvo_app::testing {
 namespace {
 std::vector<std::string> *capturedLines = nullptr;
 
-void captureMessage(QtMsgType type, const QMessageLogContext &, const QString &message) {
+// Keeps each line as Qt would print it after the program's own handler: the dictation's lines
+// carry no category prefix.
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message) {
   if (capturedLines && type == QtInfoMsg) {
-    capturedLines->push_back(message.toStdString());
+    capturedLines->push_back(qFormatLogMessage(type, context, message).toStdString());
   }
 }
 } // namespace
@@ -30,7 +33,10 @@ using testing_support::waitUntil;
 
 DictationTest::DictationTest() {
   capturedLines = &lines_;
+  // Qt's default pattern, whatever the environment sets.
+  qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{message}"));
   previousHandler_ = qInstallMessageHandler(captureMessage);
+  runtime::installLogLineHandler();
   simulated.installInto(engine::ServiceRegistry::global());
   typefill::TypefillPlatform::setInstance(typefill);
 

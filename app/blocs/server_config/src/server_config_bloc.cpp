@@ -3,11 +3,13 @@
 #include "lorvo_server/server_config.h"
 #include "runtime/tasks.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
 
 #include <stdexcept>
 
 namespace lorvo_app {
+
+Q_LOGGING_CATEGORY(lcServerConfig, "lorvo.server_config")
 
 namespace {
 
@@ -47,8 +49,8 @@ QCoro::Task<> ServerConfigBloc::loadStoredSettings() {
 }
 
 void ServerConfigBloc::publishLoaded(lorvo_server::ServerConfigSettings loaded) {
-  qInfo().noquote() << QString::fromStdString("Inserted ServerConfigSettings: " +
-                                              loaded.toString());
+  qCInfo(lcServerConfig).noquote()
+      << QString::fromStdString("Inserted ServerConfigSettings: " + loaded.toString());
   settings.add(std::move(loaded));
 }
 

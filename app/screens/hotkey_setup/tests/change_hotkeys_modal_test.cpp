@@ -56,7 +56,8 @@ protected:
     runtime::fireAndForget(
         [](ChangeHotkeysModal modal, QWidget *context,
            std::shared_ptr<std::optional<std::optional<Keys>>> out) -> QCoro::Task<> {
-          out->emplace(co_await modal.open(context));
+          auto chosen = co_await modal.open(context);
+          out->emplace(std::move(chosen));
         }(ChangeHotkeysModal(std::move(current)), app->navigator()->currentPage(), result));
     settle();
   }

@@ -150,7 +150,9 @@ QWidget *overview(QWidget *page) {
 QCoro::Task<> runSignOn(std::shared_ptr<zorpa_auth::OAuth2RedirectServer> server,
                         zorpa_auth::ZorpaAuthLoginController login, std::string signInUrl) {
   try {
-    if (!co_await zorpa_utils::Routing::launchUrl(std::move(signInUrl))) {
+    QCoro::Task<bool> launch = zorpa_utils::Routing::launchUrl(std::move(signInUrl));
+    const bool launched = co_await std::move(launch);
+    if (!launched) {
       qCInfo(lcLogin) << "The browser could not be opened for single sign-on";
       server->stop();
       co_return;
@@ -236,11 +238,10 @@ QCoro::Task<std::optional<ServerConfigSettings>> ChangeServerConfigModal::choose
             [](QWidget *from) {
               runtime::fireAndForget(
                   [](QPointer<QWidget> tileView) -> QCoro::Task<> {
-                    const std::optional<QString> entered =
-                        co_await zorpa_modals::GetTextModal{QStringLiteral("API-URL eingeben"),
-                                                            QString(),
-                                                            zorpa_modals::ModalType::dialog}
-                            .open(tileView);
+                    const zorpa_modals::GetTextModal modal{QStringLiteral("API-URL eingeben"),
+                                                           QString(),
+                                                           zorpa_modals::ModalType::dialog};
+                    const std::optional<QString> entered = co_await modal.open(tileView);
                     if (!tileView || !entered || entered->isEmpty()) {
                       co_return;
                     }

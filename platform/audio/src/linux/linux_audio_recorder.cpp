@@ -7,11 +7,14 @@
 
 #include "engine/async.h"
 
+#include <QLoggingCategory>
 #include <QThreadPool>
 
 #include <mutex>
 
 namespace platform {
+
+Q_LOGGING_CATEGORY(lcAudio, "lorvo.platform.audio")
 
 namespace {
 
@@ -167,7 +170,7 @@ public:
         });
       });
     } catch (const std::exception &error) {
-      qWarning("Audio input devices are not followed: %s", error.what());
+      qCWarning(lcAudio, "Audio input devices are not followed: %s", error.what());
       connection_.reset();
     }
   }
@@ -180,7 +183,7 @@ public:
     try {
       stream_->publish(connection_->inputDevices());
     } catch (const std::exception &error) {
-      qWarning("Audio input devices could not be listed: %s", error.what());
+      qCWarning(lcAudio, "Audio input devices could not be listed: %s", error.what());
     }
   }
 

@@ -5,8 +5,8 @@
 #include "hidraw_io.h"
 #include "report_descriptor.h"
 
+#include <QLoggingCategory>
 #include <QSocketNotifier>
-#include <QtDebug>
 
 #include <libudev.h>
 
@@ -19,6 +19,8 @@
 #include <map>
 
 namespace platform {
+
+Q_LOGGING_CATEGORY(lcHid, "lorvo.platform.hid")
 namespace {
 
 using hidraw::HidrawFacts;
@@ -130,7 +132,7 @@ class LinuxHidSystem : public HidSystem {
 public:
   LinuxHidSystem() : udev_(udev_new()) {
     if (udev_ == nullptr) {
-      qWarning("HID: libudev is not available; no HID devices are listed");
+      qCWarning(lcHid, "HID: libudev is not available; no HID devices are listed");
       return;
     }
     monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
@@ -141,7 +143,7 @@ public:
           std::make_unique<QSocketNotifier>(udev_monitor_get_fd(monitor_), QSocketNotifier::Read);
       QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { receive(); });
     } else {
-      qWarning("HID: no udev monitor; attached and removed HID devices are not followed");
+      qCWarning(lcHid, "HID: no udev monitor; attached and removed HID devices are not followed");
     }
   }
 

@@ -1,13 +1,15 @@
 #include "settings_launcher.h"
 
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QtDebug>
 
 #include <sstream>
 
 namespace platform {
+
+Q_LOGGING_CATEGORY(lcPermissions, "lorvo.platform.permissions")
 namespace {
 
 const char *paneName(SettingsPane pane) {
@@ -63,7 +65,7 @@ SettingsLauncher::Environment SettingsLauncher::processEnvironment() {
     }
     return QProcess::startDetached(QString::fromStdString(path), list);
   };
-  environment.log = [](const std::string &line) { qInfo("%s", line.c_str()); };
+  environment.log = [](const std::string &line) { qCInfo(lcPermissions, "%s", line.c_str()); };
   return environment;
 }
 

@@ -21,7 +21,8 @@ struct ConfirmAction {
 
 // A yes-or-no question.
 //
-//   bool confirmed = co_await ConfirmModal{message, ConfirmAction::deleteAction(this)}.open(this);
+//   const ConfirmModal modal{message, ConfirmAction::deleteAction(this)};
+//   bool confirmed = co_await modal.open(this);
 struct ConfirmModal {
   QString message;
   ConfirmAction action;

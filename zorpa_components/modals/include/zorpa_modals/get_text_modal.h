@@ -10,8 +10,8 @@ namespace zorpa_modals {
 // cancel (2) and OK (3). Enter in the field or OK completes with the field's text (which may be
 // empty); cancel or any close without an answer completes with nothing.
 //
-//   std::optional<QString> url =
-//       co_await GetTextModal{"API-URL eingeben", QString(), ModalType::dialog}.open(this);
+//   const GetTextModal modal{"API-URL eingeben", QString(), ModalType::dialog};
+//   std::optional<QString> url = co_await modal.open(this);
 struct GetTextModal {
   QString title;
   QString initialText;

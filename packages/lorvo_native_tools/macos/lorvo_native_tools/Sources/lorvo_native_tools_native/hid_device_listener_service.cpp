@@ -2,13 +2,15 @@
 
 #include "engine/async.h"
 
-#include <QtDebug>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <iostream>
 #include <limits>
 
 namespace lorvo_native_tools {
+
+Q_LOGGING_CATEGORY(lcNativeTools, "lorvo.native_tools")
 namespace {
 
 namespace key = platform::hid_property;
@@ -67,7 +69,7 @@ void tellOncePerDevice(const std::shared_ptr<platform::HidDevice> &device,
     return;
   }
   told.push_back(device);
-  qWarning("HID: %s", what.c_str());
+  qCWarning(lcNativeTools, "HID: %s", what.c_str());
 }
 
 } // namespace
