@@ -52,9 +52,7 @@ void SimulatedPlatform::installInto(engine::ServiceRegistry &services, Installed
 
 void SimulatedPlatform::removeFrom(engine::ServiceRegistry &services) const {
   forEachService(*this, [&]<typename Interface>(const auto &service) {
-    if (services.find<Interface>() == std::shared_ptr<Interface>(service)) {
-      services.remove<Interface>();
-    }
+    services.removeIfInstalled<Interface>(service);
   });
 }
 
