@@ -235,7 +235,7 @@ TEST(HostRegistration, PlatformServicesAreInstalledForTheApplication) {
   EXPECT_NE(services.find<platform::WindowPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::FileDialogPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::UpdaterPlatform>(), nullptr);
-  EXPECT_NE(services.find<platform::HidSystem>(), nullptr);
+  EXPECT_NE(services.find<platform::HidPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::PermissionsPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::AudioRecorderPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::AudioPlayerPlatform>(), nullptr);
