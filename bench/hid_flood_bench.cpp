@@ -39,7 +39,7 @@ platform::HidProperties benchProperties() {
 }
 
 // The one device of the machine.
-class OneDeviceSystem : public platform::HidSystem {
+class OneDeviceSystem : public platform::HidPlatform {
 public:
   explicit OneDeviceSystem(std::shared_ptr<platform::HidDevice> device)
       : device_(std::move(device)) {}

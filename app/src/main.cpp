@@ -4,6 +4,7 @@
 
 #include "auto_updater/auto_updater.h"
 #include "cores/app_core.h"
+#include "cores/application_channels.h"
 #include "desktop_window_utils/desktop_window_utils.h"
 #include "platform/crash_reporting/crash_reporting.h"
 
@@ -20,25 +21,19 @@
 
 namespace {
 
-// Takes the application messenger out of the service registry when the engine that owns it
-// ends. It is a child of the host window, made after the engine's view controller, so Qt
-// deletes it right after the controller and its engine. A newer engine's messenger is kept.
-class MessengerRegistration : public QObject {
+// The application end of the message bus and the channel clients on it, as entries of the
+// service registry while the engine that owns the messenger runs. It is a child of the host
+// window, made after the engine's view controller, so Qt deletes it right after the controller
+// and its engine; the entries go then, unless a newer engine's have replaced them.
+class ChannelsRegistration : public QObject {
 public:
-  MessengerRegistration(engine::AppHost &host, QObject *window)
-      : QObject(window), services_(host.services()), messenger_(&host.messenger()) {
-    services_.install<engine::BinaryMessenger>(
-        std::shared_ptr<engine::BinaryMessenger>(messenger_, [](engine::BinaryMessenger *) {}));
-  }
-  ~MessengerRegistration() override {
-    if (services_.find<engine::BinaryMessenger>().get() == messenger_) {
-      services_.remove<engine::BinaryMessenger>();
-    }
-  }
+  ChannelsRegistration(engine::AppHost &host, QObject *window)
+      : QObject(window), channels_(std::shared_ptr<engine::BinaryMessenger>(
+                                       &host.messenger(), [](engine::BinaryMessenger *) {}),
+                                   host.services()) {}
 
 private:
-  engine::ServiceRegistry &services_;
-  engine::BinaryMessenger *messenger_;
+  lorvo_app::ApplicationChannels channels_;
 };
 
 // The application end of the message bus for as long as its engine runs; afterwards every call
@@ -160,9 +155,9 @@ lorvo_app::StartUpSteps stepsOn(engine::AppHost &host) {
 } // namespace
 
 extern "C" Q_DECL_EXPORT void lorvo_app_main(engine::AppHost *host) {
-  // The channel clients of the application library find the application end of the message bus
-  // in the service registry, for as long as the engine that owns it runs.
-  new MessengerRegistration(*host, host->window());
+  // The application library finds the application end of the message bus and its channel
+  // clients in the service registry, for as long as the engine that owns them runs.
+  new ChannelsRegistration(*host, host->window());
   // A failing step is printed by the uncaught-error handler; the window then stays empty.
   runtime::fireAndForget(lorvo_app::lorvoMain(stepsOn(*host)), "the start of the program");
 }

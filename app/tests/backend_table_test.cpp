@@ -68,7 +68,7 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
       {
           is<platform::Accessibility, platform::SimulatedAccessibility>("accessibility"),
           is<platform::SystemAppearancePlatform, platform::SimulatedSystemAppearance>("appearance"),
-          is<platform::KeyEventSystem, platform::SimulatedKeyEventSystem>("key events"),
+          is<platform::KeyEventsPlatform, platform::SimulatedKeyEventSystem>("key events"),
           is<platform::KeyMonitorService, platform::SimulatedKeyMonitorService>("key monitors"),
           is<platform::Pasteboard, platform::SimulatedPasteboard>("pasteboard"),
           is<platform::PreferencesPlatform, platform::SimulatedPreferences>("preferences"),
@@ -76,7 +76,7 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
           is<platform::RunLoop, platform::SimulatedTime>("run loop"),
           is<platform::Sleeper, platform::SimulatedTime>("sleeper"),
           is<platform::RandomSource, platform::SeededRandomSource>("random source"),
-          is<platform::RunningApplications, platform::SimulatedRunningApplications>(
+          is<platform::RunningAppsPlatform, platform::SimulatedRunningApplications>(
               "running applications"),
           is<platform::SecureStoragePlatform, platform::SimulatedSecureStorage>("secure storage"),
           is<platform::SystemLog, platform::SimulatedSystemLog>("system log"),
@@ -88,7 +88,7 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
           is<platform::FileDialogPlatform, platform::SimulatedFileDialog>("file dialog"),
           is<platform::CrashReportingPlatform, platform::SimulatedCrashReporting>(
               "crash reporting"),
-          is<platform::HidSystem, platform::SimulatedHidSystem>("HID"),
+          is<platform::HidPlatform, platform::SimulatedHidSystem>("HID"),
           is<platform::PackageInfoPlatform, platform::SimulatedPackageInfo>("package information"),
           is<platform::PermissionsPlatform, platform::SimulatedPermissions>("permissions"),
           is<platform::UpdaterPlatform, platform::SimulatedUpdater>("updater"),

@@ -3,6 +3,10 @@
 #include "generated_plugin_registrant.h"
 #include "main_window.h"
 
+#include "chordwatch/api/chordwatch_platform.h"
+#include "lorvo_native_tools/lorvo_native_tools_platform.h"
+#include "typefill/typefill_platform.h"
+
 #include "platform/audio/audio_player.h"
 #include "platform/audio/audio_recorder.h"
 #include "platform/crash_reporting/crash_reporting.h"
@@ -31,8 +35,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -144,8 +150,8 @@ TEST(HostStart, AStartNarrowsTheFoldersAndFilesAnEarlierVersionLeftOpen) {
   EXPECT_EQ(modeOf(outside.fileName()), 0644u);
 }
 
-// The registry outlives every engine: an engine's messenger must leave it when that engine ends,
-// and only that engine's.
+// The registry outlives every engine: an engine's messenger and the channel clients on it must
+// leave it when that engine ends, and only that engine's.
 TEST(HostStart, TheApplicationMessengerLeavesTheRegistryWithItsEngine) {
   auto &services = engine::ServiceRegistry::global();
   auto startedWindow = [] {
@@ -158,16 +164,34 @@ TEST(HostStart, TheApplicationMessengerLeavesTheRegistryWithItsEngine) {
   auto messengerOf = [](MainWindow &window) {
     return &window.viewController()->engine().appMessenger();
   };
+  // Which channel clients are installed now: the first of the application's entry points
+  // (text delivery, hotkey events, HID and permissions).
+  auto clients = [&services] {
+    return std::vector<const void *>{
+        services.find<typefill::TypefillPlatform>().get(),
+        services.find<chordwatch::ChordwatchPlatform>().get(),
+        services.find<lorvo_native_tools::LorvoNativeToolsPlatform>().get()};
+  };
+  const std::vector<const void *> none(3, nullptr);
   auto first = startedWindow();
   EXPECT_EQ(services.find<engine::BinaryMessenger>().get(), messengerOf(*first));
+  const std::vector<const void *> firstClients = clients();
+  EXPECT_EQ(std::count(firstClients.begin(), firstClients.end(), nullptr), 0);
   auto second = startedWindow();
   EXPECT_EQ(services.find<engine::BinaryMessenger>().get(), messengerOf(*second));
+  const std::vector<const void *> secondClients = clients();
+  for (std::size_t i = 0; i < secondClients.size(); ++i) {
+    EXPECT_NE(secondClients[i], firstClients[i]) << "client " << i << " of the newer engine";
+    EXPECT_NE(secondClients[i], nullptr) << "client " << i;
+  }
 
   first.reset();
   EXPECT_EQ(services.find<engine::BinaryMessenger>().get(), messengerOf(*second))
       << "the newer engine's messenger stays";
+  EXPECT_EQ(clients(), secondClients) << "and so do its channel clients";
   second.reset();
   EXPECT_EQ(services.find<engine::BinaryMessenger>(), nullptr);
+  EXPECT_EQ(clients(), none);
 }
 
 TEST(HostStart, MissingApplicationLibraryIsReported) {
@@ -211,7 +235,7 @@ TEST(HostRegistration, PlatformServicesAreInstalledForTheApplication) {
   EXPECT_NE(services.find<platform::WindowPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::FileDialogPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::UpdaterPlatform>(), nullptr);
-  EXPECT_NE(services.find<platform::HidSystem>(), nullptr);
+  EXPECT_NE(services.find<platform::HidPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::PermissionsPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::AudioRecorderPlatform>(), nullptr);
   EXPECT_NE(services.find<platform::AudioPlayerPlatform>(), nullptr);

@@ -2,6 +2,9 @@
 
 #include "chordwatch/api/chordwatch_platform.h"
 
+// Tests install the fake for their life with engine::ScopedService<ChordwatchPlatform>.
+#include "engine/scoped_service.h"
+
 #include <memory>
 #include <vector>
 
@@ -39,17 +42,6 @@ private:
   };
 
   std::shared_ptr<State> state_ = std::make_shared<State>();
-};
-
-// Installs a platform for the life of the test and puts the default back afterwards.
-class ScopedChordwatchPlatform {
-public:
-  explicit ScopedChordwatchPlatform(std::shared_ptr<ChordwatchPlatform> platform) {
-    ChordwatchPlatform::setInstance(std::move(platform));
-  }
-  ~ScopedChordwatchPlatform() { ChordwatchPlatform::setInstance(nullptr); }
-  ScopedChordwatchPlatform(const ScopedChordwatchPlatform &) = delete;
-  ScopedChordwatchPlatform &operator=(const ScopedChordwatchPlatform &) = delete;
 };
 
 } // namespace chordwatch

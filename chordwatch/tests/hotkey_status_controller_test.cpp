@@ -59,7 +59,7 @@ class HotkeyStatus : public testing::TestWithParam<StatusCase> {};
 
 TEST_P(HotkeyStatus, FollowsTheKeysOfTheCombination) {
   auto platform = std::make_shared<FakeChordwatchPlatform>();
-  ScopedChordwatchPlatform scoped(platform);
+  engine::ScopedService<ChordwatchPlatform> scoped(platform);
   HotkeyStatusController controller;
   ASSERT_EQ(platform->openListens(), 1u);
   if (GetParam().hotkey) {
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HotkeyStatusControllerHolders, SetHotkeyPublishesTheHotkeyAnEmptySetAndReleased) {
   auto platform = std::make_shared<FakeChordwatchPlatform>();
-  ScopedChordwatchPlatform scoped(platform);
+  engine::ScopedService<ChordwatchPlatform> scoped(platform);
   HotkeyStatusController controller;
   EXPECT_EQ(controller.hotkey.value(), std::nullopt);
   EXPECT_TRUE(controller.pressedKeys.value().empty());
@@ -192,7 +192,7 @@ TEST(HotkeyStatusControllerHolders, SetHotkeyPublishesTheHotkeyAnEmptySetAndRele
 
 TEST(HotkeyStatusControllerLifetime, DroppingTheControllerEndsItsListen) {
   auto platform = std::make_shared<FakeChordwatchPlatform>();
-  ScopedChordwatchPlatform scoped(platform);
+  engine::ScopedService<ChordwatchPlatform> scoped(platform);
   auto controller = std::make_unique<HotkeyStatusController>();
   controller->setHotkey(Hotkey{{kMetaRight}});
   platform->send({kMetaRight, kDown});

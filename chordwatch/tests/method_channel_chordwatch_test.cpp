@@ -5,8 +5,9 @@
 #include "engine/engine.h"
 #include "engine/event_channel.h"
 #include "engine/service_registry.h"
-#include "testing/event_loop.h"
+#include "fake_chordwatch_platform.h"
 #include "runtime/tasks.h"
+#include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -110,39 +111,21 @@ TEST_F(MethodChannelChordwatchTest, EachStreamIsAListenOfItsOwnThatEndsWhenDropp
   EXPECT_TRUE(first.empty());
 }
 
-// When an engine ends, its messenger leaves the registry: the default instance must start no
-// listen through it, and follows the messenger of the next engine.
-TEST(ChordwatchPlatformInstance, TheDefaultInstanceFollowsTheInstalledMessenger) {
-  auto &global = engine::ServiceRegistry::global();
-  ChordwatchPlatform::setInstance(nullptr);
-  global.remove<engine::BinaryMessenger>();
-  EXPECT_THROW(Chordwatch::streamHotkeyEvents(), std::runtime_error);
-
-  for (const char *run : {"first engine", "second engine"}) {
-    SCOPED_TRACE(run);
-    engine::ServiceRegistry services;
-    engine::Engine engine(services);
-    auto host = std::make_shared<ScriptedHost>();
-    engine::EventChannel hostChannel("chordwatch/events",
-                                     engine.registrarForPlugin("Host").messenger());
-    hostChannel.setStreamHandler(host);
-    global.install<engine::BinaryMessenger>(
-        std::shared_ptr<engine::BinaryMessenger>(&engine.appMessenger(), [](auto *) {}));
-
-    std::vector<HotkeyEvent> received;
+// A listen goes to the installed platform; with none installed (no engine runs for the
+// application) it fails at once, naming the plug-in.
+TEST(InstalledChordwatchPlatform, ServesTheListensAndNoneFailsThemAtOnce) {
+  {
+    auto platform = std::make_shared<FakeChordwatchPlatform>();
+    engine::ScopedService<ChordwatchPlatform> installed(platform);
     auto listen = Chordwatch::streamHotkeyEvents();
-    auto subscription =
-        listen->events.listen([&](const HotkeyEvent &event) { received.push_back(event); });
-    ASSERT_TRUE(testing_support::waitUntil([&] { return host->sinks.size() == 1; }));
-    host->sinks[0]->success(Value(ValueMap{{"key", 54}, {"type", "down"}}));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return received.size() == 1; }));
-
-    listen.reset();
-    testing_support::drainEvents();
-    // The engine ends after this run, as the host's does.
-    global.remove<engine::BinaryMessenger>();
+    EXPECT_EQ(platform->openListens(), 1u);
   }
-  ChordwatchPlatform::setInstance(nullptr);
+  try {
+    Chordwatch::streamHotkeyEvents();
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error &error) {
+    EXPECT_STREQ(error.what(), "chordwatch: no application messenger is installed");
+  }
 }
 
 } // namespace

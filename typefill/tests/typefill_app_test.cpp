@@ -5,7 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/method_channel.h"
-#include "engine/service_registry.h"
+#include "engine/scoped_service.h"
 
 #include "testing/event_loop.h"
 
@@ -42,15 +42,11 @@ private:
 
 class TypefillAppTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    typefill::TypefillPlatform::setInstance(
-        std::make_shared<typefill::MethodChannelTypefill>(engine.appMessenger()));
-  }
-  void TearDown() override { typefill::TypefillPlatform::setInstance(nullptr); }
-
   engine::ServiceRegistry services;
   engine::Engine engine{services};
   FakeHost host{engine};
+  engine::ScopedService<typefill::TypefillPlatform> installed{
+      std::make_shared<typefill::MethodChannelTypefill>(engine.appMessenger())};
   typefill::Typefill typefill;
 };
 
@@ -117,69 +113,26 @@ public:
   std::vector<std::string> seen;
 };
 
-TEST(TypefillPlatformInstance, ReplaceableAndDefaultsToTheApplicationMessenger) {
-  auto recording = std::make_shared<RecordingPlatform>();
-  typefill::TypefillPlatform::setInstance(recording);
+TEST(TypefillPlatformInstance, CallsGoToTheInstalledPlatformAndFailAtTheirStartWithoutOne) {
   typefill::Typefill typefill;
-  EXPECT_TRUE(runTask(typefill.pasteIntoCursor("eins")));
-  EXPECT_FALSE(runTask(typefill.pasteIntoCursorViaClipboard("zwei")));
-  EXPECT_EQ(recording->seen, (std::vector<std::string>{"typed:eins", "pasted:zwei"}));
-
-  // Without an instance and without an installed messenger, the call fails when it starts.
-  typefill::TypefillPlatform::setInstance(nullptr);
-  auto &global = engine::ServiceRegistry::global();
-  global.remove<engine::BinaryMessenger>();
-  EXPECT_THROW(runTask(typefill.pasteIntoCursor("x")), std::runtime_error);
-
-  // With the application messenger installed, the default instance uses the channel.
-  engine::ServiceRegistry services;
-  engine::Engine engine(services);
-  FakeHost host(engine);
-  global.install<engine::BinaryMessenger>(
-      std::shared_ptr<engine::BinaryMessenger>(&engine.appMessenger(), [](auto *) {}));
-  EXPECT_TRUE(runTask(typefill.pasteIntoCursor("drei")));
-  ASSERT_EQ(host.calls.size(), 1u);
-  EXPECT_EQ(host.calls[0].method, "pasteIntoCursor");
-  typefill::TypefillPlatform::setInstance(nullptr);
-  global.remove<engine::BinaryMessenger>();
-}
-
-} // namespace
-
-namespace {
-
-std::shared_ptr<engine::BinaryMessenger> unowned(engine::BinaryMessenger &messenger) {
-  return std::shared_ptr<engine::BinaryMessenger>(&messenger, [](auto *) {});
-}
-
-// When an engine ends, its messenger leaves the registry; the default instance must not keep
-// talking through it, and follows the messenger of the next engine.
-TEST(TypefillPlatformInstance, TheDefaultInstanceFollowsTheInstalledMessenger) {
-  auto &global = engine::ServiceRegistry::global();
-  typefill::TypefillPlatform::setInstance(nullptr);
-  typefill::Typefill typefill;
-  engine::ServiceRegistry firstServices;
-  engine::Engine first(firstServices);
-  FakeHost firstHost(first);
-  global.install<engine::BinaryMessenger>(unowned(first.appMessenger()));
-  EXPECT_TRUE(runTask(typefill.pasteIntoCursor("eins")));
-  EXPECT_EQ(firstHost.calls.size(), 1u);
-
-  global.remove<engine::BinaryMessenger>();
-  EXPECT_THROW(runTask(typefill.pasteIntoCursor("zwei")), std::runtime_error);
-  EXPECT_EQ(firstHost.calls.size(), 1u) << "nothing goes to the engine that ended";
-
-  engine::ServiceRegistry secondServices;
-  engine::Engine second(secondServices);
-  FakeHost secondHost(second);
-  global.install<engine::BinaryMessenger>(unowned(second.appMessenger()));
-  EXPECT_TRUE(runTask(typefill.pasteIntoCursorViaClipboard("drei")));
-  EXPECT_EQ(firstHost.calls.size(), 1u);
-  ASSERT_EQ(secondHost.calls.size(), 1u);
-  EXPECT_EQ(secondHost.calls[0].method, "pasteIntoCursorViaClipboard");
-
-  typefill::TypefillPlatform::setInstance(nullptr);
-  global.remove<engine::BinaryMessenger>();
+  {
+    auto recording = std::make_shared<RecordingPlatform>();
+    engine::ScopedService<typefill::TypefillPlatform> installed(recording);
+    EXPECT_TRUE(runTask(typefill.pasteIntoCursor("eins")));
+    EXPECT_FALSE(runTask(typefill.pasteIntoCursorViaClipboard("zwei")));
+    EXPECT_EQ(recording->seen, (std::vector<std::string>{"typed:eins", "pasted:zwei"}));
+  }
+  // No engine runs for the application: nothing is installed.
+  for (const bool viaClipboard : {false, true}) {
+    SCOPED_TRACE(viaClipboard ? "via clipboard" : "typed");
+    try {
+      runTask(viaClipboard ? typefill.pasteIntoCursorViaClipboard("x")
+                           : typefill.pasteIntoCursor("x"));
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error &error) {
+      EXPECT_STREQ(error.what(), "typefill: no application messenger is installed");
+    }
+  }
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST(TypefillPluginRegistration, FailsNamingTheMissingServicesAndChoosesNoBacken
       EXPECT_EQ(message.find(name + ")"), std::string::npos) << name << " in: " << message;
     }
     EXPECT_EQ(services.find<typefill::DeliveryPlatform>(), nullptr);
-    EXPECT_EQ(services.find<platform::KeyEventSystem>(), nullptr);
+    EXPECT_EQ(services.find<platform::KeyEventsPlatform>(), nullptr);
   }
 }
 

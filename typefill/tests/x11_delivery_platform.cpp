@@ -13,10 +13,10 @@ std::shared_ptr<typefill::DeliveryPlatform> x11DeliveryPlatform() {
   auto set = std::make_shared<typefill::DeliveryPlatform>();
   set->clock = platform::makeSystemClock();
   set->runLoop = platform::makeMainRunLoop();
-  set->pasteboard = platform::makeSystemPasteboard(set->runLoop, set->clock);
-  set->keyEvents = platform::makeXTestKeyEventSystem(set->runLoop, set->clock);
+  set->pasteboard = platform::makeClipboardPasteboard(set->runLoop, set->clock);
+  set->keyEvents = platform::makeXTestKeyEventsPlatform(set->runLoop, set->clock);
   set->accessibility = platform::makeX11Accessibility();
-  set->runningApplications = platform::makeProcRunningApplications();
+  set->runningApplications = platform::makeProcRunningAppsPlatform();
   set->random = platform::makeSystemRandomSource();
   set->log = std::make_shared<platform::SimulatedSystemLog>();
   return set;

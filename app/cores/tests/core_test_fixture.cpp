@@ -48,7 +48,7 @@ CoresTest::CoresTest() {
       });
 
   simulated.installInto(engine::ServiceRegistry::global());
-  scopedKeys_ = std::make_unique<chordwatch::ScopedChordwatchPlatform>(keys);
+  scopedKeys_ = std::make_unique<engine::ScopedService<chordwatch::ChordwatchPlatform>>(keys);
 
   simulated.installInto(hostServices);
   engine = std::make_unique<engine::Engine>(hostServices);
@@ -56,7 +56,7 @@ CoresTest::CoresTest() {
       engine->registrarForPlugin("LorvoNativeToolsPlugin"), hid);
   lorvo_native_tools::MacOSPermissionsPlugin::registerWith(
       engine->registrarForPlugin("LorvoNativeToolsPlugin"));
-  lorvo_native_tools::LorvoNativeToolsPlatform::setInstance(
+  engine::ServiceRegistry::global().install<lorvo_native_tools::LorvoNativeToolsPlatform>(
       std::make_shared<lorvo_native_tools::MethodChannelLorvoNativeTools>(engine->appMessenger()));
 
   EXPECT_TRUE(backend.start());
@@ -66,7 +66,7 @@ CoresTest::CoresTest() {
 CoresTest::~CoresTest() {
   testing_support::drainEvents();
   permissions->joinAnswers();
-  lorvo_native_tools::LorvoNativeToolsPlatform::setInstance(nullptr);
+  engine::ServiceRegistry::global().remove<lorvo_native_tools::LorvoNativeToolsPlatform>();
   engine.reset();
   scopedKeys_.reset();
   simulated.removeFrom(engine::ServiceRegistry::global());

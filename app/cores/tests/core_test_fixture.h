@@ -85,7 +85,7 @@ protected:
   std::vector<std::string> uncaughtErrors;
 
 private:
-  std::unique_ptr<chordwatch::ScopedChordwatchPlatform> scopedKeys_;
+  std::unique_ptr<engine::ScopedService<chordwatch::ChordwatchPlatform>> scopedKeys_;
   std::unique_ptr<runtime::ScopedUncaughtErrorHandler> errors_;
   QtMessageHandler previousHandler_ = nullptr;
 };

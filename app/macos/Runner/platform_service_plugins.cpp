@@ -102,15 +102,15 @@ const std::vector<PlatformArea> kAreas = {
      }},
     {"hid",
      [](engine::ServiceRegistry &services) {
-       installOne<platform::HidSystem>(services, platform::makeLinuxHidSystem);
+       installOne<platform::HidPlatform>(services, platform::makeLinuxHidPlatform);
      }},
     {"key_events",
      [](engine::ServiceRegistry &services) {
        // Typing takes its time from the clock, and its waits run the run loop.
        std::shared_ptr<const platform::Clock> clock = services.find<platform::Clock>();
        std::shared_ptr<platform::RunLoop> runLoop = services.find<platform::RunLoop>();
-       installOne<platform::KeyEventSystem>(services, [clock, runLoop] {
-         return platform::makeXTestKeyEventSystem(runLoop, clock);
+       installOne<platform::KeyEventsPlatform>(services, [clock, runLoop] {
+         return platform::makeXTestKeyEventsPlatform(runLoop, clock);
        });
      }},
     {"key_monitors",
@@ -128,17 +128,18 @@ const std::vector<PlatformArea> kAreas = {
        // Reading another program's clipboard waits on the run loop and the clock.
        std::shared_ptr<const platform::Clock> clock = services.find<platform::Clock>();
        std::shared_ptr<platform::RunLoop> runLoop = services.find<platform::RunLoop>();
-       installOne<platform::Pasteboard>(
-           services, [clock, runLoop] { return platform::makeSystemPasteboard(runLoop, clock); });
+       installOne<platform::Pasteboard>(services, [clock, runLoop] {
+         return platform::makeClipboardPasteboard(runLoop, clock);
+       });
      }},
     {"paths",
      [](engine::ServiceRegistry &services) {
-       installOne<platform::PathsPlatform>(services, platform::createPathsPlatform);
+       installOne<platform::PathsPlatform>(services, platform::makeXdgPathsPlatform);
      }},
     {"permissions",
      [](engine::ServiceRegistry &services) {
-       installOne<platform::PermissionsPlatform>(services,
-                                                 [] { return platform::makeLinuxPermissions(); });
+       installOne<platform::PermissionsPlatform>(
+           services, [] { return platform::makeLinuxPermissionsPlatform(); });
      }},
     {"preferences",
      [](engine::ServiceRegistry &services) {
@@ -149,7 +150,7 @@ const std::vector<PlatformArea> kAreas = {
      }},
     {"running_apps",
      [](engine::ServiceRegistry &services) {
-       installOne<platform::RunningApplications>(services, platform::makeProcRunningApplications);
+       installOne<platform::RunningAppsPlatform>(services, platform::makeProcRunningAppsPlatform);
      }},
     {"secure_storage",
      [](engine::ServiceRegistry &services) {

@@ -8,6 +8,7 @@
 #include "shells/start_up.h"
 #include "shells/system_appearance.h"
 
+#include "cores/application_channels.h"
 #include "generated_plugin_registrant.h"
 
 #include "dev_backend/dev_backend.h"
@@ -111,8 +112,10 @@ protected:
         std::make_shared<platform::SimulatedSecureStorage>());
     engine = std::make_unique<engine::Engine>();
     registerGeneratedPlugins(*engine);
-    services().install<engine::BinaryMessenger>(std::shared_ptr<engine::BinaryMessenger>(
-        &engine->appMessenger(), [](engine::BinaryMessenger *) {}));
+    // As the application entry installs them.
+    channels =
+        std::make_unique<lorvo_app::ApplicationChannels>(std::shared_ptr<engine::BinaryMessenger>(
+            &engine->appMessenger(), [](engine::BinaryMessenger *) {}));
     window = std::dynamic_pointer_cast<platform::SimulatedWindow>(
         services().find<platform::WindowPlatform>());
     ASSERT_NE(window, nullptr);
@@ -125,7 +128,7 @@ protected:
     host.reset();
     core.reset();
     testing_support::drainEvents();
-    services().remove<engine::BinaryMessenger>();
+    channels.reset();
     engine.reset();
     lorvo_app::SystemAppearance::instance().setBrightnessSource({});
     lorvo_app::SystemAppearance::instance().setLocaleSource({});
@@ -220,6 +223,7 @@ protected:
       }};
   dev_backend::DevBackend server;
   std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<lorvo_app::ApplicationChannels> channels;
   std::shared_ptr<platform::SimulatedWindow> window;
   zorpa_components::Brightness systemBrightness = zorpa_components::Brightness::light;
   QLocale systemLocale{QLocale::German};

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 
@@ -17,6 +18,14 @@ public:
     services_[key<Interface>()] = std::static_pointer_cast<void>(std::move(service));
   }
   template <typename Interface> void remove() { services_.erase(key<Interface>()); }
+  // Removes the entry of `Interface` only while it is `service`: one that someone installed in
+  // its place stays. Name the interface: `removeIfInstalled<Pasteboard>(pasteboard)`.
+  template <typename Interface>
+  void removeIfInstalled(const std::type_identity_t<std::shared_ptr<Interface>> &service) {
+    if (service && find<Interface>() == service) {
+      remove<Interface>();
+    }
+  }
   // nullptr when no implementation is installed.
   template <typename Interface> std::shared_ptr<Interface> find() const {
     auto it = services_.find(key<Interface>());

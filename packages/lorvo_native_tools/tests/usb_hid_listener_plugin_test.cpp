@@ -48,7 +48,7 @@ struct Listen {
 class UsbHidHarness : public ::testing::Test {
 protected:
   UsbHidHarness() {
-    services.install<platform::HidSystem>(system);
+    services.install<platform::HidPlatform>(system);
     engine = std::make_unique<engine::Engine>(services);
     plugin_ = UsbHidListenerPlugin::registerWith(
         engine->registrarForPlugin("LorvoNativeToolsPlugin"), system);
@@ -392,7 +392,7 @@ TEST(UsbHidRegistration, TakesTheHidSystemOfTheServices) {
 
   auto system = std::make_shared<SimulatedHidSystem>();
   system->attach(kVendor, kProduct);
-  services.install<platform::HidSystem>(system);
+  services.install<platform::HidPlatform>(system);
   engine::Engine engine(services);
   UsbHidListenerPlugin::registerWith(engine.registrarForPlugin("LorvoNativeToolsPlugin"));
   engine::MethodChannel methods(UsbHidListenerPlugin::kMethodChannel, engine.appMessenger());

@@ -15,7 +15,7 @@ TEST(LinuxHidSystem, ListsEveryHidrawDeviceOfSysfs) {
     (void)entry;
     ++inSysfs;
   }
-  std::shared_ptr<platform::HidSystem> system = platform::makeLinuxHidSystem();
+  std::shared_ptr<platform::HidPlatform> system = platform::makeLinuxHidPlatform();
   const auto devices = system->devices();
   EXPECT_EQ(devices.size(), inSysfs);
   for (const auto &device : devices) {

@@ -114,7 +114,7 @@ KeyLevels levelsFor(char32_t cp) {
   return {keySym, keySym, false};
 }
 
-class XTestKeyEventSystem : public KeyEventSystem {
+class XTestKeyEventSystem : public KeyEventsPlatform {
 public:
   XTestKeyEventSystem(std::shared_ptr<RunLoop> runLoop, std::shared_ptr<const Clock> clock)
       : runLoop_(std::move(runLoop)), clock_(std::move(clock)), display_(openX11Display("")) {
@@ -405,8 +405,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<KeyEventSystem> makeXTestKeyEventSystem(std::shared_ptr<RunLoop> runLoop,
-                                                        std::shared_ptr<const Clock> clock) {
+std::shared_ptr<KeyEventsPlatform> makeXTestKeyEventsPlatform(std::shared_ptr<RunLoop> runLoop,
+                                                              std::shared_ptr<const Clock> clock) {
   return std::make_shared<XTestKeyEventSystem>(std::move(runLoop), std::move(clock));
 }
 

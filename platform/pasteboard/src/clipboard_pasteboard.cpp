@@ -260,8 +260,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<Pasteboard> makeSystemPasteboard(std::shared_ptr<RunLoop> runLoop,
-                                                 std::shared_ptr<const Clock> clock) {
+std::shared_ptr<Pasteboard> makeClipboardPasteboard(std::shared_ptr<RunLoop> runLoop,
+                                                    std::shared_ptr<const Clock> clock) {
   return std::make_shared<ClipboardPasteboard>(std::move(runLoop), std::move(clock));
 }
 

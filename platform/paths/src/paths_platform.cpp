@@ -29,7 +29,7 @@ QString FixedPaths::configFolder() const {
   return QDir::cleanPath(root_ + "/config/Lorvo");
 }
 
-std::shared_ptr<PathsPlatform> createPathsPlatform() {
+std::shared_ptr<PathsPlatform> makeXdgPathsPlatform() {
   return std::make_shared<XdgPaths>();
 }
 

@@ -28,7 +28,7 @@ TEST(MicrophoneProbe, WithoutAnAudioServerNothingIsGranted) {
   EXPECT_FALSE(probe.granted());
 
   // Through the platform: the answer comes from another thread, after the call returned.
-  auto permissions = platform::makeLinuxPermissions(std::string(":4093"));
+  auto permissions = platform::makeLinuxPermissionsPlatform(std::string(":4093"));
   std::atomic<int> answers = 0;
   std::atomic<bool> granted = true;
   std::atomic<bool> onAnotherThread = false;

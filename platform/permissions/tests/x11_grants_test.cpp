@@ -57,7 +57,7 @@ TEST(X11Grants, TheTestServerOffersKeyInjectionAndKeyReading) {
   // Asking twice works the same: the check leaves nothing selected or installed behind.
   EXPECT_EQ(platform::checkGlobalKeyReading(display, kX11Session), (CapabilityCheck{true, ""}));
 
-  auto permissions = platform::makeLinuxPermissions(display, kX11Session);
+  auto permissions = platform::makeLinuxPermissionsPlatform(display, kX11Session);
   EXPECT_TRUE(permissions->isAccessibilityTrusted());
   EXPECT_TRUE(permissions->requestAccessibilityAccess());
   EXPECT_TRUE(permissions->isInputMonitoringEnabled());
@@ -71,7 +71,7 @@ TEST(X11Grants, NoServerGrantsNothingAndSaysSo) {
   EXPECT_EQ(platform::checkKeyInjection(nullptr, kX11Session), noServer);
   EXPECT_EQ(platform::checkKeyInjection(nowhere, kX11Session), noServer);
   EXPECT_EQ(platform::checkGlobalKeyReading(nowhere, kX11Session), noServer);
-  auto permissions = platform::makeLinuxPermissions(nowhere, kX11Session);
+  auto permissions = platform::makeLinuxPermissionsPlatform(nowhere, kX11Session);
   EXPECT_FALSE(permissions->isAccessibilityTrusted());
   EXPECT_FALSE(permissions->isInputMonitoringEnabled());
   EXPECT_EQ(permissions->notGrantedReason(Grant::Accessibility), reasons::kNoXServer);
@@ -102,7 +102,7 @@ TEST_P(Sessions, AWaylandSessionGrantsNoX11KeysWhateverItsXServerOffers) {
   EXPECT_EQ(platform::checkKeyInjection(display, test.session), refused);
   EXPECT_EQ(platform::checkGlobalKeyReading(display, test.session), refused);
 
-  auto permissions = platform::makeLinuxPermissions(display, test.session);
+  auto permissions = platform::makeLinuxPermissionsPlatform(display, test.session);
   EXPECT_FALSE(permissions->isAccessibilityTrusted());
   EXPECT_FALSE(permissions->requestAccessibilityAccess());
   EXPECT_FALSE(permissions->isInputMonitoringEnabled());
@@ -125,7 +125,7 @@ TEST(X11Grants, ThePermissionsReadTheSessionFromTheEnvironment) {
     platform::testing_env::ScopedEnvironment type("XDG_SESSION_TYPE", "wayland");
     platform::testing_env::ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
     EXPECT_TRUE(DesktopSession::ofThisProcess().isWayland());
-    auto permissions = platform::makeLinuxPermissions(display);
+    auto permissions = platform::makeLinuxPermissionsPlatform(display);
     EXPECT_FALSE(permissions->isAccessibilityTrusted());
     EXPECT_EQ(permissions->notGrantedReason(Grant::InputMonitoring), reasons::kWaylandSession);
   }
@@ -137,7 +137,7 @@ TEST(X11Grants, ThePermissionsReadTheSessionFromTheEnvironment) {
   platform::testing_env::ScopedEnvironment type("XDG_SESSION_TYPE", "x11");
   platform::testing_env::ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
   EXPECT_FALSE(DesktopSession::ofThisProcess().isWayland());
-  EXPECT_TRUE(platform::makeLinuxPermissions(display)->isAccessibilityTrusted());
+  EXPECT_TRUE(platform::makeLinuxPermissionsPlatform(display)->isAccessibilityTrusted());
 }
 
 struct VersionCase {

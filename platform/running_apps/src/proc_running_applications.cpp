@@ -6,7 +6,7 @@
 namespace platform {
 namespace {
 
-class ProcRunningApplications : public RunningApplications {
+class ProcRunningApplications : public RunningAppsPlatform {
 public:
   std::optional<RunningApplication> byProcessId(std::int64_t processId) override {
     if (processId <= 0) {
@@ -30,7 +30,7 @@ public:
 
 } // namespace
 
-std::shared_ptr<RunningApplications> makeProcRunningApplications() {
+std::shared_ptr<RunningAppsPlatform> makeProcRunningAppsPlatform() {
   return std::make_shared<ProcRunningApplications>();
 }
 

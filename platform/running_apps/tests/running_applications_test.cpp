@@ -19,7 +19,7 @@ TEST(SimulatedRunningApplications, LooksUpByProcessId) {
 }
 
 TEST(ProcRunningApplications, FindsThisProcessWithoutBundleIdentifier) {
-  auto apps = platform::makeProcRunningApplications();
+  auto apps = platform::makeProcRunningAppsPlatform();
   auto self = apps->byProcessId(getpid());
   ASSERT_TRUE(self);
   EXPECT_EQ(self->bundleIdentifier, std::nullopt);

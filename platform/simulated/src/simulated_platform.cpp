@@ -18,15 +18,15 @@ template <typename Visit> void forEachService(const SimulatedPlatform &set, Visi
   visit.template operator()<AudioRecorderPlatform>(set.recorders);
   visit.template operator()<CrashReportingPlatform>(set.crashReporting);
   visit.template operator()<FileDialogPlatform>(set.fileDialog);
-  visit.template operator()<HidSystem>(set.hid);
-  visit.template operator()<KeyEventSystem>(set.keyEvents);
+  visit.template operator()<HidPlatform>(set.hid);
+  visit.template operator()<KeyEventsPlatform>(set.keyEvents);
   visit.template operator()<KeyMonitorService>(set.keyMonitors);
   visit.template operator()<PackageInfoPlatform>(set.packageInfo);
   visit.template operator()<Pasteboard>(set.pasteboard);
   visit.template operator()<PathsPlatform>(set.paths);
   visit.template operator()<PermissionsPlatform>(set.permissions);
   visit.template operator()<PreferencesPlatform>(set.preferences);
-  visit.template operator()<RunningApplications>(set.runningApplications);
+  visit.template operator()<RunningAppsPlatform>(set.runningApplications);
   visit.template operator()<SecureStoragePlatform>(set.secureStorage);
   visit.template operator()<SystemLog>(set.systemLog);
   visit.template operator()<UpdaterPlatform>(set.updater);
@@ -52,9 +52,7 @@ void SimulatedPlatform::installInto(engine::ServiceRegistry &services, Installed
 
 void SimulatedPlatform::removeFrom(engine::ServiceRegistry &services) const {
   forEachService(*this, [&]<typename Interface>(const auto &service) {
-    if (services.find<Interface>() == std::shared_ptr<Interface>(service)) {
-      services.remove<Interface>();
-    }
+    services.removeIfInstalled<Interface>(service);
   });
 }
 

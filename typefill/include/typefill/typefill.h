@@ -6,7 +6,7 @@
 
 namespace typefill {
 
-// Puts a text at the cursor of the program in front, through the current TypefillPlatform. No
+// Puts a text at the cursor of the program in front, through the installed TypefillPlatform. No
 // state: make one wherever it is needed.
 class Typefill {
 public:

@@ -7,10 +7,9 @@
 
 namespace typefill {
 
-// The application's way to the text delivery of the host. One process-wide instance, which
-// tests may replace; by default a MethodChannelTypefill on the application messenger installed
-// in the global service registry, made on first use and made again when that messenger is
-// removed or replaced (its engine ended), so that it never talks through a messenger that is gone.
+// The application's way to the text delivery of the host: an entry of the global service
+// registry. The application entry installs a MethodChannelTypefill on the application messenger
+// and removes it when that engine ends; a test installs its own.
 class TypefillPlatform {
 public:
   virtual ~TypefillPlatform() = default;
@@ -20,9 +19,8 @@ public:
   // Pastes `text` there through the clipboard; the host's answer (false when missing).
   virtual QCoro::Task<bool> pasteIntoCursorViaClipboard(std::string text) = 0;
 
-  static std::shared_ptr<TypefillPlatform> instance();
-  // nullptr goes back to the default.
-  static void setInstance(std::shared_ptr<TypefillPlatform> platform);
+  // The installed one; throws std::runtime_error when none is installed.
+  static std::shared_ptr<TypefillPlatform> installed();
 };
 
 } // namespace typefill

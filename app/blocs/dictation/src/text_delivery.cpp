@@ -10,11 +10,11 @@ void SystemTextDelivery::setClipboardText(const std::string &text) {
 }
 
 QCoro::Task<bool> SystemTextDelivery::pasteIntoCursorViaClipboard(std::string text) {
-  return typefill::TypefillPlatform::instance()->pasteIntoCursorViaClipboard(std::move(text));
+  return typefill::TypefillPlatform::installed()->pasteIntoCursorViaClipboard(std::move(text));
 }
 
 QCoro::Task<bool> SystemTextDelivery::pasteIntoCursor(std::string text) {
-  return typefill::TypefillPlatform::instance()->pasteIntoCursor(std::move(text));
+  return typefill::TypefillPlatform::installed()->pasteIntoCursor(std::move(text));
 }
 
 } // namespace lorvo_app

@@ -674,7 +674,8 @@ TEST_F(DictationRecordingControllerTest, AClipboardThatTakesNothingShowsItsToast
 }
 
 TEST_F(DictationRecordingControllerTest, APasteThatCannotStartShowsItsToastAndTheRowIsStored) {
-  typefill::TypefillPlatform::setInstance(nullptr); // no way to the host in this test
+  // No way to the host in this test.
+  engine::ServiceRegistry::global().remove<typefill::TypefillPlatform>();
   auto controller = makeController();
   start(*controller);
   clock->advance(1s);

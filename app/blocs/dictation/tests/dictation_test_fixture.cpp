@@ -38,7 +38,7 @@ DictationTest::DictationTest() {
   previousHandler_ = qInstallMessageHandler(captureMessage);
   runtime::installLogLineHandler();
   simulated.installInto(engine::ServiceRegistry::global());
-  typefill::TypefillPlatform::setInstance(typefill);
+  engine::ServiceRegistry::global().install<typefill::TypefillPlatform>(typefill);
 
   EXPECT_TRUE(backend.start());
   backend.addAccount("anna@example.test", "correct horse battery", "Anna");
@@ -77,7 +77,7 @@ DictationTest::DictationTest() {
 
 DictationTest::~DictationTest() {
   simulated.removeFrom(engine::ServiceRegistry::global());
-  typefill::TypefillPlatform::setInstance(nullptr);
+  engine::ServiceRegistry::global().removeIfInstalled<typefill::TypefillPlatform>(typefill);
   qInstallMessageHandler(previousHandler_);
   capturedLines = nullptr;
 }

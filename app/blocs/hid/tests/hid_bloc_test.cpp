@@ -6,9 +6,10 @@
 #include "lorvo_native_tools_native/usb_hid_listener_plugin.h"
 
 #include "engine/engine.h"
+#include "engine/service_registry.h"
 #include "platform/hid/simulated_hid_system.h"
-#include "testing/event_loop.h"
 #include "runtime/tasks.h"
+#include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -50,14 +51,14 @@ protected:
     engine = std::make_unique<engine::Engine>(services);
     lorvo_native_tools::UsbHidListenerPlugin::registerWith(
         engine->registrarForPlugin("LorvoNativeToolsPlugin"), system);
-    lorvo_native_tools::LorvoNativeToolsPlatform::setInstance(
+    engine::ServiceRegistry::global().install<lorvo_native_tools::LorvoNativeToolsPlatform>(
         std::make_shared<lorvo_native_tools::MethodChannelLorvoNativeTools>(
             engine->appMessenger()));
   }
   ~HidBlocTest() override {
     bloc.reset();
     testing_support::drainEvents();
-    lorvo_native_tools::LorvoNativeToolsPlatform::setInstance(nullptr);
+    engine::ServiceRegistry::global().remove<lorvo_native_tools::LorvoNativeToolsPlatform>();
     engine.reset();
   }
 
@@ -268,7 +269,7 @@ public:
 };
 
 TEST_F(HidBlocTest, AFailedFirstListIsIgnoredAndTheWatchFillsTheLists) {
-  lorvo_native_tools::LorvoNativeToolsPlatform::setInstance(
+  engine::ServiceRegistry::global().install<lorvo_native_tools::LorvoNativeToolsPlatform>(
       std::make_shared<FailingListClient>(engine->appMessenger()));
   std::vector<std::string> uncaught;
   runtime::ScopedUncaughtErrorHandler handler(

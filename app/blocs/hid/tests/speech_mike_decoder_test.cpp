@@ -3,6 +3,8 @@
 #include "blocs/hid/supported_hid_device.h"
 
 #include "lorvo_native_tools/lorvo_native_tools_platform.h"
+
+#include "engine/scoped_service.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -141,11 +143,12 @@ public:
 
 TEST(SpeechMikeLight, IsSentToInterfaceFourOfTheMicrophone) {
   auto platform = std::make_shared<RecordingPlatform>();
-  lorvo_native_tools::LorvoNativeToolsPlatform::setInstance(platform);
-  EXPECT_TRUE(testing_support::runTask(SpeechMikeDecoder::sendLedCommand(LedMode::blinkFast)));
-  platform->answer = false;
-  EXPECT_FALSE(testing_support::runTask(SpeechMikeDecoder::sendLedCommand(LedMode::off)));
-  lorvo_native_tools::LorvoNativeToolsPlatform::setInstance(nullptr);
+  {
+    engine::ScopedService<lorvo_native_tools::LorvoNativeToolsPlatform> installed(platform);
+    EXPECT_TRUE(testing_support::runTask(SpeechMikeDecoder::sendLedCommand(LedMode::blinkFast)));
+    platform->answer = false;
+    EXPECT_FALSE(testing_support::runTask(SpeechMikeDecoder::sendLedCommand(LedMode::off)));
+  }
   ASSERT_EQ(platform->sends.size(), 2u);
   EXPECT_EQ(platform->sends[0].vendorId, 2321);
   EXPECT_EQ(platform->sends[0].productId, 3100);

@@ -51,7 +51,7 @@ protected:
 
   std::shared_ptr<chordwatch::FakeChordwatchPlatform> platform =
       std::make_shared<chordwatch::FakeChordwatchPlatform>();
-  chordwatch::ScopedChordwatchPlatform scopedPlatform{platform};
+  engine::ScopedService<chordwatch::ChordwatchPlatform> scopedPlatform{platform};
   std::shared_ptr<hotkey_testing::MemoryStore> store =
       std::make_shared<hotkey_testing::MemoryStore>();
   std::shared_ptr<hotkey_testing::RecordingDictation> dictation =

@@ -6,6 +6,7 @@
 #include "chordwatch_plugin.h"
 #include "engine/engine.h"
 #include "engine/method_channel.h"
+#include "engine/service_registry.h"
 #include "lorvo_db/app_settings_bloc.h"
 #include "platform/key_monitors/simulated_key_monitor_service.h"
 #include "testing/event_loop.h"
@@ -35,7 +36,7 @@ protected:
     services.install<platform::KeyMonitorService>(monitors);
     engine = std::make_unique<engine::Engine>(services);
     chordwatch::ChordwatchPlugin::registerWith(engine->registrarForPlugin("ChordwatchPlugin"));
-    chordwatch::ChordwatchPlatform::setInstance(
+    engine::ServiceRegistry::global().install<chordwatch::ChordwatchPlatform>(
         std::make_shared<chordwatch::MethodChannelChordwatch>(engine->appMessenger()));
     settings = std::make_shared<lorvo_db::AppSettingsBloc>(
         std::make_shared<hotkey_testing::MemoryStore>());
@@ -43,7 +44,7 @@ protected:
   }
   ~HotkeyChannelTest() override {
     blocs.clear();
-    chordwatch::ChordwatchPlatform::setInstance(nullptr);
+    engine::ServiceRegistry::global().remove<chordwatch::ChordwatchPlatform>();
     engine.reset();
   }
 

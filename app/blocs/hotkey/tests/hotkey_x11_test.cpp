@@ -9,6 +9,7 @@
 #include "chordwatch_plugin.h"
 #include "engine/engine.h"
 #include "engine/method_channel.h"
+#include "engine/service_registry.h"
 #include "lorvo_db/app_settings_bloc.h"
 #include "platform/key_monitors/linux_key_monitor_service.h"
 #include "testing/event_loop.h"
@@ -123,7 +124,7 @@ protected:
             platform::LinuxKeyMonitorService::Options{displayName_, {}, {}}));
     engine_ = std::make_unique<engine::Engine>(services_);
     chordwatch::ChordwatchPlugin::registerWith(engine_->registrarForPlugin("ChordwatchPlugin"));
-    chordwatch::ChordwatchPlatform::setInstance(
+    engine::ServiceRegistry::global().install<chordwatch::ChordwatchPlatform>(
         std::make_shared<chordwatch::MethodChannelChordwatch>(engine_->appMessenger()));
 
     settings_ = std::make_shared<lorvo_db::AppSettingsBloc>(
@@ -146,7 +147,7 @@ protected:
   void TearDown() override {
     bloc_.reset();
     settings_.reset();
-    chordwatch::ChordwatchPlatform::setInstance(nullptr);
+    engine::ServiceRegistry::global().remove<chordwatch::ChordwatchPlatform>();
     engine_.reset();
     other_.reset();
     if (!handlerInstalled_) {

@@ -1,9 +1,5 @@
 #include "screen_fixture.h"
 
-#include "chordwatch/api/chordwatch_platform.h"
-#include "chordwatch/api/method_channel_chordwatch.h"
-#include "lorvo_native_tools/lorvo_native_tools_platform.h"
-#include "lorvo_native_tools/method_channel_lorvo_native_tools.h"
 #include "lorvo_native_tools_native/usb_hid_listener_plugin.h"
 
 #include "platform/audio/audio_recorder.h"
@@ -40,13 +36,11 @@ ScreenTest::ScreenTest()
   engine_ = std::make_unique<engine::Engine>(hostServices_);
   lorvo_native_tools::UsbHidListenerPlugin::registerWith(
       engine_->registrarForPlugin("LorvoNativeToolsPlugin"), hid);
-  lorvo_native_tools::LorvoNativeToolsPlatform::setInstance(
-      std::make_shared<lorvo_native_tools::MethodChannelLorvoNativeTools>(engine_->appMessenger()));
-  chordwatch::ChordwatchPlatform::setInstance(
-      std::make_shared<chordwatch::MethodChannelChordwatch>(engine_->appMessenger()));
-  // The application end of the bus, as the application entry installs it (not owned).
-  services.install<engine::BinaryMessenger>(
-      std::shared_ptr<engine::BinaryMessenger>(std::shared_ptr<void>(), &engine_->appMessenger()));
+  // The application end of the bus and its channel clients, as the application entry installs
+  // them (the messenger not owned).
+  channels_ = std::make_unique<ApplicationChannels>(
+      std::shared_ptr<engine::BinaryMessenger>(std::shared_ptr<void>(), &engine_->appMessenger()),
+      services);
 }
 
 ScreenTest::~ScreenTest() {
@@ -56,10 +50,8 @@ ScreenTest::~ScreenTest() {
   serverCore.reset();
   appCore.reset();
   drainEvents();
-  lorvo_native_tools::LorvoNativeToolsPlatform::setInstance(nullptr);
-  chordwatch::ChordwatchPlatform::setInstance(nullptr);
+  channels_.reset();
   auto &services = engine::ServiceRegistry::global();
-  services.remove<engine::BinaryMessenger>();
   drainEvents();
   engine_.reset();
   simulated.removeFrom(services);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cores/app_core.h"
+#include "cores/application_channels.h"
 #include "cores/authenticated_core.h"
 #include "cores/login_core.h"
 #include "cores/server_core.h"
@@ -142,6 +143,7 @@ public:
 private:
   engine::ServiceRegistry hostServices_;
   std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<ApplicationChannels> channels_;
   runtime::ScopedUncaughtErrorHandler handler_;
   std::unique_ptr<QWidget> window_;
   QWidget *page_ = nullptr;

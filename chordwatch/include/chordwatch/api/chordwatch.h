@@ -10,7 +10,7 @@ class Chordwatch {
 public:
   Chordwatch() = delete;
 
-  // A new listen of the key events of the current ChordwatchPlatform.
+  // A new listen of the key events of the installed ChordwatchPlatform.
   static std::unique_ptr<HotkeyEventListen> streamHotkeyEvents();
 };
 

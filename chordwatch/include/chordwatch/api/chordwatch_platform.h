@@ -17,10 +17,9 @@ public:
   engine::Stream<HotkeyEvent> events;
 };
 
-// The application's way to the global key events of the host. One process-wide instance, which
-// tests may replace; by default a MethodChannelChordwatch on the application messenger installed
-// in the service registry, made on first use and made again when that messenger is removed or
-// replaced (its engine ended). Main thread.
+// The application's way to the global key events of the host: an entry of the global service
+// registry. The application entry installs a MethodChannelChordwatch on the application
+// messenger and removes it when that engine ends; a test installs its own. Main thread.
 class ChordwatchPlatform {
 public:
   virtual ~ChordwatchPlatform() = default;
@@ -28,10 +27,8 @@ public:
   // Starts a new listen; every call is a listen of its own.
   virtual std::unique_ptr<HotkeyEventListen> streamHotkeyEvents() = 0;
 
-  // Throws std::runtime_error when there is no instance and no application messenger.
-  static std::shared_ptr<ChordwatchPlatform> instance();
-  // nullptr goes back to the default.
-  static void setInstance(std::shared_ptr<ChordwatchPlatform> platform);
+  // The installed one; throws std::runtime_error when none is installed.
+  static std::shared_ptr<ChordwatchPlatform> installed();
 };
 
 } // namespace chordwatch

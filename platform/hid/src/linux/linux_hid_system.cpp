@@ -128,7 +128,7 @@ private:
 
 namespace {
 
-class LinuxHidSystem : public HidSystem {
+class LinuxHidSystem : public HidPlatform {
 public:
   LinuxHidSystem() : udev_(udev_new()) {
     if (udev_ == nullptr) {
@@ -251,7 +251,7 @@ std::shared_ptr<HidDevice> hidraw::makeHidrawDevice(HidrawFacts facts) {
   return std::make_shared<LinuxHidDevice>(std::move(facts));
 }
 
-std::shared_ptr<HidSystem> makeLinuxHidSystem() {
+std::shared_ptr<HidPlatform> makeLinuxHidPlatform() {
   return std::make_shared<LinuxHidSystem>();
 }
 

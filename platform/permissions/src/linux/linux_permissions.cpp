@@ -49,8 +49,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<PermissionsPlatform> makeLinuxPermissions(std::optional<std::string> display,
-                                                          DesktopSession session) {
+std::shared_ptr<PermissionsPlatform>
+makeLinuxPermissionsPlatform(std::optional<std::string> display, DesktopSession session) {
   return std::make_shared<LinuxPermissions>(std::move(display), std::move(session));
 }
 

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 namespace lorvo_native_tools {
 namespace {
 
@@ -40,10 +43,10 @@ protected:
     MacOSPermissionsPlugin::registerWith(registrar, permissions);
     UsbHidListenerPlugin::registerWith(registrar, system);
     client = std::make_shared<MethodChannelLorvoNativeTools>(engine->appMessenger());
-    LorvoNativeToolsPlatform::setInstance(client);
+    engine::ServiceRegistry::global().install<LorvoNativeToolsPlatform>(client);
   }
   ~NativeToolsClient() override {
-    LorvoNativeToolsPlatform::setInstance(nullptr);
+    engine::ServiceRegistry::global().removeIfInstalled<LorvoNativeToolsPlatform>(client);
     testing_support::drainEvents();
     permissions->joinAnswers();
     testing_support::drainEvents();
@@ -247,36 +250,24 @@ TEST(NativeToolsClientDefaults, BadEventsGoToTheUncaughtErrorHandlerAndTheStream
 namespace lorvo_native_tools {
 namespace {
 
-std::shared_ptr<engine::BinaryMessenger> notOwned(engine::BinaryMessenger &messenger) {
-  // Shares a control block of its own, so that weak references to it work as for an owner.
-  return std::shared_ptr<engine::BinaryMessenger>(std::make_shared<int>(0), &messenger);
-}
-
-TEST(NativeToolsDefaultInstance, FollowsTheInstalledMessenger) {
-  engine::ServiceRegistry &registry = engine::ServiceRegistry::global();
-  const auto before = registry.find<engine::BinaryMessenger>();
-  LorvoNativeToolsPlatform::setInstance(nullptr);
-  engine::ServiceRegistry firstServices, secondServices;
-  engine::Engine first(firstServices), second(secondServices);
-
-  registry.remove<engine::BinaryMessenger>();
-  EXPECT_THROW(LorvoNativeToolsPlatform::instance(), std::runtime_error);
-  registry.install<engine::BinaryMessenger>(notOwned(first.appMessenger()));
-  const auto made = LorvoNativeToolsPlatform::instance();
-  EXPECT_EQ(LorvoNativeToolsPlatform::instance(), made);
-  registry.install<engine::BinaryMessenger>(notOwned(second.appMessenger()));
-  const auto remade = LorvoNativeToolsPlatform::instance();
-  EXPECT_NE(remade, made);
-  registry.remove<engine::BinaryMessenger>();
-  EXPECT_THROW(LorvoNativeToolsPlatform::instance(), std::runtime_error);
-
-  // A replaced instance stays, whatever the registry holds.
-  auto replaced = std::make_shared<MethodChannelLorvoNativeTools>(first.appMessenger());
-  LorvoNativeToolsPlatform::setInstance(replaced);
-  EXPECT_EQ(LorvoNativeToolsPlatform::instance(), replaced);
-  LorvoNativeToolsPlatform::setInstance(nullptr);
-  if (before) {
-    registry.install<engine::BinaryMessenger>(before);
+// With no client installed (no engine runs for the application), every call fails when it is
+// made, naming the plug-in (the fixture's tests show an installed one serving them).
+TEST(InstalledNativeToolsPlatform, WithoutOneEveryCallFailsNamingThePlugin) {
+  const std::function<void()> calls[] = {
+      [] { runTask(LorvoNativeTools::permissions().isAccessibilityTrusted()); },
+      [] { runTask(LorvoNativeTools::permissions().permissionReasons()); },
+      [] { runTask(LorvoNativeTools::usbHid().listDevices()); },
+      [] { LorvoNativeTools::usbHid().watchDevices(); },
+      [] { LorvoNativeTools::usbHid().listen(2321, 3100); },
+  };
+  for (std::size_t i = 0; i < std::size(calls); ++i) {
+    SCOPED_TRACE(i);
+    try {
+      calls[i]();
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error &error) {
+      EXPECT_STREQ(error.what(), "lorvo_native_tools: no application messenger is installed");
+    }
   }
 }
 

@@ -17,9 +17,9 @@ struct HidDeviceChange {
 
 // The HID devices of the machine, whatever their transport. Main thread only; the streams
 // deliver on the main thread.
-class HidSystem {
+class HidPlatform {
 public:
-  virtual ~HidSystem() = default;
+  virtual ~HidPlatform() = default;
 
   // Every device attached now, in the system's enumeration order.
   virtual std::vector<std::shared_ptr<HidDevice>> devices() = 0;

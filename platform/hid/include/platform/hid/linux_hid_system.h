@@ -12,6 +12,6 @@ namespace platform {
 // is listed all the same; opening it for input fails with a message naming the node. Without a
 // udev monitor (no udev daemon) devices are listed but no attach or detach is reported.
 // Created and used on the main thread.
-std::shared_ptr<HidSystem> makeLinuxHidSystem();
+std::shared_ptr<HidPlatform> makeLinuxHidPlatform();
 
 } // namespace platform

@@ -60,7 +60,7 @@ private:
 };
 
 // Deterministic HID devices for tests: devices attach and detach when the test says so.
-class SimulatedHidSystem : public HidSystem {
+class SimulatedHidSystem : public HidPlatform {
 public:
   std::vector<std::shared_ptr<HidDevice>> devices() override;
   engine::Stream<HidDeviceChange> &deviceChanges() override { return changes_; }

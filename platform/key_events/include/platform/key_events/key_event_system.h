@@ -50,9 +50,9 @@ struct ScreenPoint {
 
 // Keyboard events posted into the system's input stream, as if they came from the hardware.
 // Called on the main thread.
-class KeyEventSystem {
+class KeyEventsPlatform {
 public:
-  virtual ~KeyEventSystem() = default;
+  virtual ~KeyEventsPlatform() = default;
   // A source with the hardware's modifier state; nullptr when the system gives none.
   virtual std::shared_ptr<KeyEventSource> createSource() = 0;
   // Posts the event where hardware events enter; nothing is reported back.

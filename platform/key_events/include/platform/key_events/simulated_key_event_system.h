@@ -14,7 +14,7 @@ namespace platform {
 // Records every posted event with the time it was posted, in order. Tests make sources or
 // events fail, set the flags that sources give, move the pointer, and react to posted events as
 // the program in front would.
-class SimulatedKeyEventSystem : public KeyEventSystem {
+class SimulatedKeyEventSystem : public KeyEventsPlatform {
 public:
   struct Posted {
     KeyboardEvent event;

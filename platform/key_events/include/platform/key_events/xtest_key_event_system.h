@@ -17,7 +17,7 @@ class RunLoop;
 // or, when it does not answer pings, the press is 50 ms old (waits run `runLoop`). The Command
 // flag becomes Control, the paste modifier of Linux programs. Answers a system without sources
 // when the display or XTest is missing.
-std::shared_ptr<KeyEventSystem> makeXTestKeyEventSystem(std::shared_ptr<RunLoop> runLoop,
-                                                        std::shared_ptr<const Clock> clock);
+std::shared_ptr<KeyEventsPlatform> makeXTestKeyEventsPlatform(std::shared_ptr<RunLoop> runLoop,
+                                                              std::shared_ptr<const Clock> clock);
 
 } // namespace platform

@@ -42,6 +42,6 @@ QString xdgApplicationFolder(const char *variable, const char *fallbackBelowHome
 
 // The backend that LORVO_PLATFORM selects. XdgPaths in both modes: the test main already points
 // the XDG variables at a private folder.
-std::shared_ptr<PathsPlatform> createPathsPlatform();
+std::shared_ptr<PathsPlatform> makeXdgPathsPlatform();
 
 } // namespace platform

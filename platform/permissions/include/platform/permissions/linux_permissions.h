@@ -22,7 +22,7 @@ namespace platform {
 // Xfce), started without a shell and with fixed arguments.
 // `display`: the X display to ask; nullopt for $DISPLAY. `session`: the session it belongs to.
 std::shared_ptr<PermissionsPlatform>
-makeLinuxPermissions(std::optional<std::string> display = std::nullopt,
-                     DesktopSession session = DesktopSession::ofThisProcess());
+makeLinuxPermissionsPlatform(std::optional<std::string> display = std::nullopt,
+                             DesktopSession session = DesktopSession::ofThisProcess());
 
 } // namespace platform

@@ -7,6 +7,6 @@
 namespace platform {
 
 // Linux: the processes of /proc. Linux programs carry no bundle identifier, so none is given.
-std::shared_ptr<RunningApplications> makeProcRunningApplications();
+std::shared_ptr<RunningAppsPlatform> makeProcRunningAppsPlatform();
 
 } // namespace platform

@@ -15,9 +15,9 @@ struct RunningApplication {
   std::string executablePath;
 };
 
-class RunningApplications {
+class RunningAppsPlatform {
 public:
-  virtual ~RunningApplications() = default;
+  virtual ~RunningAppsPlatform() = default;
   // nullopt when no program runs with that process id.
   virtual std::optional<RunningApplication> byProcessId(std::int64_t processId) = 0;
 };

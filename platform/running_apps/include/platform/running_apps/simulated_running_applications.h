@@ -6,7 +6,7 @@
 
 namespace platform {
 
-class SimulatedRunningApplications : public RunningApplications {
+class SimulatedRunningApplications : public RunningAppsPlatform {
 public:
   std::optional<RunningApplication> byProcessId(std::int64_t processId) override;
   void add(std::int64_t processId, std::optional<std::string> bundleIdentifier);

@@ -72,7 +72,7 @@ struct SimulatedPlatform {
   std::shared_ptr<SimulatedPackageInfo> packageInfo = std::make_shared<SimulatedPackageInfo>();
   std::shared_ptr<SimulatedPasteboard> pasteboard = std::make_shared<SimulatedPasteboard>();
   // The XDG folders of the environment (tests point them at private folders), or fixed ones.
-  std::shared_ptr<PathsPlatform> paths = createPathsPlatform();
+  std::shared_ptr<PathsPlatform> paths = makeXdgPathsPlatform();
   std::shared_ptr<SimulatedPermissions> permissions = std::make_shared<SimulatedPermissions>();
   std::shared_ptr<SimulatedPreferences> preferences = std::make_shared<SimulatedPreferences>();
   std::shared_ptr<SimulatedRunningApplications> runningApplications =

@@ -13,9 +13,9 @@ std::shared_ptr<DeliveryPlatform> DeliveryPlatform::from(engine::ServiceRegistry
   }
   auto set = std::make_shared<DeliveryPlatform>();
   set->pasteboard = services.find<platform::Pasteboard>();
-  set->keyEvents = services.find<platform::KeyEventSystem>();
+  set->keyEvents = services.find<platform::KeyEventsPlatform>();
   set->accessibility = services.find<platform::Accessibility>();
-  set->runningApplications = services.find<platform::RunningApplications>();
+  set->runningApplications = services.find<platform::RunningAppsPlatform>();
   set->clock = services.find<platform::Clock>();
   set->runLoop = services.find<platform::RunLoop>();
   set->random = services.find<platform::RandomSource>();

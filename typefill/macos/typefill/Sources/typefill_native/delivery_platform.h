@@ -22,9 +22,9 @@ namespace typefill {
 // wait of a delivery runs the run loop.
 struct DeliveryPlatform {
   std::shared_ptr<platform::Pasteboard> pasteboard;
-  std::shared_ptr<platform::KeyEventSystem> keyEvents;
+  std::shared_ptr<platform::KeyEventsPlatform> keyEvents;
   std::shared_ptr<platform::Accessibility> accessibility;
-  std::shared_ptr<platform::RunningApplications> runningApplications;
+  std::shared_ptr<platform::RunningAppsPlatform> runningApplications;
   std::shared_ptr<platform::Clock> clock;
   std::shared_ptr<platform::RunLoop> runLoop;
   std::shared_ptr<platform::RandomSource> random;

@@ -16,10 +16,10 @@ namespace lorvo_native_tools {
 
 using UsbHidDeviceList = std::vector<UsbHidDeviceInfo>;
 
-// The application's way to the HID and permission channels of the host. One process-wide
-// instance, which tests may replace; by default a MethodChannelLorvoNativeTools on the
-// application messenger installed in the global service registry, made on first use and made
-// again when that messenger is removed or replaced. Error answers of the host arrive as
+// The application's way to the HID and permission channels of the host: an entry of the global
+// service registry. The application entry installs a MethodChannelLorvoNativeTools on the
+// application messenger and removes it when that engine ends; a test installs its own. Error
+// answers of the host arrive as
 // engine::PlatformException, a host without the channel as engine::MissingPluginException. Main
 // thread only.
 class LorvoNativeToolsPlatform {
@@ -49,9 +49,8 @@ public:
   virtual QCoro::Task<PermissionReasons> permissionReasons() = 0;
   virtual QCoro::Task<> openAccessibilitySettings() = 0;
 
-  static std::shared_ptr<LorvoNativeToolsPlatform> instance();
-  // nullptr goes back to the default.
-  static void setInstance(std::shared_ptr<LorvoNativeToolsPlatform> platform);
+  // The installed one; throws std::runtime_error when none is installed.
+  static std::shared_ptr<LorvoNativeToolsPlatform> installed();
 };
 
 } // namespace lorvo_native_tools

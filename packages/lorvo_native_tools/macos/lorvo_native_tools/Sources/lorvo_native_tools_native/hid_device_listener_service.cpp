@@ -96,7 +96,7 @@ struct HidDeviceListenerService::Manager {
   }
 };
 
-HidDeviceListenerService::HidDeviceListenerService(std::shared_ptr<platform::HidSystem> system)
+HidDeviceListenerService::HidDeviceListenerService(std::shared_ptr<platform::HidPlatform> system)
     : system(std::move(system)) {}
 
 HidDeviceListenerService::~HidDeviceListenerService() = default;

@@ -40,7 +40,7 @@ public:
   using EndHandler = std::function<void(const std::string &message)>;
 
   // Without a HID system every start delivers nothing and the device set is empty.
-  explicit HidDeviceListenerService(std::shared_ptr<platform::HidSystem> system);
+  explicit HidDeviceListenerService(std::shared_ptr<platform::HidPlatform> system);
   ~HidDeviceListenerService();
   HidDeviceListenerService(const HidDeviceListenerService &) = delete;
   HidDeviceListenerService &operator=(const HidDeviceListenerService &) = delete;
@@ -79,7 +79,7 @@ private:
   void deviceRemoved(Manager &manager, const std::shared_ptr<platform::HidDevice> &device);
   void deviceFellSilent(const std::string &message);
 
-  std::shared_ptr<platform::HidSystem> system;
+  std::shared_ptr<platform::HidPlatform> system;
   std::shared_ptr<Manager> manager;
   KeyHandler keyHandler;
   ReportHandler reportHandler;

@@ -11,7 +11,7 @@ engine::ErrorReply missingDevice() {
 
 } // namespace
 
-HidDeviceStreamHandler::HidDeviceStreamHandler(std::shared_ptr<platform::HidSystem> system)
+HidDeviceStreamHandler::HidDeviceStreamHandler(std::shared_ptr<platform::HidPlatform> system)
     : system(std::move(system)) {}
 
 HidDeviceStreamHandler::~HidDeviceStreamHandler() {
@@ -123,7 +123,8 @@ void HidReportStreamHandler::start(HidDeviceListenerService &service,
       std::move(onEnd));
 }
 
-HidConnectionStreamHandler::HidConnectionStreamHandler(std::shared_ptr<platform::HidSystem> system)
+HidConnectionStreamHandler::HidConnectionStreamHandler(
+    std::shared_ptr<platform::HidPlatform> system)
     : service(std::move(system)) {}
 
 HidConnectionStreamHandler::~HidConnectionStreamHandler() {

@@ -20,7 +20,7 @@ namespace lorvo_native_tools {
 // of the stream. Every service is stopped before it is let go. Main thread only.
 class HidDeviceStreamHandler : public engine::StreamHandler {
 public:
-  explicit HidDeviceStreamHandler(std::shared_ptr<platform::HidSystem> system);
+  explicit HidDeviceStreamHandler(std::shared_ptr<platform::HidPlatform> system);
   ~HidDeviceStreamHandler() override;
 
   std::optional<engine::ErrorReply> onListen(const engine::Value &arguments,
@@ -50,7 +50,7 @@ private:
   void endListen(const std::string &key, const std::shared_ptr<engine::EventSink> &sink,
                  const std::string &message);
 
-  std::shared_ptr<platform::HidSystem> system;
+  std::shared_ptr<platform::HidPlatform> system;
   std::map<std::string, Listener> listeners;
 };
 
@@ -83,7 +83,7 @@ protected:
 // monitoring only when it ends the listen being served.
 class HidConnectionStreamHandler : public engine::StreamHandler {
 public:
-  explicit HidConnectionStreamHandler(std::shared_ptr<platform::HidSystem> system);
+  explicit HidConnectionStreamHandler(std::shared_ptr<platform::HidPlatform> system);
   ~HidConnectionStreamHandler() override;
 
   std::optional<engine::ErrorReply> onListen(const engine::Value &arguments,

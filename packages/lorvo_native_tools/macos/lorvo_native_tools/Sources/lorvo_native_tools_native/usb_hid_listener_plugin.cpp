@@ -6,7 +6,7 @@
 
 namespace lorvo_native_tools {
 
-UsbHidListenerPlugin::UsbHidListenerPlugin(std::shared_ptr<platform::HidSystem> system)
+UsbHidListenerPlugin::UsbHidListenerPlugin(std::shared_ptr<platform::HidPlatform> system)
     : system(system), keyHandler(std::make_shared<HidKeyStreamHandler>(system)),
       reportHandler(std::make_shared<HidReportStreamHandler>(system)),
       connectionHandler(std::make_shared<HidConnectionStreamHandler>(system)) {}
@@ -14,7 +14,8 @@ UsbHidListenerPlugin::UsbHidListenerPlugin(std::shared_ptr<platform::HidSystem> 
 UsbHidListenerPlugin::~UsbHidListenerPlugin() = default;
 
 void UsbHidListenerPlugin::registerWith(engine::PluginRegistrar &registrar) {
-  std::shared_ptr<platform::HidSystem> system = registrar.services().find<platform::HidSystem>();
+  std::shared_ptr<platform::HidPlatform> system =
+      registrar.services().find<platform::HidPlatform>();
   if (!system) {
     throw std::logic_error("UsbHidListenerPlugin: no HID system is installed");
   }
@@ -23,7 +24,7 @@ void UsbHidListenerPlugin::registerWith(engine::PluginRegistrar &registrar) {
 
 std::shared_ptr<UsbHidListenerPlugin>
 UsbHidListenerPlugin::registerWith(engine::PluginRegistrar &registrar,
-                                   std::shared_ptr<platform::HidSystem> system) {
+                                   std::shared_ptr<platform::HidPlatform> system) {
   auto plugin = std::make_shared<UsbHidListenerPlugin>(std::move(system));
   engine::BinaryMessenger &messenger = registrar.messenger();
   plugin->eventChannel = std::make_unique<engine::EventChannel>(kEventChannel, messenger);

@@ -24,7 +24,7 @@ public:
   static constexpr const char *kReportChannel = "lorvo_native_tools/usb_hid_report";
   static constexpr const char *kConnectionChannel = "lorvo_native_tools/usb_hid_connection";
 
-  explicit UsbHidListenerPlugin(std::shared_ptr<platform::HidSystem> system);
+  explicit UsbHidListenerPlugin(std::shared_ptr<platform::HidPlatform> system);
   ~UsbHidListenerPlugin() override;
   UsbHidListenerPlugin(const UsbHidListenerPlugin &) = delete;
   UsbHidListenerPlugin &operator=(const UsbHidListenerPlugin &) = delete;
@@ -36,7 +36,7 @@ public:
   static void registerWith(engine::PluginRegistrar &registrar);
   // The same with a given HID system; returns the plug-in the registrar keeps.
   static std::shared_ptr<UsbHidListenerPlugin>
-  registerWith(engine::PluginRegistrar &registrar, std::shared_ptr<platform::HidSystem> system);
+  registerWith(engine::PluginRegistrar &registrar, std::shared_ptr<platform::HidPlatform> system);
 
   void handle(const engine::MethodCall &call, std::unique_ptr<engine::MethodResult> result);
 
@@ -45,7 +45,7 @@ public:
   HidConnectionStreamHandler &connections() { return *connectionHandler; }
 
 private:
-  std::shared_ptr<platform::HidSystem> system;
+  std::shared_ptr<platform::HidPlatform> system;
   std::unique_ptr<engine::MethodChannel> methodChannel;
   std::shared_ptr<HidKeyStreamHandler> keyHandler;
   std::shared_ptr<HidReportStreamHandler> reportHandler;
