@@ -48,10 +48,10 @@ protected:
   }
 
   std::unique_ptr<HotkeyEventListen> listen(std::vector<HotkeyEvent> *received,
-                                            engine::StreamSubscription *subscription) {
+                                            const runtime::Lifetime &owner) {
     auto listen = platform.streamHotkeyEvents();
-    *subscription =
-        listen->events.listen([received](const HotkeyEvent &event) { received->push_back(event); });
+    listen->events.listen(owner,
+                          [received](const HotkeyEvent &event) { received->push_back(event); });
     const std::size_t before = host->sinks.size();
     EXPECT_TRUE(testing_support::waitUntil([&] { return host->sinks.size() == before + 1; }));
     return listen;
@@ -71,8 +71,8 @@ TEST_F(MethodChannelChordwatchTest, MapsEveryEventAndDropsOnlyTheUnreadableOnes)
         uncaught.emplace_back(runtime::describeError(error), what);
       });
   std::vector<HotkeyEvent> received;
-  engine::StreamSubscription subscription;
-  auto events = listen(&received, &subscription);
+  runtime::Lifetime listening;
+  auto events = listen(&received, listening);
   EXPECT_TRUE(host->listenArguments.front().isNull());
 
   auto &sink = host->sinks.front();
@@ -96,10 +96,9 @@ TEST_F(MethodChannelChordwatchTest, MapsEveryEventAndDropsOnlyTheUnreadableOnes)
 TEST_F(MethodChannelChordwatchTest, EachStreamIsAListenOfItsOwnThatEndsWhenDropped) {
   std::vector<HotkeyEvent> first;
   std::vector<HotkeyEvent> second;
-  engine::StreamSubscription firstSubscription;
-  engine::StreamSubscription secondSubscription;
-  auto firstListen = listen(&first, &firstSubscription);
-  auto secondListen = listen(&second, &secondSubscription);
+  runtime::Lifetime listening;
+  auto firstListen = listen(&first, listening);
+  auto secondListen = listen(&second, listening);
   ASSERT_EQ(host->sinks.size(), 2u);
 
   firstListen.reset();
@@ -131,8 +130,8 @@ TEST(ChordwatchPlatformInstance, TheDefaultInstanceFollowsTheInstalledMessenger)
 
     std::vector<HotkeyEvent> received;
     auto listen = Chordwatch::streamHotkeyEvents();
-    auto subscription =
-        listen->events.listen([&](const HotkeyEvent &event) { received.push_back(event); });
+    runtime::Lifetime listening;
+    listen->events.listen(listening, [&](const HotkeyEvent &event) { received.push_back(event); });
     ASSERT_TRUE(testing_support::waitUntil([&] { return host->sinks.size() == 1; }));
     host->sinks[0]->success(Value(ValueMap{{"key", 54}, {"type", "down"}}));
     ASSERT_TRUE(testing_support::waitUntil([&] { return received.size() == 1; }));
