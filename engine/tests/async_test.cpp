@@ -175,6 +175,36 @@ TEST(StreamTest, ListenOfAnOwnerAlreadyGoneNeverStarts) {
   EXPECT_EQ(received, 0);
 }
 
+// The source hears of the first listen and of the end of the last one, however it ends, and of
+// nothing in between or at the stream's own end.
+TEST(StreamTest, TellsItsSourceWhenItGainsItsFirstListenAndLosesItsLast) {
+  std::vector<bool> told;
+  auto stream = std::make_unique<Stream<int>>([&](bool listened) { told.push_back(listened); });
+  auto object = std::make_unique<QObject>();
+  runtime::Lifetime lifetime;
+
+  runtime::Subscription first = stream->listen(lifetime, [](const int &) {});
+  stream->listen(object.get(), [](const int &) {});
+  EXPECT_EQ(told, std::vector<bool>{true});
+  first.cancel();
+  first.cancel(); // ended already: no second word
+  EXPECT_EQ(told, std::vector<bool>{true});
+  object.reset();
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+
+  // A listen that cancels itself while a value is delivered to it.
+  runtime::Subscription self;
+  self = stream->listen(lifetime, [&](const int &) { self.cancel(); });
+  stream->publish(1);
+  drainEvents();
+  EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
+
+  stream->listen(lifetime, [](const int &) {});
+  stream.reset();
+  lifetime.end();
+  EXPECT_EQ(told, (std::vector<bool>{true, false, true, false, true}));
+}
+
 TEST(StreamTest, CallbacksMayCancelOthersOrThrowWithoutStoppingTheRest) {
   Stream<int> stream;
   std::vector<std::string> log;

@@ -30,6 +30,12 @@ public:
   using Callback = std::function<void(const T &)>;
 
   Stream() : state_(std::make_shared<State>()) {}
+  // `onListened(true)` runs when the first listen starts and `onListened(false)` when the last
+  // one ends (not when the stream is destroyed), so that a source reads only while somebody
+  // listens. Main thread.
+  explicit Stream(std::function<void(bool listened)> onListened) : Stream() {
+    state_->onListened = std::move(onListened);
+  }
   ~Stream() { endAll(); }
   Stream(const Stream &) = delete;
   Stream &operator=(const Stream &) = delete;
@@ -40,21 +46,33 @@ public:
       return runtime::Subscription(subscription);
     }
     std::uint64_t id = 0;
+    bool first = false;
     {
       std::lock_guard lock(state_->mutex);
       id = ++state_->nextListenerId;
       state_->listeners.emplace(id, Listener{subscription,
                                              std::make_shared<Callback>(std::move(onValue)),
                                              std::move(owner), state_->published});
+      first = state_->listeners.size() == 1;
     }
     std::weak_ptr<State> weak = state_;
     subscription->removeFromSubject = [weak, id] {
       if (auto state = weak.lock()) {
-        typename std::map<std::uint64_t, Listener>::node_type removed;
-        std::lock_guard lock(state->mutex);
-        removed = state->listeners.extract(id);
+        bool last = false;
+        {
+          typename std::map<std::uint64_t, Listener>::node_type removed;
+          std::lock_guard lock(state->mutex);
+          removed = state->listeners.extract(id);
+          last = !removed.empty() && state->listeners.empty();
+        }
+        if (last && state->onListened) {
+          state->onListened(false);
+        }
       }
     };
+    if (first && state_->onListened) {
+      state_->onListened(true);
+    }
     return runtime::Subscription(subscription);
   }
 
@@ -90,6 +108,7 @@ private:
     std::uint64_t nextListenerId = 0;
     std::uint64_t published = 0;
     std::map<std::uint64_t, Listener> listeners;
+    std::function<void(bool)> onListened; // set before the first listen, then only read
   };
 
   static void deliver(State &state, std::uint64_t sequence, const T &value) {
