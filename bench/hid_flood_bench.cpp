@@ -117,14 +117,14 @@ Bytes buttonsDescriptor(std::uint16_t count) {
 // What the application takes from one listen, counted.
 template <typename T> struct Counted {
   std::unique_ptr<lorvo_native_tools::ChannelStream<T>> stream;
-  engine::StreamSubscription counting; // declared last: ends first
+  runtime::Lifetime counting; // declared last: ends first
 };
 
 template <typename T>
 std::shared_ptr<void> counted(std::unique_ptr<lorvo_native_tools::ChannelStream<T>> stream,
                               std::int64_t &events) {
   auto taken = std::make_shared<Counted<T>>();
-  taken->counting = stream->values().listen([&events](const T &) { ++events; });
+  stream->values().listen(taken->counting, [&events](const T &) { ++events; });
   taken->stream = std::move(stream);
   return taken;
 }

@@ -72,29 +72,32 @@ public:
     engine.reset();
   }
 
-  // Starts one more listen and waits until its monitors are installed.
+  // Starts one more listen and waits until the plug-in listens to both key streams anew.
   std::vector<Sent> *listen() {
-    const auto before = monitors->installedMonitors();
+    const std::size_t before = monitors->readingStarts(Stream::Local);
     auto received = std::make_unique<std::vector<Sent>>();
     std::vector<Sent> *target = received.get();
     subscriptions.push_back(events->listen(engine::Value(), collectInto(target)));
     receivedPerListen.push_back(std::move(received));
     EXPECT_TRUE(testing_support::waitUntil([&] {
-      auto now = monitors->installedMonitors();
-      return now.size() == 2 && (before.empty() || now[0].handle != before[0].handle);
+      return monitors->readingStarts(Stream::Local) > before &&
+             monitors->listenerCount(Stream::Local) == 1 &&
+             monitors->listenerCount(Stream::Global) == 1;
     }));
     return target;
   }
 
-  void cancelAll() {
-    subscriptions.clear();
-    EXPECT_TRUE(testing_support::waitUntil([&] { return monitors->installedMonitors().empty(); }));
+  // The plug-in's listens to the key streams, both together.
+  std::size_t keyListens() const {
+    return monitors->listenerCount(Stream::Local) + monitors->listenerCount(Stream::Global);
   }
 
-  void injectLocal(const KeyEvent &event) {
-    // The application's own windows must still get every key, unchanged.
-    EXPECT_EQ(monitors->injectLocal(event), event);
+  void cancelAll() {
+    subscriptions.clear();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return keyListens() == 0; }));
   }
+
+  void injectLocal(const KeyEvent &event) { monitors->injectLocal(event); }
 
   engine::ServiceRegistry services;
   std::shared_ptr<SimulatedKeyMonitorService> monitors =
@@ -249,16 +252,10 @@ TEST(ChordwatchMethods, AnswersEveryCallNotImplemented) {
   }
 }
 
-TEST(ChordwatchListen, CancelRemovesBothMonitorsAndStopsSending) {
+TEST(ChordwatchListen, CancelEndsBothStreamListensAndStopsSending) {
   ChordwatchHarness harness;
   std::vector<Sent> *first = harness.listen();
-  const auto installed = harness.monitors->installedMonitors();
-  ASSERT_EQ(installed.size(), 2u);
-  EXPECT_EQ(harness.monitors->monitorCount(Stream::Local), 1u);
-  EXPECT_EQ(harness.monitors->monitorCount(Stream::Global), 1u);
-  for (const auto &monitor : installed) {
-    EXPECT_EQ(monitor.mask, 0x1C00u);
-  }
+  ASSERT_EQ(harness.keyListens(), 2u);
 
   harness.cancelAll();
   harness.injectLocal(keyDown(1));
@@ -272,12 +269,12 @@ TEST(ChordwatchListen, CancelRemovesBothMonitorsAndStopsSending) {
   EXPECT_EQ(*second, (std::vector<Sent>{{3, "down"}}));
 }
 
-TEST(ChordwatchListen, SecondListenWithoutCancelReplacesTheMonitorPair) {
+TEST(ChordwatchListen, SecondListenWithoutCancelReplacesTheStreamListens) {
   ChordwatchHarness harness;
   std::vector<Sent> *first = harness.listen();
   std::vector<Sent> *second = harness.listen();
-  EXPECT_EQ(harness.monitors->monitorCount(Stream::Local), 1u);
-  EXPECT_EQ(harness.monitors->monitorCount(Stream::Global), 1u);
+  EXPECT_EQ(harness.monitors->listenerCount(Stream::Local), 1u);
+  EXPECT_EQ(harness.monitors->listenerCount(Stream::Global), 1u);
 
   harness.injectLocal(keyDown(12));
   harness.monitors->injectGlobal(keyUp(12));
@@ -287,7 +284,7 @@ TEST(ChordwatchListen, SecondListenWithoutCancelReplacesTheMonitorPair) {
   EXPECT_TRUE(first->empty());
 
   harness.cancelAll();
-  EXPECT_TRUE(harness.monitors->installedMonitors().empty());
+  EXPECT_EQ(harness.keyListens(), 0u);
 }
 
 // A rebuilt application core listens anew first and drops its old subscription after: the old
@@ -298,8 +295,8 @@ TEST(ChordwatchListen, CancelOfTheReplacedListenKeepsTheNewOneRunning) {
   std::vector<Sent> *second = harness.listen();
   harness.subscriptions.front().reset();
   testing_support::drainEvents();
-  EXPECT_EQ(harness.monitors->monitorCount(Stream::Local), 1u);
-  EXPECT_EQ(harness.monitors->monitorCount(Stream::Global), 1u);
+  EXPECT_EQ(harness.monitors->listenerCount(Stream::Local), 1u);
+  EXPECT_EQ(harness.monitors->listenerCount(Stream::Global), 1u);
 
   harness.monitors->injectGlobal(keyDown(54));
   harness.injectLocal(keyUp(54));
@@ -309,15 +306,17 @@ TEST(ChordwatchListen, CancelOfTheReplacedListenKeepsTheNewOneRunning) {
   EXPECT_TRUE(first->empty());
 }
 
-TEST(ChordwatchLifetime, DestroyingTheEngineRemovesTheMonitors) {
+TEST(ChordwatchLifetime, DestroyingTheEngineEndsTheStreamListens) {
   ChordwatchHarness harness;
   harness.listen();
-  ASSERT_EQ(harness.monitors->installedMonitors().size(), 2u);
+  ASSERT_EQ(harness.keyListens(), 2u);
+  harness.monitors->injectLocal(keyDown(3)); // in flight while the plug-in goes
   harness.subscriptions.clear();
   harness.events.reset();
   harness.engine.reset();
-  EXPECT_TRUE(harness.monitors->installedMonitors().empty());
-  EXPECT_EQ(harness.monitors->injectLocal(keyDown(4)), keyDown(4));
+  EXPECT_EQ(harness.keyListens(), 0u);
+  harness.monitors->injectLocal(keyDown(4));
+  testing_support::drainEvents(); // reaches no plug-in that is gone
 }
 
 // Only the host's backend table chooses a backend: without installed key monitors the

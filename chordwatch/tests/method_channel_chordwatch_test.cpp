@@ -49,10 +49,10 @@ protected:
   }
 
   std::unique_ptr<HotkeyEventListen> listen(std::vector<HotkeyEvent> *received,
-                                            engine::StreamSubscription *subscription) {
+                                            const runtime::Lifetime &owner) {
     auto listen = platform.streamHotkeyEvents();
-    *subscription =
-        listen->events.listen([received](const HotkeyEvent &event) { received->push_back(event); });
+    listen->events.listen(owner,
+                          [received](const HotkeyEvent &event) { received->push_back(event); });
     const std::size_t before = host->sinks.size();
     EXPECT_TRUE(testing_support::waitUntil([&] { return host->sinks.size() == before + 1; }));
     return listen;
@@ -72,8 +72,8 @@ TEST_F(MethodChannelChordwatchTest, MapsEveryEventAndDropsOnlyTheUnreadableOnes)
         uncaught.emplace_back(runtime::describeError(error), what);
       });
   std::vector<HotkeyEvent> received;
-  engine::StreamSubscription subscription;
-  auto events = listen(&received, &subscription);
+  runtime::Lifetime listening;
+  auto events = listen(&received, listening);
   EXPECT_TRUE(host->listenArguments.front().isNull());
 
   auto &sink = host->sinks.front();
@@ -97,10 +97,9 @@ TEST_F(MethodChannelChordwatchTest, MapsEveryEventAndDropsOnlyTheUnreadableOnes)
 TEST_F(MethodChannelChordwatchTest, EachStreamIsAListenOfItsOwnThatEndsWhenDropped) {
   std::vector<HotkeyEvent> first;
   std::vector<HotkeyEvent> second;
-  engine::StreamSubscription firstSubscription;
-  engine::StreamSubscription secondSubscription;
-  auto firstListen = listen(&first, &firstSubscription);
-  auto secondListen = listen(&second, &secondSubscription);
+  runtime::Lifetime listening;
+  auto firstListen = listen(&first, listening);
+  auto secondListen = listen(&second, listening);
   ASSERT_EQ(host->sinks.size(), 2u);
 
   firstListen.reset();

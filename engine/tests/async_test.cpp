@@ -2,6 +2,7 @@
 #include "engine/stream.h"
 #include "testing/event_loop.h"
 
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 
@@ -93,7 +94,8 @@ TEST(StreamTest, DeliversLaterValuesInOrderOnTheMainThreadNeverInsidePublish) {
   stream.publish(0); // before the listen: not delivered
   std::vector<int> received;
   std::vector<QThread *> threads;
-  StreamSubscription subscription = stream.listen([&](const int &value) {
+  runtime::Lifetime listening;
+  stream.listen(listening, [&](const int &value) {
     received.push_back(value);
     threads.push_back(QThread::currentThread());
   });
@@ -113,42 +115,111 @@ TEST(StreamTest, DeliversLaterValuesInOrderOnTheMainThreadNeverInsidePublish) {
   }
 }
 
-TEST(StreamTest, ListenEndsWithItsOwnerOrItsSubscription) {
-  Stream<int> stream;
-  auto owner = std::make_unique<QObject>();
-  std::vector<int> ownedReceived;
-  std::vector<int> handleReceived;
-  StreamSubscription owned =
-      stream.listen(owner.get(), [&](const int &value) { ownedReceived.push_back(value); });
-  StreamSubscription handled =
-      stream.listen([&](const int &value) { handleReceived.push_back(value); });
-  EXPECT_EQ(stream.listenerCount(), 2u);
+// Each way a listen ends, taken while a value is already in flight: that value and every later
+// one stay away from it, while a listen that goes on gets both.
+TEST(StreamTest, ListenEndsWithItsOwnerOrItsCancelNotWithItsHandle) {
+  struct Ending {
+    const char *name;
+    std::function<void(std::unique_ptr<QObject> &, runtime::Lifetime &, runtime::Subscription &)>
+        end;
+  };
+  const Ending endings[] = {
+      {"owner object destroyed", [](std::unique_ptr<QObject> &object, runtime::Lifetime &,
+                                    runtime::Subscription &) { object.reset(); }},
+      {"owner lifetime ended", [](std::unique_ptr<QObject> &, runtime::Lifetime &lifetime,
+                                  runtime::Subscription &) { lifetime.end(); }},
+      {"cancelled", [](std::unique_ptr<QObject> &, runtime::Lifetime &,
+                       runtime::Subscription &handle) { handle.cancel(); }},
+  };
+  for (const Ending &ending : endings) {
+    SCOPED_TRACE(ending.name);
+    Stream<int> stream;
+    auto object = std::make_unique<QObject>();
+    runtime::Lifetime lifetime;
+    runtime::Lifetime goingOn;
+    std::vector<int> ended;
+    std::vector<int> continued;
+    const bool ownedByObject = std::string(ending.name).starts_with("owner object");
+    runtime::Subscription handle =
+        ownedByObject
+            ? stream.listen(object.get(), [&](const int &value) { ended.push_back(value); })
+            : stream.listen(lifetime, [&](const int &value) { ended.push_back(value); });
+    // A handle dropped at once: the listen goes on with its owner.
+    stream.listen(goingOn, [&](const int &value) { continued.push_back(value); });
+    EXPECT_EQ(stream.listenerCount(), 2u);
+    EXPECT_TRUE(handle.isActive());
 
+    stream.publish(1);
+    ending.end(object, lifetime, handle);
+    stream.publish(2);
+    drainEvents();
+    EXPECT_TRUE(ended.empty());
+    EXPECT_EQ(continued, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(handle.isActive());
+    EXPECT_EQ(stream.listenerCount(), 1u);
+  }
+}
+
+TEST(StreamTest, ListenOfAnOwnerAlreadyGoneNeverStarts) {
+  Stream<int> stream;
+  auto object = std::make_unique<QObject>();
+  QPointer<QObject> owner = object.get();
+  object.reset();
+  int received = 0;
+  const runtime::Subscription subscription =
+      stream.listen(owner.data(), [&](const int &) { ++received; });
   stream.publish(1);
-  owner.reset(); // the value in flight must not reach the destroyed owner's listener
-  handled.cancel();
-  stream.publish(2);
   drainEvents();
-  EXPECT_TRUE(ownedReceived.empty());
-  EXPECT_TRUE(handleReceived.empty());
+  EXPECT_FALSE(subscription.isActive());
   EXPECT_EQ(stream.listenerCount(), 0u);
-  EXPECT_FALSE(handled.active());
+  EXPECT_EQ(received, 0);
+}
+
+// The source hears of the first listen and of the end of the last one, however it ends, and of
+// nothing in between or at the stream's own end.
+TEST(StreamTest, TellsItsSourceWhenItGainsItsFirstListenAndLosesItsLast) {
+  std::vector<bool> told;
+  auto stream = std::make_unique<Stream<int>>([&](bool listened) { told.push_back(listened); });
+  auto object = std::make_unique<QObject>();
+  runtime::Lifetime lifetime;
+
+  runtime::Subscription first = stream->listen(lifetime, [](const int &) {});
+  stream->listen(object.get(), [](const int &) {});
+  EXPECT_EQ(told, std::vector<bool>{true});
+  first.cancel();
+  first.cancel(); // ended already: no second word
+  EXPECT_EQ(told, std::vector<bool>{true});
+  object.reset();
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+
+  // A listen that cancels itself while a value is delivered to it.
+  runtime::Subscription self;
+  self = stream->listen(lifetime, [&](const int &) { self.cancel(); });
+  stream->publish(1);
+  drainEvents();
+  EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
+
+  stream->listen(lifetime, [](const int &) {});
+  stream.reset();
+  lifetime.end();
+  EXPECT_EQ(told, (std::vector<bool>{true, false, true, false, true}));
 }
 
 TEST(StreamTest, CallbacksMayCancelOthersOrThrowWithoutStoppingTheRest) {
   Stream<int> stream;
   std::vector<std::string> log;
-  StreamSubscription second;
-  StreamSubscription first = stream.listen([&](const int &) {
+  runtime::Lifetime listening;
+  runtime::Subscription second;
+  stream.listen(listening, [&](const int &) {
     log.push_back("first");
     second.cancel();
   });
-  second = stream.listen([&](const int &) { log.push_back("second"); });
-  StreamSubscription thrower = stream.listen([&](const int &) -> void {
+  second = stream.listen(listening, [&](const int &) { log.push_back("second"); });
+  stream.listen(listening, [&](const int &) -> void {
     log.push_back("thrower");
     throw std::runtime_error("listener failed");
   });
-  StreamSubscription last = stream.listen([&](const int &) { log.push_back("last"); });
+  stream.listen(listening, [&](const int &) { log.push_back("last"); });
   stream.publish(1);
   stream.publish(2);
   drainEvents();
@@ -156,15 +227,18 @@ TEST(StreamTest, CallbacksMayCancelOthersOrThrowWithoutStoppingTheRest) {
             (std::vector<std::string>{"first", "thrower", "last", "first", "thrower", "last"}));
 }
 
-TEST(StreamTest, DestroyedStreamDropsPendingValuesAndLeavesSubscriptionsHarmless) {
+TEST(StreamTest, DestroyedStreamEndsItsListensAndDropsPendingValues) {
   auto stream = std::make_unique<Stream<int>>();
   int received = 0;
-  StreamSubscription subscription = stream->listen([&](const int &) { ++received; });
+  runtime::Lifetime listening;
+  runtime::Subscription subscription = stream->listen(listening, [&](const int &) { ++received; });
   stream->publish(1);
   stream.reset();
+  EXPECT_FALSE(subscription.isActive());
   drainEvents();
   EXPECT_EQ(received, 0);
-  subscription.cancel(); // no crash, nothing to end any more
+  subscription.cancel(); // nothing to end any more
+  listening.end();       // the owner no longer knows the listen
 }
 
 } // namespace

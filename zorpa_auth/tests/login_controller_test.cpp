@@ -190,8 +190,9 @@ TEST_F(LoginControllerTest, ASessionTheKeychainRefusesIsSignedInForThisRunAndSay
   keychain->setFailure(Operation::Write, "Keychain write failed: Object does not exist at path "
                                          "/org/freedesktop/secrets/collection/login");
   std::vector<std::string> reasons;
-  auto notStored = auth->apiController().sessionNotStored().listen(
-      [&](const std::string &reason) { reasons.push_back(reason); });
+  runtime::Lifetime notStored;
+  auth->apiController().sessionNotStored().listen(
+      notStored, [&](const std::string &reason) { reasons.push_back(reason); });
   struct Case {
     const char *what;
     std::function<LoginResult()> signIn;

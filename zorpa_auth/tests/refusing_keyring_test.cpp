@@ -221,8 +221,9 @@ void RefusingKeyringTest::expectASignInKeptForTheRun(const std::string &reason) 
   auto auth = authOn(storage);
   ASSERT_TRUE(auth->apiController().session().value().isSignedOut());
   std::vector<std::string> reasons;
-  auto notStored = auth->apiController().sessionNotStored().listen(
-      [&](const std::string &told) { reasons.push_back(told); });
+  runtime::Lifetime notStored;
+  auth->apiController().sessionNotStored().listen(
+      notStored, [&](const std::string &told) { reasons.push_back(told); });
 
   EXPECT_EQ(runTask(auth->loginController().signInWithEmail(kEmail, kPassword)),
             LoginResult(SuccessfulLoginResult{}));

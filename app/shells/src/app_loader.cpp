@@ -35,7 +35,7 @@ AppLoader::AppLoader(std::shared_ptr<AppCore> appCore, std::shared_ptr<ServerCor
   // Until the follower has a value: the loading shell.
   show(LoadingSessionCore{});
   follower_->listen();
-  notRemembered_ = serverCore_->authBloc->apiController().sessionNotStored().listen(
+  serverCore_->authBloc->apiController().sessionNotStored().listen(
       this, [this](const std::string &reason) { tellNotRemembered(reason); });
 }
 

@@ -38,13 +38,10 @@ void SystemAppearance::followPlatformChanges(const QObject *owner) {
   if (!service) {
     return;
   }
-  // The subscription ends with `owner`; the service stays alive while the listen runs.
-  auto *holder = new QObject(const_cast<QObject *>(owner));
-  auto subscription =
-      std::make_shared<engine::StreamSubscription>(service->brightnessChanges().listen(
-          holder, [this](const platform::SystemBrightness &) { notifyChanged(); }));
-  connect(holder, &QObject::destroyed,
-          [subscription, service]() mutable { subscription->cancel(); });
+  // The listen ends with `owner`; the service, and so its stream, stays alive until then.
+  service->brightnessChanges().listen(
+      owner, [this](const platform::SystemBrightness &) { notifyChanged(); });
+  connect(owner, &QObject::destroyed, [service] {});
 }
 
 void SystemAppearance::setBrightnessSource(BrightnessSource source) {

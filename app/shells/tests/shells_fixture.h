@@ -16,12 +16,12 @@
 #include "platform/secure_storage/simulated_secure_storage.h"
 #include "platform/window/simulated_window.h"
 
-#include "engine/async.h"
 #include "engine/engine.h"
 #include "engine/service_registry.h"
-#include "zorpa_utils/key_value_store.h"
 #include "runtime/manual_clock.h"
+#include "runtime/next_turn.h"
 #include "runtime/tasks.h"
+#include "zorpa_utils/key_value_store.h"
 
 #include "testing/event_loop.h"
 
@@ -73,9 +73,8 @@ public:
   explicit LaterTurnStore(std::shared_ptr<zorpa_utils::KeyValueStore> inner)
       : inner_(std::move(inner)) {}
   QCoro::Task<std::optional<std::string>> getString(std::string key) override {
-    engine::OneShotResult<void> turn;
-    engine::postToMainThread([turn] { turn.complete(); });
-    co_await turn.wait();
+    QCoro::Task<> turn = runtime::nextTurn();
+    co_await std::move(turn);
     auto value = co_await inner_->getString(std::move(key));
     co_return value;
   }

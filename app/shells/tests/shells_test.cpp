@@ -32,20 +32,15 @@ using testing_support::runTask;
 using testing_support::waitUntil;
 using zorpa_components::Brightness;
 
-// Finishes on a later turn of the event loop, so that a step that does not wait for it would
-// let the next step begin first.
-QCoro::Task<> laterTurn() {
-  engine::OneShotResult<void> turn;
-  engine::postToMainThread([turn] { turn.complete(); });
-  co_await turn.wait();
-}
-
 class StartUpTest : public ::testing::Test {
 protected:
   // One step: logs its begin, finishes on a later turn (or fails), logs its end.
   static QCoro::Task<> step(StartUpTest *self, std::string name) {
     self->log.push_back("begin " + name);
-    co_await laterTurn();
+    // Finishes on a later turn, so that a step that does not wait for it would let the next
+    // step begin first.
+    QCoro::Task<> turn = runtime::nextTurn();
+    co_await std::move(turn);
     if (name == self->failing) {
       throw std::runtime_error(name + " failed");
     }

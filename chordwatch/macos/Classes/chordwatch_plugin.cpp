@@ -44,9 +44,7 @@ struct ChordwatchChannels : engine::Plugin {
 ChordwatchPlugin::ChordwatchPlugin(std::shared_ptr<platform::KeyMonitorService> keyMonitors)
     : keyMonitors(std::move(keyMonitors)), modifierKeyMap(buildModifierKeyMap()) {}
 
-ChordwatchPlugin::~ChordwatchPlugin() {
-  removeMonitors();
-}
+ChordwatchPlugin::~ChordwatchPlugin() = default;
 
 void ChordwatchPlugin::registerWith(engine::PluginRegistrar &registrar) {
   std::shared_ptr<platform::KeyMonitorService> keyMonitors =
@@ -80,24 +78,11 @@ void ChordwatchPlugin::handle(const engine::MethodCall &,
 std::optional<engine::ErrorReply>
 ChordwatchPlugin::onListen(const engine::Value &, std::shared_ptr<engine::EventSink> sink) {
   eventSink = std::move(sink);
-  // A listen without a cancel before it: the earlier pair goes, so that no key is sent twice
-  // and no monitor outlives the fields that name it.
-  removeMonitors();
-
-  std::weak_ptr<ChordwatchPlugin> weak = weak_from_this();
-  localEventMonitor =
-      keyMonitors->addLocalMonitor(platform::kAllKeyEventsMask, [weak](const KeyEvent &event) {
-        if (auto self = weak.lock()) {
-          self->handle(event);
-        }
-        return event;
-      });
-  globalEventMonitor =
-      keyMonitors->addGlobalMonitor(platform::kAllKeyEventsMask, [weak](const KeyEvent &event) {
-        if (auto self = weak.lock()) {
-          self->handle(event);
-        }
-      });
+  // A listen without a cancel before it: the earlier pair goes, so that no key is sent twice.
+  listening.end();
+  auto onKey = [this](const KeyEvent &event) { handle(event); };
+  keyMonitors->localKeyEvents().listen(listening, onKey);
+  keyMonitors->globalKeyEvents().listen(listening, onKey);
   return std::nullopt;
 }
 
@@ -106,20 +91,9 @@ ChordwatchPlugin::onCancel(const engine::Value &, const std::shared_ptr<engine::
   if (sink != eventSink) {
     return std::nullopt;
   }
-  removeMonitors();
+  listening.end();
   eventSink = nullptr;
   return std::nullopt;
-}
-
-void ChordwatchPlugin::removeMonitors() {
-  if (localEventMonitor) {
-    keyMonitors->removeMonitor(*localEventMonitor);
-  }
-  if (globalEventMonitor) {
-    keyMonitors->removeMonitor(*globalEventMonitor);
-  }
-  localEventMonitor.reset();
-  globalEventMonitor.reset();
 }
 
 void ChordwatchPlugin::handle(const KeyEvent &event) {

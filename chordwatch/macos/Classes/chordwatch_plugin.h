@@ -5,6 +5,7 @@
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
 #include "platform/key_monitors/key_monitor_service.h"
+#include "runtime/lifetime.h"
 
 #include <cstdint>
 #include <map>
@@ -18,8 +19,8 @@ namespace chordwatch {
 // {"key": <macOS key code>, "type": "down" | "up" | "repeat"}. It filters nothing; matching a
 // hotkey is the application's work. "chordwatch/methods" serves no method.
 //
-// Everything runs on the main thread: the engine's calls and the monitors' handlers alike. The
-// monitors' handlers refer to the plug-in weakly, so they are harmless once it is gone.
+// Everything runs on the main thread: the engine's calls and the key events alike. The listens to
+// the key streams end with the plug-in.
 class ChordwatchPlugin : public engine::Plugin,
                          public engine::StreamHandler,
                          public std::enable_shared_from_this<ChordwatchPlugin> {
@@ -44,10 +45,10 @@ public:
   // Every method call is answered "not implemented".
   void handle(const engine::MethodCall &call, std::unique_ptr<engine::MethodResult> result);
 
-  // Starts sending to `sink` through one local and one global monitor. Never refuses.
+  // Starts sending to `sink` the events of the local and the global key stream. Never refuses.
   std::optional<engine::ErrorReply> onListen(const engine::Value &arguments,
                                              std::shared_ptr<engine::EventSink> sink) override;
-  // Ends the listen of `sink`: when it is the one being served, removes both monitors and
+  // Ends the listen of `sink`: when it is the one being served, ends both stream listens and
   // forgets the sink. A cancel of an older listen, which a newer listen has already replaced,
   // changes nothing. Never fails.
   std::optional<engine::ErrorReply>
@@ -57,14 +58,14 @@ private:
   void handle(const platform::KeyEvent &event);
   void handleFlagsChanged(const platform::KeyEvent &event);
   void send(std::int64_t key, const char *type);
-  void removeMonitors();
 
   std::shared_ptr<platform::KeyMonitorService> keyMonitors;
 
   std::shared_ptr<engine::EventSink> eventSink;
-  std::optional<platform::KeyMonitorHandle> localEventMonitor;
-  std::optional<platform::KeyMonitorHandle> globalEventMonitor;
   const std::map<std::uint16_t, ModifierKey> modifierKeyMap;
+  // Owns the listens to the key streams of the sink served now; declared last, so they end
+  // before what they use goes.
+  runtime::Lifetime listening;
 };
 
 } // namespace chordwatch

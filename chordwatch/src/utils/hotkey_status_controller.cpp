@@ -5,8 +5,8 @@
 namespace chordwatch {
 
 HotkeyStatusController::HotkeyStatusController() : listen_(Chordwatch::streamHotkeyEvents()) {
-  subscription_ =
-      listen_->events.listen([this](const HotkeyEvent &event) { handleChannelEvent(event); });
+  listen_->events.listen(lifetime_,
+                         [this](const HotkeyEvent &event) { handleChannelEvent(event); });
 }
 
 void HotkeyStatusController::setHotkey(Hotkey newHotkey) {

@@ -3,8 +3,8 @@
 #include "engine/async.h"
 #include "engine/engine_logging.h"
 
-#include <QObject>
-#include <QPointer>
+#include "runtime/lifetime.h"
+#include "runtime/subscription.h"
 
 #include <cstdint>
 #include <exception>
@@ -16,72 +16,63 @@
 
 namespace engine {
 
-// Ends one listen of a `Stream` when destroyed or cancelled. Movable, not copyable; harmless
-// after the stream is gone. Main thread only.
-class StreamSubscription {
-public:
-  StreamSubscription() = default;
-  explicit StreamSubscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
-  ~StreamSubscription() { cancel(); }
-  StreamSubscription(StreamSubscription &&other) noexcept
-      : cancel_(std::exchange(other.cancel_, nullptr)) {}
-  StreamSubscription &operator=(StreamSubscription &&other) noexcept {
-    if (this != &other) {
-      cancel();
-      cancel_ = std::exchange(other.cancel_, nullptr);
-    }
-    return *this;
-  }
-  StreamSubscription(const StreamSubscription &) = delete;
-  StreamSubscription &operator=(const StreamSubscription &) = delete;
-
-  void cancel() {
-    if (auto cancel = std::exchange(cancel_, nullptr)) {
-      cancel();
-    }
-  }
-  bool active() const { return static_cast<bool>(cancel_); }
-
-private:
-  std::function<void()> cancel_;
-};
-
 // The push stream of the platform services (level readings, device lists, attach and detach,
 // key events, reports). Values may be published from any thread; each listener receives, on the
 // main thread through the event loop and never inside `publish`, every value published after it
-// started listening, in publication order. A listen ends when its subscription is dropped or
-// cancelled, or when its owner QObject is destroyed; after that its callback never runs again.
-// A callback that throws is logged and does not stop the others. Listening and cancelling happen
-// on the main thread.
+// started listening, in publication order. Every listen names its owner, as a DataSubject's
+// does; it ends when the owner ends, at `Subscription::cancel()` or when the stream is destroyed,
+// and after that its callback never runs again, not even for values already published. Dropping
+// the returned handle does not end it. A callback that throws is logged and does not stop the
+// others. Listening and cancelling happen on the main thread.
 template <typename T> class Stream {
 public:
+  using Callback = std::function<void(const T &)>;
+
   Stream() : state_(std::make_shared<State>()) {}
-  ~Stream() = default;
+  // `onListened(true)` runs when the first listen starts and `onListened(false)` when the last
+  // one ends (not when the stream is destroyed), so that a source reads only while somebody
+  // listens. Main thread.
+  explicit Stream(std::function<void(bool listened)> onListened) : Stream() {
+    state_->onListened = std::move(onListened);
+  }
+  ~Stream() { endAll(); }
   Stream(const Stream &) = delete;
   Stream &operator=(const Stream &) = delete;
 
-  [[nodiscard]] StreamSubscription listen(std::function<void(const T &)> onValue) {
-    return listen(nullptr, std::move(onValue));
-  }
-  // With `owner`: the listen also ends when `owner` is destroyed.
-  [[nodiscard]] StreamSubscription listen(const QObject *owner,
-                                          std::function<void(const T &)> onValue) {
+  runtime::Subscription listen(runtime::LifetimeRef owner, Callback onValue) {
+    auto subscription = runtime::Subscription::ownedBy(owner);
+    if (!subscription->active) {
+      return runtime::Subscription(subscription);
+    }
     std::uint64_t id = 0;
+    bool first = false;
     {
       std::lock_guard lock(state_->mutex);
       id = ++state_->nextListenerId;
-      state_->listeners.emplace(
-          id, Listener{QPointer<const QObject>(owner), owner != nullptr,
-                       std::make_shared<std::function<void(const T &)>>(std::move(onValue)),
-                       state_->published});
+      state_->listeners.emplace(id, Listener{subscription,
+                                             std::make_shared<Callback>(std::move(onValue)),
+                                             std::move(owner), state_->published});
+      first = state_->listeners.size() == 1;
     }
     std::weak_ptr<State> weak = state_;
-    return StreamSubscription([weak, id] {
+    subscription->removeFromSubject = [weak, id] {
       if (auto state = weak.lock()) {
-        std::lock_guard lock(state->mutex);
-        state->listeners.erase(id);
+        bool last = false;
+        {
+          typename std::map<std::uint64_t, Listener>::node_type removed;
+          std::lock_guard lock(state->mutex);
+          removed = state->listeners.extract(id);
+          last = !removed.empty() && state->listeners.empty();
+        }
+        if (last && state->onListened) {
+          state->onListened(false);
+        }
       }
-    });
+    };
+    if (first && state_->onListened) {
+      state_->onListened(true);
+    }
+    return runtime::Subscription(subscription);
   }
 
   void publish(T value) {
@@ -98,23 +89,17 @@ public:
     });
   }
 
-  // The number of listens that have not ended (an owner destroyed counts as ended).
+  // The number of listens that have not ended. Main thread.
   std::size_t listenerCount() const {
     std::lock_guard lock(state_->mutex);
-    std::size_t count = 0;
-    for (const auto &[id, listener] : state_->listeners) {
-      if (!listener.hasOwner || listener.owner) {
-        ++count;
-      }
-    }
-    return count;
+    return state_->listeners.size();
   }
 
 private:
   struct Listener {
-    QPointer<const QObject> owner;
-    bool hasOwner = false;
-    std::shared_ptr<std::function<void(const T &)>> onValue;
+    std::shared_ptr<runtime::Subscription::State> subscription;
+    std::shared_ptr<Callback> onValue;
+    runtime::LifetimeRef owner;
     std::uint64_t listenedAfter = 0; // the publication count when the listen started
   };
   struct State {
@@ -122,6 +107,7 @@ private:
     std::uint64_t nextListenerId = 0;
     std::uint64_t published = 0;
     std::map<std::uint64_t, Listener> listeners;
+    std::function<void(bool)> onListened; // set before the first listen, then only read
   };
 
   static void deliver(State &state, std::uint64_t sequence, const T &value) {
@@ -134,16 +120,9 @@ private:
       if (listener.listenedAfter >= sequence) {
         continue; // started listening after this value was published
       }
-      {
-        // A listener cancelled by an earlier callback of this same delivery is skipped.
-        std::lock_guard lock(state.mutex);
-        if (state.listeners.count(id) == 0) {
-          continue;
-        }
-      }
-      if (listener.hasOwner && !listener.owner) {
-        std::lock_guard lock(state.mutex);
-        state.listeners.erase(id);
+      // A listener ended by an earlier callback of this same delivery, or whose owner is going
+      // (a QObject in its destructor), is skipped.
+      if (!listener.subscription->active || !listener.owner.alive()) {
         continue;
       }
       try {
@@ -153,6 +132,17 @@ private:
       } catch (...) {
         qCWarning(lcEngine, "engine::Stream: a listener raised an unknown exception");
       }
+    }
+  }
+
+  void endAll() {
+    std::map<std::uint64_t, Listener> ending;
+    {
+      std::lock_guard lock(state_->mutex);
+      ending.swap(state_->listeners);
+    }
+    for (auto &[id, listener] : ending) {
+      runtime::Subscription::endBySource(*listener.subscription);
     }
   }
 

@@ -24,11 +24,17 @@ using engine::ValueMap;
 using platform::KeyEvent;
 using platform::KeyEventType;
 using platform::SimulatedKeyMonitorService;
+using Stream = SimulatedKeyMonitorService::Stream;
 namespace flags = platform::modifier_flags;
 namespace device = platform::device_modifier_flags;
 
 // What the application receives: {"keyCode", "status"} as a pair.
 using Sent = std::pair<std::int64_t, std::string>;
+
+// The plug-in's listens to the key streams, both together.
+std::size_t keyListens(const SimulatedKeyMonitorService &monitors) {
+  return monitors.listenerCount(Stream::Local) + monitors.listenerCount(Stream::Global);
+}
 
 KeyEvent keyDown(std::uint16_t code, bool repeat = false) {
   return {KeyEventType::KeyDown, code, repeat, 0};
@@ -112,10 +118,7 @@ public:
 
   void roundTrip() { call("roundTrip"); }
 
-  void injectLocal(const KeyEvent &event) {
-    // The application's windows still get every key, unchanged.
-    EXPECT_EQ(monitors->injectLocal(event), event);
-  }
+  void injectLocal(const KeyEvent &event) { monitors->injectLocal(event); }
   void injectGlobal(const KeyEvent &event) { monitors->injectGlobal(event); }
 
   // Every report queued so far has reached the application.
@@ -246,14 +249,14 @@ struct BadArgumentsCase {
 
 class KeyboardListenerBadArguments : public testing::TestWithParam<BadArgumentsCase> {};
 
-TEST_P(KeyboardListenerBadArguments, RefusesTheListenAndInstallsNothing) {
+TEST_P(KeyboardListenerBadArguments, RefusesTheListenAndListensToNoKeys) {
   KeyboardListenerHarness harness;
   Listen &listen = harness.listen(GetParam().arguments);
   ASSERT_TRUE(listen.error.has_value());
   EXPECT_EQ(listen.error->code, "BAD_ARGS");
   EXPECT_EQ(listen.error->message, std::optional<std::string>("Missing keyCodes"));
   EXPECT_TRUE(listen.error->details.isNull());
-  EXPECT_TRUE(harness.monitors->installedMonitors().empty());
+  EXPECT_EQ(keyListens(*harness.monitors), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -270,26 +273,20 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArgumentsCase{"a_list", Value(ValueList{0, 1})}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(KeyboardListenerMonitors, InstallsSixMonitorsOnceAndRemovesThemWithTheLastKey) {
+TEST(KeyboardListenerMonitors, ListensToBothStreamsOnceAndEndsWithTheLastKey) {
   KeyboardListenerHarness harness;
   Listen &first = harness.listen(listenArguments({0}));
-  using Stream = SimulatedKeyMonitorService::Stream;
-  const auto installed = harness.monitors->installedMonitors();
-  ASSERT_EQ(installed.size(), 6u);
-  const std::vector<std::pair<Stream, platform::KeyEventMask>> expected = {
-      {Stream::Global, 0x400}, {Stream::Global, 0x800}, {Stream::Global, 0x1000},
-      {Stream::Local, 0x400},  {Stream::Local, 0x800},  {Stream::Local, 0x1000}};
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(installed[i].stream, expected[i].first) << i;
-    EXPECT_EQ(installed[i].mask, expected[i].second) << i;
-  }
+  EXPECT_EQ(harness.monitors->listenerCount(Stream::Global), 1u);
+  EXPECT_EQ(harness.monitors->listenerCount(Stream::Local), 1u);
 
   Listen &second = harness.listen(listenArguments({1}));
-  EXPECT_EQ(harness.monitors->installedMonitors().size(), 6u);
+  EXPECT_EQ(keyListens(*harness.monitors), 2u);
+  EXPECT_EQ(harness.monitors->readingStarts(Stream::Global), 1u);
+  EXPECT_EQ(harness.monitors->readingStarts(Stream::Local), 1u);
 
   // The first listen ends: its key is no longer reported, the other still is.
   harness.cancel(first);
-  EXPECT_EQ(harness.monitors->installedMonitors().size(), 6u);
+  EXPECT_EQ(keyListens(*harness.monitors), 2u);
   harness.injectGlobal(keyDown(0));
   harness.injectGlobal(keyDown(1));
   harness.settle();
@@ -297,7 +294,7 @@ TEST(KeyboardListenerMonitors, InstallsSixMonitorsOnceAndRemovesThemWithTheLastK
   EXPECT_TRUE(first.received.empty());
 
   harness.cancel(second);
-  EXPECT_TRUE(harness.monitors->installedMonitors().empty());
+  EXPECT_EQ(keyListens(*harness.monitors), 0u);
 }
 
 // A rebuilt core listens anew before it drops its old subscription: the key goes to the new
@@ -309,7 +306,7 @@ TEST(KeyboardListenerMonitors, ARelistenNeitherDoublesKeysNorEndsTheNewListen) {
   harness.injectGlobal(keyDown(0));
   harness.settle();
   harness.cancel(old);
-  EXPECT_EQ(harness.monitors->installedMonitors().size(), 6u);
+  EXPECT_EQ(keyListens(*harness.monitors), 2u);
   harness.injectGlobal(keyUp(0));
   harness.injectLocal(flagsChanged(54, kRightCommandHeld));
   harness.settle();
@@ -322,12 +319,12 @@ TEST(KeyboardListenerMonitors, ARelistenNeitherDoublesKeysNorEndsTheNewListen) {
 TEST(KeyboardListenerMethods, ClearForgetsEveryKeyAndOtherMethodsAreNotImplemented) {
   KeyboardListenerHarness harness;
   Listen &listen = harness.listen(listenArguments({0, 1}));
-  ASSERT_EQ(harness.monitors->installedMonitors().size(), 6u);
+  ASSERT_EQ(keyListens(*harness.monitors), 2u);
 
   const engine::MethodReply cleared = harness.call("clearHotkeyListeners");
   EXPECT_EQ(cleared.kind, engine::MethodReply::Kind::Success);
   EXPECT_TRUE(cleared.value.isNull());
-  EXPECT_TRUE(harness.monitors->installedMonitors().empty());
+  EXPECT_EQ(keyListens(*harness.monitors), 0u);
   harness.injectGlobal(keyDown(0));
   harness.injectLocal(keyDown(1));
   harness.settle();
@@ -343,7 +340,7 @@ TEST(KeyboardListenerTrust, WithoutTrustNothingIsReportedUntilAListenAfterTheGra
   harness.accessibility->setTrusted(false);
   Listen &untrusted = harness.listen(listenArguments({0}));
   EXPECT_FALSE(untrusted.error.has_value());
-  EXPECT_TRUE(harness.monitors->installedMonitors().empty());
+  EXPECT_EQ(keyListens(*harness.monitors), 0u);
 
   harness.accessibility->setTrusted(true);
   harness.injectGlobal(keyDown(0));
@@ -351,7 +348,7 @@ TEST(KeyboardListenerTrust, WithoutTrustNothingIsReportedUntilAListenAfterTheGra
   EXPECT_TRUE(untrusted.received.empty());
 
   Listen &trusted = harness.listen(listenArguments({1}));
-  EXPECT_EQ(harness.monitors->installedMonitors().size(), 6u);
+  EXPECT_EQ(keyListens(*harness.monitors), 2u);
   harness.injectGlobal(keyDown(0));
   harness.injectGlobal(keyDown(1));
   harness.settle();
@@ -385,7 +382,7 @@ TEST(KeyboardListenerCancel, EndsOnlyTheNamedKeysAndIgnoresInvalidArguments) {
   EXPECT_FALSE(plugin->onCancel(Value("keyCodes"), sink).has_value());
   EXPECT_FALSE(plugin->onCancel(listenArguments({70000}), sink).has_value());
   EXPECT_FALSE(plugin->onCancel(listenArguments({0}), sink).has_value());
-  EXPECT_EQ(monitors->installedMonitors().size(), 6u);
+  EXPECT_EQ(keyListens(*monitors), 2u);
   monitors->injectGlobal(keyDown(0));
   monitors->injectGlobal(keyDown(1));
   testing_support::drainEvents();
@@ -393,12 +390,12 @@ TEST(KeyboardListenerCancel, EndsOnlyTheNamedKeysAndIgnoresInvalidArguments) {
 
   // A sink that no longer holds the key cannot end it.
   EXPECT_FALSE(plugin->onCancel(listenArguments({1}), std::make_shared<RecordingSink>()));
-  EXPECT_EQ(monitors->installedMonitors().size(), 6u);
+  EXPECT_EQ(keyListens(*monitors), 2u);
   EXPECT_FALSE(plugin->onCancel(listenArguments({1}), sink));
-  EXPECT_TRUE(monitors->installedMonitors().empty());
+  EXPECT_EQ(keyListens(*monitors), 0u);
 }
 
-TEST(KeyboardListenerLifetime, DestroyingTheEngineRemovesTheMonitorsAndDropsQueuedReports) {
+TEST(KeyboardListenerLifetime, DestroyingTheEngineEndsTheStreamListensAndDropsQueuedReports) {
   KeyboardListenerHarness harness;
   harness.listen(listenArguments({0}));
   harness.injectGlobal(keyDown(0));
@@ -406,7 +403,7 @@ TEST(KeyboardListenerLifetime, DestroyingTheEngineRemovesTheMonitorsAndDropsQueu
   harness.events.reset();
   harness.methods.reset();
   harness.engine.reset();
-  EXPECT_TRUE(harness.monitors->installedMonitors().empty());
+  EXPECT_EQ(keyListens(*harness.monitors), 0u);
   // The report queued before is dropped without touching what is gone.
   testing_support::drainEvents();
 }

@@ -161,20 +161,32 @@ private:
   std::function<void(Value, std::thread::id)> onAnswer_;
 };
 
-TEST(MacOSPermissionsPlugin, MicrophoneAnswersAreSentFromTheMainThread) {
-  auto permissions = std::make_shared<SimulatedPermissions>();
-  permissions->microphone = true;
-  MacOSPermissionsPlugin plugin(permissions);
-  std::optional<std::pair<Value, std::thread::id>> answer;
-  plugin.handle(engine::MethodCall{"isMicrophonePermissionGranted", Value()},
-                std::make_unique<RecordingResult>(
-                    [&](Value value, std::thread::id thread) { answer.emplace(value, thread); }));
-  // Never inside the call.
-  EXPECT_FALSE(answer.has_value());
-  permissions->joinAnswers();
-  ASSERT_TRUE(testing_support::waitUntil([&] { return answer.has_value(); }));
-  EXPECT_EQ(answer->first, Value(true));
-  EXPECT_EQ(answer->second, std::this_thread::get_id());
+TEST(MacOSPermissionsPlugin, EveryAnswerIsSentFromTheMainThreadAfterTheCall) {
+  const std::pair<const char *, Value> cases[] = {
+      {"isAccessibilityTrusted", Value(true)},
+      {"requestAccessibilityAccess", Value(true)},
+      {"isInputMonitoringEnabled", Value(true)},
+      {"isMicrophonePermissionGranted", Value(true)},
+      {"requestMicrophoneAccess", Value(true)},
+      {"permissionReasons", Value(engine::ValueMap{})}};
+  for (const auto &[method, expected] : cases) {
+    SCOPED_TRACE(method);
+    auto permissions = std::make_shared<SimulatedPermissions>();
+    permissions->accessibility = true;
+    permissions->inputMonitoring = true;
+    permissions->microphone = true;
+    MacOSPermissionsPlugin plugin(permissions);
+    std::optional<std::pair<Value, std::thread::id>> answer;
+    plugin.handle(engine::MethodCall{method, Value()},
+                  std::make_unique<RecordingResult>(
+                      [&](Value value, std::thread::id thread) { answer.emplace(value, thread); }));
+    // Never inside the call.
+    EXPECT_FALSE(answer.has_value());
+    permissions->joinAnswers();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->first, expected);
+    EXPECT_EQ(answer->second, std::this_thread::get_id());
+  }
 }
 
 TEST(MacOSPermissionsPlugin, RegistrationNeedsThePermissionsService) {

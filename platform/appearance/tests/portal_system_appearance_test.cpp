@@ -103,14 +103,15 @@ protected:
     auto appearance = std::make_unique<PortalSystemAppearance>();
     EXPECT_TRUE(waitUntil([&] { return appearance->isPortalRead(); }));
     changes.clear();
-    subscription = appearance->brightnessChanges().listen(
-        [this](const SystemBrightness &value) { changes.push_back(value); });
+    listening.end(); // the listen of an earlier start
+    appearance->brightnessChanges().listen(
+        listening, [this](const SystemBrightness &value) { changes.push_back(value); });
     return appearance;
   }
 
   QPalette savedPalette;
   std::vector<SystemBrightness> changes;
-  engine::StreamSubscription subscription;
+  runtime::Lifetime listening;
 };
 
 TEST_F(PortalAppearanceTest, ThePortalsColorSchemeDecidesOverThePalette) {
@@ -189,8 +190,9 @@ TEST_F(PortalAppearanceTest, WithoutABusThePaletteDecides) {
 TEST(SimulatedAppearance, PublishesOnlyRealChanges) {
   platform::SimulatedSystemAppearance appearance(SystemBrightness::light);
   std::vector<SystemBrightness> seen;
-  auto subscription =
-      appearance.brightnessChanges().listen([&](const SystemBrightness &b) { seen.push_back(b); });
+  runtime::Lifetime listening;
+  appearance.brightnessChanges().listen(listening,
+                                        [&](const SystemBrightness &b) { seen.push_back(b); });
   appearance.set(SystemBrightness::light);
   appearance.set(SystemBrightness::dark);
   testing_support::drainEvents();

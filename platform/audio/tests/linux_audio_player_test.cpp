@@ -48,7 +48,8 @@ TEST(LinuxPlayer, PlaysThroughTheAudioServerToTheEnd) {
   auto player = makeLinuxAudioPlayerPlatform()->createPlayer();
   runTask(player->setSourceBytes(encodedSilence(folder, AudioEncoder::wav, 8000), "audio/wav"));
   std::vector<PlayerState> states;
-  auto subscription = player->stateChanges().listen([&](PlayerState s) { states.push_back(s); });
+  runtime::Lifetime listening;
+  player->stateChanges().listen(listening, [&](PlayerState s) { states.push_back(s); });
   runTask(player->play());
   // The stream delivers on a later turn of the event loop than the state changes.
   EXPECT_TRUE(

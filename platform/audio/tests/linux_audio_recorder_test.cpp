@@ -51,11 +51,13 @@ protected:
                           const std::function<void()> &takeAway) {
     auto recorder = on.createRecorder();
     std::vector<RecordingInterruption> interruptions;
-    auto listening = recorder->interruptions().listen(
-        [&](const RecordingInterruption &i) { interruptions.push_back(i); });
+    runtime::Lifetime listening;
+    recorder->interruptions().listen(
+        listening, [&](const RecordingInterruption &i) { interruptions.push_back(i); });
     auto levels = recorder->onAmplitudeChanged(75ms);
     int readings = 0;
-    auto subscription = levels->listen([&](const Amplitude &) { ++readings; });
+    runtime::Lifetime subscription;
+    levels->listen(subscription, [&](const Amplitude &) { ++readings; });
     runTask(recorder->start(path(), config));
     EXPECT_TRUE(waitUntil([&] { return readings >= 6; }, 30s));
     takeAway();
@@ -84,7 +86,8 @@ TEST_F(LinuxRecorderTest, RecordsSpeechIntoAnAacLcFileOfTheRecordedLength) {
   auto recorder = platform->createRecorder();
   auto levels = recorder->onAmplitudeChanged(75ms);
   std::vector<Amplitude> readings;
-  auto subscription = levels->listen([&](const Amplitude &a) { readings.push_back(a); });
+  runtime::Lifetime listening;
+  levels->listen(listening, [&](const Amplitude &a) { readings.push_back(a); });
 
   const auto calledStart = std::chrono::steady_clock::now();
   runTask(recorder->start(path(), RecordConfig{}));
@@ -138,7 +141,8 @@ TEST_F(LinuxRecorderTest, ListsSourcesWithoutMonitorsAndRecordsAChosenOne) {
   auto recorder = platform->createRecorder();
   auto levels = recorder->onAmplitudeChanged(75ms);
   std::vector<Amplitude> readings;
-  auto subscription = levels->listen([&](const Amplitude &a) { readings.push_back(a); });
+  runtime::Lifetime listening;
+  levels->listen(listening, [&](const Amplitude &a) { readings.push_back(a); });
   RecordConfig config;
   config.device = *named("lorvo_test_sine");
   runTask(recorder->start(path(), config));
@@ -202,8 +206,9 @@ TEST_F(LinuxRecorderTest, ADeviceThatGoesAwayEndsTheRecordingWithWhatWasCaptured
       "pactl", {"load-module", "module-sine-source", "source_name=" + source, "rate=16000"});
   ASSERT_FALSE(module.empty());
   std::vector<std::vector<AudioInputDevice>> changes;
-  auto watching = platform->inputDeviceChanges().listen(
-      [&](const std::vector<AudioInputDevice> &list) { changes.push_back(list); });
+  runtime::Lifetime watching;
+  platform->inputDeviceChanges().listen(
+      watching, [&](const std::vector<AudioInputDevice> &list) { changes.push_back(list); });
   RecordConfig config;
   config.device = AudioInputDevice{source, "Sinus"};
   expectEndsByItself(*platform, config, [&] {
@@ -237,8 +242,9 @@ TEST_F(LinuxRecorderTest, AFullDiskEndsTheRecordingAndWhatWasWrittenPlays) {
   const std::string file = disk.path("take.m4a");
   auto recorder = platform->createRecorder();
   std::vector<RecordingInterruption> interruptions;
-  auto listening = recorder->interruptions().listen(
-      [&](const RecordingInterruption &i) { interruptions.push_back(i); });
+  runtime::Lifetime listening;
+  recorder->interruptions().listen(
+      listening, [&](const RecordingInterruption &i) { interruptions.push_back(i); });
   RecordConfig config;
   config.device = AudioInputDevice{"lorvo_test_sine", "Sinus"};
   runTask(recorder->start(file, config));

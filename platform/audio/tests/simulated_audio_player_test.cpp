@@ -35,7 +35,8 @@ TEST(SimulatedPlayer, PlaysOnTheClockToCompletion) {
   runTask(player->setSourceBytes(
       audio_detail::encodeWav({16000, 1, std::vector<std::int16_t>(4000, 0)}), "audio/wav"));
   std::vector<PlayerState> states;
-  auto subscription = player->stateChanges().listen([&](PlayerState s) { states.push_back(s); });
+  runtime::Lifetime listening;
+  player->stateChanges().listen(listening, [&](PlayerState s) { states.push_back(s); });
   runTask(player->play());
   clock->advance(200ms);
   EXPECT_EQ(player->position(), 200ms);

@@ -92,7 +92,8 @@ TEST_F(SimulatedRecorderTest, LevelReadingsFollowTheInputOnTheClock) {
   platform->setInput(SimulatedAudioInput::sine(-20, 440));
   auto levels = recorder->onAmplitudeChanged(75ms);
   std::vector<Amplitude> readings;
-  auto subscription = levels->listen([&](const Amplitude &a) { readings.push_back(a); });
+  runtime::Lifetime listening;
+  levels->listen(listening, [&](const Amplitude &a) { readings.push_back(a); });
   runTask(recorder->start(path(), RecordConfig{}));
   clock->advance(74ms);
   EXPECT_TRUE(readings.empty());
@@ -114,7 +115,9 @@ TEST_F(SimulatedRecorderTest, LevelReadingsFollowTheInputOnTheClock) {
 TEST_F(SimulatedRecorderTest, DroppingTheLevelStreamEndsTheReadings) {
   auto levels = recorder->onAmplitudeChanged(75ms);
   int count = 0;
-  auto subscription = levels->listen([&](const Amplitude &) { ++count; });
+  runtime::Lifetime listening;
+  runtime::Subscription subscription =
+      levels->listen(listening, [&](const Amplitude &) { ++count; });
   runTask(recorder->start(path(), RecordConfig{}));
   clock->advance(75ms);
   EXPECT_EQ(count, 1);
@@ -212,11 +215,13 @@ TEST_F(SimulatedRecorderTest, AnInterruptionEndsTheRecordingAtOnceWithWhatWasCap
     platform->setInputDevices({usb});
     auto fresh = platform->createRecorder();
     std::vector<RecordingInterruption> interruptions;
-    auto listening = fresh->interruptions().listen(
-        [&](const RecordingInterruption &i) { interruptions.push_back(i); });
+    runtime::Lifetime listening;
+    fresh->interruptions().listen(
+        listening, [&](const RecordingInterruption &i) { interruptions.push_back(i); });
     auto levels = fresh->onAmplitudeChanged(75ms);
     int readings = 0;
-    auto levelListen = levels->listen([&](const Amplitude &) { ++readings; });
+    runtime::Lifetime levelListen;
+    levels->listen(levelListen, [&](const Amplitude &) { ++readings; });
     RecordConfig config;
     config.device = c.device;
     const std::string file = path(c.what);
@@ -296,8 +301,9 @@ TEST_F(SimulatedRecorderTest, AStopWaitingForAStartEndsWhenTheRecorderGoesMeanwh
 TEST_F(SimulatedRecorderTest, DeviceListsAndTheirChanges) {
   const std::vector<AudioInputDevice> devices{{"a", "Eingebautes Mikrofon"}, {"b", "Headset"}};
   std::vector<std::vector<AudioInputDevice>> changes;
-  auto subscription = platform->inputDeviceChanges().listen(
-      [&](const std::vector<AudioInputDevice> &list) { changes.push_back(list); });
+  runtime::Lifetime listening;
+  platform->inputDeviceChanges().listen(
+      listening, [&](const std::vector<AudioInputDevice> &list) { changes.push_back(list); });
   platform->setInputDevices(devices);
   EXPECT_TRUE(changes.empty()) << "delivered through the event loop";
   EXPECT_EQ(runTask(platform->listInputDevices()), devices);

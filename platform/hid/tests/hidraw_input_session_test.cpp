@@ -77,14 +77,15 @@ private:
 struct Received {
   std::vector<Bytes> reports;
   std::vector<HidElementValue> values;
-  engine::StreamSubscription reportSubscription;
-  engine::StreamSubscription valueSubscription;
+  runtime::Lifetime listening;
+  runtime::Subscription reportSubscription;
+  runtime::Subscription valueSubscription;
 
   explicit Received(HidInputSession &session) {
     reportSubscription = session.reports().listen(
-        [this](const HidInputReport &report) { reports.push_back(report.data); });
-    valueSubscription =
-        session.values().listen([this](const HidElementValue &value) { values.push_back(value); });
+        listening, [this](const HidInputReport &report) { reports.push_back(report.data); });
+    valueSubscription = session.values().listen(
+        listening, [this](const HidElementValue &value) { values.push_back(value); });
   }
 };
 
@@ -232,12 +233,14 @@ TEST(HidrawInputSession, TheValuesOfOneReportArePublishedOverSeveralTurns) {
   std::vector<int> turnOfValue;
   int turnOfReport = -1;
   std::vector<std::uint32_t> usages;
-  engine::StreamSubscription values = session.values().listen([&](const HidElementValue &value) {
+  runtime::Lifetime valueListen;
+  session.values().listen(valueListen, [&](const HidElementValue &value) {
     turnOfValue.push_back(turns.count);
     usages.push_back(value.element.usage);
   });
-  engine::StreamSubscription reports =
-      session.reports().listen([&](const HidInputReport &) { turnOfReport = turns.count; });
+  runtime::Lifetime reportListen;
+  session.reports().listen(reportListen,
+                           [&](const HidInputReport &) { turnOfReport = turns.count; });
   pair.send(Bytes(8, 0xFF));
   ASSERT_TRUE(testing_support::waitUntil([&] { return turnOfReport >= 0; }));
   ASSERT_EQ(usages.size(), 64u);
@@ -256,8 +259,9 @@ TEST(HidrawInputSession, ValuesThatNobodyListensToTakeNoShareOfTheBudget) {
                              ReadBudget{8, 16384, std::chrono::seconds(10)});
   LoopTurns turns;
   std::vector<int> turnOfReport;
-  engine::StreamSubscription reports = session.reports().listen(
-      [&](const HidInputReport &) { turnOfReport.push_back(turns.count); });
+  runtime::Lifetime reportListen;
+  session.reports().listen(reportListen,
+                           [&](const HidInputReport &) { turnOfReport.push_back(turns.count); });
   // Every report changes all 64 values; only the reports are listened to.
   for (int i = 0; i < 8; ++i) {
     pair.send(Bytes(8, i % 2 == 0 ? 0xFF : 0x00));
@@ -308,8 +312,8 @@ protected:
 TEST_F(PipeNode, ADeviceThatFallsSilentWhileAttachedSaysSoOnce) {
   Received received(*session);
   std::vector<std::string> ended;
-  engine::StreamSubscription ending =
-      session->ended().listen([&](const HidInputEnd &end) { ended.push_back(end.message); });
+  runtime::Lifetime ending;
+  session->ended().listen(ending, [&](const HidInputEnd &end) { ended.push_back(end.message); });
   const Bytes press = {0, 0, 0x04, 0, 0, 0, 0, 0};
   ASSERT_EQ(::write(writer, press.data(), press.size()), static_cast<ssize_t>(press.size()));
   ASSERT_TRUE(testing_support::waitUntil([&] { return received.reports.size() == 1; }));
@@ -325,7 +329,8 @@ TEST_F(PipeNode, ADeviceThatFallsSilentWhileAttachedSaysSoOnce) {
 
 TEST_F(PipeNode, ADeviceThatIsUnpluggedSaysNothing) {
   int ends = 0;
-  engine::StreamSubscription ending = session->ended().listen([&](const HidInputEnd &) { ++ends; });
+  runtime::Lifetime ending;
+  session->ended().listen(ending, [&](const HidInputEnd &) { ++ends; });
   // The node goes first, as an unplugged device's does; then its reads end.
   ASSERT_EQ(::unlink(node.c_str()), 0);
   ::close(std::exchange(writer, -1));

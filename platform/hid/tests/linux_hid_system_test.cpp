@@ -98,10 +98,13 @@ TEST(HidrawDevice, ReadsAndWritesThroughItsNode) {
   EXPECT_EQ(session->descriptorError(), std::nullopt);
   std::vector<std::vector<std::uint8_t>> reports;
   std::vector<platform::HidElementValue> values;
-  engine::StreamSubscription readingReports = session->reports().listen(
-      [&](const platform::HidInputReport &report) { reports.push_back(report.data); });
-  engine::StreamSubscription readingValues = session->values().listen(
-      [&](const platform::HidElementValue &value) { values.push_back(value); });
+  runtime::Lifetime readingReports;
+  session->reports().listen(readingReports, [&](const platform::HidInputReport &report) {
+    reports.push_back(report.data);
+  });
+  runtime::Lifetime readingValues;
+  session->values().listen(
+      readingValues, [&](const platform::HidElementValue &value) { values.push_back(value); });
   const int writer = ::open(node.c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(writer, 0);
   const std::vector<std::uint8_t> press = {128, 0, 0, 0, 0, 0, 0, 0, 1};

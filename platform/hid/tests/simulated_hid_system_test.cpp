@@ -11,10 +11,10 @@ using namespace platform;
 TEST(SimulatedHidSystem, AttachDetachAndReportsReachOpenSessions) {
   SimulatedHidSystem system;
   std::vector<std::pair<HidDevice *, bool>> changes;
-  engine::StreamSubscription watching =
-      system.deviceChanges().listen([&](const HidDeviceChange &change) {
-        changes.emplace_back(change.device.get(), change.attached);
-      });
+  runtime::Lifetime watching;
+  system.deviceChanges().listen(watching, [&](const HidDeviceChange &change) {
+    changes.emplace_back(change.device.get(), change.attached);
+  });
 
   auto microphone = system.attach(2321, 3100, "Microphone");
   EXPECT_EQ(microphone->node(), "/dev/hidraw0");
@@ -25,8 +25,9 @@ TEST(SimulatedHidSystem, AttachDetachAndReportsReachOpenSessions) {
   std::unique_ptr<HidInputSession> session = microphone->openInput(status);
   ASSERT_TRUE(session);
   std::vector<std::vector<std::uint8_t>> reports;
-  engine::StreamSubscription reading = session->reports().listen(
-      [&](const HidInputReport &report) { reports.push_back(report.data); });
+  runtime::Lifetime reading;
+  session->reports().listen(reading,
+                            [&](const HidInputReport &report) { reports.push_back(report.data); });
   microphone->sendInputReport({1, 2});
   system.detach(microphone);
   microphone->sendInputReport({3});

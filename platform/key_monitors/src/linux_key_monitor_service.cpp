@@ -9,8 +9,6 @@
 #include <QObject>
 #include <QtGui/qguiapplication_platform.h>
 
-#include <algorithm>
-#include <vector>
 
 namespace platform {
 namespace {
@@ -49,19 +47,10 @@ private:
   KeyHandler handler_;
 };
 
-struct Monitor {
-  KeyMonitorHandle handle;
-  KeyEventMask mask;
-  std::shared_ptr<LocalKeyEventHandler> local;
-  std::shared_ptr<GlobalKeyEventHandler> global;
-};
-
 } // namespace
 
 struct LinuxKeyMonitorService::Impl {
   Options options;
-  std::vector<Monitor> monitors;
-  std::uint64_t lastId = 0;
 
   LinuxKeyTranslator localTranslator;
   std::unique_ptr<LocalKeyFilter> localFilter;
@@ -70,40 +59,26 @@ struct LinuxKeyMonitorService::Impl {
   std::unique_ptr<X11RawKeyReader> reader;
   std::unique_ptr<LinuxKeyTranslator> globalTranslator;
 
-  bool hasMonitors(bool local) const {
-    return std::any_of(monitors.begin(), monitors.end(),
-                       [&](const Monitor &m) { return (m.local != nullptr) == local; });
-  }
-  bool isInstalled(KeyMonitorHandle handle) const {
-    return std::any_of(monitors.begin(), monitors.end(),
-                       [&](const Monitor &m) { return m.handle == handle; });
-  }
-
-  void dispatchLocal(const KeyEvent &event) {
-    KeyEvent delivered = event;
-    const std::vector<Monitor> snapshot = monitors;
-    for (const Monitor &monitor : snapshot) {
-      if (monitor.local && (monitor.mask & keyEventMaskOf(event.type)) &&
-          isInstalled(monitor.handle)) {
-        // The Qt event itself cannot be replaced; what the monitor returns goes to the next one.
-        delivered = (*monitor.local)(delivered);
-      }
+  // Declared after what their reading uses; the reading starts with a stream's first listen and
+  // stops with its last.
+  engine::Stream<KeyEvent> local{[this](bool listened) {
+    if (listened) {
+      startLocal();
+    } else {
+      stopLocal();
     }
-  }
-
-  void dispatchGlobal(const KeyEvent &event) {
-    const std::vector<Monitor> snapshot = monitors;
-    for (const Monitor &monitor : snapshot) {
-      if (monitor.global && (monitor.mask & keyEventMaskOf(event.type)) &&
-          isInstalled(monitor.handle)) {
-        (*monitor.global)(event);
-      }
+  }};
+  engine::Stream<KeyEvent> global{[this](bool listened) {
+    if (listened) {
+      startGlobal();
+    } else {
+      stopGlobal();
     }
-  }
+  }};
 
-  void dispatchGlobalIfInBackground(const std::optional<KeyEvent> &event) {
+  void publishGlobalIfInBackground(const std::optional<KeyEvent> &event) {
     if (event && !applicationIsActive()) {
-      dispatchGlobal(*event);
+      global.publish(*event);
     }
   }
 
@@ -135,11 +110,11 @@ struct LinuxKeyMonitorService::Impl {
             // reported before the key itself.
             if (const std::optional<bool> capsLock = localCapsLockState()) {
               if (auto event = localTranslator.capsLockState(*capsLock)) {
-                dispatchLocal(*event);
+                local.publish(*event);
               }
             }
             if (auto event = localTranslator.translate(code, pressed, isRepeat)) {
-              dispatchLocal(*event);
+              local.publish(*event);
             }
           });
     }
@@ -160,10 +135,10 @@ struct LinuxKeyMonitorService::Impl {
       // those events themselves reach the local monitors.
       X11RawKeyReader::Handlers handlers;
       handlers.key = [this](unsigned code, bool pressed, bool isRepeat) {
-        dispatchGlobalIfInBackground(globalTranslator->translate(code, pressed, isRepeat));
+        publishGlobalIfInBackground(globalTranslator->translate(code, pressed, isRepeat));
       };
       handlers.capsLock = [this](bool on) {
-        dispatchGlobalIfInBackground(globalTranslator->capsLockState(on));
+        publishGlobalIfInBackground(globalTranslator->capsLockState(on));
       };
       reader = std::make_unique<X11RawKeyReader>(options.x11Display, std::move(handlers));
     }
@@ -182,7 +157,7 @@ struct LinuxKeyMonitorService::Impl {
     return reader->isOpen();
   }
 
-  // No key is read while nobody monitors; the connection stays for the next monitor.
+  // No key is read while nobody listens; the connection stays for the next listen.
   void stopGlobal() {
     if (reader) {
       reader->setListening(false);
@@ -202,37 +177,17 @@ LinuxKeyMonitorService::~LinuxKeyMonitorService() {
   impl_->reader.reset();
 }
 
-KeyMonitorHandle LinuxKeyMonitorService::addLocalMonitor(KeyEventMask mask,
-                                                         LocalKeyEventHandler handler) {
-  KeyMonitorHandle handle{++impl_->lastId};
-  impl_->monitors.push_back(
-      {handle, mask, std::make_shared<LocalKeyEventHandler>(std::move(handler)), nullptr});
-  impl_->startLocal();
-  return handle;
+engine::Stream<KeyEvent> &LinuxKeyMonitorService::localKeyEvents() {
+  return impl_->local;
 }
 
-KeyMonitorHandle LinuxKeyMonitorService::addGlobalMonitor(KeyEventMask mask,
-                                                          GlobalKeyEventHandler handler) {
-  KeyMonitorHandle handle{++impl_->lastId};
-  impl_->monitors.push_back(
-      {handle, mask, nullptr, std::make_shared<GlobalKeyEventHandler>(std::move(handler))});
-  impl_->startGlobal();
-  return handle;
-}
-
-void LinuxKeyMonitorService::removeMonitor(KeyMonitorHandle handle) {
-  std::erase_if(impl_->monitors, [&](const Monitor &m) { return m.handle == handle; });
-  if (!impl_->hasMonitors(true)) {
-    impl_->stopLocal();
-  }
-  if (!impl_->hasMonitors(false)) {
-    impl_->stopGlobal();
-  }
+engine::Stream<KeyEvent> &LinuxKeyMonitorService::globalKeyEvents() {
+  return impl_->global;
 }
 
 bool LinuxKeyMonitorService::globalEventsAvailable() {
   const bool available = impl_->startGlobal();
-  if (!impl_->hasMonitors(false)) {
+  if (impl_->global.listenerCount() == 0) {
     impl_->stopGlobal();
   }
   return available;

@@ -1,6 +1,7 @@
 #include "key_event_builders.h"
 #include "key_event_printer.h"
 #include "platform/key_monitors/linux_key_monitor_service.h"
+#include "testing/event_loop.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -56,14 +57,13 @@ TEST_P(LinuxLocalMonitor, ReportsTheWindowsKeysAsMacEvents) {
   };
   LinuxKeyMonitorService service(options);
   std::vector<KeyEvent> seen;
-  service.addLocalMonitor(kAllKeyEventsMask, [&](const KeyEvent &event) {
-    seen.push_back(event);
-    return event;
-  });
+  runtime::Lifetime listening;
+  service.localKeyEvents().listen(listening, [&](const KeyEvent &event) { seen.push_back(event); });
   for (const QtKey &key : GetParam().keys) {
     lockNow = key.lock;
     send(&window, key);
   }
+  testing_support::drainEvents();
   EXPECT_EQ(seen, GetParam().expected);
 }
 
@@ -111,33 +111,33 @@ INSTANTIATE_TEST_SUITE_P(
                   {down(0)}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(LinuxLocalMonitorLifetime, CountsEachEventOnceAndStopsWithItsLastMonitor) {
+constexpr unsigned kKeyB = 56;
+
+TEST(LinuxLocalMonitorLifetime, CountsEachEventOnceAndReadsOnlyWhileListenedTo) {
   QWindow window;
   QObject widgetLikeReceiver;
   LinuxKeyMonitorService service;
   std::vector<KeyEvent> seen;
-  KeyMonitorHandle handle = service.addLocalMonitor(kAllKeyEventsMask, [&](const KeyEvent &event) {
-    seen.push_back(event);
-    return event;
-  });
+  runtime::Lifetime listening;
+  service.localKeyEvents().listen(listening, [&](const KeyEvent &event) { seen.push_back(event); });
 
   // A key event propagating through a non-window object is the same key a second time.
   send(&widgetLikeReceiver, {true, kKeyA});
   send(&window, {true, kKeyA});
+  testing_support::drainEvents();
   EXPECT_EQ(seen, std::vector<KeyEvent>{down(0)});
 
-  service.removeMonitor(handle);
+  // An ended listen gets no more keys; a new one gets the keys from its start on.
+  listening.end();
   send(&window, {false, kKeyA});
+  testing_support::drainEvents();
   EXPECT_EQ(seen, std::vector<KeyEvent>{down(0)});
 
-  // A key-up-only monitor sees the release and not the press.
-  service.addLocalMonitor(keyEventMaskOf(KeyEventType::KeyUp), [&](const KeyEvent &event) {
-    seen.push_back(event);
-    return event;
-  });
-  send(&window, {true, kKeyA});
-  send(&window, {false, kKeyA});
-  EXPECT_EQ(seen, (std::vector<KeyEvent>{down(0), up(0)}));
+  service.localKeyEvents().listen(listening, [&](const KeyEvent &event) { seen.push_back(event); });
+  send(&window, {true, kKeyB});
+  send(&window, {false, kKeyB});
+  testing_support::drainEvents();
+  EXPECT_EQ(seen, (std::vector<KeyEvent>{down(0), down(11), up(11)}));
 }
 
 } // namespace

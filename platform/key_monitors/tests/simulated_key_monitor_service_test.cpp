@@ -1,5 +1,6 @@
 #include "key_event_printer.h"
 #include "platform/key_monitors/simulated_key_monitor_service.h"
+#include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ namespace platform {
 namespace {
 
 using Stream = SimulatedKeyMonitorService::Stream;
+using testing_support::drainEvents;
 
 KeyEvent keyDown(std::uint16_t code) {
   return {KeyEventType::KeyDown, code, false, 0};
@@ -17,57 +19,57 @@ KeyEvent flagsChanged(std::uint16_t code) {
   return {KeyEventType::FlagsChanged, code, false, 0};
 }
 
-TEST(SimulatedKeyMonitorService, DeliversEachStreamToItsMonitorsByMask) {
+TEST(SimulatedKeyMonitorService, DeliversEachStreamToItsOwnListensThroughTheEventLoop) {
   SimulatedKeyMonitorService service;
   std::vector<KeyEvent> localSeen;
   std::vector<KeyEvent> globalSeen;
-  std::vector<KeyEvent> keyDownOnlySeen;
-  service.addLocalMonitor(kAllKeyEventsMask, [&](const KeyEvent &event) {
-    localSeen.push_back(event);
-    return event;
-  });
-  service.addGlobalMonitor(kAllKeyEventsMask,
-                           [&](const KeyEvent &event) { globalSeen.push_back(event); });
-  service.addGlobalMonitor(keyEventMaskOf(KeyEventType::KeyDown),
-                           [&](const KeyEvent &event) { keyDownOnlySeen.push_back(event); });
+  std::vector<KeyEvent> secondGlobalSeen;
+  runtime::Lifetime listening;
+  service.localKeyEvents().listen(listening,
+                                  [&](const KeyEvent &event) { localSeen.push_back(event); });
+  service.globalKeyEvents().listen(listening,
+                                   [&](const KeyEvent &event) { globalSeen.push_back(event); });
+  service.globalKeyEvents().listen(
+      listening, [&](const KeyEvent &event) { secondGlobalSeen.push_back(event); });
 
-  EXPECT_EQ(kAllKeyEventsMask, 0x1C00u);
-  EXPECT_EQ(service.injectLocal(keyDown(1)), keyDown(1));
+  service.injectLocal(keyDown(1));
   service.injectGlobal(keyDown(2));
   service.injectGlobal(flagsChanged(56));
+  EXPECT_TRUE(localSeen.empty()) << "never inside the injection";
 
+  drainEvents();
   EXPECT_EQ(localSeen, std::vector<KeyEvent>{keyDown(1)});
   EXPECT_EQ(globalSeen, (std::vector<KeyEvent>{keyDown(2), flagsChanged(56)}));
-  EXPECT_EQ(keyDownOnlySeen, std::vector<KeyEvent>{keyDown(2)});
-  EXPECT_EQ(service.monitorCount(Stream::Local), 1u);
-  EXPECT_EQ(service.monitorCount(Stream::Global), 2u);
+  EXPECT_EQ(secondGlobalSeen, globalSeen);
+  EXPECT_EQ(service.listenerCount(Stream::Local), 1u);
+  EXPECT_EQ(service.listenerCount(Stream::Global), 2u);
 }
 
-TEST(SimulatedKeyMonitorService, LocalMonitorsChainAndRemovedMonitorsSeeNothingMore) {
+// Reading starts with a stream's first listen after none, as a real backend installs its reader
+// then; an ended listen gets nothing more, not even an event injected before it ended.
+TEST(SimulatedKeyMonitorService, CountsTheStartsOfReadingAndEndedListensSeeNothingMore) {
   SimulatedKeyMonitorService service;
-  KeyMonitorHandle second;
-  int secondCalls = 0;
-  // The first monitor rewrites the event and removes the second one while the event passes.
-  service.addLocalMonitor(kAllKeyEventsMask, [&](const KeyEvent &event) {
-    service.removeMonitor(second);
-    KeyEvent changed = event;
-    changed.keyCode = 7;
-    return changed;
-  });
-  second = service.addLocalMonitor(kAllKeyEventsMask, [&](const KeyEvent &event) {
-    ++secondCalls;
-    return event;
-  });
+  EXPECT_EQ(service.readingStarts(Stream::Local), 0u);
+  std::vector<KeyEvent> seen;
+  runtime::Lifetime first;
+  runtime::Lifetime second;
+  service.localKeyEvents().listen(first, [&](const KeyEvent &event) { seen.push_back(event); });
+  service.localKeyEvents().listen(second, [&](const KeyEvent &) {});
+  EXPECT_EQ(service.readingStarts(Stream::Local), 1u);
 
-  EXPECT_EQ(service.injectLocal(keyDown(1)), keyDown(7));
-  EXPECT_EQ(secondCalls, 0);
-  ASSERT_EQ(service.installedMonitors().size(), 1u);
-  EXPECT_NE(service.installedMonitors()[0].handle, second);
+  service.injectLocal(keyDown(1));
+  first.end();
+  second.end();
+  drainEvents();
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(service.listenerCount(Stream::Local), 0u);
 
-  service.removeMonitor(service.installedMonitors()[0].handle);
-  service.removeMonitor(second); // already gone: nothing happens
-  EXPECT_EQ(service.injectLocal(keyDown(1)), keyDown(1));
-  EXPECT_TRUE(service.installedMonitors().empty());
+  service.localKeyEvents().listen(first, [&](const KeyEvent &event) { seen.push_back(event); });
+  service.injectLocal(keyDown(2));
+  drainEvents();
+  EXPECT_EQ(seen, std::vector<KeyEvent>{keyDown(2)});
+  EXPECT_EQ(service.readingStarts(Stream::Local), 2u);
+  EXPECT_EQ(service.readingStarts(Stream::Global), 0u);
 }
 
 } // namespace

@@ -87,8 +87,8 @@ TEST_F(X11GlobalMonitor, SeesInjectedKeysAsMacEventsWhileTheApplicationIsNotInFr
                                   },
                                   {}});
   std::vector<KeyEvent> seen;
-  service.addGlobalMonitor(kAllKeyEventsMask,
-                           [&](const KeyEvent &event) { seen.push_back(event); });
+  runtime::Lifetime listening;
+  service.globalKeyEvents().listen(listening, [&](const KeyEvent &event) { seen.push_back(event); });
   ASSERT_TRUE(service.globalEventsAvailable());
 
   key(38, true); // A, pressed again before its release: an automatic repeat
@@ -127,20 +127,21 @@ TEST_F(X11GlobalMonitor, SeesInjectedKeysAsMacEventsWhileTheApplicationIsNotInFr
   EXPECT_EQ(seen, expected);
 }
 
-TEST_F(X11GlobalMonitor, StopsReadingWhenItsLastMonitorIsRemoved) {
+TEST_F(X11GlobalMonitor, StopsReadingWhenItsLastListenEnds) {
   LinuxKeyMonitorService service({displayName_, [] { return false; }, {}});
   std::vector<KeyEvent> seen;
-  KeyMonitorHandle handle = service.addGlobalMonitor(
-      kAllKeyEventsMask, [&](const KeyEvent &event) { seen.push_back(event); });
+  runtime::Lifetime listening;
+  runtime::Subscription first = service.globalKeyEvents().listen(
+      listening, [&](const KeyEvent &event) { seen.push_back(event); });
   tap(38);
   ASSERT_TRUE(testing_support::waitUntil([&] { return seen.size() == 2; }));
 
-  service.removeMonitor(handle);
+  first.cancel();
   tap(38);
-  // A fresh monitor proves that events still flow; the removed one got none of them.
+  // A fresh listen proves that events still flow; the ended one got none of them.
   std::vector<KeyEvent> later;
-  service.addGlobalMonitor(kAllKeyEventsMask,
-                           [&](const KeyEvent &event) { later.push_back(event); });
+  service.globalKeyEvents().listen(listening,
+                                   [&](const KeyEvent &event) { later.push_back(event); });
   tap(39); // S
   ASSERT_TRUE(testing_support::waitUntil([&] { return later.size() == 2; }));
   EXPECT_EQ(seen, (std::vector<KeyEvent>{down(0), up(0)}));
@@ -152,8 +153,8 @@ TEST_F(X11GlobalMonitor, StopsReadingWhenItsLastMonitorIsRemoved) {
 TEST_F(X11GlobalMonitor, ReportsTheMediaKeysWithTheirMacCodes) {
   LinuxKeyMonitorService service({displayName_, [] { return false; }, {}});
   std::vector<KeyEvent> seen;
-  service.addGlobalMonitor(kAllKeyEventsMask,
-                           [&](const KeyEvent &event) { seen.push_back(event); });
+  runtime::Lifetime listening;
+  service.globalKeyEvents().listen(listening, [&](const KeyEvent &event) { seen.push_back(event); });
   ASSERT_TRUE(service.globalEventsAvailable());
   tap(175); // XF86AudioRecord
   tap(121); // XF86AudioMute
@@ -173,8 +174,8 @@ TEST_F(X11GlobalMonitor, FollowsTheKeyboardStateFromBeforeTheMonitorStarted) {
   setCapsLock(true);
   LinuxKeyMonitorService service({displayName_, [] { return false; }, {}});
   std::vector<KeyEvent> seen;
-  service.addGlobalMonitor(kAllKeyEventsMask,
-                           [&](const KeyEvent &event) { seen.push_back(event); });
+  runtime::Lifetime listening;
+  service.globalKeyEvents().listen(listening, [&](const KeyEvent &event) { seen.push_back(event); });
   ASSERT_TRUE(service.globalEventsAvailable());
 
   tap(kKeyA);

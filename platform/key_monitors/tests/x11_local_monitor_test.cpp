@@ -106,10 +106,8 @@ protected:
 
 TEST_F(X11LocalMonitor, ReportsTheWindowsKeysWithTheKeyboardsLock) {
   LinuxKeyMonitorService service;
-  service.addLocalMonitor(kAllKeyEventsMask, [&](const KeyEvent &event) {
-    seen_.push_back(event);
-    return event;
-  });
+  runtime::Lifetime listening;
+  service.localKeyEvents().listen(listening, [&](const KeyEvent &event) { seen_.push_back(event); });
 
   key(kShiftL, true);
   tapAndWait(kKeyA, 3);

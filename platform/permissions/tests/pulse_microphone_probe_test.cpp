@@ -27,20 +27,14 @@ TEST(MicrophoneProbe, WithoutAnAudioServerNothingIsGranted) {
   EXPECT_FALSE(probe.reachedServer);
   EXPECT_FALSE(probe.granted());
 
-  // Through the platform: the answer comes from another thread, after the call returned.
+  // Through the platform: the answer comes after the call returned, for both questions.
   auto permissions = platform::makeLinuxPermissionsPlatform(std::string(":4093"));
-  std::atomic<int> answers = 0;
-  std::atomic<bool> granted = true;
-  std::atomic<bool> onAnotherThread = false;
-  const std::thread::id main = std::this_thread::get_id();
-  permissions->requestMicrophoneAccess([&](bool answer) {
-    granted = answer;
-    onAnotherThread = std::this_thread::get_id() != main;
-    ++answers;
-  });
-  ASSERT_TRUE(testing_support::waitUntil([&] { return answers == 1; }));
-  EXPECT_FALSE(granted);
-  EXPECT_TRUE(onAnotherThread);
+  QCoro::Task<bool> request = permissions->requestMicrophoneAccess();
+  QCoro::Task<bool> check = permissions->checkMicrophoneAccess();
+  EXPECT_FALSE(request.isReady());
+  EXPECT_FALSE(check.isReady());
+  EXPECT_FALSE(testing_support::runTask(std::move(request)));
+  EXPECT_FALSE(testing_support::runTask(std::move(check)));
 }
 
 // The sources of the session's audio server that are not monitors, as pactl lists them.

@@ -1,6 +1,7 @@
 // The X11 grants against the test session's X server, and as a Wayland session answers them.
 #include "platform/desktop_session/x11_capabilities.h"
 #include "platform/permissions/linux_permissions.h"
+#include "testing/event_loop.h"
 #include "platform/x11_display/open_x11_display.h"
 #include "scoped_environment.h"
 
@@ -15,6 +16,8 @@
 #include <cstring>
 
 namespace {
+
+using testing_support::runTask;
 
 using platform::CapabilityCheck;
 using platform::DesktopSession;
@@ -58,11 +61,11 @@ TEST(X11Grants, TheTestServerOffersKeyInjectionAndKeyReading) {
   EXPECT_EQ(platform::checkGlobalKeyReading(display, kX11Session), (CapabilityCheck{true, ""}));
 
   auto permissions = platform::makeLinuxPermissionsPlatform(display, kX11Session);
-  EXPECT_TRUE(permissions->isAccessibilityTrusted());
-  EXPECT_TRUE(permissions->requestAccessibilityAccess());
-  EXPECT_TRUE(permissions->isInputMonitoringEnabled());
-  EXPECT_EQ(permissions->notGrantedReason(Grant::Accessibility), "");
-  EXPECT_EQ(permissions->notGrantedReason(Grant::InputMonitoring), "");
+  EXPECT_TRUE(runTask(permissions->isAccessibilityTrusted()));
+  EXPECT_TRUE(runTask(permissions->requestAccessibilityAccess()));
+  EXPECT_TRUE(runTask(permissions->isInputMonitoringEnabled()));
+  EXPECT_EQ(runTask(permissions->notGrantedReason(Grant::Accessibility)), "");
+  EXPECT_EQ(runTask(permissions->notGrantedReason(Grant::InputMonitoring)), "");
 }
 
 TEST(X11Grants, NoServerGrantsNothingAndSaysSo) {
@@ -72,10 +75,10 @@ TEST(X11Grants, NoServerGrantsNothingAndSaysSo) {
   EXPECT_EQ(platform::checkKeyInjection(nowhere, kX11Session), noServer);
   EXPECT_EQ(platform::checkGlobalKeyReading(nowhere, kX11Session), noServer);
   auto permissions = platform::makeLinuxPermissionsPlatform(nowhere, kX11Session);
-  EXPECT_FALSE(permissions->isAccessibilityTrusted());
-  EXPECT_FALSE(permissions->isInputMonitoringEnabled());
-  EXPECT_EQ(permissions->notGrantedReason(Grant::Accessibility), reasons::kNoXServer);
-  EXPECT_EQ(permissions->notGrantedReason(Grant::InputMonitoring), reasons::kNoXServer);
+  EXPECT_FALSE(runTask(permissions->isAccessibilityTrusted()));
+  EXPECT_FALSE(runTask(permissions->isInputMonitoringEnabled()));
+  EXPECT_EQ(runTask(permissions->notGrantedReason(Grant::Accessibility)), reasons::kNoXServer);
+  EXPECT_EQ(runTask(permissions->notGrantedReason(Grant::InputMonitoring)), reasons::kNoXServer);
 }
 
 struct SessionCase {
@@ -103,11 +106,11 @@ TEST_P(Sessions, AWaylandSessionGrantsNoX11KeysWhateverItsXServerOffers) {
   EXPECT_EQ(platform::checkGlobalKeyReading(display, test.session), refused);
 
   auto permissions = platform::makeLinuxPermissionsPlatform(display, test.session);
-  EXPECT_FALSE(permissions->isAccessibilityTrusted());
-  EXPECT_FALSE(permissions->requestAccessibilityAccess());
-  EXPECT_FALSE(permissions->isInputMonitoringEnabled());
-  EXPECT_EQ(permissions->notGrantedReason(Grant::Accessibility), reasons::kWaylandSession);
-  EXPECT_EQ(permissions->notGrantedReason(Grant::InputMonitoring), reasons::kWaylandSession);
+  EXPECT_FALSE(runTask(permissions->isAccessibilityTrusted()));
+  EXPECT_FALSE(runTask(permissions->requestAccessibilityAccess()));
+  EXPECT_FALSE(runTask(permissions->isInputMonitoringEnabled()));
+  EXPECT_EQ(runTask(permissions->notGrantedReason(Grant::Accessibility)), reasons::kWaylandSession);
+  EXPECT_EQ(runTask(permissions->notGrantedReason(Grant::InputMonitoring)), reasons::kWaylandSession);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,8 +129,8 @@ TEST(X11Grants, ThePermissionsReadTheSessionFromTheEnvironment) {
     platform::testing_env::ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
     EXPECT_TRUE(DesktopSession::ofThisProcess().isWayland());
     auto permissions = platform::makeLinuxPermissionsPlatform(display);
-    EXPECT_FALSE(permissions->isAccessibilityTrusted());
-    EXPECT_EQ(permissions->notGrantedReason(Grant::InputMonitoring), reasons::kWaylandSession);
+    EXPECT_FALSE(runTask(permissions->isAccessibilityTrusted()));
+    EXPECT_EQ(runTask(permissions->notGrantedReason(Grant::InputMonitoring)), reasons::kWaylandSession);
   }
   {
     platform::testing_env::ScopedEnvironment type("XDG_SESSION_TYPE", "x11");
@@ -137,7 +140,7 @@ TEST(X11Grants, ThePermissionsReadTheSessionFromTheEnvironment) {
   platform::testing_env::ScopedEnvironment type("XDG_SESSION_TYPE", "x11");
   platform::testing_env::ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
   EXPECT_FALSE(DesktopSession::ofThisProcess().isWayland());
-  EXPECT_TRUE(platform::makeLinuxPermissionsPlatform(display)->isAccessibilityTrusted());
+  EXPECT_TRUE(runTask(platform::makeLinuxPermissionsPlatform(display)->isAccessibilityTrusted()));
 }
 
 struct VersionCase {

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "runtime/lifetime.h"
+
 #include <functional>
 #include <memory>
 #include <utility>
 
 namespace runtime {
 
-// Handle of one listener of a DataSubject. Copies refer to the same subscription; dropping the
-// handle does not end it (its owner's lifetime does), `cancel()` ends it at once.
+// Handle of one listener of a DataSubject or an engine::Stream. Copies refer to the same
+// subscription; dropping the handle does not end it (its owner's lifetime does), `cancel()` ends
+// it at once.
 class Subscription {
 public:
   struct State {
@@ -29,6 +32,16 @@ public:
       }
     }
   };
+
+  // The state of a new listen that ends when `owner` ends; already ended when the owner is gone.
+  // The source keeps the state and sets `removeFromSubject`, which runs once when it ends. Main
+  // thread.
+  static std::shared_ptr<State> ownedBy(const LifetimeRef &owner);
+  // Ends `state` because its source goes away: the source is not called back.
+  static void endBySource(State &state) {
+    state.removeFromSubject = nullptr;
+    state.end();
+  }
 
   Subscription() = default;
   explicit Subscription(std::weak_ptr<State> state) : state_(std::move(state)) {}

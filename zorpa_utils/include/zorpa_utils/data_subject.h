@@ -94,16 +94,17 @@ private:
       auto all = std::move(listeners);
       listeners.clear();
       for (const auto &listener : all) {
-        listener->subscription->removeFromSubject = nullptr;
-        listener->subscription->end();
+        runtime::Subscription::endBySource(*listener->subscription);
       }
     }
   };
 
   runtime::Subscription subscribe(runtime::LifetimeRef owner, Callback callback, bool replayCurrent) {
-    auto subscription = std::make_shared<runtime::Subscription::State>();
-    if (core_->closed || !owner.alive()) {
-      subscription->active = false;
+    auto subscription = runtime::Subscription::ownedBy(owner);
+    if (core_->closed) {
+      subscription->end();
+    }
+    if (!subscription->active) {
       return runtime::Subscription(subscription);
     }
     auto listener = std::make_shared<Listener>(Listener{subscription, std::move(callback), owner});
@@ -114,13 +115,6 @@ private:
         core->remove(raw);
       }
     };
-    std::weak_ptr<runtime::Subscription::State> weakSubscription = subscription;
-    subscription->detachOwner = owner.watch([weakSubscription] {
-      if (auto state = weakSubscription.lock()) {
-        state->detachOwner = nullptr;
-        state->end();
-      }
-    });
     core_->listeners.push_back(listener);
     if (replayCurrent) {
       Core::queue(listener, core_->current);

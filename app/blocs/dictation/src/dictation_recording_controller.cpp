@@ -88,7 +88,7 @@ void DictationRecordingController::subscribeLevels() {
   calculator_.emplace(-60.0, 200);
   levelStream_ = dictationController_->recorder().streamAmplitude(kLevelInterval);
   std::weak_ptr<DictationRecordingController> weak = weak_from_this();
-  levelSubscription_ = levelStream_->listen([weak](const platform::Amplitude &reading) {
+  levelSubscription_ = levelStream_->listen(listening_, [weak](const platform::Amplitude &reading) {
     auto self = weak.lock();
     if (!self || !self->calculator_) {
       return;
@@ -136,7 +136,7 @@ QCoro::Task<> DictationRecordingController::startRecording(
     status.add(DictationRecordingStatus::initial);
     // Listened to before the start, so that no interruption of this recording goes unheard.
     interruptionSubscription_ = dictationController_->recorder().interruptions().listen(
-        [weak, id](const platform::RecordingInterruption &interruption) {
+        listening_, [weak, id](const platform::RecordingInterruption &interruption) {
           if (auto self = weak.lock()) {
             self->onInterrupted(id, interruption);
           }

@@ -45,8 +45,7 @@ std::vector<std::string> HidBloc::listenedKeys() const {
 
 QCoro::Task<> HidBloc::start(runtime::LifetimeRef owner) {
   watch_ = lorvo_native_tools::LorvoNativeTools::usbHid().watchDevices();
-  watchSubscription_ =
-      watch_->values().listen([this](const UsbHidDeviceList &list) { onDeviceList(list); });
+  watch_->values().listen(lifetime_, [this](const UsbHidDeviceList &list) { onDeviceList(list); });
   try {
     UsbHidDeviceList initial =
         co_await lorvo_native_tools::LorvoNativeTools::usbHid().listDevices();
@@ -84,7 +83,10 @@ void HidBloc::onDeviceList(const UsbHidDeviceList &list) {
   for (const UsbHidDeviceInfo &device : previous) {
     if (!containsDevice(list, device)) {
       connectionEvent.add(HidDeviceConnectionStatus{device, false});
-      subscriptions.erase(device.key()); // cancels the listen
+      if (auto listen = subscriptions.find(device.key()); listen != subscriptions.end()) {
+        listen->second.subscription.cancel();
+        subscriptions.erase(listen);
+      }
       decoders.erase(device.key());
     }
   }
@@ -109,15 +111,17 @@ void HidBloc::startListening(const UsbHidDeviceInfo &device) {
     std::shared_ptr<lorvo_native_tools::ChannelStream<lorvo_native_tools::UsbHidReportEvent>>
         stream = usbHid.listenReports(device.vendorId, device.productId);
     listen.subscription = stream->values().listen(
-        [this, device](const lorvo_native_tools::UsbHidReportEvent &report) {
+        lifetime_, [this, device](const lorvo_native_tools::UsbHidReportEvent &report) {
           onReport(device, report);
         });
     listen.stream = std::move(stream);
   } else {
     std::shared_ptr<lorvo_native_tools::ChannelStream<lorvo_native_tools::UsbHidKeyEvent>> stream =
         usbHid.listen(device.vendorId, device.productId);
-    listen.subscription = stream->values().listen(
-        [this](const lorvo_native_tools::UsbHidKeyEvent &event) { lastElementEvent.add(event); });
+    listen.subscription =
+        stream->values().listen(lifetime_, [this](const lorvo_native_tools::UsbHidKeyEvent &event) {
+          lastElementEvent.add(event);
+        });
     listen.stream = std::move(stream);
   }
   subscriptions[key] = std::move(listen);

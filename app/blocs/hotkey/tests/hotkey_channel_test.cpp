@@ -110,7 +110,9 @@ TEST_F(HotkeyChannelTest, ARebuiltCoreGetsEachKeyOnce) {
   settle();
   EXPECT_EQ(renewed->calls, (Calls{"start", "stop key-up"}));
   EXPECT_TRUE(old->calls.empty());
-  EXPECT_EQ(monitors->installedMonitors().size(), 2u);
+  using Stream = platform::SimulatedKeyMonitorService::Stream;
+  EXPECT_EQ(monitors->listenerCount(Stream::Local), 1u);
+  EXPECT_EQ(monitors->listenerCount(Stream::Global), 1u);
 }
 
 } // namespace

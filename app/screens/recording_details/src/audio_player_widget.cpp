@@ -80,33 +80,32 @@ AudioPlayerWidget::AudioPlayerWidget(std::shared_ptr<PlatformRecordingPlayback> 
     state_ = platform::PlayerState::stopped;
   }
   position_ = atEnd_ ? milliseconds(0) : toMilliseconds(player_->position());
-  durationSubscription_ = player_->durationChanges().listen(
+  // The listens end with this widget.
+  player_->durationChanges().listen(
       this, [this](const std::optional<platform::MediaDuration> &duration) {
         duration_ = duration ? std::optional(toMilliseconds(*duration)) : std::nullopt;
         refresh();
       });
-  positionSubscription_ =
-      player_->positionChanges().listen(this, [this](const platform::MediaDuration &position) {
-        // A player may still report the end's position after it has finished; the view stays
-        // at the start until the user plays or seeks again.
-        if (atEnd_) {
-          return;
-        }
-        position_ = toMilliseconds(position);
-        refresh();
-      });
-  stateSubscription_ =
-      player_->stateChanges().listen(this, [this](const platform::PlayerState &state) {
-        if (state == platform::PlayerState::completed) {
-          // The end: ready to play again from the start.
-          atEnd_ = true;
-          state_ = platform::PlayerState::stopped;
-          position_ = milliseconds(0);
-        } else if (!atEnd_ || state == platform::PlayerState::playing) {
-          state_ = state;
-        }
-        refresh();
-      });
+  player_->positionChanges().listen(this, [this](const platform::MediaDuration &position) {
+    // A player may still report the end's position after it has finished; the view stays
+    // at the start until the user plays or seeks again.
+    if (atEnd_) {
+      return;
+    }
+    position_ = toMilliseconds(position);
+    refresh();
+  });
+  player_->stateChanges().listen(this, [this](const platform::PlayerState &state) {
+    if (state == platform::PlayerState::completed) {
+      // The end: ready to play again from the start.
+      atEnd_ = true;
+      state_ = platform::PlayerState::stopped;
+      position_ = milliseconds(0);
+    } else if (!atEnd_ || state == platform::PlayerState::playing) {
+      state_ = state;
+    }
+    refresh();
+  });
   refresh();
 }
 

@@ -8,7 +8,6 @@
 #include "cores/session_core_follower.h"
 
 #include "desktop_window_utils/desktop_window_utils.h"
-#include "engine/stream.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -73,7 +72,6 @@ private:
   AppLoaderOptions options_;
   QPointer<QWidget> shell_;
   std::unique_ptr<SessionCoreFollower> follower_;
-  engine::StreamSubscription notRemembered_;
 };
 
 } // namespace lorvo_app

@@ -54,9 +54,9 @@ private:
   void remove(PhysicalKey key);
   void updateStatus();
 
-  // Declared last and so destroyed first: no event reaches the holders once they start to go.
   std::unique_ptr<HotkeyEventListen> listen_;
-  engine::StreamSubscription subscription_;
+  // Declared last and so destroyed first: no event reaches the holders once they start to go.
+  runtime::Lifetime lifetime_;
 };
 
 } // namespace chordwatch

@@ -5,7 +5,8 @@
 
 #include "platform/desktop_session/x11_capabilities.h"
 
-#include <QThreadPool>
+#include "engine/async.h"
+#include "runtime/next_turn.h"
 
 namespace platform {
 namespace {
@@ -16,30 +17,55 @@ public:
       : display_(std::move(display)), session_(std::move(session)),
         launcher_(SettingsLauncher::processEnvironment()) {}
 
-  bool isAccessibilityTrusted() override { return check(Grant::Accessibility).available; }
-  bool requestAccessibilityAccess() override { return isAccessibilityTrusted(); }
-  bool isInputMonitoringEnabled() override { return check(Grant::InputMonitoring).available; }
-  std::string notGrantedReason(Grant grant) override { return check(grant).reason; }
-
-  void checkMicrophoneAccess(std::function<void(bool)> completion) override {
-    // The audio server answers in its own time; the main thread is not held meanwhile.
-    QThreadPool::globalInstance()->start([completion = std::move(completion)] {
-      completion(pulse_probe::probeMicrophone().granted());
-    });
+  QCoro::Task<bool> isAccessibilityTrusted() override {
+    QCoro::Task<CapabilityCheck> checking = later(Grant::Accessibility);
+    const CapabilityCheck checked = co_await std::move(checking);
+    co_return checked.available;
+  }
+  QCoro::Task<bool> requestAccessibilityAccess() override {
+    QCoro::Task<bool> asking = isAccessibilityTrusted();
+    const bool granted = co_await std::move(asking);
+    co_return granted;
+  }
+  QCoro::Task<bool> isInputMonitoringEnabled() override {
+    QCoro::Task<CapabilityCheck> checking = later(Grant::InputMonitoring);
+    const CapabilityCheck checked = co_await std::move(checking);
+    co_return checked.available;
+  }
+  QCoro::Task<std::string> notGrantedReason(Grant grant) override {
+    QCoro::Task<CapabilityCheck> checking = later(grant);
+    CapabilityCheck checked = co_await std::move(checking);
+    std::string reason = std::move(checked.reason);
+    co_return reason;
   }
 
-  void requestMicrophoneAccess(std::function<void(bool)> completion) override {
+  QCoro::Task<bool> checkMicrophoneAccess() override {
+    // The audio server answers in its own time, on a pool thread.
+    QCoro::Task<bool> probing =
+        engine::runInBackground([] { return pulse_probe::probeMicrophone().granted(); });
+    const bool granted = co_await std::move(probing);
+    co_return granted;
+  }
+
+  QCoro::Task<bool> requestMicrophoneAccess() override {
     // No desktop dialog grants microphone access; the request asks the audio server.
-    checkMicrophoneAccess(std::move(completion));
+    QCoro::Task<bool> asking = checkMicrophoneAccess();
+    const bool granted = co_await std::move(asking);
+    co_return granted;
   }
 
   void openSettings(SettingsPane pane) override { launcher_.open(pane); }
 
 private:
-  // Asked anew each time: a grant can change while the program runs.
-  CapabilityCheck check(Grant grant) const {
-    return grant == Grant::Accessibility ? checkKeyInjection(display_, session_)
-                                         : checkGlobalKeyReading(display_, session_);
+  // Asked anew each time: a grant can change while the program runs. The X checks are quick
+  // and run on the main thread, on the turn after the call.
+  QCoro::Task<CapabilityCheck> later(Grant grant) const {
+    QCoro::Task<> turn = runtime::nextTurn();
+    co_await std::move(turn);
+    CapabilityCheck checked = grant == Grant::Accessibility
+                                  ? checkKeyInjection(display_, session_)
+                                  : checkGlobalKeyReading(display_, session_);
+    co_return checked;
   }
 
   std::optional<std::string> display_;

@@ -1,33 +1,54 @@
 #include "platform/permissions/simulated_permissions.h"
 
+#include "engine/async.h"
+#include "runtime/next_turn.h"
+
 namespace platform {
+namespace {
+
+// `answer` on a later turn: what the test set at the call.
+template <typename T> QCoro::Task<T> onTheNextTurn(T answer) {
+  QCoro::Task<> turn = runtime::nextTurn();
+  co_await std::move(turn);
+  co_return answer;
+}
+
+} // namespace
 
 SimulatedPermissions::~SimulatedPermissions() {
   joinAnswers();
 }
 
-bool SimulatedPermissions::requestAccessibilityAccess() {
+QCoro::Task<bool> SimulatedPermissions::isAccessibilityTrusted() {
+  return onTheNextTurn<bool>(accessibility);
+}
+
+QCoro::Task<bool> SimulatedPermissions::requestAccessibilityAccess() {
   ++accessibilityRequests;
-  return accessibility;
+  return onTheNextTurn<bool>(accessibility);
 }
 
-std::string SimulatedPermissions::notGrantedReason(Grant grant) {
+QCoro::Task<bool> SimulatedPermissions::isInputMonitoringEnabled() {
+  return onTheNextTurn<bool>(inputMonitoring);
+}
+
+QCoro::Task<std::string> SimulatedPermissions::notGrantedReason(Grant grant) {
   if (grant == Grant::Accessibility) {
-    return accessibility ? std::string() : accessibilityReason;
+    return onTheNextTurn(accessibility ? std::string() : accessibilityReason);
   }
-  return inputMonitoring ? std::string() : inputMonitoringReason;
+  return onTheNextTurn(inputMonitoring ? std::string() : inputMonitoringReason);
 }
 
-void SimulatedPermissions::checkMicrophoneAccess(std::function<void(bool)> completion) {
-  answerLater(microphone, std::move(completion));
+QCoro::Task<bool> SimulatedPermissions::checkMicrophoneAccess() {
+  return answerFromAThread(microphone);
 }
 
-void SimulatedPermissions::requestMicrophoneAccess(std::function<void(bool)> completion) {
+QCoro::Task<bool> SimulatedPermissions::requestMicrophoneAccess() {
   ++microphoneRequests;
   if (grantOnRequest) {
     microphone = true;
   }
-  answerLater(microphone, std::move(completion));
+  return answerFromAThread(microphone);
 }
 
 void SimulatedPermissions::joinAnswers() {
@@ -41,9 +62,15 @@ void SimulatedPermissions::joinAnswers() {
   }
 }
 
-void SimulatedPermissions::answerLater(bool granted, std::function<void(bool)> completion) {
-  std::lock_guard lock(mutex_);
-  answers_.emplace_back([granted, completion = std::move(completion)] { completion(granted); });
+QCoro::Task<bool> SimulatedPermissions::answerFromAThread(bool granted) {
+  const engine::OneShotResult<bool> answer;
+  {
+    std::lock_guard lock(mutex_);
+    answers_.emplace_back([granted, answer] { answer.complete(granted); });
+  }
+  QCoro::Task<bool> waiting = answer.wait();
+  const bool answered = co_await std::move(waiting);
+  co_return answered;
 }
 
 } // namespace platform

@@ -117,11 +117,13 @@ private:
   std::shared_ptr<runtime::Clock> clock_;
   std::unique_ptr<DictationController> dictationController_;
 
+  // Owns the listens to the recorder's streams: they end with the controller.
+  runtime::Lifetime listening_;
   std::shared_ptr<engine::Stream<platform::Amplitude>> levelStream_;
-  engine::StreamSubscription levelSubscription_;
+  runtime::Subscription levelSubscription_;
   std::vector<double> levelList_;
   std::optional<lorvo_native_tools::AmplitudeCalculator> calculator_;
-  engine::StreamSubscription interruptionSubscription_;
+  runtime::Subscription interruptionSubscription_;
   DictationPhase phase_ = DictationPhase::idle;
   // Counts the starts, so that an older dictation that ends its processing late leaves the phase
   // of a newer one alone.

@@ -96,8 +96,8 @@ TEST_F(AudioRecorderBridgeTest, LevelReadingsOfTheCurrentInstance) {
   runTask(recorder.start(path(), platform::AudioEncoder::aacLc, std::nullopt));
   auto levels = recorder.streamAmplitude(75ms);
   std::vector<double> readings;
-  auto subscription =
-      levels->listen([&](const platform::Amplitude &a) { readings.push_back(a.current); });
+  runtime::Lifetime listening;
+  levels->listen(listening, [&](const platform::Amplitude &a) { readings.push_back(a.current); });
   clock->advance(150ms);
   ASSERT_EQ(readings.size(), 2u);
   EXPECT_NEAR(readings[1], -12, 0.2);

@@ -40,7 +40,8 @@ TEST(RecordingOnTheAudioServer, ThreeSecondsReadBackAsThreeSecondsThroughMediaDa
   LorvoAudioRecorder recorder;
   auto levels = recorder.streamAmplitude(75ms);
   int readings = 0;
-  auto subscription = levels->listen([&](const platform::Amplitude &) { ++readings; });
+  runtime::Lifetime listening;
+  levels->listen(listening, [&](const platform::Amplitude &) { ++readings; });
   const auto calledStart = std::chrono::steady_clock::now();
   runTask(recorder.start(path, platform::AudioEncoder::aacLc, std::nullopt));
   // 40 readings of 75 ms, counted in captured samples: three seconds of captured audio, however

@@ -30,9 +30,10 @@ namespace key = platform::hid_property;
 // Values a stream delivered, kept while the test runs.
 template <typename T> struct Collected {
   std::vector<T> values;
-  engine::StreamSubscription subscription;
-  explicit Collected(ChannelStream<T> &stream)
-      : subscription(stream.values().listen([this](const T &value) { values.push_back(value); })) {}
+  runtime::Lifetime listening;
+  explicit Collected(ChannelStream<T> &stream) {
+    stream.values().listen(listening, [this](const T &value) { values.push_back(value); });
+  }
 };
 
 class NativeToolsClient : public ::testing::Test {

@@ -9,13 +9,14 @@
 
 namespace platform {
 
-// Key monitors on a Linux desktop. Local monitors watch the key presses and releases that reach
-// the application's windows (an application-wide Qt event filter that consumes nothing). Global
-// monitors read the raw key events of the X server (XInput2 on the root window) through the
-// main event loop, and skip them while one of the application's own windows is active, because
-// the local monitors report those. Key codes become macOS virtual key codes; modifier keys
-// arrive as flags-changed events, from the press and the release of each key; Caps Lock
-// follows the keyboard's lock. Created, used and destroyed on the main thread.
+// Key monitors on a Linux desktop. The local events are the key presses and releases that reach
+// the application's windows (an application-wide Qt event filter that consumes nothing, installed
+// while the stream has a listen). The global events are the raw key events of the X server
+// (XInput2 on the root window, selected while the stream has a listen) read through the main
+// event loop, skipped while one of the application's own windows is active, because the local
+// events hold those. Key codes become macOS virtual key codes; modifier keys arrive as
+// flags-changed events, from the press and the release of each key; Caps Lock follows the
+// keyboard's lock. Created, used and destroyed on the main thread.
 class LinuxKeyMonitorService : public KeyMonitorService {
 public:
   struct Options {
@@ -35,11 +36,10 @@ public:
   LinuxKeyMonitorService(const LinuxKeyMonitorService &) = delete;
   LinuxKeyMonitorService &operator=(const LinuxKeyMonitorService &) = delete;
 
-  KeyMonitorHandle addLocalMonitor(KeyEventMask mask, LocalKeyEventHandler handler) override;
-  KeyMonitorHandle addGlobalMonitor(KeyEventMask mask, GlobalKeyEventHandler handler) override;
-  void removeMonitor(KeyMonitorHandle handle) override;
+  engine::Stream<KeyEvent> &localKeyEvents() override;
+  engine::Stream<KeyEvent> &globalKeyEvents() override;
 
-  // False when the X display cannot be opened or lacks XInput 2.2; global monitors then stay
+  // False when the X display cannot be opened or lacks XInput 2.2; the global events then stay
   // silent. Opens the display on first use.
   bool globalEventsAvailable();
 

@@ -3,48 +3,33 @@
 #include "platform/key_monitors/key_monitor_service.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace platform {
 
-// Deterministic monitors for tests: events are injected into the local or the global stream
-// and reach the installed monitors whose mask matches, in the order they were added.
+// Deterministic key events for tests: events are injected into the local or the global stream
+// and reach its listens through the event loop, as the real monitors' do.
 class SimulatedKeyMonitorService : public KeyMonitorService {
 public:
   enum class Stream { Local, Global };
 
-  struct InstalledMonitor {
-    KeyMonitorHandle handle;
-    Stream stream;
-    KeyEventMask mask;
-  };
+  engine::Stream<KeyEvent> &localKeyEvents() override { return local_; }
+  engine::Stream<KeyEvent> &globalKeyEvents() override { return global_; }
 
-  KeyMonitorHandle addLocalMonitor(KeyEventMask mask, LocalKeyEventHandler handler) override;
-  KeyMonitorHandle addGlobalMonitor(KeyEventMask mask, GlobalKeyEventHandler handler) override;
-  void removeMonitor(KeyMonitorHandle handle) override;
+  // An event of the application's own windows.
+  void injectLocal(const KeyEvent &event) { local_.publish(event); }
+  // An event of another application.
+  void injectGlobal(const KeyEvent &event) { global_.publish(event); }
 
-  // An event of the application's own windows: passes through every matching local monitor,
-  // each getting what the previous one returned; returns the event that would be delivered.
-  KeyEvent injectLocal(const KeyEvent &event);
-  // An event of another application: every matching global monitor sees it.
-  void injectGlobal(const KeyEvent &event);
-
-  std::vector<InstalledMonitor> installedMonitors() const;
-  std::size_t monitorCount(Stream stream) const;
+  // The listens of `stream` now.
+  std::size_t listenerCount(Stream stream) const;
+  // How often `stream` has started to be read: at each first listen after none.
+  std::size_t readingStarts(Stream stream) const;
 
 private:
-  struct Entry {
-    InstalledMonitor info;
-    // Shared so that a handler that removes its own monitor keeps running safely.
-    std::shared_ptr<LocalKeyEventHandler> local;
-    std::shared_ptr<GlobalKeyEventHandler> global;
-  };
-
-  KeyMonitorHandle nextHandle();
-  bool isInstalled(KeyMonitorHandle handle) const;
-
-  std::vector<Entry> entries_;
-  std::uint64_t lastId_ = 0;
+  std::size_t localStarts_ = 0;
+  std::size_t globalStarts_ = 0;
+  engine::Stream<KeyEvent> local_{[this](bool listened) { localStarts_ += listened ? 1 : 0; }};
+  engine::Stream<KeyEvent> global_{[this](bool listened) { globalStarts_ += listened ? 1 : 0; }};
 };
 
 } // namespace platform

@@ -10,19 +10,19 @@
 
 namespace platform {
 
-// Grants set by the test. The microphone answers arrive on a thread of their own, as a system's
-// would; `requestMicrophoneAccess` grants access when `grantOnRequest` is set. The reason of a
-// grant is given only while it is not granted.
+// Grants set by the test, read at the call and answered on a later turn. The microphone answers
+// come from a thread of their own, as a system's would; `requestMicrophoneAccess` grants access
+// when `grantOnRequest` is set. The reason of a grant is given only while it is not granted.
 class SimulatedPermissions : public PermissionsPlatform {
 public:
   ~SimulatedPermissions() override;
 
-  bool isAccessibilityTrusted() override { return accessibility; }
-  bool requestAccessibilityAccess() override;
-  bool isInputMonitoringEnabled() override { return inputMonitoring; }
-  std::string notGrantedReason(Grant grant) override;
-  void checkMicrophoneAccess(std::function<void(bool)> completion) override;
-  void requestMicrophoneAccess(std::function<void(bool)> completion) override;
+  QCoro::Task<bool> isAccessibilityTrusted() override;
+  QCoro::Task<bool> requestAccessibilityAccess() override;
+  QCoro::Task<bool> isInputMonitoringEnabled() override;
+  QCoro::Task<std::string> notGrantedReason(Grant grant) override;
+  QCoro::Task<bool> checkMicrophoneAccess() override;
+  QCoro::Task<bool> requestMicrophoneAccess() override;
   void openSettings(SettingsPane pane) override { openedPanes.push_back(pane); }
 
   // Waits until every answer thread has finished.
@@ -39,7 +39,7 @@ public:
   std::vector<SettingsPane> openedPanes;
 
 private:
-  void answerLater(bool granted, std::function<void(bool)> completion);
+  QCoro::Task<bool> answerFromAThread(bool granted);
 
   std::mutex mutex_;
   std::vector<std::thread> answers_;

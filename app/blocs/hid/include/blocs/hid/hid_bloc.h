@@ -7,10 +7,11 @@
 
 #include "lorvo_native_tools/lorvo_native_tools_platform.h"
 
+#include "runtime/lifetime.h"
+#include "runtime/subscription.h"
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
 #include "zorpa_utils/data_subject.h"
-#include "runtime/lifetime.h"
 #include "zorpa_utils/pause.h"
 
 #include <map>
@@ -55,7 +56,7 @@ private:
   // One device's listen: its channel stream and the subscription to it.
   struct DeviceListen {
     std::shared_ptr<void> stream;
-    engine::StreamSubscription subscription; // ends before the stream goes
+    runtime::Subscription subscription;
   };
 
   QCoro::Task<> start(runtime::LifetimeRef owner);
@@ -72,8 +73,7 @@ private:
   // The record press before the next release came while paused.
   bool recordPressIgnored_ = false;
   std::unique_ptr<lorvo_native_tools::ChannelStream<lorvo_native_tools::UsbHidDeviceList>> watch_;
-  engine::StreamSubscription watchSubscription_;
-  // Declared last: the holder subscriptions end first.
+  // Declared last: every listen, of the holders and of the streams, ends first.
   runtime::Lifetime lifetime_;
 };
 

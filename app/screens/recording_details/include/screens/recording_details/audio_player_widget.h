@@ -59,9 +59,6 @@ private:
   bool settingSlider_ = false;
   // Played to the end: shown at the start with the play button until the next play or seek.
   bool atEnd_ = false;
-  engine::StreamSubscription durationSubscription_;
-  engine::StreamSubscription positionSubscription_;
-  engine::StreamSubscription stateSubscription_;
 };
 
 } // namespace lorvo_app

@@ -1,6 +1,7 @@
 #include "lorvo_native_tools_native/hid_device_listener_service.h"
 
 #include "engine/async.h"
+#include "runtime/lifetime.h"
 
 #include <QLoggingCategory>
 
@@ -79,14 +80,15 @@ struct HidDeviceListenerService::Manager {
   struct Matched {
     std::shared_ptr<platform::HidDevice> device;
     std::unique_ptr<platform::HidInputSession> session;
-    engine::StreamSubscription delivery;
-    engine::StreamSubscription ending;
+    // Owns the listens to the session: they end with the entry, before the session goes.
+    std::unique_ptr<runtime::Lifetime> listens = std::make_unique<runtime::Lifetime>();
   };
 
   Kind kind;
   platform::HidMatching matching;
-  engine::StreamSubscription changes;
   std::vector<Matched> matched;
+  // Owns the listen to the device changes, so no change arrives after the manager is dropped.
+  runtime::Lifetime lifetime;
 
   Matched *find(const platform::HidDevice *device) {
     auto found = std::find_if(matched.begin(), matched.end(), [device](const Matched &entry) {
@@ -143,9 +145,8 @@ void HidDeviceListenerService::start(Kind kind, platform::HidMatching matching) 
   manager->kind = kind;
   manager->matching = matching;
   Manager *running = manager.get();
-  // The subscription lives in the manager, so no change arrives after it is dropped.
-  manager->changes =
-      system->deviceChanges().listen([this, running](const platform::HidDeviceChange &change) {
+  system->deviceChanges().listen(
+      manager->lifetime, [this, running](const platform::HidDeviceChange &change) {
         if (!change.device || !running->matching.matches(change.device->properties())) {
           return;
         }
@@ -180,7 +181,7 @@ void HidDeviceListenerService::deviceMatched(Manager &running,
     return; // listed and then reported attached: one device, one match
   }
   if (running.kind == Kind::Monitoring) {
-    running.matched.push_back({device, nullptr, {}, {}});
+    running.matched.push_back({device, nullptr});
     const platform::HidProperties properties = device->properties();
     if (connHandler) {
       connHandler(platform::hidNumberProperty(properties, key::kVendorId).value_or(0),
@@ -194,32 +195,31 @@ void HidDeviceListenerService::deviceMatched(Manager &running,
     // Remembered all the same, so that a device listed and then reported attached is opened
     // once. It delivers nothing. Most hidraw nodes are root's: that is no fault of the program,
     // so it is a log line, not an error that would end up in the crash reports.
-    running.matched.push_back({device, nullptr, {}, {}});
+    running.matched.push_back({device, nullptr});
     tellOncePerDevice(device, status.message + "; the device is not read");
     return;
   }
-  Manager::Matched entry{device, std::move(session), {}, {}};
+  Manager::Matched entry{device, std::move(session)};
   if (running.kind == Kind::Values) {
     // Reports flow whatever the descriptor; element values need it.
     if (std::optional<std::string> unusable = entry.session->descriptorError()) {
       tellOncePerDevice(device, *unusable + "; its element values are not read");
     }
-    entry.delivery = entry.session->values().listen([this](const platform::HidElementValue &value) {
+    entry.session->values().listen(*entry.listens, [this](const platform::HidElementValue &value) {
       if (keyHandler) {
         keyHandler(value.element.usage, value.element.usagePage, clampToInt32(value.value),
                    elementInfo(value));
       }
     });
   } else {
-    entry.delivery =
-        entry.session->reports().listen([this](const platform::HidInputReport &report) {
-          if (reportHandler) {
-            reportHandler(report.data);
-          }
-        });
+    entry.session->reports().listen(*entry.listens, [this](const platform::HidInputReport &report) {
+      if (reportHandler) {
+        reportHandler(report.data);
+      }
+    });
   }
-  entry.ending = entry.session->ended().listen(
-      [this](const platform::HidInputEnd &end) { deviceFellSilent(end.message); });
+  entry.session->ended().listen(
+      *entry.listens, [this](const platform::HidInputEnd &end) { deviceFellSilent(end.message); });
   running.matched.push_back(std::move(entry));
 }
 

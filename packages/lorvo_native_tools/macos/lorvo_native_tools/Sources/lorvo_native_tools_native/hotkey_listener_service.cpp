@@ -7,7 +7,6 @@ namespace lorvo_native_tools {
 namespace {
 
 using platform::KeyEvent;
-using platform::keyEventMaskOf;
 using platform::KeyEventType;
 
 // The modifier keys that are reported: codes 54 to 62 whose bit (code - 54) is set, which
@@ -44,64 +43,37 @@ void HotkeyListenerService::removeListener(std::uint16_t keyCode) {
 }
 
 void HotkeyListenerService::startMonitoringIfNeeded() {
-  if (globalKeyDownMonitor) {
+  if (monitoring) {
     return;
   }
-  // Without the trust nothing is installed; the next listener tries again.
+  // Without the trust nothing is listened to; the next listener tries again.
   if (!accessibility_->isProcessTrusted()) {
     return;
   }
-  std::weak_ptr<HotkeyListenerService> weak = weak_from_this();
-  auto onGlobal = [weak](void (HotkeyListenerService::*dispatch)(const KeyEvent &)) {
-    return [weak, dispatch](const KeyEvent &event) {
-      if (auto self = weak.lock()) {
-        ((*self).*dispatch)(event);
-      }
-    };
-  };
-  auto onLocal = [weak](void (HotkeyListenerService::*dispatch)(const KeyEvent &)) {
-    return [weak, dispatch](const KeyEvent &event) {
-      if (auto self = weak.lock()) {
-        ((*self).*dispatch)(event);
-      }
-      // The application's windows still receive every key.
-      return event;
-    };
-  };
-  const auto down = keyEventMaskOf(KeyEventType::KeyDown);
-  const auto up = keyEventMaskOf(KeyEventType::KeyUp);
-  const auto flags = keyEventMaskOf(KeyEventType::FlagsChanged);
-  using Self = HotkeyListenerService;
-  globalKeyDownMonitor = keyMonitors_->addGlobalMonitor(down, onGlobal(&Self::dispatchKeyDown));
-  globalKeyUpMonitor = keyMonitors_->addGlobalMonitor(up, onGlobal(&Self::dispatchKeyUp));
-  globalFlagsChangedMonitor =
-      keyMonitors_->addGlobalMonitor(flags, onGlobal(&Self::dispatchFlagsIfMonitored));
-  localKeyDownMonitor = keyMonitors_->addLocalMonitor(down, onLocal(&Self::dispatchKeyDown));
-  localKeyUpMonitor = keyMonitors_->addLocalMonitor(up, onLocal(&Self::dispatchKeyUp));
-  localFlagsChangedMonitor =
-      keyMonitors_->addLocalMonitor(flags, onLocal(&Self::dispatchFlagsIfMonitored));
+  monitoring = std::make_unique<runtime::Lifetime>();
+  auto onKey = [this](const KeyEvent &event) { dispatch(event); };
+  keyMonitors_->globalKeyEvents().listen(*monitoring, onKey);
+  keyMonitors_->localKeyEvents().listen(*monitoring, onKey);
 }
 
 void HotkeyListenerService::stopMonitoringIfNeeded() {
-  if (!monitoredKeyCodes.empty()) {
+  if (monitoredKeyCodes.empty()) {
+    monitoring.reset();
+  }
+}
+
+void HotkeyListenerService::dispatch(const KeyEvent &event) {
+  switch (event.type) {
+  case KeyEventType::KeyDown:
+    dispatchIfMonitored(event, "down");
+    return;
+  case KeyEventType::KeyUp:
+    dispatchIfMonitored(event, "up");
+    return;
+  case KeyEventType::FlagsChanged:
+    dispatchFlagsIfMonitored(event);
     return;
   }
-  for (std::optional<platform::KeyMonitorHandle> *monitor :
-       {&globalKeyDownMonitor, &globalKeyUpMonitor, &globalFlagsChangedMonitor,
-        &localKeyDownMonitor, &localKeyUpMonitor, &localFlagsChangedMonitor}) {
-    if (*monitor) {
-      keyMonitors_->removeMonitor(**monitor);
-      monitor->reset();
-    }
-  }
-}
-
-void HotkeyListenerService::dispatchKeyDown(const KeyEvent &event) {
-  dispatchIfMonitored(event, "down");
-}
-
-void HotkeyListenerService::dispatchKeyUp(const KeyEvent &event) {
-  dispatchIfMonitored(event, "up");
 }
 
 void HotkeyListenerService::dispatchIfMonitored(const KeyEvent &event, const char *type) {

@@ -3,6 +3,7 @@
 #include "platform/accessibility/accessibility.h"
 #include "platform/key_events/key_event.h"
 #include "platform/key_monitors/key_monitor_service.h"
+#include "runtime/lifetime.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,8 +16,8 @@
 namespace lorvo_native_tools {
 
 // Reports the presses and releases of chosen keys (macOS virtual key codes) to one handler per
-// key. Six monitors (global and local, one per event kind) are installed at the first listener
-// that finds the process trusted for accessibility and removed when the last key goes.
+// key. It listens to the global and the local key stream from the first listener that finds the
+// process trusted for accessibility until the last key goes.
 // Automatic repeats are dropped; a modifier key is "down" while that very key is held. Reports
 // are queued to the main event loop and handed to the handler in a later turn, in the order the
 // events came. Created, used and destroyed on the main thread.
@@ -38,8 +39,7 @@ public:
 private:
   void startMonitoringIfNeeded();
   void stopMonitoringIfNeeded();
-  void dispatchKeyDown(const platform::KeyEvent &event);
-  void dispatchKeyUp(const platform::KeyEvent &event);
+  void dispatch(const platform::KeyEvent &event);
   void dispatchIfMonitored(const platform::KeyEvent &event, const char *type);
   void dispatchFlagsIfMonitored(const platform::KeyEvent &event);
   void queue(std::uint16_t keyCode, std::string status);
@@ -49,13 +49,8 @@ private:
 
   std::map<std::uint16_t, Handler> handlers;
   std::set<std::uint16_t> monitoredKeyCodes;
-  // The presence of the first means that all six are installed.
-  std::optional<platform::KeyMonitorHandle> globalKeyDownMonitor;
-  std::optional<platform::KeyMonitorHandle> globalKeyUpMonitor;
-  std::optional<platform::KeyMonitorHandle> globalFlagsChangedMonitor;
-  std::optional<platform::KeyMonitorHandle> localKeyDownMonitor;
-  std::optional<platform::KeyMonitorHandle> localKeyUpMonitor;
-  std::optional<platform::KeyMonitorHandle> localFlagsChangedMonitor;
+  // Owns the listens to both key streams while they run; declared last, so they end first.
+  std::unique_ptr<runtime::Lifetime> monitoring;
 };
 
 } // namespace lorvo_native_tools

@@ -2,31 +2,35 @@
 
 namespace lorvo_native_tools {
 
-bool MacOSPermissionService::isAccessibilityTrusted(platform::PermissionsPlatform &platform) {
+QCoro::Task<bool>
+MacOSPermissionService::isAccessibilityTrusted(platform::PermissionsPlatform &platform) {
   return platform.isAccessibilityTrusted();
 }
 
-bool MacOSPermissionService::requestAccessibilityAccess(platform::PermissionsPlatform &platform) {
+QCoro::Task<bool>
+MacOSPermissionService::requestAccessibilityAccess(platform::PermissionsPlatform &platform) {
   return platform.requestAccessibilityAccess();
 }
 
-bool MacOSPermissionService::isInputMonitoringEnabled(platform::PermissionsPlatform &platform) {
+QCoro::Task<bool>
+MacOSPermissionService::isInputMonitoringEnabled(platform::PermissionsPlatform &platform) {
   return platform.isInputMonitoringEnabled();
 }
 
-std::string MacOSPermissionService::notGrantedReason(platform::PermissionsPlatform &platform,
-                                                     platform::Grant grant) {
+QCoro::Task<std::string>
+MacOSPermissionService::notGrantedReason(platform::PermissionsPlatform &platform,
+                                         platform::Grant grant) {
   return platform.notGrantedReason(grant);
 }
 
-void MacOSPermissionService::isMicrophonePermissionGranted(platform::PermissionsPlatform &platform,
-                                                           std::function<void(bool)> completion) {
-  platform.checkMicrophoneAccess(std::move(completion));
+QCoro::Task<bool>
+MacOSPermissionService::isMicrophonePermissionGranted(platform::PermissionsPlatform &platform) {
+  return platform.checkMicrophoneAccess();
 }
 
-void MacOSPermissionService::requestMicrophoneAccess(platform::PermissionsPlatform &platform,
-                                                     std::function<void(bool)> completion) {
-  platform.requestMicrophoneAccess(std::move(completion));
+QCoro::Task<bool>
+MacOSPermissionService::requestMicrophoneAccess(platform::PermissionsPlatform &platform) {
+  return platform.requestMicrophoneAccess();
 }
 
 void MacOSPermissionService::openAccessibilitySettings(platform::PermissionsPlatform &platform) {

@@ -2,7 +2,7 @@
 
 #include "lorvo_native_tools_native/macos_permission_service.h"
 
-#include "engine/async.h"
+#include "runtime/tasks.h"
 
 #include <stdexcept>
 
@@ -10,26 +10,29 @@ namespace lorvo_native_tools {
 namespace {
 
 // The reasons of the grants that are not granted now, by the names the application reads.
-engine::Value notGrantedReasons(platform::PermissionsPlatform &platform) {
+QCoro::Task<engine::Value> notGrantedReasons(platform::PermissionsPlatform &platform) {
   engine::ValueMap reasons;
   const std::pair<const char *, platform::Grant> grants[] = {
       {"accessibility", platform::Grant::Accessibility},
       {"inputMonitoring", platform::Grant::InputMonitoring}};
   for (const auto &[name, grant] : grants) {
-    std::string reason = MacOSPermissionService::notGrantedReason(platform, grant);
+    QCoro::Task<std::string> asking = MacOSPermissionService::notGrantedReason(platform, grant);
+    std::string reason = co_await std::move(asking);
     if (!reason.empty()) {
       reasons.set(name, std::move(reason));
     }
   }
-  return engine::Value(std::move(reasons));
+  engine::Value answer(std::move(reasons));
+  co_return answer;
 }
 
-// A completion that sends the answer from the main thread, whichever thread calls it.
-std::function<void(bool)> replyOnMainThread(std::unique_ptr<engine::MethodResult> result) {
-  std::shared_ptr<engine::MethodResult> reply = std::move(result);
-  return [reply](bool granted) {
-    engine::postToMainThread([reply, granted] { reply->success(granted); });
-  };
+// Sends what `answering` gives once it has it; `permissions` stays alive until then.
+template <typename T>
+QCoro::Task<>
+replyWhenAnswered([[maybe_unused]] std::shared_ptr<platform::PermissionsPlatform> permissions,
+                  std::unique_ptr<engine::MethodResult> result, QCoro::Task<T> answering) {
+  T answer = co_await std::move(answering);
+  result->success(engine::Value(std::move(answer)));
 }
 
 } // namespace
@@ -67,19 +70,23 @@ void MacOSPermissionsPlugin::handle(const engine::MethodCall &call,
                                     std::unique_ptr<engine::MethodResult> result) {
   platform::PermissionsPlatform &platform = *permissions;
   const std::string &method = call.method;
+  auto reply = [&](auto answering) {
+    runtime::fireAndForget(
+        replyWhenAnswered(permissions, std::move(result), std::move(answering)),
+        "the answer to \"" + method + "\"");
+  };
   if (method == "isAccessibilityTrusted") {
-    result->success(MacOSPermissionService::isAccessibilityTrusted(platform));
+    reply(MacOSPermissionService::isAccessibilityTrusted(platform));
   } else if (method == "requestAccessibilityAccess") {
-    result->success(MacOSPermissionService::requestAccessibilityAccess(platform));
+    reply(MacOSPermissionService::requestAccessibilityAccess(platform));
   } else if (method == "isInputMonitoringEnabled") {
-    result->success(MacOSPermissionService::isInputMonitoringEnabled(platform));
+    reply(MacOSPermissionService::isInputMonitoringEnabled(platform));
   } else if (method == "isMicrophonePermissionGranted") {
-    MacOSPermissionService::isMicrophonePermissionGranted(platform,
-                                                          replyOnMainThread(std::move(result)));
+    reply(MacOSPermissionService::isMicrophonePermissionGranted(platform));
   } else if (method == "requestMicrophoneAccess") {
-    MacOSPermissionService::requestMicrophoneAccess(platform, replyOnMainThread(std::move(result)));
+    reply(MacOSPermissionService::requestMicrophoneAccess(platform));
   } else if (method == "permissionReasons") {
-    result->success(notGrantedReasons(platform));
+    reply(notGrantedReasons(platform));
   } else if (method == "openAccessibilitySettings") {
     MacOSPermissionService::openAccessibilitySettings(platform);
     result->success();

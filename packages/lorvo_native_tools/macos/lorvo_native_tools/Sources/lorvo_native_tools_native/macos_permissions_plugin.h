@@ -14,8 +14,8 @@ namespace lorvo_native_tools {
 // "requestMicrophoneAccess" (booleans), "permissionReasons" (a map from "accessibility" and
 // "inputMonitoring" to the text that says why that grant is not granted, holding only the grants
 // that are not and have a reason), "openAccessibilitySettings", "openInputMonitoringSettings"
-// (null once asked). Arguments are ignored. The microphone answers come from another thread and
-// are sent from the main thread. Main thread only.
+// (null once asked). Arguments are ignored. Each answer is sent from the main thread once the
+// platform's task has it. Main thread only.
 class MacOSPermissionsPlugin : public engine::Plugin {
 public:
   static constexpr const char *kChannel = "lorvo_native_tools/macos_permissions";
