@@ -29,11 +29,11 @@ HotkeyBloc::HotkeyBloc(std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc,
                                });
   controller.streamHotkeyStatusType(lifetime_, [this](chordwatch::HotkeyStatusType status) {
     if (status == chordwatch::HotkeyStatusType::pressed) {
-      pressIgnored_ = dictationPause.isPaused();
-      if (!pressIgnored_) {
+      pressForwarded_ = !dictationPause.isPaused();
+      if (pressForwarded_) {
         runtime::fireAndForget(dictation->startRecording(), "starting a dictation by hotkey");
       }
-    } else if (!std::exchange(pressIgnored_, false)) {
+    } else if (std::exchange(pressForwarded_, false)) {
       runtime::fireAndForget(dictation->stopRecording(true), "stopping a dictation by hotkey");
     }
   });

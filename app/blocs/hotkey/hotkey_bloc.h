@@ -17,10 +17,12 @@ namespace lorvo_app {
 
 // Ties the hotkey of the settings to dictation: keeps its controller's combination equal to the
 // settings' key list, starts a dictation when the combination becomes pressed and stops it, as
-// a key release, when it becomes released. Every settings value with keys sets the combination
-// again, which publishes released: a change of any setting during a recording stops it as a
-// key release would. An empty key list keeps the combination before it. While `dictationPause`
-// is held, a press starts nothing and its release stops nothing. Main thread only.
+// a key release, when it becomes released. Only a release that follows a press it passed on
+// stops: every settings value with keys sets the combination again, which publishes released,
+// and that must not end a dictation that the record button or the dictation microphone started
+// (a change of any setting while the hotkey is held still stops, as a release). An empty key
+// list keeps the combination before it. While `dictationPause` is held, a press starts nothing
+// and its release stops nothing. Main thread only.
 class HotkeyBloc : public zorpa_utils::BlocBase {
 public:
   ZORPA_BLOC(HotkeyBloc)
@@ -41,8 +43,8 @@ public:
   zorpa_utils::Pause dictationPause;
 
 private:
-  // The press before the next release came while paused.
-  bool pressIgnored_ = false;
+  // The press before the next release started a dictation (it came while not paused).
+  bool pressForwarded_ = false;
   // Declared last: its subscriptions end before the members they use.
   runtime::Lifetime lifetime_;
 };

@@ -65,9 +65,9 @@ constexpr auto kUp = HotkeyEventType::up;
 
 TEST_F(HotkeyBlocTest, StartsOnThePressOfTheDefaultHotkeyAndStopsOnItsRelease) {
   makeBloc();
-  // The current status and the first combination each publish released.
-  EXPECT_EQ(dictation->calls, (Calls{"stop key-up", "stop key-up"}));
-  dictation->calls.clear();
+  // The current status and the first combination each publish released, but nothing was
+  // pressed: no stop.
+  EXPECT_TRUE(dictation->calls.empty());
 
   key(55, kDown); // left Command: another key
   key(55, kUp);
@@ -104,6 +104,23 @@ TEST_F(HotkeyBlocTest, ASettingsChangeWhileHeldStopsAsAKeyRelease) {
   key(54, kUp);
   key(54, kDown);
   EXPECT_EQ(dictation->calls, (Calls{"stop key-up", "start"}));
+}
+
+// A dictation that the hotkey did not start (record button, dictation microphone) goes on
+// through any number of settings changes.
+TEST_F(HotkeyBlocTest, ASettingsChangeStopsNoDictationThatTheHotkeyDidNotStart) {
+  makeBloc();
+  dictation->calls.clear();
+  changeSettings({.floating = true});
+  changeSettings({.floating = false});
+  EXPECT_TRUE(dictation->calls.empty());
+
+  // Nor does the release that the setting published stay pending for a later press.
+  key(54, kDown);
+  changeSettings({.floating = true});
+  key(54, kUp);
+  changeSettings({.floating = false});
+  EXPECT_EQ(dictation->calls, (Calls{"start", "stop key-up"}));
 }
 
 TEST_F(HotkeyBlocTest, AnEmptyKeyListKeepsTheHotkeyBefore) {
