@@ -163,12 +163,9 @@ private:
 
 TEST(MacOSPermissionsPlugin, EveryAnswerIsSentFromTheMainThreadAfterTheCall) {
   const std::pair<const char *, Value> cases[] = {
-      {"isAccessibilityTrusted", Value(true)},
-      {"requestAccessibilityAccess", Value(true)},
-      {"isInputMonitoringEnabled", Value(true)},
-      {"isMicrophonePermissionGranted", Value(true)},
-      {"requestMicrophoneAccess", Value(true)},
-      {"permissionReasons", Value(engine::ValueMap{})}};
+      {"isAccessibilityTrusted", Value(true)},   {"requestAccessibilityAccess", Value(true)},
+      {"isInputMonitoringEnabled", Value(true)}, {"isMicrophonePermissionGranted", Value(true)},
+      {"requestMicrophoneAccess", Value(true)},  {"permissionReasons", Value(engine::ValueMap{})}};
   for (const auto &[method, expected] : cases) {
     SCOPED_TRACE(method);
     auto permissions = std::make_shared<SimulatedPermissions>();

@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QtGui/qguiapplication_platform.h>
 
-
 namespace platform {
 namespace {
 

@@ -88,7 +88,8 @@ TEST_F(X11GlobalMonitor, SeesInjectedKeysAsMacEventsWhileTheApplicationIsNotInFr
                                   {}});
   std::vector<KeyEvent> seen;
   runtime::Lifetime listening;
-  service.globalKeyEvents().listen(listening, [&](const KeyEvent &event) { seen.push_back(event); });
+  service.globalKeyEvents().listen(listening,
+                                   [&](const KeyEvent &event) { seen.push_back(event); });
   ASSERT_TRUE(service.globalEventsAvailable());
 
   key(38, true); // A, pressed again before its release: an automatic repeat
@@ -154,7 +155,8 @@ TEST_F(X11GlobalMonitor, ReportsTheMediaKeysWithTheirMacCodes) {
   LinuxKeyMonitorService service({displayName_, [] { return false; }, {}});
   std::vector<KeyEvent> seen;
   runtime::Lifetime listening;
-  service.globalKeyEvents().listen(listening, [&](const KeyEvent &event) { seen.push_back(event); });
+  service.globalKeyEvents().listen(listening,
+                                   [&](const KeyEvent &event) { seen.push_back(event); });
   ASSERT_TRUE(service.globalEventsAvailable());
   tap(175); // XF86AudioRecord
   tap(121); // XF86AudioMute
@@ -175,7 +177,8 @@ TEST_F(X11GlobalMonitor, FollowsTheKeyboardStateFromBeforeTheMonitorStarted) {
   LinuxKeyMonitorService service({displayName_, [] { return false; }, {}});
   std::vector<KeyEvent> seen;
   runtime::Lifetime listening;
-  service.globalKeyEvents().listen(listening, [&](const KeyEvent &event) { seen.push_back(event); });
+  service.globalKeyEvents().listen(listening,
+                                   [&](const KeyEvent &event) { seen.push_back(event); });
   ASSERT_TRUE(service.globalEventsAvailable());
 
   tap(kKeyA);

@@ -107,7 +107,8 @@ protected:
 TEST_F(X11LocalMonitor, ReportsTheWindowsKeysWithTheKeyboardsLock) {
   LinuxKeyMonitorService service;
   runtime::Lifetime listening;
-  service.localKeyEvents().listen(listening, [&](const KeyEvent &event) { seen_.push_back(event); });
+  service.localKeyEvents().listen(listening,
+                                  [&](const KeyEvent &event) { seen_.push_back(event); });
 
   key(kShiftL, true);
   tapAndWait(kKeyA, 3);

@@ -1,9 +1,9 @@
 // The X11 grants against the test session's X server, and as a Wayland session answers them.
 #include "platform/desktop_session/x11_capabilities.h"
 #include "platform/permissions/linux_permissions.h"
-#include "testing/event_loop.h"
 #include "platform/x11_display/open_x11_display.h"
 #include "scoped_environment.h"
+#include "testing/event_loop.h"
 
 #include "testing/test_session.h"
 
@@ -110,7 +110,8 @@ TEST_P(Sessions, AWaylandSessionGrantsNoX11KeysWhateverItsXServerOffers) {
   EXPECT_FALSE(runTask(permissions->requestAccessibilityAccess()));
   EXPECT_FALSE(runTask(permissions->isInputMonitoringEnabled()));
   EXPECT_EQ(runTask(permissions->notGrantedReason(Grant::Accessibility)), reasons::kWaylandSession);
-  EXPECT_EQ(runTask(permissions->notGrantedReason(Grant::InputMonitoring)), reasons::kWaylandSession);
+  EXPECT_EQ(runTask(permissions->notGrantedReason(Grant::InputMonitoring)),
+            reasons::kWaylandSession);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,7 +131,8 @@ TEST(X11Grants, ThePermissionsReadTheSessionFromTheEnvironment) {
     EXPECT_TRUE(DesktopSession::ofThisProcess().isWayland());
     auto permissions = platform::makeLinuxPermissionsPlatform(display);
     EXPECT_FALSE(runTask(permissions->isAccessibilityTrusted()));
-    EXPECT_EQ(runTask(permissions->notGrantedReason(Grant::InputMonitoring)), reasons::kWaylandSession);
+    EXPECT_EQ(runTask(permissions->notGrantedReason(Grant::InputMonitoring)),
+              reasons::kWaylandSession);
   }
   {
     platform::testing_env::ScopedEnvironment type("XDG_SESSION_TYPE", "x11");

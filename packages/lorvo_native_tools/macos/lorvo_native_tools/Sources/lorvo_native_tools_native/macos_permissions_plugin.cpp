@@ -71,9 +71,8 @@ void MacOSPermissionsPlugin::handle(const engine::MethodCall &call,
   platform::PermissionsPlatform &platform = *permissions;
   const std::string &method = call.method;
   auto reply = [&](auto answering) {
-    runtime::fireAndForget(
-        replyWhenAnswered(permissions, std::move(result), std::move(answering)),
-        "the answer to \"" + method + "\"");
+    runtime::fireAndForget(replyWhenAnswered(permissions, std::move(result), std::move(answering)),
+                           "the answer to \"" + method + "\"");
   };
   if (method == "isAccessibilityTrusted") {
     reply(MacOSPermissionService::isAccessibilityTrusted(platform));
