@@ -60,7 +60,11 @@ QColor blue(Brightness brightness) {
 }
 
 QColor green(Brightness brightness) {
-  return brightness == Brightness::dark ? zorpa_components::colors::green500 : argb(0xFF388E3C);
+  return brightness == Brightness::dark ? zorpa_components::colors::green500 : greenBadge();
+}
+
+QColor greenBadge() {
+  return argb(0xFF388E3C);
 }
 
 zorpa_components::Icon *paintFollowing(zorpa_components::Icon *icon, Choice choice) {

@@ -90,6 +90,18 @@ TEST(LorvoIconColours, ReadableOnThePageCardsAndFills) {
   }
 }
 
+// A white icon reads on each fill of the round badges and avatars: the green badge, and the
+// kit's red and blue that the cancelled and the dictated marks use.
+TEST(LorvoIconColours, AWhiteIconReadsOnEveryBadge) {
+  const std::pair<const char *, QColor> badges[] = {{"green badge", icon_colors::greenBadge()},
+                                                    {"red", zorpa_components::colors::red500},
+                                                    {"blue", zorpa_components::colors::blue500}};
+  for (const auto &[what, fill] : badges) {
+    EXPECT_GE(testing_support::contrast(Qt::white, fill), testing_support::kLargeTextOrIconContrast)
+        << what << " " << fill.name().toStdString();
+  }
+}
+
 // A label or an icon painted with a product colour takes the colour of the root it is placed
 // under, and changes with the root's brightness.
 TEST(LorvoTextColours, APaintedLabelFollowsTheBrightnessOfItsRoot) {

@@ -48,6 +48,9 @@ QColor grey(Brightness brightness);
 QColor blue(Brightness brightness);
 // Green check marks.
 QColor green(Brightness brightness);
+// The fill of a round green badge holding a white icon (a submitted recording, a granted
+// permission), in both brightnesses: white stays below 3:1 on the kit's green 500.
+QColor greenBadge();
 
 // Paints `icon` in `choice` for the brightness of the kit root it sits under, when it is placed
 // and whenever that brightness changes. Returns `icon`.
