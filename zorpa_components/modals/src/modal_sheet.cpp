@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zorpa_modals {
 
 namespace {
@@ -61,7 +63,11 @@ ModalSheetPage::ModalSheetPage(ModalTappable *closeButton, QWidget *title, QWidg
 }
 
 int ModalSheetPage::preferredHeight(int width) const {
-  return heightAt(header_, width) + heightAt(scroll_->content(), width);
+  // The column never gives the scroll view less than its minimum (the room of its scroll bar),
+  // however short the content is (a progress indicator alone): below that the header would be
+  // squeezed.
+  const int scrollMinimum = std::max(scroll_->minimumHeight(), scroll_->minimumSizeHint().height());
+  return heightAt(header_, width) + std::max(heightAt(scroll_->content(), width), scrollMinimum);
 }
 
 ModalSheet::ModalSheet(zorpa_components::Navigator &navigator, TypeFunction type)

@@ -150,15 +150,7 @@ TEST_P(ModalGallery, RendersEveryModal) {
     makeApp(variant.size, variant.brightness);
     modal_test::Pending<std::any> shown(entry.open(page()));
     settle();
-    // The select modal still loading squeezes its title below its height; it is listed so that
-    // the fix shows up here and the entry goes.
-    if (std::string(entry.name) == "select_stream_loading") {
-      EXPECT_FALSE(testing_support::clippedTexts(app_.get()).empty())
-          << "the loading select modal's title is whole now";
-    } else {
-      testing_support::expectWholeTexts(app_.get(),
-                                        std::string(entry.name) + "_" + variant.sizeName);
-    }
+    testing_support::expectWholeTexts(app_.get(), std::string(entry.name) + "_" + variant.sizeName);
     const QImage image = app_->grab().toImage();
     const QString path =
         QStringLiteral("%1/modal_%2_%3_%4.png")

@@ -2,7 +2,9 @@
 
 #include "screens/settings/screen_parts.h"
 
+#include "lorvo_components/lorvo_colors.h"
 #include "lorvo_components/lorvo_icons.h"
+#include "runtime/tasks.h"
 #include "shells/authenticated_desktop_container.h"
 #include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/button.h"
@@ -18,7 +20,6 @@
 #include "zorpa_components/wrap_layout.h"
 #include "zorpa_modals/progress_indicator.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "runtime/tasks.h"
 
 #include "navigation/navigation_state.h"
 
@@ -34,6 +35,9 @@ using lorvo_components::lorvo_icons::icon;
 using zorpa_components::TextStyle;
 namespace colors = zorpa_components::colors;
 namespace parts = screen_parts;
+namespace text_colors = lorvo_components::text_colors;
+namespace icon_colors = lorvo_components::icon_colors;
+using zorpa_components::ComponentsContextExtension::brightness;
 
 struct CategoryLook {
   FeedbackCategory value;
@@ -65,18 +69,20 @@ QWidget *header(QWidget *context) {
           .padding = QMargins(12, 12, 12, 12),
           .cornerRadius = zorpa_components::CornerRadii::all(12),
       },
-      [](QWidget *, bool, bool) {
-        return new zorpa_components::Icon(icon(Glyph::feedback), 24, colors::blue500);
+      [](QWidget *inner, bool, bool) {
+        return new zorpa_components::Icon(icon(Glyph::feedback), 24,
+                                          icon_colors::blue(brightness(inner)));
       });
   followBackground(iconBox, context, [](const QWidget *inner) -> std::optional<QColor> {
     return parts::accentFill(inner);
   });
-  auto *texts = parts::column(
-      {parts::label(
-           QStringLiteral("Dein Feedback ist uns wichtig!"),
-           TextStyle{.pixelSize = 22, .weight = QFont::DemiBold, .color = colors::blue500}),
-       parts::mutedLabel(QStringLiteral("Hilf uns dabei, Lorvo zu verbessern"), 14)},
-      4);
+  auto *texts =
+      parts::column({text_colors::paintFollowing(
+                         parts::label(QStringLiteral("Dein Feedback ist uns wichtig!"),
+                                      TextStyle{.pixelSize = 22, .weight = QFont::DemiBold}),
+                         &text_colors::accent),
+                     parts::mutedLabel(QStringLiteral("Hilf uns dabei, Lorvo zu verbessern"), 14)},
+                    4);
   auto *content = new QWidget;
   auto *layout = new QHBoxLayout(content);
   layout->setContentsMargins(16, 16, 16, 16);
@@ -104,7 +110,8 @@ QWidget *categoryChip(const CategoryLook &look, bool selected, FeedbackBloc &blo
   options.onTap = [&bloc, value] { bloc.category.add(value); };
   auto *chip = new zorpa_components::Tappable(
       options, [look, selected](QWidget *inner, bool, bool) -> QWidget * {
-        const QColor foreground = selected ? colors::blue500 : parts::mutedText(inner);
+        const QColor foreground =
+            (selected ? text_colors::accent : text_colors::secondary)(brightness(inner));
         auto *label = parts::label(QString::fromUtf8(look.label),
                                    TextStyle{.pixelSize = 14,
                                              .weight = selected ? QFont::DemiBold : QFont::Medium,
@@ -149,9 +156,10 @@ QWidget *ratingButton(int value, bool selected, FeedbackBloc &bloc, QWidget *con
   options.tooltipText =
       QString::number(value) + (value == 1 ? QStringLiteral(" Stern") : QStringLiteral(" Sterne"));
   options.onTap = [&bloc, value] { bloc.rating.add(value); };
-  auto *button = new zorpa_components::Tappable(options, [selected](QWidget *, bool, bool) {
-    return new zorpa_components::Icon(icon(selected ? Glyph::microphoneFilled : Glyph::microphone),
-                                      28, selected ? colors::blue500 : colors::grey500);
+  auto *button = new zorpa_components::Tappable(options, [selected](QWidget *inner, bool, bool) {
+    return new zorpa_components::Icon(
+        icon(selected ? Glyph::microphoneFilled : Glyph::microphone), 28,
+        (selected ? icon_colors::blue : icon_colors::grey)(brightness(inner)));
   });
   if (selected) {
     followBackground(button, context, [](const QWidget *inner) -> std::optional<QColor> {

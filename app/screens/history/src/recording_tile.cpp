@@ -8,6 +8,8 @@
 #include "navigation/navigation_bloc.h"
 #include "recording_details/recording_details_bloc.h"
 
+#include "lorvo_components/lorvo_colors.h"
+#include "runtime/tasks.h"
 #include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/date_format.h"
@@ -17,7 +19,6 @@
 #include "zorpa_components/rounded_box.h"
 #include "zorpa_components/tappable.h"
 #include "zorpa_components/tiles.h"
-#include "runtime/tasks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,9 +59,9 @@ QWidget *transcriptCard(QWidget *context, const lorvo_db::Recording &recording, 
   };
   auto *tappable = new zorpa_components::SimpleTappable(options, column);
   tappable->setObjectName(QStringLiteral("recordingTileTap"));
-  auto *card = RoundedSurface::card(
-      context, tappable, QMargins(),
-      zorpa_components::BorderSide{RecordingTile::borderColor(hovering), 1});
+  auto *card =
+      RoundedSurface::card(context, tappable, QMargins(),
+                           zorpa_components::BorderSide{RecordingTile::borderColor(hovering), 1});
   card->setObjectName(QStringLiteral("recordingCard"));
   return card;
 }
@@ -118,20 +119,21 @@ QWidget *bottomActions(QWidget *context, const lorvo_db::Recording &recording,
   // painted under.
   switch (recording.status) {
   case lorvo_db::RecordingStatus::waiting:
-    layout->addWidget(popupActionButton(
-        context, QStringLiteral("trainingButton"), new GlyphIcon(Glyph::send, 12),
-        QStringLiteral("Training"), [weak, hide, id = recording.id] {
-          hide();
-          if (!weak) {
-            return;
-          }
-          runtime::fireAndForget(RecordingDetailsBloc::of(weak).loadRecording(id),
-                                     "opening a recording");
-          NavigationBloc::of(weak).changeState(RecordingDetailsNavigationState{});
-        }));
+    layout->addWidget(
+        popupActionButton(context, QStringLiteral("trainingButton"), new GlyphIcon(Glyph::send, 12),
+                          QStringLiteral("Training"), [weak, hide, id = recording.id] {
+                            hide();
+                            if (!weak) {
+                              return;
+                            }
+                            runtime::fireAndForget(RecordingDetailsBloc::of(weak).loadRecording(id),
+                                                   "opening a recording");
+                            NavigationBloc::of(weak).changeState(RecordingDetailsNavigationState{});
+                          }));
     break;
   case lorvo_db::RecordingStatus::submitted:
-    layout->addWidget(statusBadge(QStringLiteral("submittedBadge"), Glyph::check, colors::green500,
+    layout->addWidget(statusBadge(QStringLiteral("submittedBadge"), Glyph::check,
+                                  lorvo_components::icon_colors::greenBadge(),
                                   QStringLiteral("Zum Training eingereicht")));
     break;
   case lorvo_db::RecordingStatus::cancelled:
@@ -139,15 +141,14 @@ QWidget *bottomActions(QWidget *context, const lorvo_db::Recording &recording,
                                   QStringLiteral("Nicht fürs Training freigegeben")));
     break;
   }
-  layout->addWidget(
-      popupActionButton(context, QStringLiteral("copyButton"),
-                        new zorpa_components::Icon(zorpa_components::icons::copy, 12),
-                        QStringLiteral("Kopieren"), [weak, hide, recording] {
-                          hide();
-                          if (weak) {
-                            RecordingActions::copyToClipboard(weak, recording);
-                          }
-                        }));
+  layout->addWidget(popupActionButton(context, QStringLiteral("copyButton"),
+                                      new zorpa_components::Icon(zorpa_components::icons::copy, 12),
+                                      QStringLiteral("Kopieren"), [weak, hide, recording] {
+                                        hide();
+                                        if (weak) {
+                                          RecordingActions::copyToClipboard(weak, recording);
+                                        }
+                                      }));
   layout->addWidget(popupActionButton(
       context, QStringLiteral("deleteButton"),
       new zorpa_components::Icon(zorpa_components::icons::deleteOutline, 12),
@@ -155,7 +156,7 @@ QWidget *bottomActions(QWidget *context, const lorvo_db::Recording &recording,
         hide();
         if (weak) {
           runtime::fireAndForget(RecordingActions::deleteRecording(weak, recording),
-                                     "deleting a recording");
+                                 "deleting a recording");
         }
       }));
   return row;

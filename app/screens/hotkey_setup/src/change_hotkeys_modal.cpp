@@ -6,6 +6,7 @@
 #include "hotkey/parse_hotkey.h"
 #include "lorvo_components/lorvo_colors.h"
 #include "lorvo_components/lorvo_icons.h"
+#include "runtime/tasks.h"
 #include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/button.h"
 #include "zorpa_components/colors.h"
@@ -16,7 +17,6 @@
 #include "zorpa_modals/cupertino_modal_page_container.h"
 #include "zorpa_modals/modal_route.h"
 #include "zorpa_utils/combined_data_subject_builder.h"
-#include "runtime/tasks.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -113,8 +113,10 @@ QWidget *currentView(const std::vector<LogicalKeyId> &keys, QWidget *context) {
   view->setObjectName(QStringLiteral("currentHotkeyTile"));
   auto *layout = new QVBoxLayout(view);
   layout->setSpacing(8);
-  layout->addWidget(new zorpa_components::Icon(icon(Glyph::keyboard), 40, colors::grey500), 0,
-                    Qt::AlignCenter);
+  auto *keyboard = lorvo_components::icon_colors::paintFollowing(
+      new zorpa_components::Icon(icon(Glyph::keyboard), 40), &lorvo_components::icon_colors::grey);
+  keyboard->setObjectName(QStringLiteral("hotkeyKeyboardIcon"));
+  layout->addWidget(keyboard, 0, Qt::AlignCenter);
   layout->addWidget(text(QStringLiteral("Tap to set hotkey"), 14, QFont::Normal,
                          &lorvo_components::text_colors::secondary));
   layout->addWidget(new HotKeyTile(keys, false, context), 0, Qt::AlignCenter);
@@ -159,11 +161,16 @@ void AnimatedListeningIndicator::showEvent(QShowEvent *event) {
   scale_.animateTo(1.2);
 }
 
+QColor AnimatedListeningIndicator::color() const {
+  return lorvo_components::icon_colors::blue(
+      zorpa_components::ComponentsContextExtension::brightness(this));
+}
+
 void AnimatedListeningIndicator::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   const double side = kSize * scale_.value();
   const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
-  zorpa_components::icons::paint(painter, box, icon(Glyph::microphone), colors::blue500);
+  zorpa_components::icons::paint(painter, box, icon(Glyph::microphone), color());
 }
 
 HotkeyInputArea::HotkeyInputArea(SetupHotkeysListenerBloc &bloc, QWidget *parent)

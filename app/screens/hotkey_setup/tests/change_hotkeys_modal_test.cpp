@@ -3,13 +3,16 @@
 #include "screens/hotkey_setup/change_hotkeys_modal.h"
 #include "screens/hotkey_setup/window_key_event.h"
 
-#include "zorpa_components/app.h"
-#include "zorpa_components/tappable.h"
-#include "zorpa_modals/cupertino_modal_page_container.h"
 #include "runtime/manual_clock.h"
 #include "runtime/tasks.h"
+#include "zorpa_components/app.h"
+#include "zorpa_components/gradient_card.h"
+#include "zorpa_components/icons.h"
+#include "zorpa_components/tappable.h"
+#include "zorpa_modals/cupertino_modal_page_container.h"
 
 #include "platform/key_monitors/linux_key_codes.h"
+#include "testing/contrast.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -202,7 +205,8 @@ TEST_F(ChangeHotkeysModalTest, TheHotkeyStandsWholeAndTheButtonsStayPutInBothVie
   expectWholeOnOneLine(find<QLabel>("hotkeyDisplayText"));
   auto placeOf = [this](const char *name) {
     QWidget *button = find(name);
-    return button == nullptr ? QRect() : QRect(button->mapTo(app.get(), QPoint(0, 0)), button->size());
+    return button == nullptr ? QRect()
+                             : QRect(button->mapTo(app.get(), QPoint(0, 0)), button->size());
   };
   const QRect saveListening = placeOf("hotkeySaveButton");
   const QRect resetListening = placeOf("hotkeyResetButton");
@@ -217,6 +221,47 @@ TEST_F(ChangeHotkeysModalTest, TheHotkeyStandsWholeAndTheButtonsStayPutInBothVie
   tap("hotkeyCard");
   ASSERT_NE(find("newHotkeyTile"), nullptr);
   EXPECT_EQ(placeOf("hotkeySaveButton"), saveListening);
+}
+
+// The microphone of the listening view and the keyboard of the resting view read as icons on the
+// gradient card they stand on, over the modal's white or black, in both brightnesses.
+TEST_F(ChangeHotkeysModalTest, TheIconsOfBothViewsReadOnTheCard) {
+  using zorpa_components::Brightness;
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    SCOPED_TRACE(brightness == Brightness::light ? "light" : "dark");
+    app->setBrightness(brightness);
+    drainEvents();
+    open({keys::kMetaRight});
+    const QColor modal = brightness == Brightness::light ? QColor(Qt::white) : QColor(Qt::black);
+    auto expectReadable = [&](const QWidget *icon, const QColor &colour) {
+      ASSERT_NE(icon, nullptr);
+      const zorpa_components::ZorpaGradientCard *card = nullptr;
+      for (const QWidget *at = icon; at != nullptr && card == nullptr; at = at->parentWidget()) {
+        card = qobject_cast<const zorpa_components::ZorpaGradientCard *>(at);
+      }
+      ASSERT_NE(card, nullptr) << "the icon stands on the card";
+      for (const QColor &end :
+           {card->currentStyle().gradientStart, card->currentStyle().gradientEnd}) {
+        const QColor background = testing_support::over(end, modal);
+        EXPECT_GE(testing_support::contrast(colour, background),
+                  testing_support::kLargeTextOrIconContrast)
+            << icon->objectName().toStdString() << " " << colour.name().toStdString() << " on "
+            << background.name().toStdString();
+      }
+    };
+    auto *indicator = find<AnimatedListeningIndicator>("listeningIndicator");
+    ASSERT_NE(indicator, nullptr);
+    expectReadable(indicator, indicator->color());
+    tap("hotkeyCard");
+    auto *keyboard = find<zorpa_components::Icon>("hotkeyKeyboardIcon");
+    ASSERT_NE(keyboard, nullptr);
+    expectReadable(keyboard, keyboard->color());
+    auto *close = app->findChild<zorpa_modals::CupertinoModalCloseButton *>();
+    ASSERT_NE(close, nullptr);
+    close->activate();
+    settle();
+    ASSERT_EQ(find("hotkeyInputArea"), nullptr) << "the modal is closed";
+  }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "screens/recording_controls/screen_text.h"
 
 #include "dictation/dictation_controller.h"
+#include "lorvo_components/lorvo_colors.h"
 
 #include <QHBoxLayout>
 
@@ -25,15 +26,19 @@ RecordingTimeDisplay::RecordingTimeDisplay(const DictationController &controller
   auto *row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(4);
-  dot_ = new GlyphIcon(Glyph::circle, 10,
-                       isRecording ? zorpa_components::colors::red500
-                                   : zorpa_components::colors::grey500);
+  dot_ = new GlyphIcon(Glyph::circle, 10, dotColorFor(isRecording, brightness));
   dot_->setObjectName(QStringLiteral("recordingDot"));
   label_ = plainLabel(QStringLiteral("00:00"), 12,
                       brightness == zorpa_components::Brightness::dark ? Qt::white : Qt::black);
   label_->setObjectName(QStringLiteral("recordingTimeText"));
   row->addWidget(dot_);
   row->addWidget(label_);
+}
+
+QColor RecordingTimeDisplay::dotColorFor(bool isRecording,
+                                         zorpa_components::Brightness brightness) {
+  return isRecording ? zorpa_components::colors::red500
+                     : lorvo_components::icon_colors::grey(brightness);
 }
 
 QColor RecordingTimeDisplay::dotColor() const {

@@ -7,7 +7,13 @@
 #include "screens/recording_controls/recording_time_display.h"
 #include "screens/recording_controls/rotation_widget_container.h"
 
+#include "zorpa_components/themes.h"
+
+#include "testing/contrast.h"
+
 #include <QLabel>
+
+#include <set>
 
 namespace lorvo_app::testing {
 namespace {
@@ -93,6 +99,53 @@ TEST(RecordingTimeTest, MinutesAndSecondsRoundDownAndPadToTwoDigits) {
   }
 }
 
+// The icons of the record bar read on what they stand on, in both brightnesses: the time dot on
+// the page, the history icon on its half-transparent button, the record button's icon on its
+// fill.
+TEST(RecordBarColours, TheIconsReadOnTheirBackgrounds) {
+  using zorpa_components::Brightness;
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    SCOPED_TRACE(brightness == Brightness::light ? "light" : "dark");
+    const auto themes = zorpa_components::ThemeSet::forBrightness(brightness);
+    const QColor historyIcon = brightness == Brightness::dark ? Qt::white : Qt::black;
+    for (const QColor &page :
+         {themes.cupertino->scaffoldBackgroundColor, themes.designKit->background}) {
+      struct Pair {
+        std::string what;
+        QColor icon;
+        QColor background;
+      };
+      const std::vector<Pair> pairs{
+          {"recording dot", RecordingTimeDisplay::dotColorFor(true, brightness), page},
+          {"resting dot", RecordingTimeDisplay::dotColorFor(false, brightness), page},
+          {"history icon", historyIcon,
+           testing_support::over(RecordingContainer::historyButtonBackground(brightness), page)},
+          {"record button icon recording", Qt::white,
+           testing_support::over(AudioRecordButton::backgroundFor(true), page)},
+          {"record button icon resting", Qt::white,
+           testing_support::over(AudioRecordButton::backgroundFor(false), page)}};
+      // The record button is fixed as a white icon on green at 70 % or red at 30 % opacity;
+      // over a light page both stay below the bar. They are listed so that a change that mends
+      // them shows up here and the entry goes.
+      const std::set<std::string> belowTheBar =
+          brightness == Brightness::light
+              ? std::set<std::string>{"record button icon recording", "record button icon resting"}
+              : std::set<std::string>{};
+      for (const Pair &pair : pairs) {
+        const double ratio = testing_support::contrast(pair.icon, pair.background);
+        const std::string shown = pair.what + ": " + pair.icon.name().toStdString() + " on " +
+                                  pair.background.name().toStdString();
+        if (belowTheBar.count(pair.what) != 0) {
+          EXPECT_LT(ratio, testing_support::kLargeTextOrIconContrast)
+              << "now readable, no longer an exception: " << shown;
+        } else {
+          EXPECT_GE(ratio, testing_support::kLargeTextOrIconContrast) << shown;
+        }
+      }
+    }
+  }
+}
+
 class RecordBarTest : public ScreenTest {
 protected:
   RecordingContainer *mountBar(bool historyButton = false) {
@@ -144,10 +197,9 @@ TEST_F(RecordBarTest, TheStatusAreaFollowsTheBrightnessWhileShown) {
     QColor instruction;
     QColor error;
   };
-  const Step steps[] = {
-      {zorpa_components::Brightness::light, Qt::black, QColor(0xFFC62828)},
-      {zorpa_components::Brightness::dark, Qt::white, QColor(0xFFF87171)},
-      {zorpa_components::Brightness::light, Qt::black, QColor(0xFFC62828)}};
+  const Step steps[] = {{zorpa_components::Brightness::light, Qt::black, QColor(0xFFC62828)},
+                        {zorpa_components::Brightness::dark, Qt::white, QColor(0xFFF87171)},
+                        {zorpa_components::Brightness::light, Qt::black, QColor(0xFFC62828)}};
   for (const Step &step : steps) {
     SCOPED_TRACE(step.brightness == zorpa_components::Brightness::dark ? "dark" : "light");
     dictation->controller().status.add(DictationRecordingStatus::initial);
@@ -186,7 +238,7 @@ TEST_F(RecordBarTest, AButtonDictationShowsItsCourseAndStoresTheRow) {
   EXPECT_EQ(statusText(), "Aufnahme beendet");
   EXPECT_FALSE(button()->showsRecording());
   EXPECT_EQ(find<RecordingTimeDisplay>("recordingTime")->dotColor(),
-            zorpa_components::colors::grey500);
+            RecordingTimeDisplay::dotColorFor(false, zorpa_components::Brightness::light));
   ASSERT_TRUE(waitUntil([&] { return storedRecordings().size() == 1; }));
   EXPECT_EQ(storedRecordings().front().generatedText, "Guten Morgen");
 }

@@ -12,6 +12,7 @@
 #include "navigation/navigation_bloc.h"
 #include "recording_details/recording_details_bloc.h"
 
+#include "runtime/tasks.h"
 #include "shells/adaptive_progress_indicator.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/date_format.h"
@@ -22,7 +23,6 @@
 #include "zorpa_components/tappable.h"
 #include "zorpa_components/tiles.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "runtime/tasks.h"
 
 #include <QPointer>
 #include <QTextDocument>
@@ -204,7 +204,7 @@ RecordingDetailsPage::buildBody(QWidget *context,
         switch (row.status) {
         case lorvo_db::RecordingStatus::submitted:
           column->addWidget(statusTile(QStringLiteral("trainingSubmittedTile"), Glyph::check,
-                                       colors::green500,
+                                       lorvo_components::icon_colors::greenBadge(),
                                        QStringLiteral("Zum Training freigegeben")));
           break;
         case lorvo_db::RecordingStatus::cancelled:

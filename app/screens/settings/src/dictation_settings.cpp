@@ -16,6 +16,7 @@
 #include "lorvo_components/lorvo_icons.h"
 #include "lorvo_db/app_settings_bloc.h"
 #include "lorvo_db/app_settings_builder.h"
+#include "runtime/tasks.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/gradient_card.h"
 #include "zorpa_components/icons.h"
@@ -26,7 +27,6 @@
 #include "zorpa_modals/select_modal.h"
 #include "zorpa_utils/combined_data_subject_builder.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "runtime/tasks.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -39,7 +39,6 @@ using lorvo_components::lorvo_icons::Glyph;
 using lorvo_components::lorvo_icons::icon;
 using lorvo_db::AppSettings;
 using zorpa_components::TextStyle;
-namespace colors = zorpa_components::colors;
 namespace parts = screen_parts;
 
 QLabel *greySubtitle(const QString &text) {
@@ -137,14 +136,14 @@ SupportedDevicesTile::SupportedDevicesTile(QWidget *parent) : QWidget(parent) {
                                     TextStyle{.pixelSize = 12, .weight = QFont::Bold});
           name->setWordWrap(false);
           name->setObjectName(QStringLiteral("supportedDeviceName"));
-          tile.trailing = chip(parts::row({new zorpa_components::Icon(icon(Glyph::checkCircle), 16,
-                                                                      colors::green500),
-                                           name},
-                                          4),
-                               QStringLiteral("supportedDeviceChip"));
+          auto *check = lorvo_components::icon_colors::paintFollowing(
+              new zorpa_components::Icon(icon(Glyph::checkCircle), 16),
+              &lorvo_components::icon_colors::green);
+          tile.trailing = chip(parts::row({check, name}, 4), QStringLiteral("supportedDeviceChip"));
         } else {
-          tile.trailing =
-              new zorpa_components::Icon(icon(Glyph::microphoneOff), 20, colors::grey500);
+          tile.trailing = lorvo_components::icon_colors::paintFollowing(
+              new zorpa_components::Icon(icon(Glyph::microphoneOff), 20),
+              &lorvo_components::icon_colors::grey);
           tile.trailing->setObjectName(QStringLiteral("noSupportedDeviceIcon"));
         }
         return new zorpa_components::Tile(tile);
@@ -178,8 +177,7 @@ InputDeviceToggleTile::InputDeviceToggleTile(QWidget *parent) : QWidget(parent) 
             QPointer<QWidget> self(row);
             row->setOnTap([self] {
               if (self) {
-                runtime::fireAndForget(openSelectInputDeviceModal(self),
-                                           "the input-device picker");
+                runtime::fireAndForget(openSelectInputDeviceModal(self), "the input-device picker");
               }
             });
             row->setObjectName(QStringLiteral("inputDeviceTileRow"));
@@ -241,7 +239,7 @@ QCoro::Task<> openSelectInputDeviceModal(QWidget *context) {
                 QStringLiteral("inputDeviceRefreshButton"),
                 [&dictation](QWidget *) {
                   runtime::fireAndForget(dictation.reloadInputDevices(),
-                                             "reading the input devices");
+                                         "reading the input devices");
                 })},
         4);
   };

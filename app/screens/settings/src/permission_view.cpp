@@ -6,6 +6,7 @@
 
 #include "lorvo_components/lorvo_icons.h"
 #include "permission/permission_bloc.h"
+#include "runtime/tasks.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/icons.h"
 #include "zorpa_components/kit_context.h"
@@ -15,7 +16,6 @@
 #include "zorpa_components/themes.h"
 #include "zorpa_components/tiles.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "runtime/tasks.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -43,7 +43,7 @@ protected:
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(granted_ ? colors::green500 : colors::red500);
+    painter.setBrush(granted_ ? lorvo_components::icon_colors::greenBadge() : colors::red500);
     painter.drawEllipse(rect());
     zorpa_components::icons::paint(
         painter, QRectF(rect()).adjusted(4, 4, -4, -4),
@@ -123,7 +123,7 @@ MacosPermissionResultView::MacosPermissionResultView(bool accessibilityGranted,
       QStringLiteral("Benötigt für die Verwendung von Hotkeys"), accessibilityGranted,
       [queries] {
         runtime::fireAndForget(queries->openAccessibilitySettings(),
-                                   "opening the accessibility settings");
+                               "opening the accessibility settings");
       },
       QStringLiteral("accessibilityPermissionRow"), accessibilityReason));
 

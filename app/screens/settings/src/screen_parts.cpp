@@ -2,7 +2,6 @@
 
 #include "lorvo_components/lorvo_colors.h"
 
-#include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/kit_context.h"
 
@@ -19,7 +18,6 @@
 
 namespace lorvo_app::screen_parts {
 
-using zorpa_components::ComponentsContextExtension::onBrightness;
 namespace colors = zorpa_components::colors;
 
 PageBackground::PageBackground(QWidget *parent) : QWidget(parent) {}
@@ -37,8 +35,8 @@ QColor accentBlue() {
 }
 
 QColor accentFill(const QWidget *context) {
-  return onBrightness(context, colors::withOpacity(colors::blue500, 0.25),
-                      colors::withOpacity(colors::blue500, 0.12));
+  return lorvo_components::accentFill(
+      zorpa_components::ComponentsContextExtension::brightness(context));
 }
 
 QColor mutedText(const QWidget *context) {
@@ -59,16 +57,9 @@ QLabel *label(const QString &text, const zorpa_components::TextStyle &style, QWi
 }
 
 QLabel *mutedLabel(const QString &text, int pixelSize, QWidget *parent) {
-  auto *shown = label(text, zorpa_components::TextStyle{.pixelSize = pixelSize}, parent);
-  auto paint = [shown](zorpa_components::Brightness) {
-    QPalette palette = shown->palette();
-    palette.setColor(QPalette::WindowText, mutedText(shown));
-    shown->setPalette(palette);
-  };
-  const auto brightness = zorpa_components::ComponentsContextExtension::brightness(shown);
-  paint(brightness);
-  zorpa_components::followBrightness(shown, brightness, paint);
-  return shown;
+  return lorvo_components::text_colors::paintFollowing(
+      label(text, zorpa_components::TextStyle{.pixelSize = pixelSize}, parent),
+      &lorvo_components::text_colors::secondary);
 }
 
 BoundedTextLabel::BoundedTextLabel(const QString &text, int maxWidth, QWidget *parent)

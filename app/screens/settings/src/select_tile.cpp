@@ -5,11 +5,11 @@
 #include "screens/settings/screen_parts.h"
 
 #include "lorvo_components/lorvo_icons.h"
+#include "runtime/tasks.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/icons.h"
 #include "zorpa_components/tiles.h"
 #include "zorpa_modals/select_modal.h"
-#include "runtime/tasks.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -19,7 +19,6 @@ namespace lorvo_app {
 
 using lorvo_components::lorvo_icons::Glyph;
 using lorvo_components::lorvo_icons::icon;
-namespace colors = zorpa_components::colors;
 
 QWidget *SelectTile::choiceRow(const QString &objectName, const QString &title,
                                std::optional<QString> subtitle, bool isCurrent,
@@ -31,7 +30,9 @@ QWidget *SelectTile::choiceRow(const QString &objectName, const QString &title,
         zorpa_components::tileText(*subtitle), &lorvo_components::text_colors::secondary);
   }
   if (isCurrent) {
-    row.trailing = new zorpa_components::Icon(icon(Glyph::checkCircle), 20, colors::green500);
+    row.trailing = lorvo_components::icon_colors::paintFollowing(
+        new zorpa_components::Icon(icon(Glyph::checkCircle), 20),
+        &lorvo_components::icon_colors::green);
     row.trailing->setObjectName(QStringLiteral("currentChoiceMark"));
   }
   row.enabled = !isCurrent;

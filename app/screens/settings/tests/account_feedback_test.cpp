@@ -5,7 +5,12 @@
 #include "screens/feedback/feedback_page.h"
 
 #include "zorpa_components/button.h"
+#include "zorpa_components/gradient_card.h"
+#include "zorpa_components/icons.h"
 #include "zorpa_components/styled_textfield.h"
+#include "zorpa_components/themes.h"
+
+#include "testing/contrast.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -84,14 +89,17 @@ TEST_F(AccountPageTest, SignOutDeletesTheStoredSessionAndSignsOut) {
 
 class FeedbackPageTest : public ScreenTest {
 protected:
-  void showFeedback() {
+  void showFeedback(zorpa_components::Brightness brightness = zorpa_components::Brightness::light) {
     buildCores();
     auto core = signIn();
     auto backendBloc = serverCore->backendBloc;
-    show(definers(core->blocDefiners()), [this, backendBloc](QWidget *p) {
-      return new FeedbackPage(
-          backendBloc, [this] { ++doneCount; }, p);
-    });
+    show(
+        definers(core->blocDefiners()),
+        [this, backendBloc](QWidget *p) {
+          return new FeedbackPage(
+              backendBloc, [this] { ++doneCount; }, p);
+        },
+        brightness);
   }
   void typeFeedback(const QString &text) {
     auto *field = find<zorpa_components::StyledTextfield>("feedbackText");
@@ -145,6 +153,95 @@ TEST_F(FeedbackPageTest, TheChosenCategoryAndRatingAreSent) {
   const auto body = nlohmann::json::parse(sent[0].body.toStdString());
   EXPECT_EQ(body["category"], "bug");
   EXPECT_EQ(body["rating"], 3);
+}
+
+// The colours a view of the page stands on, from the page up to its nearest ancestor: the fills of
+// the tappables around it and both ends of a gradient card, each seen over what lies below.
+std::vector<QColor> backgroundsBehind(const QWidget *view, const QWidget *page, QColor below) {
+  std::vector<const QWidget *> ancestors;
+  for (const QWidget *at = view; at != nullptr && at != page; at = at->parentWidget()) {
+    ancestors.push_back(at);
+  }
+  std::vector<QColor> shown{below};
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+    std::vector<QColor> fills;
+    if (const auto *tappable = qobject_cast<const zorpa_components::Tappable *>(*it)) {
+      if (tappable->options().backgroundColor) {
+        fills.push_back(*tappable->options().backgroundColor);
+      }
+    } else if (const auto *card = qobject_cast<const zorpa_components::ZorpaGradientCard *>(*it)) {
+      fills = {card->currentStyle().gradientStart, card->currentStyle().gradientEnd};
+    }
+    if (fills.empty()) {
+      continue;
+    }
+    std::vector<QColor> next;
+    for (const QColor &under : shown) {
+      for (const QColor &fill : fills) {
+        next.push_back(testing_support::over(fill, under));
+      }
+    }
+    shown = std::move(next);
+  }
+  return shown;
+}
+
+// Every text and icon of the form reads on what it stands on, selected or not, in both
+// brightnesses: body text at 4.5:1, large text (24 px, or 19 px bold) and icons at 3:1.
+TEST_F(FeedbackPageTest, EveryTextAndIconReadsOnItsBackground) {
+  using zorpa_components::Brightness;
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    SCOPED_TRACE(brightness == Brightness::light ? "light" : "dark");
+    showFeedback(brightness);
+    // Some chips and rating buttons selected, some not.
+    tap("feedbackRating_3");
+    const auto themes = zorpa_components::ThemeSet::forBrightness(brightness);
+    const QWidget *form = find("feedbackForm");
+    ASSERT_NE(form, nullptr);
+    int labels = 0;
+    int icons = 0;
+    for (const QColor &pageColour :
+         {themes.cupertino->scaffoldBackgroundColor, themes.designKit->background}) {
+      auto check = [&](const QWidget *view, const QColor &colour, double needed,
+                       const QString &what) {
+        for (const QColor &background : backgroundsBehind(view, form, pageColour)) {
+          EXPECT_GE(testing_support::contrast(colour, background), needed)
+              << what.toStdString() << ": " << colour.name().toStdString() << " on "
+              << background.name().toStdString();
+        }
+      };
+      for (const QLabel *label : form->findChildren<QLabel *>()) {
+        if (!label->isVisibleTo(form) || label->text().isEmpty()) {
+          continue;
+        }
+        ++labels;
+        const QFont font = label->font();
+        const bool large =
+            font.pixelSize() >= 24 || (font.pixelSize() >= 19 && font.weight() >= QFont::Bold);
+        check(label, label->palette().color(QPalette::WindowText),
+              large ? testing_support::kLargeTextOrIconContrast
+                    : testing_support::kBodyTextContrast,
+              label->text());
+      }
+      for (const auto *icon : form->findChildren<zorpa_components::Icon *>()) {
+        if (!icon->isVisibleTo(form) ||
+            icon->parentWidget()->objectName() == "feedbackSendButton") {
+          continue;
+        }
+        ++icons;
+        const QWidget *named = icon;
+        while (named->objectName().isEmpty() && named->parentWidget() != nullptr) {
+          named = named->parentWidget();
+        }
+        check(icon, icon->color(), testing_support::kLargeTextOrIconContrast,
+              "icon in " + named->objectName());
+      }
+    }
+    // The header, three chips with their labels, the section texts and five rating icons.
+    EXPECT_GE(labels, 2 * 10);
+    EXPECT_GE(icons, 2 * 9);
+    closeWindow();
+  }
 }
 
 TEST_F(FeedbackPageTest, AFailedSendShowsTheErrorThatStaysAndStillGoesBack) {

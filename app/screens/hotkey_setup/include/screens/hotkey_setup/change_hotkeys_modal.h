@@ -57,6 +57,8 @@ public:
   static constexpr int kSize = 40;
   explicit AnimatedListeningIndicator(QWidget *parent = nullptr);
   double scale() const { return scale_.value(); }
+  // The microphone's colour for the brightness the indicator is shown under.
+  QColor color() const;
   QSize sizeHint() const override { return {kSize * 6 / 5, kSize * 6 / 5}; }
 
 protected:

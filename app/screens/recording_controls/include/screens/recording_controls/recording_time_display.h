@@ -1,7 +1,7 @@
 #pragma once
 
-#include "zorpa_components/colors.h"
 #include "runtime/clock.h"
+#include "zorpa_components/colors.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -33,6 +33,8 @@ public:
 
   QString text() const { return label_->text(); }
   QColor dotColor() const;
+  // The dot is red while recording, else a grey that reads on the page of the brightness.
+  static QColor dotColorFor(bool isRecording, zorpa_components::Brightness brightness);
 
 protected:
   void showEvent(QShowEvent *event) override;
