@@ -61,9 +61,13 @@ TEST(X11Grants, TheTestServerOffersKeyInjectionAndKeyReading) {
   EXPECT_EQ(platform::checkGlobalKeyReading(display, kX11Session), (CapabilityCheck{true, ""}));
 
   auto permissions = platform::makeLinuxPermissionsPlatform(display, kX11Session);
-  EXPECT_TRUE(runTask(permissions->isAccessibilityTrusted()));
-  EXPECT_TRUE(runTask(permissions->requestAccessibilityAccess()));
-  EXPECT_TRUE(runTask(permissions->isInputMonitoringEnabled()));
+  // A refusal names its reason, asked again right after (a busy server was once seen refusing).
+  const auto reasonNow = [&](Grant grant) { return runTask(permissions->notGrantedReason(grant)); };
+  EXPECT_TRUE(runTask(permissions->isAccessibilityTrusted())) << reasonNow(Grant::Accessibility);
+  EXPECT_TRUE(runTask(permissions->requestAccessibilityAccess()))
+      << reasonNow(Grant::Accessibility);
+  EXPECT_TRUE(runTask(permissions->isInputMonitoringEnabled()))
+      << reasonNow(Grant::InputMonitoring);
   EXPECT_EQ(runTask(permissions->notGrantedReason(Grant::Accessibility)), "");
   EXPECT_EQ(runTask(permissions->notGrantedReason(Grant::InputMonitoring)), "");
 }

@@ -11,7 +11,7 @@ namespace platform {
 
 _XDisplay *openX11Display(const std::string &displayName) {
   const char *name = displayName.empty() ? nullptr : displayName.c_str();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::chrono::milliseconds pause(2);
   for (;;) {
     errno = 0;
