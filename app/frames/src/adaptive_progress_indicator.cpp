@@ -1,4 +1,4 @@
-#include "shells/adaptive_progress_indicator.h"
+#include "frames/adaptive_progress_indicator.h"
 
 #include "zorpa_components/kit_context.h"
 

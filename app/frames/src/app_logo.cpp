@@ -1,4 +1,4 @@
-#include "shells/app_logo.h"
+#include "frames/app_logo.h"
 
 #include "lorvo_components/lorvo_asset.h"
 

@@ -1,8 +1,8 @@
-#include "shells/authenticated_desktop_container.h"
+#include "frames/authenticated_desktop_container.h"
 
-#include "shells/desktop_container.h"
+#include "frames/desktop_container.h"
 
-#include "navigation/navigation_bloc.h"
+#include "blocs/navigation/navigation_bloc.h"
 
 #include <QVBoxLayout>
 

@@ -1,9 +1,9 @@
-#include "shells/authenticated_desktop_header.h"
+#include "frames/authenticated_desktop_header.h"
 
-#include "shells/header_icon.h"
+#include "frames/header_icon.h"
 
-#include "navigation/navigation_bloc.h"
-#include "user/user_bloc.h"
+#include "blocs/navigation/navigation_bloc.h"
+#include "blocs/user/user_bloc.h"
 
 #include "zorpa_components/kit_context.h"
 #include "zorpa_components/layout.h"

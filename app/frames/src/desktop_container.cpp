@@ -1,4 +1,4 @@
-#include "shells/desktop_container.h"
+#include "frames/desktop_container.h"
 
 #include "zorpa_components/kit_context.h"
 

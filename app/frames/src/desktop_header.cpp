@@ -1,8 +1,8 @@
-#include "shells/desktop_header.h"
+#include "frames/desktop_header.h"
 
-#include "shells/app_logo.h"
-#include "shells/header_icon.h"
-#include "shells/header_tappable.h"
+#include "frames/app_logo.h"
+#include "frames/header_icon.h"
+#include "frames/header_tappable.h"
 
 #include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/layout.h"

@@ -1,4 +1,4 @@
-#include "shells/header_icon.h"
+#include "frames/header_icon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "shells/header_tappable.h"
+#include "frames/header_tappable.h"
 
 #include "zorpa_components/colors.h"
 

@@ -1,6 +1,6 @@
-#include "shells/login_desktop_container.h"
+#include "frames/login_desktop_container.h"
 
-#include "navigation/navigation_bloc.h"
+#include "blocs/navigation/navigation_bloc.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
-#include "shells/markdown_asset_page.h"
+#include "frames/markdown_asset_page.h"
 
-#include "shells/adaptive_progress_indicator.h"
-#include "shells/desktop_container.h"
+#include "frames/adaptive_progress_indicator.h"
+#include "frames/desktop_container.h"
 
 #include "zorpa_components/layout.h"
 

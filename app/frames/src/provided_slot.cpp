@@ -1,4 +1,4 @@
-#include "shells/provided_slot.h"
+#include "frames/provided_slot.h"
 
 #include <QLayout>
 #include <QVBoxLayout>

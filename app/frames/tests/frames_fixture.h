@@ -1,7 +1,7 @@
 #pragma once
 
-#include "navigation/navigation_bloc.h"
-#include "user/user_bloc.h"
+#include "blocs/navigation/navigation_bloc.h"
+#include "blocs/user/user_bloc.h"
 
 #include "desktop_window_utils/desktop_window_utils.h"
 #include "dev_backend/dev_backend.h"

@@ -2,10 +2,10 @@
 // pictures to <build>/gallery/ for review.
 #include "frames_fixture.h"
 
-#include "shells/authenticated_desktop_container.h"
-#include "shells/desktop_container.h"
-#include "shells/login_desktop_container.h"
-#include "shells/markdown_asset_page.h"
+#include "frames/authenticated_desktop_container.h"
+#include "frames/desktop_container.h"
+#include "frames/login_desktop_container.h"
+#include "frames/markdown_asset_page.h"
 
 #include "zorpa_components/icons.h"
 #include "zorpa_components/page_container.h"

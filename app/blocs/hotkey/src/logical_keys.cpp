@@ -1,4 +1,4 @@
-#include "hotkey/logical_keys.h"
+#include "blocs/hotkey/logical_keys.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "hotkey/parse_hotkey.h"
+#include "blocs/hotkey/parse_hotkey.h"
 
 #include <optional>
 

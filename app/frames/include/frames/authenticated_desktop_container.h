@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shells/authenticated_desktop_header.h"
+#include "frames/authenticated_desktop_header.h"
 
-#include "navigation/navigation_state.h"
+#include "blocs/navigation/navigation_state.h"
 
 #include "zorpa_components/page_container.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shells/desktop_header.h"
-#include "shells/header_tappable.h"
+#include "frames/desktop_header.h"
+#include "frames/header_tappable.h"
 
-#include "navigation/navigation_state.h"
+#include "blocs/navigation/navigation_state.h"
 
 #include <QLabel>
 #include <QWidget>

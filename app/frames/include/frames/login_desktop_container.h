@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shells/desktop_container.h"
+#include "frames/desktop_container.h"
 
 #include <QPointer>
 #include <QString>

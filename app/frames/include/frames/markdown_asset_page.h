@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shells/desktop_header.h"
+#include "frames/desktop_header.h"
 
 #include "zorpa_components/markdown_text.h"
 #include "zorpa_components/page_container.h"

@@ -1,4 +1,4 @@
-#include "screens/settings/screen_parts.h"
+#include "screens/common/screen_parts.h"
 
 #include "lorvo_components/lorvo_colors.h"
 

@@ -1,8 +1,8 @@
-#include "screens/settings/select_tile.h"
+#include "screens/common/select_tile.h"
 
 #include "lorvo_components/lorvo_colors.h"
 
-#include "screens/settings/screen_parts.h"
+#include "screens/common/screen_parts.h"
 
 #include "lorvo_components/lorvo_icons.h"
 #include "zorpa_components/colors.h"

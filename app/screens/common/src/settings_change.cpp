@@ -1,4 +1,4 @@
-#include "screens/settings/settings_change.h"
+#include "screens/common/settings_change.h"
 
 #include "lorvo_db/app_settings_bloc.h"
 #include "runtime/tasks.h"

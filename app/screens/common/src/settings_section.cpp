@@ -1,4 +1,4 @@
-#include "screens/settings/settings_section.h"
+#include "screens/common/settings_section.h"
 
 #include "zorpa_components/kit_context.h"
 #include "zorpa_components/layout.h"

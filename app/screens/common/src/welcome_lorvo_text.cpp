@@ -1,8 +1,8 @@
-#include "screens/settings/welcome_lorvo_text.h"
+#include "screens/common/welcome_lorvo_text.h"
 
-#include "screens/settings/screen_parts.h"
+#include "screens/common/screen_parts.h"
 
-#include "shells/app_logo.h"
+#include "frames/app_logo.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dictation/dictation_recording_controller.h"
-#include "dictation/scroll_controller.h"
+#include "blocs/dictation/dictation_recording_controller.h"
+#include "blocs/dictation/scroll_controller.h"
 
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictation/stopwatch.h"
+#include "blocs/dictation/stopwatch.h"
 
 #include "lorvo_native_tools/audio_recorder/lorvo_audio_recorder.h"
 

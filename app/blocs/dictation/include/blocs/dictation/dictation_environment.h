@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictation/text_delivery.h"
+#include "blocs/dictation/text_delivery.h"
 
 #include "lorvo_native_tools/audio_recorder/lorvo_audio_recorder.h"
 

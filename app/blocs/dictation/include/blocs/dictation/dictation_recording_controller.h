@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dictation/dictation_controller.h"
-#include "dictation/dictation_environment.h"
-#include "dictation/dictation_phase.h"
-#include "dictation/dictation_recording_status.h"
-#include "dictation/dictation_toasts.h"
-#include "dictation/transcribe_error.h"
+#include "blocs/dictation/dictation_controller.h"
+#include "blocs/dictation/dictation_environment.h"
+#include "blocs/dictation/dictation_phase.h"
+#include "blocs/dictation/dictation_recording_status.h"
+#include "blocs/dictation/dictation_toasts.h"
+#include "blocs/dictation/transcribe_error.h"
 
 #include "lorvo_native_tools/audio_recorder/amplitude_calculator.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hotkey/hotkey_dictation.h"
-#include "hotkey/logical_keys.h"
+#include "blocs/hotkey/hotkey_dictation.h"
+#include "blocs/hotkey/logical_keys.h"
 
 #include "chordwatch/utils/hotkey_status_controller.h"
 #include "lorvo_db/app_settings_bloc.h"

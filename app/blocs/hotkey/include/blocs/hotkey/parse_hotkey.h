@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hotkey/logical_keys.h"
+#include "blocs/hotkey/logical_keys.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "navigation/navigation_state.h"
+#include "blocs/navigation/navigation_state.h"
 
 #include "desktop_window_utils/desktop_window_utils.h"
 #include "lorvo_db/app_settings_bloc.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recording_details/recording_details_controller.h"
+#include "blocs/recording_details/recording_details_controller.h"
 
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"

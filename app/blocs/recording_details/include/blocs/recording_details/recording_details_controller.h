@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recording_details/recording_details_seams.h"
+#include "blocs/recording_details/recording_details_seams.h"
 
 #include "lorvo_db/recording.h"
 #include "platform/file_dialog/file_dialog_platform.h"
