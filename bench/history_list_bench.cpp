@@ -6,7 +6,7 @@
 
 #include "screens/history/history_sliver_list.h"
 
-#include "dictation/dictation_bloc.h"
+#include "blocs/dictation/dictation_bloc.h"
 #include "engine/service_registry.h"
 #include "lorvo_db/app_database.h"
 #include "lorvo_db/app_settings_bloc.h"

@@ -10,7 +10,7 @@ std::vector<zorpa_utils::AnyBlocDefiner> AuthenticatedCore::blocDefiners() const
   return {zorpa_utils::BlocDefiner<NavigationBloc>(navigationBloc),
           zorpa_utils::BlocDefiner<DictationBloc>(dictationBloc),
           zorpa_utils::BlocDefiner<HotkeyBloc>(hotkeyBloc),
-          zorpa_utils::BlocDefiner<blocs::hid::HidBloc>(hidBloc),
+          zorpa_utils::BlocDefiner<HidBloc>(hidBloc),
           zorpa_utils::BlocDefiner<UserBloc>(userBloc),
           zorpa_utils::BlocDefiner<RecordingDetailsBloc>(recordingDetailsBloc)};
 }
@@ -49,7 +49,7 @@ buildAuthenticatedCore(std::shared_ptr<AppCore> appCore, std::shared_ptr<ServerC
                                             core->recordingFileStore);
   core->hotkeyBloc = std::make_shared<HotkeyBloc>(
       settings, std::make_shared<HotkeyDictationAdapter>(core->dictationBloc));
-  core->hidBloc = std::make_shared<blocs::hid::HidBloc>(
+  core->hidBloc = std::make_shared<HidBloc>(
       std::make_shared<HidDictationAdapter>(core->dictationBloc));
   core->recordingDetailsBloc = std::make_shared<RecordingDetailsBloc>(RecordingDetailsServices{
       core->database, backend, core->recordingFileStore, services.fileDialog,

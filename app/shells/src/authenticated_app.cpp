@@ -1,6 +1,6 @@
 #include "shells/authenticated_app.h"
 
-#include "shells/provided_slot.h"
+#include "frames/provided_slot.h"
 
 #include "zorpa_components/date_format.h"
 

@@ -1,6 +1,6 @@
 #include "shells/hotkey_focus_handled.h"
 
-#include "hotkey/hotkey_bloc.h"
+#include "blocs/hotkey/hotkey_bloc.h"
 #include "platform/key_monitors/qt_key_event_keys.h"
 
 #include <QApplication>

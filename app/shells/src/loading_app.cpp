@@ -1,6 +1,6 @@
 #include "shells/loading_app.h"
 
-#include "shells/adaptive_progress_indicator.h"
+#include "frames/adaptive_progress_indicator.h"
 
 #include <QVBoxLayout>
 

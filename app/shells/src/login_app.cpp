@@ -1,6 +1,6 @@
 #include "shells/login_app.h"
 
-#include "shells/provided_slot.h"
+#include "frames/provided_slot.h"
 
 namespace lorvo_app {
 

@@ -1,6 +1,6 @@
 #include "shells/shell_pages.h"
 
-#include "navigation/navigation_bloc.h"
+#include "blocs/navigation/navigation_bloc.h"
 #include "screens/account/account_page.h"
 #include "screens/feedback/feedback_page.h"
 #include "screens/history/history_page.h"

@@ -1,6 +1,6 @@
 #include "shells/themed_shell.h"
 
-#include "shells/provided_slot.h"
+#include "frames/provided_slot.h"
 #include "shells/qt_translations.h"
 #include "shells/system_appearance.h"
 

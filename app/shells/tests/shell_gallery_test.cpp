@@ -6,13 +6,13 @@
 #include "shells_fixture.h"
 
 #include "shells/authenticated_app.h"
-#include "shells/desktop_header.h"
-#include "shells/header_tappable.h"
+#include "frames/desktop_header.h"
+#include "frames/header_tappable.h"
 #include "shells/page_host.h"
 
-#include "dictation/dictation_bloc.h"
+#include "blocs/dictation/dictation_bloc.h"
 #include "lorvo_db/recording.h"
-#include "navigation/navigation_bloc.h"
+#include "blocs/navigation/navigation_bloc.h"
 #include "screens/history/recording_tile.h"
 #include "screens/recording_controls/rounded_surface.h"
 

@@ -6,7 +6,7 @@
 #include "shells/settings_translucent_container.h"
 #include "shells/shell_look.h"
 
-#include "hotkey/parse_hotkey.h"
+#include "blocs/hotkey/parse_hotkey.h"
 #include "screens/hotkey_setup/change_hotkeys_modal.h"
 
 #include "platform/crash_reporting/crash_report_endpoint.h"
@@ -430,7 +430,7 @@ TEST_F(ShellsTest, WhileTheHotkeySetupListensTheHotkeyIsCapturedInsteadOfDictati
   ASSERT_NE(signedIn, nullptr);
   QApplication::setActiveWindow(host.get());
   HotkeyBloc &hotkeys = *signedIn->core()->hotkeyBloc;
-  blocs::hid::HidBloc &microphone = *signedIn->core()->hidBloc;
+  lorvo_app::HidBloc &microphone = *signedIn->core()->hidBloc;
   ASSERT_TRUE(waitUntil([&] { return hotkeys.controller.hotkey.value().has_value(); }));
   DictationRecordingController &dictation = signedIn->core()->dictationBloc->controller();
   auto recording = [&] { return dictation.status.value() == DictationRecordingStatus::recording; };

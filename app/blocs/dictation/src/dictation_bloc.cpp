@@ -1,4 +1,4 @@
-#include "dictation/dictation_bloc.h"
+#include "blocs/dictation/dictation_bloc.h"
 
 #include "dictation_logging.h"
 #include "runtime/tasks.h"

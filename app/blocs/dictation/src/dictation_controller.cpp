@@ -1,4 +1,4 @@
-#include "dictation/dictation_controller.h"
+#include "blocs/dictation/dictation_controller.h"
 
 #include "lorvo_native_tools/audio_recorder/media_data_reader.h"
 

@@ -1,4 +1,4 @@
-#include "dictation/dictation_recording_controller.h"
+#include "blocs/dictation/dictation_recording_controller.h"
 
 #include "dictation_logging.h"
 #include "lorvo_db/recordings_table_companion.h"

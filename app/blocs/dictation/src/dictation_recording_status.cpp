@@ -1,4 +1,4 @@
-#include "dictation/dictation_recording_status.h"
+#include "blocs/dictation/dictation_recording_status.h"
 
 namespace lorvo_app {
 

@@ -1,4 +1,4 @@
-#include "dictation/dictation_toasts.h"
+#include "blocs/dictation/dictation_toasts.h"
 
 #include "dictation_logging.h"
 

@@ -1,4 +1,4 @@
-#include "dictation/scroll_controller.h"
+#include "blocs/dictation/scroll_controller.h"
 
 #include <QScrollBar>
 

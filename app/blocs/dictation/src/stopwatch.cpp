@@ -1,4 +1,4 @@
-#include "dictation/stopwatch.h"
+#include "blocs/dictation/stopwatch.h"
 
 namespace lorvo_app {
 

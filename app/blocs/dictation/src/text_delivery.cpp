@@ -1,4 +1,4 @@
-#include "dictation/text_delivery.h"
+#include "blocs/dictation/text_delivery.h"
 
 #include "platform/pasteboard/copy_text.h"
 #include "typefill/typefill_platform.h"

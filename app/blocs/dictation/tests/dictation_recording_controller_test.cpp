@@ -48,6 +48,21 @@ protected:
     waitForHeldTranscript();
     std::exchange(heldReply, nullptr)();
   }
+  // Records a dictation too short to keep and begins its stop with the recorder's stop held: the
+  // returned stop waits for the recorder until finishHeldStop().
+  QCoro::Task<> beginTooShortStopWithTheRecorderHeld(DictationRecordingController &controller) {
+    start(controller);
+    clock->advance(100ms);
+    recorders->holdStops(true);
+    auto stopping = controller.stopRecording();
+    drainEvents();
+    return stopping;
+  }
+  void finishHeldStop(QCoro::Task<> stopping) {
+    recorders->releaseStops();
+    recorders->holdStops(false);
+    runTask(std::move(stopping));
+  }
 
   std::function<void()> heldReply;
 };
@@ -210,9 +225,7 @@ TEST_F(DictationRecordingControllerTest, GuardsDropTriggersWithTheirLine) {
   EXPECT_TRUE(printed("Cant stop, Stop recording is blocked"));
   runTask(controller->startRecording(lorvo_db::RecordingId::generate(), std::nullopt));
   EXPECT_TRUE(printed("Start recording is blocked"));
-  recorders->releaseStops();
-  recorders->holdStops(false);
-  runTask(std::move(stopping));
+  finishHeldStop(std::move(stopping));
   EXPECT_EQ(controller->status.value(), Status::finished);
   EXPECT_EQ(recorders->starts().size(), 1u) << "no start reached the recorder meanwhile";
 }
@@ -288,19 +301,13 @@ TEST_F(DictationRecordingControllerTest, ADictationStartedDuringTheLastOnesUploa
 
 TEST_F(DictationRecordingControllerTest, ASecondStopWhileATooShortRecordingStopsFindsNothing) {
   auto controller = makeController();
-  start(*controller);
-  clock->advance(100ms);
-  recorders->holdStops(true);
-  auto stopping = controller->stopRecording();
-  drainEvents();
+  auto stopping = beginTooShortStopWithTheRecorderHeld(*controller);
   EXPECT_EQ(controller->phase(), DictationPhase::discarding);
   markLines();
   runTask(controller->stopRecording());
   EXPECT_EQ(linesSinceMark(),
             std::vector<std::string>{"No recording in progress, cannot stop recording"});
-  recorders->releaseStops();
-  recorders->holdStops(false);
-  runTask(std::move(stopping));
+  finishHeldStop(std::move(stopping));
   EXPECT_EQ(controller->phase(), DictationPhase::idle);
   EXPECT_EQ(controller->status.value(), Status::error);
   EXPECT_EQ(recorders->stopCount(), 1);
@@ -308,19 +315,13 @@ TEST_F(DictationRecordingControllerTest, ASecondStopWhileATooShortRecordingStops
 
 TEST_F(DictationRecordingControllerTest, AStartWhileATooShortRecordingStopsIsRefused) {
   auto controller = makeController();
-  start(*controller);
-  clock->advance(100ms);
-  recorders->holdStops(true);
-  auto stopping = controller->stopRecording();
-  drainEvents();
+  auto stopping = beginTooShortStopWithTheRecorderHeld(*controller);
   EXPECT_EQ(controller->status.value(), Status::error);
   markLines();
   runTask(controller->startRecording(lorvo_db::RecordingId::generate(), std::nullopt));
   EXPECT_TRUE(printed("Start recording is blocked"));
   EXPECT_EQ(recorders->starts().size(), 1u);
-  recorders->releaseStops();
-  recorders->holdStops(false);
-  runTask(std::move(stopping));
+  finishHeldStop(std::move(stopping));
   // Once the recorder has stopped, a new dictation starts at once.
   start(*controller);
   EXPECT_EQ(controller->status.value(), Status::recording);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dictation/dictation_bloc.h"
-#include "dictation/dictation_recording_controller.h"
+#include "blocs/dictation/dictation_bloc.h"
+#include "blocs/dictation/dictation_recording_controller.h"
 
 #include "platform/simulated/simulated_platform.h"
 

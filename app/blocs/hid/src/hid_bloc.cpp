@@ -11,7 +11,7 @@
 #include <iostream>
 #include <utility>
 
-namespace blocs::hid {
+namespace lorvo_app {
 namespace {
 
 using lorvo_native_tools::UsbHidDeviceInfo;
@@ -173,4 +173,4 @@ void HidBloc::onButtons(const SpeechMikeButtons &buttons) {
   }
 }
 
-} // namespace blocs::hid
+} // namespace lorvo_app

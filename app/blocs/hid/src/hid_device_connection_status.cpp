@@ -1,10 +1,10 @@
 #include "blocs/hid/hid_device_connection_status.h"
 
-namespace blocs::hid {
+namespace lorvo_app {
 
 std::string HidDeviceConnectionStatus::toString() const {
   return "HidDeviceConnectionStatus(device: " + device.key() +
          ", isConnected: " + (isConnected ? "true" : "false") + ")";
 }
 
-} // namespace blocs::hid
+} // namespace lorvo_app

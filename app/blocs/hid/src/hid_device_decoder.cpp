@@ -2,7 +2,7 @@
 
 #include "blocs/hid/speech_mike_decoder.h"
 
-namespace blocs::hid {
+namespace lorvo_app {
 
 std::unique_ptr<HidDeviceDecoder> HidDeviceDecoderFactory::create(HidDeviceType type) {
   switch (type) {
@@ -12,4 +12,4 @@ std::unique_ptr<HidDeviceDecoder> HidDeviceDecoderFactory::create(HidDeviceType 
   return nullptr;
 }
 
-} // namespace blocs::hid
+} // namespace lorvo_app

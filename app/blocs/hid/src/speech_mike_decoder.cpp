@@ -2,7 +2,7 @@
 
 #include "lorvo_native_tools/lorvo_native_tools.h"
 
-namespace blocs::hid {
+namespace lorvo_app {
 namespace {
 
 constexpr std::uint8_t kMarker = 128;
@@ -69,4 +69,4 @@ QCoro::Task<bool> SpeechMikeDecoder::sendLedCommand(LedMode mode) {
   co_return sent;
 }
 
-} // namespace blocs::hid
+} // namespace lorvo_app

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace blocs::hid {
+namespace lorvo_app {
 namespace {
 
 std::string hex(std::int64_t id) {
@@ -47,4 +47,4 @@ bool SupportedHidDevices::isSupported(std::int64_t vendorId, std::int64_t produc
   return getDevice(vendorId, productId).has_value();
 }
 
-} // namespace blocs::hid
+} // namespace lorvo_app

@@ -16,7 +16,7 @@
 #include <iostream>
 #include <sstream>
 
-namespace blocs::hid {
+namespace lorvo_app {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -292,4 +292,4 @@ TEST_F(HidBlocTest, DroppedBeforeTheFirstListArrives) {
 }
 
 } // namespace
-} // namespace blocs::hid
+} // namespace lorvo_app

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace blocs::hid {
+namespace lorvo_app {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -180,4 +180,4 @@ TEST(HidDeviceConnectionStatus, TextForm) {
 }
 
 } // namespace
-} // namespace blocs::hid
+} // namespace lorvo_app

@@ -1,4 +1,4 @@
-#include "hotkey/hotkey_bloc.h"
+#include "blocs/hotkey/hotkey_bloc.h"
 #include "hotkey_test_support.h"
 
 #include "chordwatch/utils/physical_keyboard_helper.h"

@@ -1,5 +1,5 @@
 // The hotkey component over the real channel and plug-in, on simulated key monitors.
-#include "hotkey/hotkey_bloc.h"
+#include "blocs/hotkey/hotkey_bloc.h"
 #include "hotkey_test_support.h"
 
 #include "chordwatch/api/method_channel_chordwatch.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hotkey/hotkey_dictation.h"
+#include "blocs/hotkey/hotkey_dictation.h"
 
 #include "lorvo_db/app_settings.h"
 #include "zorpa_utils/key_value_store.h"

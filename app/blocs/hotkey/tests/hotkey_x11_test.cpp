@@ -1,7 +1,7 @@
 // A key pressed on the test session's X server, while another program's window has the focus,
 // reaches the hotkey component: XTest, the X11 key monitors, the chordwatch plug-in, the
 // channel "chordwatch/events", the status controller and the component.
-#include "hotkey/hotkey_bloc.h"
+#include "blocs/hotkey/hotkey_bloc.h"
 #include "platform/x11_display/open_x11_display.h"
 #include "hotkey_test_support.h"
 

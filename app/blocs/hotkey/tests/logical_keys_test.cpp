@@ -1,6 +1,6 @@
-#include "hotkey/hotkey_bloc.h"
-#include "hotkey/logical_keys.h"
-#include "hotkey/parse_hotkey.h"
+#include "blocs/hotkey/hotkey_bloc.h"
+#include "blocs/hotkey/logical_keys.h"
+#include "blocs/hotkey/parse_hotkey.h"
 
 #include "chordwatch/utils/physical_keyboard_helper.h"
 #include "platform/key_monitors/linux_key_codes.h"

@@ -1,4 +1,4 @@
-#include "navigation/navigation_bloc.h"
+#include "blocs/navigation/navigation_bloc.h"
 
 #include "runtime/tasks.h"
 

@@ -1,4 +1,4 @@
-#include "navigation/navigation_bloc.h"
+#include "blocs/navigation/navigation_bloc.h"
 
 #include "lorvo_db/app_settings_builder.h"
 #include "platform/preferences/simulated_preferences.h"

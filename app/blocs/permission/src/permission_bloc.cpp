@@ -1,4 +1,4 @@
-#include "permission/permission_bloc.h"
+#include "blocs/permission/permission_bloc.h"
 
 #include "runtime/tasks.h"
 

@@ -1,4 +1,4 @@
-#include "recording_details/recording_details_bloc.h"
+#include "blocs/recording_details/recording_details_bloc.h"
 
 namespace lorvo_app {
 

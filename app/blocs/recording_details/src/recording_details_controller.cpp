@@ -1,4 +1,4 @@
-#include "recording_details/recording_details_controller.h"
+#include "blocs/recording_details/recording_details_controller.h"
 
 #include "engine/service_registry.h"
 #include "lorvo_db/recordings_table_companion.h"

@@ -1,4 +1,4 @@
-#include "recording_details/recording_details_bloc.h"
+#include "blocs/recording_details/recording_details_bloc.h"
 
 #include "lorvo_db/db_utils.h"
 #include "platform/file_dialog/simulated_file_dialog.h"

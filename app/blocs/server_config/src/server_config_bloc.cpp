@@ -1,4 +1,4 @@
-#include "server_config/server_config_bloc.h"
+#include "blocs/server_config/server_config_bloc.h"
 
 #include "lorvo_server/server_config.h"
 #include "runtime/tasks.h"

@@ -1,4 +1,4 @@
-#include "server_config/server_config_bloc.h"
+#include "blocs/server_config/server_config_bloc.h"
 
 #include "platform/preferences/simulated_preferences.h"
 #include "zorpa_utils/shared_preferences_key_value_store.h"

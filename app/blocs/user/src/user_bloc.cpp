@@ -1,4 +1,4 @@
-#include "user/user_bloc.h"
+#include "blocs/user/user_bloc.h"
 
 #include "runtime/tasks.h"
 

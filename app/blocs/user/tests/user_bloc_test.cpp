@@ -1,5 +1,5 @@
 // The user component against the development backend.
-#include "user/user_bloc.h"
+#include "blocs/user/user_bloc.h"
 
 #include "dev_backend/dev_backend.h"
 #include "runtime/tasks.h"

@@ -5,12 +5,12 @@
 #include "cores/server_core.h"
 
 #include "blocs/hid/hid_bloc.h"
-#include "dictation/dictation_bloc.h"
-#include "dictation/dictation_toasts.h"
-#include "hotkey/hotkey_bloc.h"
-#include "navigation/navigation_bloc.h"
-#include "recording_details/recording_details_bloc.h"
-#include "user/user_bloc.h"
+#include "blocs/dictation/dictation_bloc.h"
+#include "blocs/dictation/dictation_toasts.h"
+#include "blocs/hotkey/hotkey_bloc.h"
+#include "blocs/navigation/navigation_bloc.h"
+#include "blocs/recording_details/recording_details_bloc.h"
+#include "blocs/user/user_bloc.h"
 
 #include "lorvo_db/app_database.h"
 #include "lorvo_db/app_session.h"
@@ -31,7 +31,7 @@ struct AuthenticatedCore {
   std::shared_ptr<NavigationBloc> navigationBloc;
   std::shared_ptr<DictationBloc> dictationBloc;
   std::shared_ptr<HotkeyBloc> hotkeyBloc;
-  std::shared_ptr<blocs::hid::HidBloc> hidBloc;
+  std::shared_ptr<HidBloc> hidBloc;
   std::shared_ptr<UserBloc> userBloc;
   std::shared_ptr<RecordingDetailsBloc> recordingDetailsBloc;
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "blocs/hid/dictation_control.h"
-#include "dictation/dictation_bloc.h"
-#include "hotkey/hotkey_dictation.h"
+#include "blocs/dictation/dictation_bloc.h"
+#include "blocs/hotkey/hotkey_dictation.h"
 
 #include <memory>
 
@@ -25,7 +25,7 @@ private:
 // The HID component's view of the dictation component: "is recording" of its recorder (or a
 // start that waits for it), start and stop. Weak like HotkeyDictationAdapter; without the
 // component nothing records.
-class HidDictationAdapter : public blocs::hid::DictationControl {
+class HidDictationAdapter : public DictationControl {
 public:
   explicit HidDictationAdapter(std::weak_ptr<DictationBloc> dictation)
       : dictation_(std::move(dictation)) {}

@@ -2,7 +2,7 @@
 
 #include "cores/server_core.h"
 
-#include "navigation/navigation_bloc.h"
+#include "blocs/navigation/navigation_bloc.h"
 #include "zorpa_auth_ui/sign_in_email_bloc.h"
 #include "zorpa_auth_ui/sign_up_email_bloc.h"
 

@@ -1,10 +1,10 @@
 #include "screens/account/account_page.h"
 
-#include "screens/settings/screen_parts.h"
+#include "screens/common/screen_parts.h"
 
 #include "lorvo_components/lorvo_icons.h"
-#include "shells/authenticated_desktop_container.h"
-#include "user/user_bloc.h"
+#include "frames/authenticated_desktop_container.h"
+#include "blocs/user/user_bloc.h"
 #include "zorpa_auth/zorpa_auth_bloc.h"
 #include "zorpa_components/button.h"
 #include "zorpa_components/icons.h"

@@ -1,11 +1,11 @@
 #include "screens/feedback/feedback_page.h"
 
-#include "screens/settings/screen_parts.h"
+#include "screens/common/screen_parts.h"
 
 #include "lorvo_components/lorvo_colors.h"
 #include "lorvo_components/lorvo_icons.h"
 #include "runtime/tasks.h"
-#include "shells/authenticated_desktop_container.h"
+#include "frames/authenticated_desktop_container.h"
 #include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/button.h"
 #include "zorpa_components/colors.h"
@@ -21,7 +21,7 @@
 #include "zorpa_modals/progress_indicator.h"
 #include "zorpa_utils/data_subject_builder.h"
 
-#include "navigation/navigation_state.h"
+#include "blocs/navigation/navigation_state.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "screens/recording_controls/recording_container.h"
 #include "screens/recording_controls/rounded_surface.h"
 
-#include "navigation/navigation_bloc.h"
+#include "blocs/navigation/navigation_bloc.h"
 
 
 #include <QPointer>

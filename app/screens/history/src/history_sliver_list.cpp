@@ -3,7 +3,7 @@
 #include "screens/history/recording_tile.h"
 #include "screens/recording_controls/screen_text.h"
 
-#include "dictation/dictation_bloc.h"
+#include "blocs/dictation/dictation_bloc.h"
 
 #include "zorpa_components/kit_context.h"
 

@@ -1,6 +1,6 @@
 #include "screens/history/recording_actions.h"
 
-#include "dictation/dictation_bloc.h"
+#include "blocs/dictation/dictation_bloc.h"
 
 #include "zorpa_components/date_format.h"
 #include "zorpa_components/toast.h"

@@ -5,8 +5,8 @@
 #include "screens/recording_controls/rounded_surface.h"
 #include "screens/recording_controls/screen_text.h"
 
-#include "navigation/navigation_bloc.h"
-#include "recording_details/recording_details_bloc.h"
+#include "blocs/navigation/navigation_bloc.h"
+#include "blocs/recording_details/recording_details_bloc.h"
 
 #include "lorvo_components/lorvo_colors.h"
 #include "runtime/tasks.h"

@@ -5,7 +5,7 @@
 #include "screens/recording_controls/page_frame.h"
 #include "screens/recording_controls/recording_container.h"
 
-#include "dictation/dictation_bloc.h"
+#include "blocs/dictation/dictation_bloc.h"
 #include "lorvo_db/app_settings_bloc.h"
 
 #include "zorpa_components/kit_context.h"

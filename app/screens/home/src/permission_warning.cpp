@@ -1,6 +1,6 @@
 #include "screens/home/permission_warning.h"
 
-#include "permission/permission_bloc.h"
+#include "blocs/permission/permission_bloc.h"
 
 #include "screens/settings/permission_view.h"
 

@@ -3,7 +3,7 @@
 #include "screens/hotkey_setup/hotkey_capture_pause.h"
 #include "screens/hotkey_setup/window_key_event.h"
 
-#include "hotkey/parse_hotkey.h"
+#include "blocs/hotkey/parse_hotkey.h"
 #include "lorvo_components/lorvo_colors.h"
 #include "lorvo_components/lorvo_icons.h"
 #include "runtime/tasks.h"

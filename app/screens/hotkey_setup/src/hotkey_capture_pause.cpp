@@ -1,7 +1,7 @@
 #include "screens/hotkey_setup/hotkey_capture_pause.h"
 
 #include "blocs/hid/hid_bloc.h"
-#include "hotkey/hotkey_bloc.h"
+#include "blocs/hotkey/hotkey_bloc.h"
 
 #include "zorpa_utils/bloc_provider.h"
 
@@ -20,7 +20,7 @@ std::vector<zorpa_utils::Pause> HotkeyCapturePause::dictationPausesAbove(const Q
   if (auto *hotkey = zorpa_utils::BlocProvider::maybeOf<HotkeyBloc>(context)) {
     pauses.push_back(hotkey->dictationPause);
   }
-  if (auto *hid = zorpa_utils::BlocProvider::maybeOf<blocs::hid::HidBloc>(context)) {
+  if (auto *hid = zorpa_utils::BlocProvider::maybeOf<HidBloc>(context)) {
     pauses.push_back(hid->dictationPause);
   }
   return pauses;

@@ -1,6 +1,6 @@
 #include "login_form_parts.h"
 
-#include "screens/settings/screen_parts.h"
+#include "screens/common/screen_parts.h"
 
 #include "lorvo_components/lorvo_icons.h"
 #include "zorpa_components/alert.h"

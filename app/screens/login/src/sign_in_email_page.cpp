@@ -2,11 +2,11 @@
 
 #include "login_form_parts.h"
 
-#include "screens/settings/screen_parts.h"
+#include "screens/common/screen_parts.h"
 
 #include "lorvo_components/lorvo_icons.h"
-#include "navigation/navigation_bloc.h"
-#include "shells/login_desktop_container.h"
+#include "blocs/navigation/navigation_bloc.h"
+#include "frames/login_desktop_container.h"
 #include "zorpa_auth_ui/forgot_password_modal.h"
 #include "zorpa_auth_ui/sign_in_email_bloc.h"
 #include "zorpa_components/slivers.h"

@@ -2,13 +2,13 @@
 
 #include "login_form_parts.h"
 
-#include "screens/settings/information_settings.h"
-#include "screens/settings/screen_parts.h"
+#include "screens/common/document_pages.h"
+#include "screens/common/screen_parts.h"
 
 #include "lorvo_components/lorvo_colors.h"
 #include "lorvo_components/lorvo_icons.h"
-#include "navigation/navigation_bloc.h"
-#include "shells/login_desktop_container.h"
+#include "blocs/navigation/navigation_bloc.h"
+#include "frames/login_desktop_container.h"
 #include "zorpa_auth_ui/sign_up_email_bloc.h"
 #include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/colors.h"

@@ -9,7 +9,7 @@
 #include "screens/recording_controls/rotation_widget_container.h"
 #include "screens/recording_controls/screen_text.h"
 
-#include "hotkey/parse_hotkey.h"
+#include "blocs/hotkey/parse_hotkey.h"
 
 #include "lorvo_db/app_settings_bloc.h"
 #include "zorpa_components/colors.h"

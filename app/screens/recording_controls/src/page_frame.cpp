@@ -1,7 +1,7 @@
 #include "screens/recording_controls/page_frame.h"
 
-#include "shells/authenticated_desktop_container.h"
-#include "shells/authenticated_desktop_header.h"
+#include "frames/authenticated_desktop_container.h"
+#include "frames/authenticated_desktop_header.h"
 
 #include "zorpa_components/page_container.h"
 

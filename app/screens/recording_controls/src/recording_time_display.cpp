@@ -3,7 +3,7 @@
 #include "screens/recording_controls/glyph_icon.h"
 #include "screens/recording_controls/screen_text.h"
 
-#include "dictation/dictation_controller.h"
+#include "blocs/dictation/dictation_controller.h"
 #include "lorvo_components/lorvo_colors.h"
 
 #include <QHBoxLayout>

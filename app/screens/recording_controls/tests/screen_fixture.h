@@ -2,11 +2,11 @@
 
 #include "dictation_test_fixture.h"
 
-#include "dictation/dictation_bloc.h"
-#include "navigation/navigation_bloc.h"
-#include "permission/permission_bloc.h"
-#include "recording_details/recording_details_bloc.h"
-#include "user/user_bloc.h"
+#include "blocs/dictation/dictation_bloc.h"
+#include "blocs/navigation/navigation_bloc.h"
+#include "blocs/permission/permission_bloc.h"
+#include "blocs/recording_details/recording_details_bloc.h"
+#include "blocs/user/user_bloc.h"
 
 #include "platform/file_dialog/simulated_file_dialog.h"
 

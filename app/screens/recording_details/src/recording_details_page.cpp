@@ -9,11 +9,11 @@
 #include "screens/recording_details/audio_player_widget.h"
 #include "screens/training/training_submission_modal.h"
 
-#include "navigation/navigation_bloc.h"
-#include "recording_details/recording_details_bloc.h"
+#include "blocs/navigation/navigation_bloc.h"
+#include "blocs/recording_details/recording_details_bloc.h"
 
 #include "runtime/tasks.h"
-#include "shells/adaptive_progress_indicator.h"
+#include "frames/adaptive_progress_indicator.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/date_format.h"
 #include "zorpa_components/layout.h"

@@ -1,10 +1,10 @@
 #include "screens/settings/account_tile.h"
 
-#include "screens/settings/screen_parts.h"
+#include "screens/common/screen_parts.h"
 
 #include "lorvo_components/lorvo_icons.h"
-#include "navigation/navigation_bloc.h"
-#include "user/user_bloc.h"
+#include "blocs/navigation/navigation_bloc.h"
+#include "blocs/user/user_bloc.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/icons.h"
 #include "zorpa_components/tiles.h"

@@ -1,7 +1,7 @@
 #include "screens/settings/app_tiles.h"
 
-#include "screens/settings/select_tile.h"
-#include "screens/settings/settings_change.h"
+#include "screens/common/select_tile.h"
+#include "screens/common/settings_change.h"
 
 #include "lorvo_components/lorvo_icons.h"
 #include "lorvo_db/app_settings_bloc.h"

@@ -2,17 +2,17 @@
 
 #include "lorvo_components/lorvo_colors.h"
 
-#include "screens/settings/screen_parts.h"
-#include "screens/settings/select_tile.h"
-#include "screens/settings/settings_change.h"
-#include "screens/settings/settings_section.h"
+#include "screens/common/screen_parts.h"
+#include "screens/common/select_tile.h"
+#include "screens/common/settings_change.h"
+#include "screens/common/settings_section.h"
 
 #include "screens/hotkey_setup/change_hotkeys_modal.h"
 
 #include "blocs/hid/hid_bloc.h"
 #include "blocs/hid/supported_hid_device.h"
-#include "dictation/dictation_bloc.h"
-#include "hotkey/parse_hotkey.h"
+#include "blocs/dictation/dictation_bloc.h"
+#include "blocs/hotkey/parse_hotkey.h"
 #include "lorvo_components/lorvo_icons.h"
 #include "lorvo_db/app_settings_bloc.h"
 #include "lorvo_db/app_settings_builder.h"
@@ -111,12 +111,12 @@ HotkeySettingsTile::HotkeySettingsTile(QWidget *parent) : QWidget(parent) {
 
 SupportedDevicesTile::SupportedDevicesTile(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("supportedDevicesTile"));
-  auto &hid = blocs::hid::HidBloc::of(this);
+  auto &hid = HidBloc::of(this);
   plainLayout(this)->addWidget(new zorpa_utils::DataSubjectBuilder<std::map<std::string, bool>>(
       hid.connectionMap,
       [](QWidget *, const std::map<std::string, bool> &connected) -> QWidget * {
-        std::optional<blocs::hid::SupportedHidDevice> found;
-        for (const auto &device : blocs::hid::SupportedHidDevices::all()) {
+        std::optional<SupportedHidDevice> found;
+        for (const auto &device : SupportedHidDevices::all()) {
           const auto entry = connected.find(std::to_string(device.vendorId) + ":" +
                                             std::to_string(device.productId));
           if (entry != connected.end() && entry->second) {

@@ -2,15 +2,16 @@
 
 #include "screens/settings/app_tiles.h"
 #include "screens/settings/licences.h"
-#include "screens/settings/screen_parts.h"
-#include "screens/settings/settings_section.h"
-#include "screens/settings/welcome_lorvo_text.h"
+#include "screens/common/document_pages.h"
+#include "screens/common/screen_parts.h"
+#include "screens/common/settings_section.h"
+#include "screens/common/welcome_lorvo_text.h"
 
 #include "engine/service_registry.h"
 #include "platform/updater/updater_platform.h"
-#include "shells/desktop_container.h"
-#include "shells/desktop_header.h"
-#include "shells/markdown_asset_page.h"
+#include "frames/desktop_container.h"
+#include "frames/desktop_header.h"
+#include "zorpa_components/markdown_text.h"
 #include "zorpa_components/page_container.h"
 #include "zorpa_components/slivers.h"
 #include "zorpa_components/tiles.h"
@@ -36,12 +37,6 @@ namespace {
 
 QCoro::Task<> push(QWidget *page, QWidget *context) {
   co_await zorpa_utils::Routing::openPage<bool>(page, context);
-}
-
-QCoro::Task<> openDocument(QWidget *context, const char *assetPath, const char *title) {
-  auto *page = MarkdownAssetPage::withTitle(QString::fromUtf8(title), QString::fromUtf8(assetPath));
-  page->setObjectName(QStringLiteral("documentPage"));
-  co_await push(page, context);
 }
 
 // The header strip (logo and name, no home action, no settings button) above a page frame
@@ -139,22 +134,6 @@ QCoro::Task<> openInfoPage(QWidget *context) {
        new zorpa_components::LimitedSliverPadded(new WelcomeLorvoText),
        new zorpa_components::SliverGap(16)});
   co_await push(headedPage(QStringLiteral("infoPage"), QStringLiteral("Info"), body), context);
-}
-
-QCoro::Task<> openToSPage(QWidget *context) {
-  return openDocument(context, "assets/tos.md", "Nutzungsbedingungen");
-}
-
-QCoro::Task<> openPrivacyPolicyPage(QWidget *context) {
-  return openDocument(context, "assets/privacy_policy.md", "Datenschutzerklärung");
-}
-
-QCoro::Task<> openImprintPage(QWidget *context) {
-  return openDocument(context, "assets/imprint.md", "Impressum");
-}
-
-QCoro::Task<> openAboutPage(QWidget *context) {
-  return openDocument(context, "assets/about.md", "Über uns");
 }
 
 QCoro::Task<> openLicensesPage(QWidget *context) {

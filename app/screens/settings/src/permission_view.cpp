@@ -2,10 +2,10 @@
 
 #include "lorvo_components/lorvo_colors.h"
 
-#include "screens/settings/screen_parts.h"
+#include "screens/common/screen_parts.h"
 
 #include "lorvo_components/lorvo_icons.h"
-#include "permission/permission_bloc.h"
+#include "blocs/permission/permission_bloc.h"
 #include "runtime/tasks.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/icons.h"

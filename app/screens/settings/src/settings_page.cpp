@@ -5,11 +5,11 @@
 #include "screens/settings/dictation_settings.h"
 #include "screens/settings/information_settings.h"
 #include "screens/settings/permission_view.h"
-#include "screens/settings/settings_section.h"
+#include "screens/common/settings_section.h"
 #include "screens/settings/use_recordings_in_training_tile.h"
 
-#include "navigation/navigation_bloc.h"
-#include "shells/desktop_container.h"
+#include "blocs/navigation/navigation_bloc.h"
+#include "frames/desktop_container.h"
 #include "zorpa_components/app_version_text.h"
 #include "zorpa_components/slivers.h"
 

@@ -1,8 +1,8 @@
 #include "screens/settings/use_recordings_in_training_tile.h"
 
-#include "screens/settings/screen_parts.h"
+#include "screens/common/screen_parts.h"
 
-#include "user/user_bloc.h"
+#include "blocs/user/user_bloc.h"
 #include "zorpa_components/tiles.h"
 #include "zorpa_components/toast_runner.h"
 #include "zorpa_utils/data_subject_builder.h"

@@ -6,8 +6,8 @@
 #include "screens/login/sign_in_email_page.h"
 #include "screens/login/sign_up_email_page.h"
 
-#include "server_config/server_config_bloc.h"
-#include "shells/markdown_asset_page.h"
+#include "blocs/server_config/server_config_bloc.h"
+#include "frames/markdown_asset_page.h"
 #include "zorpa_auth_ui/sign_in_email_bloc.h"
 #include "zorpa_auth_ui/sign_up_email_bloc.h"
 #include "zorpa_components/alert.h"

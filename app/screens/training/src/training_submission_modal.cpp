@@ -4,7 +4,7 @@
 
 #include "lorvo_server/date_time.h"
 #include "lorvo_server_gateway/backend_manual_gateway.h"
-#include "shells/adaptive_progress_indicator.h"
+#include "frames/adaptive_progress_indicator.h"
 #include "zorpa_components/alert.h"
 #include "zorpa_components/button.h"
 #include "zorpa_components/components_localizations.h"

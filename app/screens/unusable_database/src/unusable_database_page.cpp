@@ -1,6 +1,6 @@
 #include "screens/unusable_database/unusable_database_page.h"
 
-#include "screens/settings/screen_parts.h"
+#include "screens/common/screen_parts.h"
 #include "screens/unusable_database/unusable_database_texts.h"
 
 #include "lorvo_components/lorvo_icons.h"

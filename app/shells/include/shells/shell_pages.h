@@ -3,7 +3,7 @@
 #include "shells/page_host.h"
 
 #include "cores/authenticated_core.h"
-#include "navigation/navigation_state.h"
+#include "blocs/navigation/navigation_state.h"
 
 namespace lorvo_app {
 

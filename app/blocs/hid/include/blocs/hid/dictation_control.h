@@ -2,7 +2,7 @@
 
 #include <QCoroTask>
 
-namespace blocs::hid {
+namespace lorvo_app {
 
 // What the HID component needs of the dictation component: whether a recording runs, and
 // start and stop. The dictation component implements it; tests give a recording fake.
@@ -15,4 +15,4 @@ public:
   virtual QCoro::Task<> stopRecording(bool isKeyUpEvent) = 0;
 };
 
-} // namespace blocs::hid
+} // namespace lorvo_app

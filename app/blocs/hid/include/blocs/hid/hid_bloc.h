@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace blocs::hid {
+namespace lorvo_app {
 
 // Follows the HID devices of the machine and turns the record button of the supported
 // dictation microphone into start and stop of dictation, with the microphone's light blinking
@@ -77,4 +77,4 @@ private:
   runtime::Lifetime lifetime_;
 };
 
-} // namespace blocs::hid
+} // namespace lorvo_app

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace blocs::hid {
+namespace lorvo_app {
 
 // A device that came or went.
 struct HidDeviceConnectionStatus {
@@ -17,4 +17,4 @@ struct HidDeviceConnectionStatus {
   bool operator==(const HidDeviceConnectionStatus &) const = default;
 };
 
-} // namespace blocs::hid
+} // namespace lorvo_app

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace blocs::hid {
+namespace lorvo_app {
 
 // Reads the input reports of one supported device.
 class HidDeviceDecoder {
@@ -23,4 +23,4 @@ public:
   static std::unique_ptr<HidDeviceDecoder> create(HidDeviceType type);
 };
 
-} // namespace blocs::hid
+} // namespace lorvo_app

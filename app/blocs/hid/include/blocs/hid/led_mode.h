@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace blocs::hid {
+namespace lorvo_app {
 
 // Modes of the dictation microphone's record light. The value travels in the upper four bits
 // of the light command, so every value lies between 0 and 15.
@@ -13,4 +13,4 @@ enum class LedMode : std::uint8_t {
   blinkFast = 3,
 };
 
-} // namespace blocs::hid
+} // namespace lorvo_app

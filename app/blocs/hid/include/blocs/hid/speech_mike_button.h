@@ -2,7 +2,7 @@
 
 #include <set>
 
-namespace blocs::hid {
+namespace lorvo_app {
 
 enum class SpeechMikeButton {
   record,
@@ -24,4 +24,4 @@ enum class SpeechMikeButton {
 
 using SpeechMikeButtons = std::set<SpeechMikeButton>;
 
-} // namespace blocs::hid
+} // namespace lorvo_app

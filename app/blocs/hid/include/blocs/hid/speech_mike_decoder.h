@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace blocs::hid {
+namespace lorvo_app {
 
 // The dictation microphone's reports. Two layouts carry the buttons: a report longer than 8
 // bytes that starts with 128 holds every button in bytes 7 and 8; a report longer than 9
@@ -32,4 +32,4 @@ public:
   static QCoro::Task<bool> sendLedCommand(LedMode mode);
 };
 
-} // namespace blocs::hid
+} // namespace lorvo_app

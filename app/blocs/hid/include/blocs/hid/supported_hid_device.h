@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace blocs::hid {
+namespace lorvo_app {
 
 enum class HidDeviceType { speechMike };
 
@@ -33,4 +33,4 @@ public:
   static bool isSupported(std::int64_t vendorId, std::int64_t productId);
 };
 
-} // namespace blocs::hid
+} // namespace lorvo_app

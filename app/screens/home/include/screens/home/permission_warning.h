@@ -1,6 +1,6 @@
 #pragma once
 
-#include "permission/permission_queries.h"
+#include "blocs/permission/permission_queries.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hotkey/logical_keys.h"
+#include "blocs/hotkey/logical_keys.h"
 
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dictation/dictation_recording_controller.h"
-#include "dictation/dictation_recording_status.h"
+#include "blocs/dictation/dictation_recording_controller.h"
+#include "blocs/dictation/dictation_recording_status.h"
 
 #include "zorpa_components/colors.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recording_details/recording_details_seams.h"
+#include "blocs/recording_details/recording_details_seams.h"
 
 #include "engine/stream.h"
 #include "platform/audio/audio_player.h"

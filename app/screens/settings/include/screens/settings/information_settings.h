@@ -5,13 +5,10 @@
 
 namespace lorvo_app {
 
-// The pages of the sections "Weiteres" and "Updates". Each opener pushes its page on the root
-// navigator above `context` and completes when the page is closed by its back control.
+// The pages of the sections "Weiteres" and "Updates" (the documents' pages are in
+// screens/common/document_pages.h). Each opener pushes its page on the root navigator above
+// `context` and completes when the page is closed by its back control.
 QCoro::Task<> openInfoPage(QWidget *context);
-QCoro::Task<> openToSPage(QWidget *context);
-QCoro::Task<> openPrivacyPolicyPage(QWidget *context);
-QCoro::Task<> openImprintPage(QWidget *context);
-QCoro::Task<> openAboutPage(QWidget *context);
 QCoro::Task<> openLicensesPage(QWidget *context);
 QCoro::Task<> openAdvancedSettingsPage(QWidget *context);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recording_details/recording_details_seams.h"
+#include "blocs/recording_details/recording_details_seams.h"
 
 #include "lorvo_db/app_database.h"
 #include "lorvo_db/recording_file_store.h"
