@@ -381,12 +381,14 @@ TEST(HttpClient, EveryRequestBoundsAnEndlessReplyAndEndsATricklingOne) {
     Body body;
     std::chrono::milliseconds deadline;
     const char *error;
+    // What the client may take before it stops.
+    qint64 bound = 16 * 1024 * 1024;
   } cases[] = {
       {"GET, chunked", "GET", Body::chunked, 60s, "Reply too large"},
       {"GET, no length", "GET", Body::unframed, 60s, "Reply too large"},
       {"GET, trickling", "GET", Body::trickling, 300ms, "Request did not finish within 300 ms"},
-      {"GET, endless head", "GET", Body::endlessHead, 60s, "Reply head too large"},
-      {"POST, endless head", "POST", Body::endlessHead, 60s, "Reply head too large"},
+      {"GET, endless head", "GET", Body::endlessHead, 60s, "Reply head too large", 64 * 1024},
+      {"POST, endless head", "POST", Body::endlessHead, 60s, "Reply head too large", 64 * 1024},
       {"POST, chunked", "POST", Body::chunked, 60s, "Reply too large"},
       {"POST, no length", "POST", Body::unframed, 60s, "Reply too large"},
       {"POST, trickling", "POST", Body::trickling, 300ms, "Request did not finish within 300 ms"},
@@ -409,7 +411,7 @@ TEST(HttpClient, EveryRequestBoundsAnEndlessReplyAndEndsATricklingOne) {
     }
     ASSERT_TRUE(testing_support::waitUntil([&] { return peer.closedConnections() == 1; }));
     EXPECT_LT(peer.bytesSent(),
-              16 * 1024 * 1024 + platform::test::StreamingHttpPeer::kConnectionBufferBytes);
+              c.bound + platform::test::StreamingHttpPeer::kConnectionBufferBytes);
   }
 }
 
