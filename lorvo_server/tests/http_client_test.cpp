@@ -1,4 +1,5 @@
-// How HttpClient treats a connection that the peer closes before it answers, and redirects.
+// How HttpClient reads replies, treats a connection that the peer closes before it answers, and
+// follows redirects.
 #include "lorvo_server/http_client.h"
 #include "lorvo_server/http_status.h"
 
@@ -10,6 +11,9 @@
 
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -110,9 +114,9 @@ TEST(HttpClient, ARequestThatIsNotIdempotentReachesAPeerThatClosesWithoutAnsweri
   }
 }
 
-// POSTs go over connections of their own: every framing of a reply is read, and a connection
-// is used again only while its replies leave it able to carry the next request.
-TEST(HttpClient, PostsReadEveryFramingAndKeepAConnectionOnlyWhileItCanCarryMore) {
+// Every framing of a reply is read, and a connection is used again only while its replies leave
+// it able to carry the next request, for requests with a body and without.
+TEST(HttpClient, RequestsReadEveryFramingAndKeepAConnectionOnlyWhileItCanCarryMore) {
   const struct {
     const char *name;
     QByteArray reply;
@@ -133,27 +137,31 @@ TEST(HttpClient, PostsReadEveryFramingAndKeepAConnectionOnlyWhileItCanCarryMore)
   for (const auto &r : replies) {
     raw.push_back(r.reply);
   }
-  test::RawHttpPeer peer(raw);
-  const HttpClient http;
-  int sent = 0;
-  for (const auto &r : replies) {
-    SCOPED_TRACE(r.name);
-    const QByteArray body = QByteArray(1000 * (sent + 1), char('a' + sent));
-    const RawHttpResponse response =
-        runTask(http.send(requestOf("POST", peer.url("/upload?x=1"), body)));
-    EXPECT_EQ(response.statusCode, r.status);
-    EXPECT_EQ(response.body, r.body);
-    ASSERT_EQ(peer.bodies().size(), std::size_t(sent + 1));
-    EXPECT_EQ(peer.bodies().back(), body);
-    EXPECT_TRUE(peer.requests().back().startsWith("POST /upload?x=1 HTTP/1.1\r\n"));
-    EXPECT_TRUE(peer.requests().back().contains("\r\nHost: 127.0.0.1:"));
-    ++sent;
+  for (const QByteArray method : {"POST", "GET"}) {
+    SCOPED_TRACE(method.toStdString());
+    test::RawHttpPeer peer(raw);
+    const HttpClient http;
+    int sent = 0;
+    for (const auto &r : replies) {
+      SCOPED_TRACE(r.name);
+      const QByteArray body =
+          method == "POST" ? QByteArray(1000 * (sent + 1), char('a' + sent)) : QByteArray();
+      const RawHttpResponse response = runTask(http.send(requestOf(
+          method, peer.url("/upload?x=1"), method == "POST" ? std::optional(body) : std::nullopt)));
+      EXPECT_EQ(response.statusCode, r.status);
+      EXPECT_EQ(response.body, r.body);
+      ASSERT_EQ(peer.bodies().size(), std::size_t(sent + 1));
+      EXPECT_EQ(peer.bodies().back(), body);
+      EXPECT_TRUE(peer.requests().back().startsWith(method + " /upload?x=1 HTTP/1.1\r\n"));
+      EXPECT_TRUE(peer.requests().back().contains("\r\nHost: 127.0.0.1:"));
+      ++sent;
+    }
+    EXPECT_EQ(peer.connections(), 2) << "the first three share one connection, which the third "
+                                        "reply closes";
   }
-  EXPECT_EQ(peer.connections(), 2) << "the first three share one connection, which the third "
-                                      "reply closes";
 }
 
-TEST(HttpClient, APostFailsOnAMalformedOrOversizedReplyAndOnSilence) {
+TEST(HttpClient, ARequestFailsOnAMalformedOrOversizedReplyAndOnSilence) {
   const struct {
     const char *name;
     QByteArray reply;
@@ -165,57 +173,67 @@ TEST(HttpClient, APostFailsOnAMalformedOrOversizedReplyAndOnSilence) {
       {"a broken chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nxyz\r\n",
        "Malformed reply: an invalid chunk size"},
   };
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    test::RawHttpPeer peer({c.reply});
-    try {
-      runTask(HttpClient().send(requestOf("POST", peer.url(), QByteArray("{}"))));
-      ADD_FAILURE() << "the reply was taken";
-    } catch (const NetworkError &error) {
-      EXPECT_STREQ(error.what(), c.error);
-    }
-  }
-
   dev_backend::DevBackend backend;
   ASSERT_TRUE(backend.start());
   dev_backend::ScriptedReply slow;
   slow.delay = 3s;
   backend.scriptAlways(dev_backend::paths::kSignIn, slow);
-  try {
-    runTask(HttpClient(HttpClientOptions{200ms})
-                .send(requestOf(
-                    "POST", QString::fromStdString(backend.baseUrl()) + dev_backend::paths::kSignIn,
-                    QByteArray("{}"))));
-    ADD_FAILURE() << "a reply slower than the time-out arrived";
-  } catch (const NetworkError &error) {
-    EXPECT_STREQ(error.what(), "Request timed out after 200 ms");
+  for (const QByteArray method : {"POST", "GET"}) {
+    SCOPED_TRACE(method.toStdString());
+    const std::optional<QByteArray> body =
+        method == "POST" ? std::optional<QByteArray>("{}") : std::nullopt;
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.name);
+      test::RawHttpPeer peer({c.reply});
+      try {
+        runTask(HttpClient().send(requestOf(method, peer.url(), body)));
+        ADD_FAILURE() << "the reply was taken";
+      } catch (const NetworkError &error) {
+        EXPECT_STREQ(error.what(), c.error);
+      }
+    }
+
+    try {
+      runTask(
+          HttpClient(HttpClientOptions{200ms})
+              .send(requestOf(
+                  method, QString::fromStdString(backend.baseUrl()) + dev_backend::paths::kSignIn,
+                  body)));
+      ADD_FAILURE() << "a reply slower than the time-out arrived";
+    } catch (const NetworkError &error) {
+      EXPECT_STREQ(error.what(), "Request timed out after 200 ms");
+    }
   }
 }
 
-// POSTs to https verify the server's certificate and name, and then travel encrypted.
-TEST(HttpClient, APostOverHttpsNeedsATrustedCertificate) {
-  {
-    test::RawHttpPeer untrusted({test::RawHttpPeer::kOk}, serverTls());
-    try {
-      runTask(HttpClient().send(requestOf("POST", untrusted.url(), QByteArray("secret"))));
-      ADD_FAILURE() << "a server with an unknown certificate was trusted";
-    } catch (const NetworkError &error) {
-      EXPECT_EQ(std::string(error.what()).rfind("Network error: ", 0), 0u) << error.what();
+// Requests to https verify the server's certificate and name, and then travel encrypted.
+TEST(HttpClient, ARequestOverHttpsNeedsATrustedCertificate) {
+  for (const QByteArray method : {"POST", "GET", "PUT"}) {
+    SCOPED_TRACE(method.toStdString());
+    const std::optional<QByteArray> body =
+        method == "GET" ? std::nullopt : std::optional(QByteArray(70000, 'u'));
+    {
+      test::RawHttpPeer untrusted({test::RawHttpPeer::kOk}, serverTls());
+      try {
+        runTask(HttpClient().send(requestOf(method, untrusted.url(), body)));
+        ADD_FAILURE() << "a server with an unknown certificate was trusted";
+      } catch (const NetworkError &error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Network error: ", 0), 0u) << error.what();
+      }
+      EXPECT_TRUE(untrusted.requests().empty());
     }
-    EXPECT_TRUE(untrusted.requests().empty());
+    const TrustedTestCertificate trusted;
+    test::RawHttpPeer peer({test::RawHttpPeer::kOk, test::RawHttpPeer::kOk}, serverTls());
+    const HttpClient http;
+    for (int i = 0; i < 2; ++i) {
+      const RawHttpResponse response = runTask(http.send(requestOf(method, peer.url(), body)));
+      EXPECT_EQ(response.statusCode, 200);
+      EXPECT_EQ(response.body, "ok");
+    }
+    ASSERT_EQ(peer.bodies().size(), 2u);
+    EXPECT_EQ(peer.bodies().back(), body.value_or(QByteArray()));
+    EXPECT_EQ(peer.connections(), 1) << "the second request used the first one's connection";
   }
-  const TrustedTestCertificate trusted;
-  test::RawHttpPeer peer({test::RawHttpPeer::kOk, test::RawHttpPeer::kOk}, serverTls());
-  const HttpClient http;
-  for (int i = 0; i < 2; ++i) {
-    const RawHttpResponse response =
-        runTask(http.send(requestOf("POST", peer.url(), QByteArray(70000, 'u'))));
-    EXPECT_EQ(response.statusCode, 200);
-    EXPECT_EQ(response.body, "ok");
-  }
-  ASSERT_EQ(peer.bodies().size(), 2u);
-  EXPECT_EQ(peer.bodies().back(), QByteArray(70000, 'u'));
-  EXPECT_EQ(peer.connections(), 1) << "the second POST used the first one's connection";
 }
 
 TEST(HttpClient, AnIdempotentRequestToAPeerThatClosesWithoutAnsweringFails) {
@@ -223,6 +241,46 @@ TEST(HttpClient, AnIdempotentRequestToAPeerThatClosesWithoutAnsweringFails) {
   const HttpClient http;
   EXPECT_THROW(runTask(http.send(requestOf("GET", peer.url(), std::nullopt))), NetworkError);
   EXPECT_GE(peer.requests().size(), 1u);
+}
+
+// A server may close a kept-alive connection just as the next request goes out on it. An
+// idempotent request is then sent once more on a new connection; one that fails on a new
+// connection, or fails twice, is not sent again.
+TEST(HttpClient, AnIdempotentRequestIsSentAgainOnceWhenAKeptConnectionClosesUnanswered) {
+  const QByteArray ok = test::RawHttpPeer::kOk;
+  const struct {
+    const char *name;
+    // The replies to the first request and to the ones that follow; empty closes unanswered.
+    std::vector<QByteArray> replies;
+    bool answered;
+    std::size_t requests;
+    int connections;
+  } cases[] = {
+      {"closed once, then answered", {ok, "", ok}, true, 3, 2},
+      {"closed on the new connection too", {ok, "", ""}, false, 3, 2},
+  };
+  for (const QByteArray method : {"GET", "PUT", "DELETE"}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(method.toStdString() + ", " + c.name);
+      test::RawHttpPeer peer(c.replies);
+      const HttpClient http;
+      ASSERT_EQ(runTask(http.send(requestOf(method, peer.url(), std::nullopt))).statusCode, 200);
+      const std::optional<QByteArray> body =
+          method == "PUT" ? std::optional<QByteArray>("{}") : std::nullopt;
+      try {
+        const RawHttpResponse response = runTask(http.send(requestOf(method, peer.url(), body)));
+        EXPECT_TRUE(c.answered) << "a closed connection read as a reply";
+        EXPECT_EQ(response.body, "ok");
+      } catch (const NetworkError &error) {
+        EXPECT_FALSE(c.answered) << error.what();
+        EXPECT_STREQ(error.what(), "Connection closed before a reply arrived");
+      }
+      testing_support::drainEvents();
+      EXPECT_EQ(peer.requests().size(), c.requests);
+      EXPECT_EQ(peer.connections(), c.connections);
+      EXPECT_EQ(peer.bodies().back(), body.value_or(QByteArray()));
+    }
+  }
 }
 
 TEST(HttpClient, AStatusLineWithoutAReasonPhraseKeepsItEmpty) {
@@ -311,9 +369,10 @@ TEST(HttpClient, RedirectsStayWithinTheOriginAndPostsFollowNone) {
   }
 }
 
-// Both ways of sending (Qt Network for GET, our own connections for POST) read a reply as it
-// arrives: an endless one ends at the 16 MiB bound, a trickling one at the total deadline, and
-// the process never holds much more than the bound.
+// Every request reads its reply as it arrives: an endless body ends at the 16 MiB bound, an
+// endless head at the 64 KiB bound of a head (at once, not at the deadline), a trickling reply at
+// the total deadline; the process never holds much more than the bound, and the connection is
+// closed.
 TEST(HttpClient, EveryRequestBoundsAnEndlessReplyAndEndsATricklingOne) {
   using Body = platform::test::StreamingHttpPeer::Body;
   const struct {
@@ -322,10 +381,14 @@ TEST(HttpClient, EveryRequestBoundsAnEndlessReplyAndEndsATricklingOne) {
     Body body;
     std::chrono::milliseconds deadline;
     const char *error;
+    // What the client may take before it stops.
+    qint64 bound = 16 * 1024 * 1024;
   } cases[] = {
       {"GET, chunked", "GET", Body::chunked, 60s, "Reply too large"},
       {"GET, no length", "GET", Body::unframed, 60s, "Reply too large"},
       {"GET, trickling", "GET", Body::trickling, 300ms, "Request did not finish within 300 ms"},
+      {"GET, endless head", "GET", Body::endlessHead, 60s, "Reply head too large", 64 * 1024},
+      {"POST, endless head", "POST", Body::endlessHead, 60s, "Reply head too large", 64 * 1024},
       {"POST, chunked", "POST", Body::chunked, 60s, "Reply too large"},
       {"POST, no length", "POST", Body::unframed, 60s, "Reply too large"},
       {"POST, trickling", "POST", Body::trickling, 300ms, "Request did not finish within 300 ms"},
@@ -348,7 +411,7 @@ TEST(HttpClient, EveryRequestBoundsAnEndlessReplyAndEndsATricklingOne) {
     }
     ASSERT_TRUE(testing_support::waitUntil([&] { return peer.closedConnections() == 1; }));
     EXPECT_LT(peer.bytesSent(),
-              16 * 1024 * 1024 + platform::test::StreamingHttpPeer::kConnectionBufferBytes);
+              c.bound + platform::test::StreamingHttpPeer::kConnectionBufferBytes);
   }
 }
 
@@ -364,7 +427,83 @@ TEST(HttpClient, TheDeadlineGrowsWithTheBody) {
   }
 }
 
-// Qt reports these with the status of the redirect reply; they are said as what they are.
+// An idempotent request follows redirects within its origin, relative or absolute, with its
+// method and body (a 303 turns it into a GET without a body); a redirect without a Location is
+// the reply; one to another scheme of the same host is another origin.
+TEST(HttpClient, AnIdempotentRequestFollowsRedirectsWithinItsOrigin) {
+  test::RawHttpPeer peer({"HTTP/1.1 307 Temporary Redirect\r\nLocation: /next?x=1\r\n"
+                          "Content-Length: 0\r\n\r\n",
+                          "", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n", ""});
+  const QByteArray base = QByteArray::fromStdString(peer.baseUrl());
+  peer.setReply(1, "HTTP/1.1 303 See Other\r\nLocation: " + base +
+                       "/other#part\r\nContent-Length: 0\r\n\r\n");
+  peer.setReply(3, "HTTP/1.1 302 Found\r\nLocation: https" + base.mid(4) +
+                       "/secure\r\nContent-Length: 0\r\n\r\n");
+  const HttpClient http;
+  const RawHttpResponse followed =
+      runTask(http.send(requestOf("PUT", peer.url("/first"), QByteArray("{\"a\":1}"))));
+  EXPECT_EQ(followed.statusCode, 302) << "a redirect without a Location is the reply";
+  ASSERT_EQ(peer.requests().size(), 3u);
+  EXPECT_TRUE(peer.requests()[1].startsWith("PUT /next?x=1 HTTP/1.1\r\n"));
+  EXPECT_EQ(peer.bodies()[1], "{\"a\":1}");
+  EXPECT_TRUE(peer.requests()[2].startsWith("GET /other HTTP/1.1\r\n"));
+  EXPECT_EQ(peer.bodies()[2], "");
+  EXPECT_FALSE(peer.requests()[2].contains("Content-Type"));
+  try {
+    runTask(http.send(requestOf("GET", peer.url("/plain"), std::nullopt)));
+    ADD_FAILURE() << "the redirect to https was followed";
+  } catch (const NetworkError &error) {
+    EXPECT_STREQ(error.what(), "Refused a redirect to another origin");
+  }
+  EXPECT_EQ(peer.connections(), 1) << "the redirects within the origin shared its connection";
+}
+
+// The redirects of a request share its deadline: a redirect loop answered slowly ends at the
+// deadline, long before it runs out of redirects.
+TEST(HttpClient, TheDeadlineCoversEveryRedirect) {
+  // Answers every request 200 ms late with a redirect to itself.
+  QTcpServer loop;
+  ASSERT_TRUE(loop.listen(QHostAddress::LocalHost, 0));
+  int requests = 0;
+  QObject::connect(&loop, &QTcpServer::pendingConnectionAvailable, &loop, [&] {
+    while (QTcpSocket *socket = loop.nextPendingConnection()) {
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [&requests, socket] {
+        if (socket->readAll().contains("\r\n\r\n")) {
+          ++requests;
+          QTimer::singleShot(200ms, socket, [socket] {
+            socket->write("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
+          });
+        }
+      });
+    }
+  });
+  HttpClientOptions options;
+  options.deadline = 700ms;
+  try {
+    runTask(HttpClient(options).send(requestOf(
+        "GET", QStringLiteral("http://127.0.0.1:%1/again").arg(loop.serverPort()), std::nullopt)));
+    ADD_FAILURE() << "the redirect loop was taken as the reply";
+  } catch (const NetworkError &error) {
+    EXPECT_STREQ(error.what(), "Request did not finish within 700 ms");
+  }
+  EXPECT_LE(requests, 4);
+}
+
+// The reply to a HEAD request has no body, whatever its Content-Length says; the connection
+// carries the next request.
+TEST(HttpClient, AHeadReplyHasNoBody) {
+  test::RawHttpPeer peer(
+      {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", test::RawHttpPeer::kOk});
+  const HttpClient http;
+  const RawHttpResponse head = runTask(http.send(requestOf("HEAD", peer.url(), std::nullopt)));
+  EXPECT_EQ(head.statusCode, 200);
+  EXPECT_EQ(head.headers.value("content-length"), QByteArray("100"));
+  EXPECT_TRUE(head.body.isEmpty());
+  EXPECT_EQ(runTask(http.send(requestOf("GET", peer.url(), std::nullopt))).body, "ok");
+  EXPECT_EQ(peer.connections(), 1);
+}
+
+// Qt reported these with the status of the redirect reply; they are said as what they are.
 TEST(HttpClient, ARedirectThatIsNotFollowedAndARedirectLoopSayWhatHappened) {
   test::RawHttpPeer toFile({"HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n"
                             "Content-Length: 0\r\n\r\n"});

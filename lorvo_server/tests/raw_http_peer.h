@@ -50,6 +50,8 @@ public:
   QString url(const QString &path = "/endpoint") const {
     return QString::fromStdString(baseUrl()) + path;
   }
+  // Sets the reply to the `index`-th request (for a reply that names the peer's own address).
+  void setReply(std::size_t index, QByteArray reply) { replies_.at(index) = std::move(reply); }
   // The heads of the requests received so far, request line first.
   const std::vector<QByteArray> &requests() const { return requests_; }
   // The bodies of those requests.

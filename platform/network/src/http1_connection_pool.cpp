@@ -71,36 +71,45 @@ QByteArray http1RequestBytes(const QUrl &url, const HttpRequest &request) {
   return bytes;
 }
 
-QCoro::Task<RawHttpResponse> Http1ConnectionPool::send(std::shared_ptr<Http1ConnectionPool> pool,
-                                                       QUrl url, HttpRequest request,
-                                                       std::chrono::milliseconds timeout,
-                                                       std::chrono::milliseconds deadline,
-                                                       Http1ReplyReader::Limits limits) {
+QCoro::Task<RawHttpResponse>
+Http1ConnectionPool::send(std::shared_ptr<Http1ConnectionPool> pool, QUrl url, HttpRequest request,
+                          std::chrono::milliseconds timeout, RequestDeadline deadline,
+                          Http1ReplyReader::Limits limits, Resend resend) {
   const bool encrypted = url.scheme() == QLatin1String("https");
   const Http1Exchange::Target target{
       url.host(), static_cast<quint16>(url.port(encrypted ? 443 : 80)), encrypted};
   const QString origin = url.scheme() + QStringLiteral("://") + target.host + QLatin1Char(':') +
                          QString::number(target.port);
-  QByteArray bytes = http1RequestBytes(url, request);
-  QAbstractSocket *socket = pool->takeIdle(origin);
-  if (!socket) {
-    socket = newSocket(encrypted);
+  const QByteArray bytes = http1RequestBytes(url, request);
+  const auto body =
+      request.method == "HEAD" ? Http1ReplyReader::Body::none : Http1ReplyReader::Body::asFramed;
+  bool resending = false;
+  for (;;) {
+    // A request sent again goes out on a new connection.
+    QAbstractSocket *socket = resending ? nullptr : pool->takeIdle(origin);
+    const bool reused = socket != nullptr;
+    if (!socket) {
+      socket = newSocket(encrypted);
+    }
+    std::unique_ptr<Http1Exchange, DeleteLater> exchange(
+        new Http1Exchange(socket, bytes, timeout, deadline, limits, body));
+    exchange->start(target);
+    if (!exchange->isFinished()) {
+      auto done = qCoro(exchange.get(), &Http1Exchange::finished);
+      co_await std::move(done);
+    }
+    if (QAbstractSocket *kept = exchange->takeReusableSocket()) {
+      pool->keepIdle(origin, kept);
+    }
+    if (exchange->response()) {
+      RawHttpResponse response = *exchange->response();
+      co_return response;
+    }
+    if (!(reused && resend == Resend::onStaleConnection && exchange->closedUnanswered())) {
+      throw NetworkError(exchange->failure());
+    }
+    resending = true;
   }
-  std::unique_ptr<Http1Exchange, DeleteLater> exchange(
-      new Http1Exchange(socket, std::move(bytes), timeout, deadline, limits));
-  exchange->start(target);
-  if (!exchange->isFinished()) {
-    auto done = qCoro(exchange.get(), &Http1Exchange::finished);
-    co_await std::move(done);
-  }
-  if (QAbstractSocket *kept = exchange->takeReusableSocket()) {
-    pool->keepIdle(origin, kept);
-  }
-  if (!exchange->response()) {
-    throw NetworkError(exchange->failure());
-  }
-  RawHttpResponse response = *exchange->response();
-  co_return response;
 }
 
 std::size_t Http1ConnectionPool::idleConnections(const QString &origin) const {

@@ -7,17 +7,18 @@
 namespace platform {
 
 Http1Exchange::Http1Exchange(QAbstractSocket *socket, QByteArray request,
-                             std::chrono::milliseconds timeout, std::chrono::milliseconds deadline,
-                             Http1ReplyReader::Limits limits)
-    : socket_(socket), request_(std::move(request)), timeout_(timeout), reader_(limits) {
+                             std::chrono::milliseconds timeout, RequestDeadline deadline,
+                             Http1ReplyReader::Limits limits, Http1ReplyReader::Body body)
+    : socket_(socket), request_(std::move(request)), timeout_(timeout), reader_(limits, body) {
   socket_->setParent(this);
   idle_.setSingleShot(true);
   idle_.setInterval(timeout_);
   connect(&idle_, &QTimer::timeout, this, [this] { fail(idleTimeoutFailure(timeout_)); });
   deadline_.setSingleShot(true);
-  deadline_.setInterval(deadline);
+  deadline_.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline.ends.remainingTimeAsDuration()));
   connect(&deadline_, &QTimer::timeout, this,
-          [this, deadline] { fail(deadlineFailure(deadline)); });
+          [this, total = deadline.total] { fail(deadlineFailure(total)); });
 }
 
 Http1Exchange::~Http1Exchange() {
@@ -112,7 +113,8 @@ void Http1Exchange::closed() {
     succeed();
     return;
   }
-  fail("Connection closed before a reply arrived");
+  closedUnanswered_ = sent_ && !reader_.hasStarted();
+  fail(kConnectionClosedUnanswered);
 }
 
 void Http1Exchange::socketError(QAbstractSocket::SocketError error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/network/http1_connection_pool.h"
 #include "platform/network/http1_reply_reader.h"
 #include "platform/network/http_types.h"
 
@@ -18,8 +19,8 @@ namespace platform {
 // Nagle's algorithm off; the reply is read as it arrives. The exchange fails when no byte moves
 // for `timeout`, connecting included. `finished` is emitted once, on a later turn of the event
 // loop, never inside `start`. Main thread only.
-// It also fails when it has not finished within `deadline` of `start`, however steadily bytes
-// keep moving, and when its reply exceeds the reader's limits.
+// It also fails when it has not finished by `deadline`, however steadily bytes keep moving, and
+// when its reply exceeds the reader's limits.
 class Http1Exchange : public QObject {
   Q_OBJECT
 public:
@@ -32,7 +33,8 @@ public:
   // Takes `socket` as its child: a new, unconnected one, or a connected one kept from an earlier
   // exchange.
   Http1Exchange(QAbstractSocket *socket, QByteArray request, std::chrono::milliseconds timeout,
-                std::chrono::milliseconds deadline, Http1ReplyReader::Limits limits);
+                RequestDeadline deadline, Http1ReplyReader::Limits limits,
+                Http1ReplyReader::Body body);
   ~Http1Exchange() override;
 
   void start(const Target &target);
@@ -41,6 +43,9 @@ public:
   // After `finished`: the reply, or none and the failure's text.
   const std::optional<RawHttpResponse> &response() const { return response_; }
   const std::string &failure() const { return failure_; }
+  // After `finished`: true when the connection closed after the request went out and before any
+  // byte of the reply came.
+  bool closedUnanswered() const { return closedUnanswered_; }
   // After a reply that leaves the connection able to carry another request: the socket, no
   // longer the exchange's child. Otherwise null (the socket closes with the exchange).
   QAbstractSocket *takeReusableSocket();
@@ -67,6 +72,7 @@ private:
   QTimer deadline_;
   bool sent_ = false;
   bool finished_ = false;
+  bool closedUnanswered_ = false;
   std::optional<RawHttpResponse> response_;
   std::string failure_;
 };

@@ -234,7 +234,7 @@ void Http1ReplyReader::endOfHead() {
   }
   const auto codings = listElements(response_.headers, "transfer-encoding");
   const auto lengths = listElements(response_.headers, "content-length");
-  if (status == 204 || status == 304) {
+  if (body_ == Body::none || status == 204 || status == 304) {
     lengthFramed_ = true;
     state_ = State::done;
     return;

@@ -37,4 +37,10 @@ void HttpHeaders::set(const QByteArray &name, const QByteArray &value) {
                 fields_.end());
 }
 
+void HttpHeaders::remove(const QByteArray &name) {
+  fields_.erase(std::remove_if(fields_.begin(), fields_.end(),
+                               [&](const Field &field) { return sameName(field.first, name); }),
+                fields_.end());
+}
+
 } // namespace platform

@@ -1,21 +1,55 @@
 #include "platform/updater/appcast_updater.h"
 
-#include "platform/network/bounded_reply.h"
+#include "platform/network/http1_connection_pool.h"
+#include "platform/network/http_redirects.h"
+#include "platform/network/request_failures.h"
 
-#include "runtime/tasks.h"
 #include "runtime/next_turn.h"
+#include "runtime/tasks.h"
 
-#include <QCoroNetworkReply>
 #include <QHostAddress>
 #include <QLoggingCategory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <stdexcept>
 
 namespace platform {
 
 Q_LOGGING_CATEGORY(lcUpdater, "lorvo.platform.updater")
+
+namespace {
+
+// Redirects a fetch of the feed follows at most.
+constexpr int kMaxFeedRedirects = 5;
+constexpr const char *kRedirectNotHttps =
+    "the update feed redirected to an address that is not https";
+
+// The failure of a fetch that got no reply, said of the feed.
+std::string feedFailure(const NetworkError &error, AppcastFeedTimes times) {
+  const std::string what = error.what();
+  if (what == kReplyTooLarge) {
+    return "the update feed is larger than 1 MiB";
+  }
+  if (what == kReplyHeadTooLarge) {
+    return "the head of the update feed's reply is larger than " +
+           std::to_string(Http1ReplyReader::Limits{}.maxHeadBytes / 1024) + " KiB";
+  }
+  if (what == deadlineFailure(times.deadline)) {
+    return "the update feed did not arrive within " +
+           QString::number(times.deadline.count() / 1000.0).toStdString() + " s";
+  }
+  if (what == kRedirectNotFollowed) {
+    return "the update feed redirected to an address that is not followed";
+  }
+  if (what == kTooManyRedirects) {
+    return "the update feed redirected too many times";
+  }
+  if (what == kRedirectNotHttps) {
+    return what;
+  }
+  return "the update feed cannot be reached: " + what;
+}
+
+} // namespace
 
 bool isAcceptableFeedUrl(const QUrl &url) {
   if (!url.isValid() || url.isRelative() || url.host().isEmpty()) {
@@ -39,9 +73,7 @@ bool isAcceptableFeedUrl(const QUrl &url) {
 AppcastUpdater::AppcastUpdater(std::shared_ptr<PackageInfoPlatform> packageInfo,
                                std::shared_ptr<UpdateNotices> notices, AppcastFeedTimes times)
     : packageInfo_(std::move(packageInfo)), notices_(std::move(notices)), times_(times),
-      network_(std::make_shared<QNetworkAccessManager>()) {
-  network_->setCookieJar(nullptr);
-}
+      connections_(std::make_shared<Http1ConnectionPool>()) {}
 
 AppcastUpdater::~AppcastUpdater() {
   *alive_ = false;
@@ -73,9 +105,8 @@ QCoro::Task<> AppcastUpdater::setScheduledCheckInterval(std::chrono::seconds int
   }
   schedule_.cancel();
   schedule_ = runtime::Clock::current().repeating(
-      std::chrono::duration_cast<runtime::Clock::Duration>(interval), lifetime_, [this] {
-        runtime::fireAndForget(checkForUpdatesInBackground(), "checking for updates");
-      });
+      std::chrono::duration_cast<runtime::Clock::Duration>(interval), lifetime_,
+      [this] { runtime::fireAndForget(checkForUpdatesInBackground(), "checking for updates"); });
   co_return;
 }
 
@@ -157,7 +188,7 @@ QCoro::Task<AppcastUpdater::Result> AppcastUpdater::check() {
   if (!*alive) {
     throw UpdateCheckError("the update service was stopped");
   }
-  QCoro::Task<QByteArray> fetching = fetchFeed(network_, feedUrl_, times_);
+  QCoro::Task<QByteArray> fetching = fetchFeed(connections_, feedUrl_, times_);
   const QByteArray document = co_await std::move(fetching);
 
   Appcast appcast;
@@ -178,55 +209,31 @@ QCoro::Task<AppcastUpdater::Result> AppcastUpdater::check() {
   co_return result;
 }
 
-QCoro::Task<QByteArray> AppcastUpdater::fetchFeed(std::shared_ptr<QNetworkAccessManager> network,
+QCoro::Task<QByteArray> AppcastUpdater::fetchFeed(std::shared_ptr<Http1ConnectionPool> connections,
                                                   QUrl url, AppcastFeedTimes times) {
-  QNetworkRequest request(url);
-  request.setTransferTimeout(static_cast<int>(times.idle.count()));
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::UserVerifiedRedirectPolicy);
-  request.setMaximumRedirectsAllowed(5);
-  request.setRawHeader("Accept", "application/rss+xml, application/xml, text/xml");
-  // The manager is kept alive while the reply is awaited; it owns the reply's children.
-  std::unique_ptr<QNetworkReply> reply(network->get(request));
-  QNetworkReply *raw = reply.get();
-  bool refusedRedirect = false;
-  QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, &refusedRedirect](const QUrl &to) {
-    if (isAcceptableFeedUrl(raw->url().resolved(to))) {
-      emit raw->redirectAllowed();
-    } else {
-      refusedRedirect = true;
-      raw->abort();
-    }
-  });
-  QCoro::Task<BoundedReply> reading =
-      readBounded(raw, {static_cast<qint64>(kMaxAppcastBytes), times.deadline});
-  BoundedReply feed = co_await std::move(reading);
-  if (refusedRedirect) {
-    throw UpdateCheckError("the update feed redirected to an address that is not https");
+  HttpRequest request{"GET",
+                      url.toString(QUrl::FullyEncoded),
+                      {{"Accept", "application/rss+xml, application/xml, text/xml"}},
+                      std::nullopt};
+  RedirectRules rules{kMaxFeedRedirects,
+                      [](const QUrl &, const QUrl &to) { return isAcceptableFeedUrl(to); },
+                      kRedirectNotHttps};
+  Http1ReplyReader::Limits limits;
+  limits.maxBodyBytes = static_cast<qsizetype>(kMaxAppcastBytes);
+  RawHttpResponse reply;
+  try {
+    QCoro::Task<RawHttpResponse> fetching =
+        sendFollowingRedirects(std::move(connections), url, std::move(request), times.idle,
+                               times.deadline, limits, std::move(rules));
+    reply = co_await std::move(fetching);
+  } catch (const NetworkError &error) {
+    throw UpdateCheckError(feedFailure(error, times));
   }
-  switch (feed.failure) {
-  case ReplyFailure::none:
-    break;
-  case ReplyFailure::tooLarge:
-    throw UpdateCheckError("the update feed is larger than 1 MiB");
-  case ReplyFailure::deadlinePassed:
-    throw UpdateCheckError("the update feed did not arrive within " +
-                           QString::number(times.deadline.count() / 1000.0).toStdString() + " s");
-  case ReplyFailure::redirectNotFollowed:
-    throw UpdateCheckError("the update feed redirected to an address that is not followed");
-  case ReplyFailure::tooManyRedirects:
-    throw UpdateCheckError("the update feed redirected too many times");
+  if (reply.statusCode < 200 || reply.statusCode >= 300) {
+    throw UpdateCheckError("the update feed answered with HTTP status " +
+                           std::to_string(reply.statusCode));
   }
-  const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (raw->error() != QNetworkReply::NoError && status == 0) {
-    throw UpdateCheckError("the update feed cannot be reached: " +
-                           raw->errorString().toStdString());
-  }
-  if (status < 200 || status >= 300) {
-    throw UpdateCheckError("the update feed answered with HTTP status " + std::to_string(status));
-  }
-  QByteArray document = std::move(feed.body);
-  co_return document;
+  co_return std::move(reply.body);
 }
 
 } // namespace platform

@@ -226,8 +226,8 @@ TEST_F(AppcastUpdaterTest, ARedirectAwayFromHttpsAndAnOversizedFeedAreRefused) {
   EXPECT_EQ(notices->shown, (std::vector<std::string>{"failed", "failed"}));
 }
 
-// The feed is read as it arrives (Qt reports no download progress for a chunked reply), so an
-// endless one ends at 1 MiB and a trickling one at the deadline.
+// The feed is read as it arrives, so an endless one ends at 1 MiB, an endless head at once at
+// 64 KiB (not at the deadline) and a trickling one at the deadline.
 TEST(AppcastUpdaterBounds, AnEndlessOrTricklingFeedEndsTheCheckWithItsReason) {
   using Body = test::StreamingHttpPeer::Body;
   const struct {
@@ -239,6 +239,8 @@ TEST(AppcastUpdaterBounds, AnEndlessOrTricklingFeedEndsTheCheckWithItsReason) {
       {"chunked", Body::chunked, 60s, "the update feed is larger than 1 MiB"},
       {"no length", Body::unframed, 60s, "the update feed is larger than 1 MiB"},
       {"trickling", Body::trickling, 300ms, "the update feed did not arrive within 0.3 s"},
+      {"endless head", Body::endlessHead, 60s,
+       "the head of the update feed's reply is larger than 64 KiB"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,7 +19,12 @@ public:
     qsizetype maxBodyBytes = 16 * 1024 * 1024;
   };
 
-  explicit Http1ReplyReader(Limits limits) : limits_(limits) {}
+  // Whether the reply may carry a body: the reply to a HEAD request has none, whatever its
+  // Content-Length says.
+  enum class Body { asFramed, none };
+
+  explicit Http1ReplyReader(Limits limits, Body body = Body::asFramed)
+      : limits_(limits), body_(body) {}
   Http1ReplyReader() : Http1ReplyReader(Limits{}) {}
 
   // Takes the next bytes of the connection; true once the reply is complete. Bytes after the end
@@ -61,6 +66,7 @@ private:
   qsizetype lineLimit() const;
 
   Limits limits_;
+  Body body_;
   State state_ = State::head;
   RawHttpResponse response_;
   // The part of a line that has arrived so far, and the head's size so far.

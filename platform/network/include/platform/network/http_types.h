@@ -28,6 +28,8 @@ public:
   // Replaces every field of `name` by one field with `value` (at the place of the first one).
   void set(const QByteArray &name, const QByteArray &value);
   void add(const QByteArray &name, const QByteArray &value) { fields_.emplace_back(name, value); }
+  // Removes every field of `name`.
+  void remove(const QByteArray &name);
 
   const std::vector<Field> &fields() const { return fields_; }
   bool operator==(const HttpHeaders &) const = default;

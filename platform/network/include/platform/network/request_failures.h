@@ -17,5 +17,10 @@ inline std::string deadlineFailure(std::chrono::milliseconds deadline) {
 
 inline constexpr const char *kReplyTooLarge = "Reply too large";
 inline constexpr const char *kReplyHeadTooLarge = "Reply head too large";
+inline constexpr const char *kConnectionClosedUnanswered =
+    "Connection closed before a reply arrived";
+// A redirect to an address that is not http or https (file://, an invalid one).
+inline constexpr const char *kRedirectNotFollowed = "Redirected to an address that is not followed";
+inline constexpr const char *kTooManyRedirects = "Too many redirects";
 
 } // namespace platform

@@ -8,13 +8,15 @@
 #include "runtime/clock.h"
 #include "runtime/lifetime.h"
 
-#include <QNetworkAccessManager>
+#include <QUrl>
 
 #include <chrono>
 #include <memory>
 #include <optional>
 
 namespace platform {
+
+class Http1ConnectionPool;
 
 // Whether `url` may serve the feed: absolute https, or http on a loopback host.
 bool isAcceptableFeedUrl(const QUrl &url);
@@ -32,11 +34,12 @@ struct AppcastFeedTimes {
 enum class UpdateCheckOutcome { newerAvailable, upToDate, failed };
 
 // The update service of the Linux build: fetches the appcast over HTTPS (http only on loopback
-// hosts; redirects only to such addresses; at most kMaxAppcastBytes, read as it arrives; ended
-// by AppcastFeedTimes), takes its newest release and compares its version with the running
+// hosts; redirects only to such addresses; a head of at most 64 KiB and at most kMaxAppcastBytes
+// of body, read as they arrive, over connections of our own (Http1ConnectionPool); ended by
+// AppcastFeedTimes), takes its newest release and compares its version with the running
 // build's number. A newer release is shown with its notes and a link to its download page; the
-// link opens in the browser, nothing is downloaded or run. Scheduled checks run on the application clock
-// (runtime::Clock). A background check never opens a second notice for a release it has
+// link opens in the browser, nothing is downloaded or run. Scheduled checks run on the application
+// clock (runtime::Clock). A background check never opens a second notice for a release it has
 // already offered in this run, and is skipped while another check runs.
 class AppcastUpdater : public UpdaterPlatform {
 public:
@@ -63,8 +66,8 @@ private:
   };
   // Fetches, parses and compares; throws UpdateCheckError.
   QCoro::Task<Result> check();
-  static QCoro::Task<QByteArray> fetchFeed(std::shared_ptr<QNetworkAccessManager> network, QUrl url,
-                                           AppcastFeedTimes times);
+  static QCoro::Task<QByteArray> fetchFeed(std::shared_ptr<Http1ConnectionPool> connections,
+                                           QUrl url, AppcastFeedTimes times);
   QCoro::Task<> backgroundCheck();
   void finish(UpdateCheckOutcome outcome);
 
@@ -72,7 +75,7 @@ private:
   std::shared_ptr<UpdateNotices> notices_;
   AppcastFeedTimes times_;
   QUrl feedUrl_;
-  std::shared_ptr<QNetworkAccessManager> network_;
+  std::shared_ptr<Http1ConnectionPool> connections_;
   runtime::TimerHandle schedule_;
   std::optional<QString> offeredInBackground_;
   bool checking_ = false;
