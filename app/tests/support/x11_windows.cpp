@@ -62,4 +62,61 @@ void requestClose(Display *display, Window window) {
   XFlush(display);
 }
 
+namespace {
+
+// A window read after it was destroyed answers BadWindow; Xlib's default handler would end the
+// process.
+int ignoreErrors(Display *, XErrorEvent *) {
+  return 0;
+}
+
+} // namespace
+
+TopLevelWatcher::TopLevelWatcher(Display *display) : display_(display) {
+  // Maps are substructure events of the root; a window-state request is sent to the root for
+  // the clients that select its structure events (and to the window manager).
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask | StructureNotifyMask);
+  XSync(display_, False);
+}
+
+TopLevelWatcher::~TopLevelWatcher() {
+  XSelectInput(display_, DefaultRootWindow(display_), NoEventMask);
+  XSync(display_, False);
+}
+
+void TopLevelWatcher::poll() {
+  const Atom netWmState = XInternAtom(display_, "_NET_WM_STATE", False);
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display_) &&
+        !event.xmap.override_redirect) {
+      auto *previous = XSetErrorHandler(&ignoreErrors);
+      const auto owner = cardinals(display_, event.xmap.window, "_NET_WM_PID", XA_CARDINAL);
+      XSync(display_, False);
+      XSetErrorHandler(previous);
+      maps_.push_back({event.xmap.window, owner.size() == 1 ? static_cast<qint64>(owner[0]) : 0});
+    } else if (event.type == ClientMessage && event.xclient.message_type == netWmState &&
+               event.xclient.format == 32) {
+      StateRequest request{event.xclient.window, event.xclient.data.l[0], {}};
+      for (int i = 1; i <= 2; ++i) {
+        if (event.xclient.data.l[i] != 0) {
+          request.states.push_back(static_cast<Atom>(event.xclient.data.l[i]));
+        }
+      }
+      stateRequests_.push_back(std::move(request));
+    }
+  }
+}
+
+std::vector<TopLevelWatcher::Map> TopLevelWatcher::mapsOf(qint64 pid) const {
+  std::vector<Map> found;
+  for (const Map &map : maps_) {
+    if (map.pid == pid) {
+      found.push_back(map);
+    }
+  }
+  return found;
+}
+
 } // namespace lorvo_test_x11
