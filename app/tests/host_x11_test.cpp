@@ -163,8 +163,7 @@ TEST_F(HostOnX11, TheWindowIsMappedOnceAndItsLevelChangesInPlace) {
     const auto &requests = watcher.stateRequests();
     return std::any_of(requests.begin(), requests.end(), [&](const auto &request) {
       return request.window == window && request.action == 0 &&
-             std::find(request.states.begin(), request.states.end(), above) !=
-                 request.states.end();
+             std::find(request.states.begin(), request.states.end(), above) != request.states.end();
     });
   };
   testing_support::waitUntil(

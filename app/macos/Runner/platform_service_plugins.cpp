@@ -80,7 +80,8 @@ const std::vector<PlatformArea> kAreas = {
     {"audio",
      [](engine::ServiceRegistry &services) {
        // One module for both services, loaded when either is first used.
-       auto module = std::make_shared<platform::AudioModule>(platform::AudioModule::besideExecutable());
+       auto module =
+           std::make_shared<platform::AudioModule>(platform::AudioModule::besideExecutable());
        installOne<platform::AudioPlayerPlatform>(
            services, [module] { return platform::makeModuleAudioPlayerPlatform(module); });
        installOne<platform::AudioRecorderPlatform>(

@@ -93,8 +93,7 @@ TEST_P(UnloadableModule, EveryUseFailsWithTheReason) {
   ASSERT_TRUE(folder.isValid());
   const std::string path = GetParam().path(folder);
   auto module = std::make_shared<AudioModule>(path);
-  const std::string expected =
-      "The audio module could not be loaded: " + GetParam().reason(path);
+  const std::string expected = "The audio module could not be loaded: " + GetParam().reason(path);
   auto failureOf = [](auto &&task) -> std::string {
     try {
       runTask(std::move(task));
@@ -113,8 +112,9 @@ TEST_P(UnloadableModule, EveryUseFailsWithTheReason) {
   EXPECT_EQ(runTask(recorder->stop()), std::nullopt);
   EXPECT_EQ(failureOf(recorders->listInputDevices()).rfind(expected, 0), 0u);
   // A second recorder meets the same failure; the load is not tried again meanwhile.
-  EXPECT_EQ(failureOf(recorders->createRecorder()->start(recording, RecordConfig{})).rfind(expected, 0),
-            0u);
+  EXPECT_EQ(
+      failureOf(recorders->createRecorder()->start(recording, RecordConfig{})).rfind(expected, 0),
+      0u);
 
   auto player = makeModuleAudioPlayerPlatform(module)->createPlayer();
   EXPECT_EQ(failureOf(player->setSourceBytes(oneSecondOfWave(), "audio/wav")).rfind(expected, 0),
@@ -126,30 +126,31 @@ TEST_P(UnloadableModule, EveryUseFailsWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reasons, UnloadableModule,
-    ::testing::Values(
-        UnloadableCase{"Missing",
-                       [](const QTemporaryDir &folder) {
-                         return folder.filePath("liblorvo_audio.so").toStdString();
-                       },
-                       [](const std::string &path) { return path; }},
-        UnloadableCase{"NotALibrary",
-                       [](const QTemporaryDir &folder) {
-                         const QString path = folder.filePath("liblorvo_audio.so");
-                         QFile file(path);
-                         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-                         file.write("not a library\n");
-                         return path.toStdString();
-                       },
-                       [](const std::string &path) { return path; }},
-        UnloadableCase{"WithoutTheEntry",
-                       [](const QTemporaryDir &) {
-                         const std::string other = environment("LORVO_OTHER_LIBRARY_FILE");
-                         EXPECT_FALSE(other.empty()) << "LORVO_OTHER_LIBRARY_FILE names a library";
-                         return other;
-                       },
-                       [](const std::string &path) {
-                         return path + " has no entry lorvo_audio_module_entry";
-                       }}),
+    ::testing::Values(UnloadableCase{"Missing",
+                                     [](const QTemporaryDir &folder) {
+                                       return folder.filePath("liblorvo_audio.so").toStdString();
+                                     },
+                                     [](const std::string &path) { return path; }},
+                      UnloadableCase{"NotALibrary",
+                                     [](const QTemporaryDir &folder) {
+                                       const QString path = folder.filePath("liblorvo_audio.so");
+                                       QFile file(path);
+                                       EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                                       file.write("not a library\n");
+                                       return path.toStdString();
+                                     },
+                                     [](const std::string &path) { return path; }},
+                      UnloadableCase{"WithoutTheEntry",
+                                     [](const QTemporaryDir &) {
+                                       const std::string other =
+                                           environment("LORVO_OTHER_LIBRARY_FILE");
+                                       EXPECT_FALSE(other.empty())
+                                           << "LORVO_OTHER_LIBRARY_FILE names a library";
+                                       return other;
+                                     },
+                                     [](const std::string &path) {
+                                       return path + " has no entry lorvo_audio_module_entry";
+                                     }}),
     [](const ::testing::TestParamInfo<UnloadableCase> &info) { return info.param.name; });
 
 } // namespace

@@ -43,10 +43,9 @@ const audio_module::Entry &AudioModule::entry() {
       failure_ = loadFailure(path_ + " has no entry " + audio_module::kEntryName);
     } else if (const audio_module::Entry *found = function();
                found == nullptr || found->version != audio_module::kVersion) {
-      failure_ = loadFailure(path_ + " is version " +
-                             (found ? std::to_string(found->version) : std::string("none")) +
-                             ", this Lorvo needs version " +
-                             std::to_string(audio_module::kVersion));
+      failure_ = loadFailure(
+          path_ + " is version " + (found ? std::to_string(found->version) : std::string("none")) +
+          ", this Lorvo needs version " + std::to_string(audio_module::kVersion));
     } else {
       entry_ = found;
       qCInfo(lcAudioModule, "Loaded the audio module %s", path_.c_str());

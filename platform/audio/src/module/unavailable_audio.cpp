@@ -15,7 +15,8 @@ public:
   // Nothing ever records, so there is nothing to stop or release.
   QCoro::Task<std::optional<std::string>> stop() override { co_return std::nullopt; }
   QCoro::Task<> dispose() override { co_return; }
-  std::shared_ptr<engine::Stream<Amplitude>> onAmplitudeChanged(std::chrono::milliseconds) override {
+  std::shared_ptr<engine::Stream<Amplitude>>
+  onAmplitudeChanged(std::chrono::milliseconds) override {
     return std::make_shared<engine::Stream<Amplitude>>();
   }
   engine::Stream<RecordingInterruption> &interruptions() override { return interruptions_; }
