@@ -153,7 +153,7 @@ TEST_F(HostOnX11, TheWindowIsSetUpAndClosingItEndsTheProgramWithZero) {
 
 // The window is mapped once. The stored settings (by default not floating) change the level the
 // window was shown with; that change reaches the shown window as a state request to the window
-// manager, not as a second native window mapped after the first.
+// manager, not by unmapping the window (or making another) and mapping it again.
 TEST_F(HostOnX11, TheWindowIsMappedOnceAndItsLevelChangesInPlace) {
   lorvo_test_x11::TopLevelWatcher watcher(display);
   const Window window = startLorvo(&watcher);
@@ -170,12 +170,16 @@ TEST_F(HostOnX11, TheWindowIsMappedOnceAndItsLevelChangesInPlace) {
       [&] {
         watcher.poll();
         return levelCleared() || watcher.mapsOf(lorvo.processId()).size() > 1 ||
+               !watcher.unmapsOf(lorvo.processId()).empty() ||
                lorvo.state() == QProcess::NotRunning;
       },
       std::chrono::seconds(60));
+  // The events come in the order of Lorvo's requests: an unmap before the state request (a
+  // window hidden to be changed) has been read by now.
   const auto maps = watcher.mapsOf(lorvo.processId());
   ASSERT_FALSE(maps.empty());
   EXPECT_EQ(maps.size(), 1u) << "the window was mapped again";
+  EXPECT_TRUE(watcher.unmapsOf(lorvo.processId()).empty()) << "the window was unmapped";
   EXPECT_EQ(maps.front().window, window);
   EXPECT_TRUE(levelCleared()) << "the window did not leave the floating level";
   EXPECT_EQ(lorvo.state(), QProcess::Running) << lorvo.readAllStandardError().toStdString();

@@ -3,6 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace lorvo_test_x11 {
 
 std::vector<unsigned long> cardinals(Display *display, Window window, const char *name, Atom type) {
@@ -91,11 +94,9 @@ void TopLevelWatcher::poll() {
     XNextEvent(display_, &event);
     if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display_) &&
         !event.xmap.override_redirect) {
-      auto *previous = XSetErrorHandler(&ignoreErrors);
-      const auto owner = cardinals(display_, event.xmap.window, "_NET_WM_PID", XA_CARDINAL);
-      XSync(display_, False);
-      XSetErrorHandler(previous);
-      maps_.push_back({event.xmap.window, owner.size() == 1 ? static_cast<qint64>(owner[0]) : 0});
+      maps_.push_back({event.xmap.window, ownerOf(event.xmap.window)});
+    } else if (event.type == UnmapNotify && event.xunmap.event == DefaultRootWindow(display_)) {
+      unmaps_.push_back({event.xunmap.window, ownerOf(event.xunmap.window)});
     } else if (event.type == ClientMessage && event.xclient.message_type == netWmState &&
                event.xclient.format == 32) {
       StateRequest request{event.xclient.window, event.xclient.data.l[0], {}};
@@ -109,13 +110,27 @@ void TopLevelWatcher::poll() {
   }
 }
 
+qint64 TopLevelWatcher::ownerOf(Window window) const {
+  auto *previous = XSetErrorHandler(&ignoreErrors);
+  const auto owner = cardinals(display_, window, "_NET_WM_PID", XA_CARDINAL);
+  XSync(display_, False);
+  XSetErrorHandler(previous);
+  return owner.size() == 1 ? static_cast<qint64>(owner[0]) : 0;
+}
+
 std::vector<TopLevelWatcher::Map> TopLevelWatcher::mapsOf(qint64 pid) const {
+  return ofProcess(maps_, pid);
+}
+
+std::vector<TopLevelWatcher::Map> TopLevelWatcher::unmapsOf(qint64 pid) const {
+  return ofProcess(unmaps_, pid);
+}
+
+std::vector<TopLevelWatcher::Map> TopLevelWatcher::ofProcess(const std::vector<Map> &events,
+                                                             qint64 pid) {
   std::vector<Map> found;
-  for (const Map &map : maps_) {
-    if (map.pid == pid) {
-      found.push_back(map);
-    }
-  }
+  std::copy_if(events.begin(), events.end(), std::back_inserter(found),
+               [pid](const Map &event) { return event.pid == pid; });
   return found;
 }
 

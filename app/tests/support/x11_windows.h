@@ -22,9 +22,10 @@ Window windowOfProcess(Display *display, qint64 pid);
 // Sends `window` the window manager's close request (WM_DELETE_WINDOW).
 void requestClose(Display *display, Window window);
 
-// Watches the top-level windows of the display from its making on: every window mapped (with the
-// process that owns it, read when the map is seen) and every window-state request sent to the
-// root window (what a program sends the window manager to change a mapped window's state).
+// Watches the top-level windows of the display from its making on: every window mapped and
+// unmapped (with the process that owns it, read when the event is seen) and every window-state
+// request sent to the root window (what a program sends the window manager to change a window's
+// state). Events arrive in the order the X server handled the requests that caused them.
 class TopLevelWatcher {
 public:
   struct Map {
@@ -46,11 +47,16 @@ public:
   void poll();
 
   std::vector<Map> mapsOf(qint64 pid) const;
+  std::vector<Map> unmapsOf(qint64 pid) const;
   const std::vector<StateRequest> &stateRequests() const { return stateRequests_; }
 
 private:
+  qint64 ownerOf(Window window) const;
+  static std::vector<Map> ofProcess(const std::vector<Map> &events, qint64 pid);
+
   Display *display_;
   std::vector<Map> maps_;
+  std::vector<Map> unmaps_;
   std::vector<StateRequest> stateRequests_;
 };
 

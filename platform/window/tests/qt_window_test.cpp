@@ -59,12 +59,16 @@ TEST_F(QtWindowTest, FloatingLevelKeepsTheWindowOnTopAndShownWhereItWas) {
   EXPECT_EQ(widget->geometry(), QRect(100, 200, 450, 600));
 }
 
-// A level change on a shown window keeps its native window: re-creating it would unmap and map
-// the window again, which the desktop shows as the window closing and opening.
+// A level change on a shown window keeps its native window shown: re-creating it, or hiding and
+// showing it, unmaps and maps the window again, which the desktop shows as the window closing
+// and opening.
 TEST_F(QtWindowTest, ChangingTheLevelOfAShownWindowKeepsItsNativeWindow) {
   ASSERT_NE(widget->windowHandle(), nullptr);
   QPointer<QWindow> native = widget->windowHandle();
   const WId id = widget->winId();
+  int hidden = 0;
+  QObject::connect(native, &QWindow::visibleChanged, native,
+                   [&hidden](bool visible) { hidden += visible ? 0 : 1; });
   for (WindowLevel level : {WindowLevel::floating, WindowLevel::normal, WindowLevel::floating}) {
     runTask(service->setLevel(level));
     EXPECT_EQ(widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
@@ -75,6 +79,7 @@ TEST_F(QtWindowTest, ChangingTheLevelOfAShownWindowKeepsItsNativeWindow) {
     EXPECT_EQ(widget->winId(), id);
     EXPECT_TRUE(widget->isVisible());
   }
+  EXPECT_EQ(hidden, 0) << "the native window was hidden and shown again";
 }
 
 // A window that has no native window yet takes the level as a flag, which its native window
