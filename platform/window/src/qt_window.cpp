@@ -49,8 +49,8 @@ void QtWindow::changeFlags(QWidget &window, Qt::WindowFlags flags, bool on) {
     window.setWindowFlags(changed);
     return;
   }
-  // QWidget::setWindowFlags would destroy the native window and make a new one, which the
-  // desktop sees as the window closing and opening again. The native window takes the change
+  // QWidget::setWindowFlags would hide the window and show it again (on some platforms with a
+  // new native window), which the desktop sees as the window closing and opening again. The native window takes the change
   // in place instead (on X11 the window manager is asked to change the window's state), and the
   // widget keeps the flags without being re-created.
   window.overrideWindowFlags(changed);
