@@ -1,12 +1,7 @@
 # cmake -DBINARY=<file> -DPATTERN=<regex> -P check_loads_none.cmake
 # Fails when loading BINARY loads a library whose name matches PATTERN (ldd: the libraries it
 # needs, with theirs), and names the libraries it found.
-if(NOT BINARY OR NOT EXISTS "${BINARY}")
-  message(FATAL_ERROR "no binary to check: '${BINARY}'")
-endif()
-if(NOT PATTERN)
-  message(FATAL_ERROR "no pattern to look for")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/binary_check_arguments.cmake)
 find_program(LDD ldd REQUIRED)
 execute_process(COMMAND ${LDD} "${BINARY}" OUTPUT_VARIABLE libraries RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
