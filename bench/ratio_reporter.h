@@ -19,8 +19,11 @@ public:
     for (const Run &run : runs) {
       if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
         const auto &name = run.run_name;
-        times_[name.function_name + (name.args.empty() ? "" : "/" + name.args)] =
-            run.GetAdjustedRealTime();
+        const std::string key = name.function_name + (name.args.empty() ? "" : "/" + name.args);
+        times_[key] = run.GetAdjustedRealTime();
+        for (const auto &[counter, value] : run.counters) {
+          counters_[key + ":" + counter] = value.value;
+        }
       }
     }
   }
@@ -29,9 +32,26 @@ public:
   // benchmark is named by its function and its arguments ("Name/60").
   void printRatio(const std::string &measured, const std::string &reference, const char *label,
                   const char *aim = nullptr) const {
-    const auto ours = times_.find(measured);
-    const auto theirs = times_.find(reference);
-    if (ours != times_.end() && theirs != times_.end() && theirs->second > 0) {
+    printRatioOf(times_, measured, reference, label, aim);
+  }
+
+  // The same for a counter of both benchmarks ("rss_MB").
+  void printCounterRatio(const std::string &measured, const std::string &reference,
+                         const std::string &counter, const char *label,
+                         const char *aim = nullptr) const {
+    printRatioOf(counters_, measured + ":" + counter, reference + ":" + counter, label, aim);
+  }
+
+private:
+  std::map<std::string, double> times_;
+  std::map<std::string, double> counters_;
+
+  static void printRatioOf(const std::map<std::string, double> &figures,
+                           const std::string &measured, const std::string &reference,
+                           const char *label, const char *aim) {
+    const auto ours = figures.find(measured);
+    const auto theirs = figures.find(reference);
+    if (ours != figures.end() && theirs != figures.end() && theirs->second > 0) {
       std::printf("%s: %.2fx", label, ours->second / theirs->second);
       if (aim != nullptr) {
         std::printf(" (aim: %s)", aim);
@@ -39,9 +59,6 @@ public:
       std::printf("\n");
     }
   }
-
-private:
-  std::map<std::string, double> times_;
 };
 
 } // namespace bench_support

@@ -9,7 +9,7 @@ packages=(
   libavcodec-dev libavformat-dev libswresample-dev libavutil-dev
   libpulse-dev pulseaudio pulseaudio-utils espeak-ng ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev libxtst-dev libxi-dev libxfixes-dev
+  libx11-dev libxtst-dev libxi-dev libxfixes-dev libxdamage-dev
   libudev-dev libpulse-dev
   libunwind-dev
   xvfb xauth dbus dbus-x11 gnome-keyring

@@ -1,12 +1,7 @@
 # cmake -DBINARY=<file> -DPATTERN=<regex> -P check_defines_none.cmake
 # Fails when BINARY defines a symbol whose demangled name matches PATTERN (nm -C --defined-only),
 # and names the symbols it found.
-if(NOT BINARY OR NOT EXISTS "${BINARY}")
-  message(FATAL_ERROR "no binary to check: '${BINARY}'")
-endif()
-if(NOT PATTERN)
-  message(FATAL_ERROR "no pattern to look for")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/binary_check_arguments.cmake)
 find_program(NM nm REQUIRED)
 find_program(GREP grep REQUIRED)
 # grep reads the symbol list: CMake's regular expressions take minutes over the tens of

@@ -62,8 +62,9 @@ protected:
   }
 
   // Starts Lorvo on the real platform with folders of its own (no other Lorvo counts as
-  // running, no user file is touched) and waits for its window.
-  Window startLorvo() {
+  // running, no user file is touched) and waits for its window. A watcher of the display reads
+  // its events meanwhile, while the windows they name still exist.
+  Window startLorvo(lorvo_test_x11::TopLevelWatcher *watcher = nullptr) {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("DISPLAY", displayName);
@@ -81,6 +82,9 @@ protected:
     Window window = None;
     testing_support::waitUntil(
         [&] {
+          if (watcher != nullptr) {
+            watcher->poll();
+          }
           window = windowOfProcess(display, lorvo.processId());
           return window != None || lorvo.state() == QProcess::NotRunning;
         },
@@ -145,6 +149,40 @@ TEST_F(HostOnX11, TheWindowIsSetUpAndClosingItEndsTheProgramWithZero) {
   errors += lorvo.readAllStandardError().toStdString();
   EXPECT_EQ(lorvo.exitStatus(), QProcess::NormalExit) << errors;
   EXPECT_EQ(lorvo.exitCode(), 0) << errors;
+}
+
+// The window is mapped once. The stored settings (by default not floating) change the level the
+// window was shown with; that change reaches the shown window as a state request to the window
+// manager, not by unmapping the window (or making another) and mapping it again.
+TEST_F(HostOnX11, TheWindowIsMappedOnceAndItsLevelChangesInPlace) {
+  lorvo_test_x11::TopLevelWatcher watcher(display);
+  const Window window = startLorvo(&watcher);
+  ASSERT_NE(window, None) << lorvo.readAllStandardError().toStdString();
+  const Atom above = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+  auto levelCleared = [&] {
+    const auto &requests = watcher.stateRequests();
+    return std::any_of(requests.begin(), requests.end(), [&](const auto &request) {
+      return request.window == window && request.action == 0 &&
+             std::find(request.states.begin(), request.states.end(), above) != request.states.end();
+    });
+  };
+  testing_support::waitUntil(
+      [&] {
+        watcher.poll();
+        return levelCleared() || watcher.mapsOf(lorvo.processId()).size() > 1 ||
+               !watcher.unmapsOf(lorvo.processId()).empty() ||
+               lorvo.state() == QProcess::NotRunning;
+      },
+      std::chrono::seconds(60));
+  // The events come in the order of Lorvo's requests: an unmap before the state request (a
+  // window hidden to be changed) has been read by now.
+  const auto maps = watcher.mapsOf(lorvo.processId());
+  ASSERT_FALSE(maps.empty());
+  EXPECT_EQ(maps.size(), 1u) << "the window was mapped again";
+  EXPECT_TRUE(watcher.unmapsOf(lorvo.processId()).empty()) << "the window was unmapped";
+  EXPECT_EQ(maps.front().window, window);
+  EXPECT_TRUE(levelCleared()) << "the window did not leave the floating level";
+  EXPECT_EQ(lorvo.state(), QProcess::Running) << lorvo.readAllStandardError().toStdString();
 }
 
 // A clear window background only where a compositor runs: then the window has a visual with

@@ -2,8 +2,7 @@
 
 #include "platform/accessibility/x11_accessibility.h"
 #include "platform/appearance/portal_system_appearance.h"
-#include "platform/audio/linux_audio_player.h"
-#include "platform/audio/linux_audio_recorder.h"
+#include "platform/audio/audio_module.h"
 #include "platform/crash_reporting/linux_crash_reporting.h"
 #include "platform/file_dialog/qt_file_dialog.h"
 #include "platform/hid/linux_hid_system.h"
@@ -80,9 +79,13 @@ const std::vector<PlatformArea> kAreas = {
      }},
     {"audio",
      [](engine::ServiceRegistry &services) {
-       installOne<platform::AudioPlayerPlatform>(services, platform::makeLinuxAudioPlayerPlatform);
+       // One module for both services, loaded when either is first used.
+       auto module =
+           std::make_shared<platform::AudioModule>(platform::AudioModule::besideExecutable());
+       installOne<platform::AudioPlayerPlatform>(
+           services, [module] { return platform::makeModuleAudioPlayerPlatform(module); });
        installOne<platform::AudioRecorderPlatform>(
-           services, [] { return platform::makeLinuxAudioRecorderPlatform(); });
+           services, [module] { return platform::makeModuleAudioRecorderPlatform(module); });
      }},
     {"crash_reporting",
      [](engine::ServiceRegistry &services) {

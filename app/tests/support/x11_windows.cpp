@@ -3,6 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace lorvo_test_x11 {
 
 std::vector<unsigned long> cardinals(Display *display, Window window, const char *name, Atom type) {
@@ -60,6 +63,75 @@ void requestClose(Display *display, Window window) {
   close.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &close);
   XFlush(display);
+}
+
+namespace {
+
+// A window read after it was destroyed answers BadWindow; Xlib's default handler would end the
+// process.
+int ignoreErrors(Display *, XErrorEvent *) {
+  return 0;
+}
+
+} // namespace
+
+TopLevelWatcher::TopLevelWatcher(Display *display) : display_(display) {
+  // Maps are substructure events of the root; a window-state request is sent to the root for
+  // the clients that select its structure events (and to the window manager).
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask | StructureNotifyMask);
+  XSync(display_, False);
+}
+
+TopLevelWatcher::~TopLevelWatcher() {
+  XSelectInput(display_, DefaultRootWindow(display_), NoEventMask);
+  XSync(display_, False);
+}
+
+void TopLevelWatcher::poll() {
+  const Atom netWmState = XInternAtom(display_, "_NET_WM_STATE", False);
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display_) &&
+        !event.xmap.override_redirect) {
+      maps_.push_back({event.xmap.window, ownerOf(event.xmap.window)});
+    } else if (event.type == UnmapNotify && event.xunmap.event == DefaultRootWindow(display_)) {
+      unmaps_.push_back({event.xunmap.window, ownerOf(event.xunmap.window)});
+    } else if (event.type == ClientMessage && event.xclient.message_type == netWmState &&
+               event.xclient.format == 32) {
+      StateRequest request{event.xclient.window, event.xclient.data.l[0], {}};
+      for (int i = 1; i <= 2; ++i) {
+        if (event.xclient.data.l[i] != 0) {
+          request.states.push_back(static_cast<Atom>(event.xclient.data.l[i]));
+        }
+      }
+      stateRequests_.push_back(std::move(request));
+    }
+  }
+}
+
+qint64 TopLevelWatcher::ownerOf(Window window) const {
+  auto *previous = XSetErrorHandler(&ignoreErrors);
+  const auto owner = cardinals(display_, window, "_NET_WM_PID", XA_CARDINAL);
+  XSync(display_, False);
+  XSetErrorHandler(previous);
+  return owner.size() == 1 ? static_cast<qint64>(owner[0]) : 0;
+}
+
+std::vector<TopLevelWatcher::Map> TopLevelWatcher::mapsOf(qint64 pid) const {
+  return ofProcess(maps_, pid);
+}
+
+std::vector<TopLevelWatcher::Map> TopLevelWatcher::unmapsOf(qint64 pid) const {
+  return ofProcess(unmaps_, pid);
+}
+
+std::vector<TopLevelWatcher::Map> TopLevelWatcher::ofProcess(const std::vector<Map> &events,
+                                                             qint64 pid) {
+  std::vector<Map> found;
+  std::copy_if(events.begin(), events.end(), std::back_inserter(found),
+               [pid](const Map &event) { return event.pid == pid; });
+  return found;
 }
 
 } // namespace lorvo_test_x11

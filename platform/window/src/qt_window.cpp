@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QStyle>
+#include <QWindow>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -41,13 +42,19 @@ QWidget &QtWindow::window() const {
 }
 
 void QtWindow::changeFlags(QWidget &window, Qt::WindowFlags flags, bool on) {
-  const bool wasVisible = window.isVisible();
-  const QRect geometry = window.geometry();
-  window.setWindowFlags(on ? window.windowFlags() | flags : window.windowFlags() & ~flags);
-  if (wasVisible) {
-    window.setGeometry(geometry);
-    window.show();
+  const Qt::WindowFlags changed = on ? window.windowFlags() | flags : window.windowFlags() & ~flags;
+  QWindow *native = window.windowHandle();
+  if (native == nullptr || !window.testAttribute(Qt::WA_WState_Created)) {
+    // No native window yet: the flags are read when it is made.
+    window.setWindowFlags(changed);
+    return;
   }
+  // QWidget::setWindowFlags would hide the window and show it again (on some platforms with a
+  // new native window), which the desktop sees as the window closing and opening again. The native window takes the change
+  // in place instead (on X11 the window manager is asked to change the window's state), and the
+  // widget keeps the flags without being re-created.
+  window.overrideWindowFlags(changed);
+  native->setFlags(changed);
 }
 
 QCoro::Task<> QtWindow::initialize() {

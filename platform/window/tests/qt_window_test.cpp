@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include "testing/test_session.h"
 
@@ -56,6 +57,42 @@ TEST_F(QtWindowTest, FloatingLevelKeepsTheWindowOnTopAndShownWhereItWas) {
   EXPECT_FALSE(widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_TRUE(widget->isVisible());
   EXPECT_EQ(widget->geometry(), QRect(100, 200, 450, 600));
+}
+
+// A level change on a shown window keeps its native window shown: re-creating it, or hiding and
+// showing it, unmaps and maps the window again, which the desktop shows as the window closing
+// and opening.
+TEST_F(QtWindowTest, ChangingTheLevelOfAShownWindowKeepsItsNativeWindow) {
+  ASSERT_NE(widget->windowHandle(), nullptr);
+  QPointer<QWindow> native = widget->windowHandle();
+  const WId id = widget->winId();
+  int hidden = 0;
+  QObject::connect(native, &QWindow::visibleChanged, native,
+                   [&hidden](bool visible) { hidden += visible ? 0 : 1; });
+  for (WindowLevel level : {WindowLevel::floating, WindowLevel::normal, WindowLevel::floating}) {
+    runTask(service->setLevel(level));
+    EXPECT_EQ(widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+              level == WindowLevel::floating);
+    ASSERT_FALSE(native.isNull()) << "the native window was destroyed";
+    EXPECT_EQ(native->flags().testFlag(Qt::WindowStaysOnTopHint), level == WindowLevel::floating);
+    EXPECT_EQ(widget->windowHandle(), native.data());
+    EXPECT_EQ(widget->winId(), id);
+    EXPECT_TRUE(widget->isVisible());
+  }
+  EXPECT_EQ(hidden, 0) << "the native window was hidden and shown again";
+}
+
+// A window that has no native window yet takes the level as a flag, which its native window
+// gets when it is made.
+TEST(QtWindowBeforeShow, TheLevelIsAFlagOfTheWindowToBeMade) {
+  QWidget widget;
+  QtWindow service([&widget]() -> QWidget * { return &widget; });
+  runTask(service.setLevel(WindowLevel::floating));
+  EXPECT_TRUE(widget.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_FALSE(widget.isVisible());
+  widget.show();
+  ASSERT_NE(widget.windowHandle(), nullptr);
+  EXPECT_TRUE(widget.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST_F(QtWindowTest, FrameIsReadAndSetAsTheWidgetGeometry) {

@@ -42,7 +42,7 @@ public:
 
 private:
   QWidget &window() const;
-  // Changing flags hides a shown window; this shows it again with its geometry.
+  // Changes flags of the window; one that is shown stays shown, in place, with its native window.
   static void changeFlags(QWidget &window, Qt::WindowFlags flags, bool on);
 
   std::function<QWidget *()> locate_;

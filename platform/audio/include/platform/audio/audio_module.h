@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/audio/audio_player.h"
+#include "platform/audio/audio_recorder.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+namespace audio_module {
+struct Entry;
+}
+
+// The audio module (liblorvo_audio.so: the Linux recorder and player with libpulse and FFmpeg's
+// libraries), loaded at its first use rather than at start-up. Main thread only.
+class AudioModule {
+public:
+  // The module at `path`; nothing is loaded yet.
+  explicit AudioModule(std::string path);
+
+  // The module beside the running executable, where the build and an installation put it.
+  static std::string besideExecutable();
+
+  // The module's entry, loaded at the first call. A module that cannot be loaded fails with
+  // AudioError "The audio module could not be loaded: <reason>", at this call and every later
+  // one (the load is not tried again).
+  const audio_module::Entry &entry();
+
+  const std::string &path() const { return path_; }
+
+private:
+  std::string path_;
+  const audio_module::Entry *entry_ = nullptr;
+  std::optional<std::string> failure_;
+};
+
+// The recorder and player services of the module: the module is loaded when the first recorder
+// or player is made or the devices are first listed. Where it cannot be loaded, the recorders'
+// starts, the device lists and the players' sources fail with the load's AudioError.
+std::shared_ptr<AudioRecorderPlatform>
+makeModuleAudioRecorderPlatform(std::shared_ptr<AudioModule> module);
+std::shared_ptr<AudioPlayerPlatform>
+makeModuleAudioPlayerPlatform(std::shared_ptr<AudioModule> module);
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+
+// What the audio module gives the host: the Linux recorder and player services. The module
+// (liblorvo_audio.so) holds everything that needs libpulse and FFmpeg's libraries, so that the
+// host loads them only when a recording, a playback or a duration first needs them.
+#include "platform/audio/audio_player.h"
+#include "platform/audio/audio_recorder.h"
+
+#include <memory>
+
+namespace platform::audio_module {
+
+// Changes whenever the entry's layout or meaning changes; the host refuses another version.
+constexpr int kVersion = 1;
+
+// The name of the entry function that the module exports (C linkage).
+constexpr const char *kEntryName = "lorvo_audio_module_entry";
+
+struct Entry {
+  int version;
+  std::shared_ptr<AudioRecorderPlatform> (*makeRecorderPlatform)();
+  std::shared_ptr<AudioPlayerPlatform> (*makePlayerPlatform)();
+};
+
+using EntryFunction = const Entry *(*)();
+
+} // namespace platform::audio_module

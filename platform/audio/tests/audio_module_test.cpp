@@ -1,0 +1,157 @@
+// The audio module loaded at first use: the real module's services, and the errors that reach a
+// recording and a playback when it cannot be loaded.
+#include "platform/audio/audio_module.h"
+
+#include "testing/event_loop.h"
+#include "testing/test_session.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::runTask;
+
+std::string environment(const char *name) {
+  const char *value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// One second of 16 kHz mono 16-bit silence as a RIFF WAVE file.
+QByteArray oneSecondOfWave() {
+  constexpr std::uint32_t kRate = 16000;
+  constexpr std::uint32_t kDataBytes = kRate * 2;
+  QByteArray wave;
+  auto put = [&wave](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      wave.append(static_cast<char>((value >> (8 * i)) & 0xff));
+    }
+  };
+  wave.append("RIFF");
+  put(36 + kDataBytes, 4);
+  wave.append("WAVEfmt ");
+  put(16, 4);
+  put(1, 2); // PCM
+  put(1, 2); // mono
+  put(kRate, 4);
+  put(kRate * 2, 4);
+  put(2, 2);
+  put(16, 2);
+  wave.append("data");
+  put(kDataBytes, 4);
+  wave.append(QByteArray(kDataBytes, '\0'));
+  return wave;
+}
+
+TEST(AudioModule, TheBuiltModuleReadsDurationsAndListsTheDevices) {
+  const std::string path = environment("LORVO_AUDIO_MODULE_FILE");
+  ASSERT_FALSE(path.empty()) << "LORVO_AUDIO_MODULE_FILE names the built module";
+  auto module = std::make_shared<AudioModule>(path);
+  auto player = makeModuleAudioPlayerPlatform(module)->createPlayer();
+  const auto duration = runTask(player->setSourceBytes(oneSecondOfWave(), "audio/wav"));
+  ASSERT_TRUE(duration);
+  EXPECT_LE(std::chrono::abs(*duration - 1s), 10ms) << duration->count();
+  EXPECT_THROW(runTask(player->setSourceBytes(QByteArray("\0\0\0\0garbage", 11), "audio/wav")),
+               AudioError);
+
+  if (environment("PULSE_SERVER").empty()) {
+    if (testing_support::underCi()) {
+      FAIL() << "CI=true but no audio server: run the tests in tools/with_test_session.sh";
+    }
+    GTEST_SKIP() << "no audio server (PULSE_SERVER is not set)";
+  }
+  // The same loaded module serves the recorder: the test session's microphone is listed.
+  auto recorders = makeModuleAudioRecorderPlatform(module);
+  const auto devices = runTask(recorders->listInputDevices());
+  EXPECT_FALSE(devices.empty());
+  EXPECT_FALSE(recorders->createRecorder()->isRecording());
+}
+
+struct UnloadableCase {
+  const char *name;
+  // The module's path, made in `folder`.
+  std::function<std::string(const QTemporaryDir &folder)> path;
+  // What the reason names.
+  std::function<std::string(const std::string &path)> reason;
+};
+
+class UnloadableModule : public ::testing::TestWithParam<UnloadableCase> {};
+
+// Whatever keeps the module from loading reaches every use as one clear error, and nothing is
+// recorded: the recorder's start, the device list, the player's sources and playback fail with
+// "The audio module could not be loaded: <reason>".
+TEST_P(UnloadableModule, EveryUseFailsWithTheReason) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = GetParam().path(folder);
+  auto module = std::make_shared<AudioModule>(path);
+  const std::string expected = "The audio module could not be loaded: " + GetParam().reason(path);
+  auto failureOf = [](auto &&task) -> std::string {
+    try {
+      runTask(std::move(task));
+    } catch (const AudioError &error) {
+      return error.what();
+    }
+    return "no failure";
+  };
+
+  auto recorders = makeModuleAudioRecorderPlatform(module);
+  auto recorder = recorders->createRecorder();
+  const std::string recording = folder.filePath("recording.m4a").toStdString();
+  EXPECT_EQ(failureOf(recorder->start(recording, RecordConfig{})).rfind(expected, 0), 0u);
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(recording)));
+  EXPECT_EQ(runTask(recorder->stop()), std::nullopt);
+  EXPECT_EQ(failureOf(recorders->listInputDevices()).rfind(expected, 0), 0u);
+  // A second recorder meets the same failure; the load is not tried again meanwhile.
+  EXPECT_EQ(
+      failureOf(recorders->createRecorder()->start(recording, RecordConfig{})).rfind(expected, 0),
+      0u);
+
+  auto player = makeModuleAudioPlayerPlatform(module)->createPlayer();
+  EXPECT_EQ(failureOf(player->setSourceBytes(oneSecondOfWave(), "audio/wav")).rfind(expected, 0),
+            0u);
+  EXPECT_EQ(failureOf(player->setSourceFile(recording, "audio/wav")).rfind(expected, 0), 0u);
+  EXPECT_EQ(failureOf(player->play()).rfind(expected, 0), 0u);
+  EXPECT_EQ(player->state(), PlayerState::stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, UnloadableModule,
+    ::testing::Values(UnloadableCase{"Missing",
+                                     [](const QTemporaryDir &folder) {
+                                       return folder.filePath("liblorvo_audio.so").toStdString();
+                                     },
+                                     [](const std::string &path) { return path; }},
+                      UnloadableCase{"NotALibrary",
+                                     [](const QTemporaryDir &folder) {
+                                       const QString path = folder.filePath("liblorvo_audio.so");
+                                       QFile file(path);
+                                       EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                                       file.write("not a library\n");
+                                       return path.toStdString();
+                                     },
+                                     [](const std::string &path) { return path; }},
+                      UnloadableCase{"WithoutTheEntry",
+                                     [](const QTemporaryDir &) {
+                                       const std::string other =
+                                           environment("LORVO_OTHER_LIBRARY_FILE");
+                                       EXPECT_FALSE(other.empty())
+                                           << "LORVO_OTHER_LIBRARY_FILE names a library";
+                                       return other;
+                                     },
+                                     [](const std::string &path) {
+                                       return path + " has no entry lorvo_audio_module_entry";
+                                     }}),
+    [](const ::testing::TestParamInfo<UnloadableCase> &info) { return info.param.name; });
+
+} // namespace
+} // namespace platform
