@@ -1,7 +1,8 @@
 #pragma once
 
-// A console reporter that also remembers each benchmark's time per iteration, so that a
-// benchmark program can print the ratio of its own figure to a reference measured in the same run.
+// A console reporter that also remembers each benchmark's time per iteration and its counters, so
+// that a benchmark program can print the ratio of its own figure to a reference measured in the
+// same run.
 
 #include <benchmark/benchmark.h>
 
@@ -19,8 +20,11 @@ public:
     for (const Run &run : runs) {
       if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
         const auto &name = run.run_name;
-        times_[name.function_name + (name.args.empty() ? "" : "/" + name.args)] =
-            run.GetAdjustedRealTime();
+        const std::string key = name.function_name + (name.args.empty() ? "" : "/" + name.args);
+        times_[key] = run.GetAdjustedRealTime();
+        for (const auto &[counter, value] : run.counters) {
+          counters_[key + ":" + counter] = value.value;
+        }
       }
     }
   }
@@ -29,9 +33,22 @@ public:
   // benchmark is named by its function and its arguments ("Name/60").
   void printRatio(const std::string &measured, const std::string &reference, const char *label,
                   const char *aim = nullptr) const {
-    const auto ours = times_.find(measured);
-    const auto theirs = times_.find(reference);
-    if (ours != times_.end() && theirs != times_.end() && theirs->second > 0) {
+    printIfBoth(times_, measured, reference, label, aim);
+  }
+
+  // The same for two counters, each named "<benchmark>:<counter>" ("Name/60:rss_mib").
+  void printCounterRatio(const std::string &measured, const std::string &reference,
+                         const char *label, const char *aim = nullptr) const {
+    printIfBoth(counters_, measured, reference, label, aim);
+  }
+
+private:
+  static void printIfBoth(const std::map<std::string, double> &figures,
+                          const std::string &measured, const std::string &reference,
+                          const char *label, const char *aim) {
+    const auto ours = figures.find(measured);
+    const auto theirs = figures.find(reference);
+    if (ours != figures.end() && theirs != figures.end() && theirs->second > 0) {
       std::printf("%s: %.2fx", label, ours->second / theirs->second);
       if (aim != nullptr) {
         std::printf(" (aim: %s)", aim);
@@ -40,8 +57,8 @@ public:
     }
   }
 
-private:
   std::map<std::string, double> times_;
+  std::map<std::string, double> counters_;
 };
 
 } // namespace bench_support
