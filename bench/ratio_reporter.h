@@ -1,7 +1,8 @@
 #pragma once
 
-// A console reporter that also remembers each benchmark's time per iteration, so that a
-// benchmark program can print the ratio of its own figure to a reference measured in the same run.
+// A console reporter that also remembers each benchmark's time per iteration and its counters, so
+// that a benchmark program can print the ratio of its own figure to a reference measured in the
+// same run.
 
 #include <benchmark/benchmark.h>
 
@@ -35,11 +36,10 @@ public:
     printRatioOf(times_, measured, reference, label, aim);
   }
 
-  // The same for a counter of both benchmarks ("rss_MB").
+  // The same for two counters, each named "<benchmark>:<counter>" ("Name/60:rss_MB").
   void printCounterRatio(const std::string &measured, const std::string &reference,
-                         const std::string &counter, const char *label,
-                         const char *aim = nullptr) const {
-    printRatioOf(counters_, measured + ":" + counter, reference + ":" + counter, label, aim);
+                         const char *label, const char *aim = nullptr) const {
+    printRatioOf(counters_, measured, reference, label, aim);
   }
 
 private:

@@ -186,7 +186,7 @@ int main(int argc, char **argv) {
   Figures referenceFigures;
   for (int round = 0; round <= rounds; ++round) {
     const auto ours = measureStart(watch, folder + "/Lorvo", lorvo);
-    const auto theirs = measureStart(watch, folder + "/lorvo_startup_reference", reference);
+    const auto theirs = measureStart(watch, folder + "/lorvo_minimal_qt_window", reference);
     if (!ours || !theirs) {
       return 1;
     }
@@ -207,7 +207,7 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("LorvoStartToFirstFrame", "ReferenceStartToFirstFrame",
                       "start to first frame, Lorvo / minimal Qt program", "<= 1.3x");
-  reporter.printCounterRatio("LorvoStartToFirstFrame", "ReferenceStartToFirstFrame", "rss_MB",
+  reporter.printCounterRatio("LorvoStartToFirstFrame:rss_MB", "ReferenceStartToFirstFrame:rss_MB",
                              "resident memory once shown, Lorvo / minimal Qt program");
   benchmark::Shutdown();
   return 0;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -37,6 +39,33 @@ QByteArray readAll(const std::string &path) {
   QFile file(QString::fromStdString(path));
   EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
   return file.readAll();
+}
+
+// Threads of this process that run the main loop of an audio server connection (libpulse
+// names them so).
+int serverConnectionThreads() {
+  int count = 0;
+  const QDir tasks("/proc/self/task");
+  for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(task + "/comm"));
+    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "threaded-ml") {
+      ++count;
+    }
+  }
+  return count;
+}
+
+bool openInThisProcess(const std::string &path) {
+  const QDir descriptors("/proc/self/fd");
+  for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    char target[4096];
+    const ssize_t length =
+        ::readlink(descriptors.filePath(fd).toLocal8Bit().constData(), target, sizeof target);
+    if (length > 0 && std::string(target, std::size_t(length)) == path) {
+      return true;
+    }
+  }
+  return false;
 }
 
 class LinuxRecorderTest : public ::testing::Test {
@@ -167,6 +196,34 @@ TEST_F(LinuxRecorderTest, TheRecordingFileIsForTheUserAloneWhetherNewOrLeftByAnE
     struct stat status {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0) << file;
     EXPECT_EQ(status.st_mode & 07777, 0600u) << file;
+  }
+}
+
+// An idle program holds nothing of its last recording: the file is closed and the connection to
+// the audio server with its thread is gone, however the recording ended.
+TEST_F(LinuxRecorderTest, AnEndedRecordingHoldsNeitherItsFileNorItsServerConnection) {
+  REQUIRE_AUDIO_SERVER();
+  const struct {
+    const char *name;
+    std::function<void(std::shared_ptr<AudioRecorder> &)> end;
+  } endings[] = {
+      {"stopped", [](auto &recorder) { runTask(recorder->stop()); }},
+      {"released", [](auto &recorder) { runTask(recorder->dispose()); }},
+      {"dropped while recording", [](auto &recorder) { recorder.reset(); }},
+  };
+  for (const auto &ending : endings) {
+    SCOPED_TRACE(ending.name);
+    const std::string file = path((std::string(ending.name) + ".m4a").c_str());
+    const int before = serverConnectionThreads();
+    auto recorder = platform->createRecorder();
+    runTask(recorder->start(file, RecordConfig{}));
+    EXPECT_EQ(serverConnectionThreads(), before + 1) << "the recording's connection is seen";
+    EXPECT_TRUE(openInThisProcess(file)) << "the open file is seen";
+    ending.end(recorder);
+    // A dropped recorder finishes its file on a worker thread.
+    EXPECT_TRUE(waitUntil([&] { return serverConnectionThreads() == before; }, 30s));
+    EXPECT_TRUE(waitUntil([&] { return !openInThisProcess(file); }, 30s));
+    EXPECT_TRUE(audio_detail::probeMedia(readAll(file)).duration) << "the file was finished";
   }
 }
 

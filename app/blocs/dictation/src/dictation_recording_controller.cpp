@@ -3,6 +3,7 @@
 #include "dictation_logging.h"
 #include "lorvo_db/recordings_table_companion.h"
 #include "lorvo_server_gateway/backend_manual_gateway.h"
+#include "runtime/freed_memory.h"
 #include "runtime/tasks.h"
 #include "zorpa_utils/errors.h"
 
@@ -242,6 +243,10 @@ QCoro::Task<> DictationRecordingController::stopRecording(bool isKeyUpEvent) {
   if (!weak.expired()) {
     endProcessing(dictation);
   }
+  // The recording, its file's bytes and the upload are gone: the idle program gives their
+  // memory back.
+  captured.reset();
+  runtime::returnFreedMemory();
 }
 
 QCoro::Task<> DictationRecordingController::discardTooShort() {
@@ -264,6 +269,7 @@ QCoro::Task<> DictationRecordingController::discardTooShort() {
   phase_ = DictationPhase::idle;
   dictationController_->clear();
   current_.reset();
+  runtime::returnFreedMemory();
 }
 
 QCoro::Task<std::optional<DictationRecordingController::CapturedRecording>>

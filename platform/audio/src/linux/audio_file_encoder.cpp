@@ -97,6 +97,17 @@ AudioFileEncoder::AudioFileEncoder(const std::string &path, AudioEncoder encoder
 AudioFileEncoder::AudioFileEncoder(std::unique_ptr<RecordingFile> file, AudioEncoder encoder,
                                    int sampleRate, int channels, int bitRate)
     : path_(file->path()), file_(std::move(file)), channels_(channels) {
+  // A constructor that throws runs no destructor: what open() allocated is freed here.
+  try {
+    open(encoder, sampleRate, bitRate);
+  } catch (...) {
+    release();
+    throw;
+  }
+}
+
+void AudioFileEncoder::open(AudioEncoder encoder, int sampleRate, int bitRate) {
+  const int channels = channels_;
   quietLibraries();
   const std::string &path = path_;
   if (sampleRate < 8000 || sampleRate > 192000 || channels < 1 || channels > 2) {
@@ -164,12 +175,15 @@ AudioFileEncoder::AudioFileEncoder(std::unique_ptr<RecordingFile> file, AudioEnc
   pending_.reserve(std::size_t(frameSize_ * channels_) * 2);
 }
 
-AudioFileEncoder::~AudioFileEncoder() {
+AudioFileEncoder::~AudioFileEncoder() { release(); }
+
+void AudioFileEncoder::release() {
   av_packet_free(&packet_);
   av_frame_free(&frame_);
   avcodec_free_context(&codec_);
   if (format_) {
     avformat_free_context(format_); // leaves the custom I/O context alone
+    format_ = nullptr;
   }
   if (io_) {
     av_freep(&io_->buffer);

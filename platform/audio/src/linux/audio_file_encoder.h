@@ -57,6 +57,9 @@ public:
   static int maxAacBitRate(int sampleRate, int channels);
 
 private:
+  void open(AudioEncoder encoder, int sampleRate, int bitRate);
+  // Frees the libav contexts and the I/O buffer; each pointer is left null.
+  void release();
   void encodeFrame(std::span<const std::int16_t> interleaved);
   void drain(bool flushing);
   void checkIo(const char *step);
