@@ -77,7 +77,8 @@ Resident minimalWindowResident() {
   window.setProcessEnvironment(environment);
   window.start(QCoreApplication::applicationDirPath() + "/lorvo_minimal_qt_window", {});
   if (!window.waitForStarted(10000)) {
-    throw DesktopError("the minimal Qt program did not start: " + window.errorString().toStdString());
+    throw DesktopError("the minimal Qt program did not start: " +
+                       window.errorString().toStdString());
   }
   QByteArray output;
   if (!testing_support::waitUntil(

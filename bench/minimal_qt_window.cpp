@@ -1,5 +1,6 @@
 // The reference of the start-up and idle-memory benchmarks: a Qt Widgets program that does
-// nothing but show a 450x600 window, as Lorvo's is at start. Prints "painted" once the window's first frame is drawn; runs until closed.
+// nothing but show a 450x600 window, as Lorvo's is at start. Prints "painted" once the window's
+// first frame is drawn; runs until closed.
 #include <QApplication>
 #include <QWidget>
 

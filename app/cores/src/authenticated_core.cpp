@@ -49,8 +49,8 @@ buildAuthenticatedCore(std::shared_ptr<AppCore> appCore, std::shared_ptr<ServerC
                                             core->recordingFileStore);
   core->hotkeyBloc = std::make_shared<HotkeyBloc>(
       settings, std::make_shared<HotkeyDictationAdapter>(core->dictationBloc));
-  core->hidBloc = std::make_shared<HidBloc>(
-      std::make_shared<HidDictationAdapter>(core->dictationBloc));
+  core->hidBloc =
+      std::make_shared<HidBloc>(std::make_shared<HidDictationAdapter>(core->dictationBloc));
   core->recordingDetailsBloc = std::make_shared<RecordingDetailsBloc>(RecordingDetailsServices{
       core->database, backend, core->recordingFileStore, services.fileDialog,
       std::move(services.makePlayer), std::move(services.makeTrainingModal)});

@@ -12,7 +12,8 @@
 
 namespace lorvo_app {
 
-static_assert(DesktopHeader::kHeight - 2 * DesktopHeader::kVerticalPadding == HeaderTappable::kHeight,
+static_assert(DesktopHeader::kHeight - 2 * DesktopHeader::kVerticalPadding ==
+                  HeaderTappable::kHeight,
               "the header buttons fill the strip but for its vertical padding");
 
 using zorpa_components::Brightness;

@@ -10,11 +10,11 @@
 #include "platform/preferences/simulated_preferences.h"
 #include "platform/window/simulated_window.h"
 
-#include "zorpa_components/app.h"
 #include "runtime/manual_clock.h"
+#include "runtime/tasks.h"
+#include "zorpa_components/app.h"
 #include "zorpa_utils/multi_bloc_provider.h"
 #include "zorpa_utils/shared_preferences_key_value_store.h"
-#include "runtime/tasks.h"
 
 #include "testing/event_loop.h"
 

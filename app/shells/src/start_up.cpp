@@ -1,7 +1,7 @@
 #include "shells/start_up.h"
 
-#include "shells/loading_app.h"
 #include "frames/provided_slot.h"
+#include "shells/loading_app.h"
 #include "shells/server_core_builder.h"
 #include "shells/settings_translucent_container.h"
 #include "shells/system_appearance.h"

@@ -5,14 +5,14 @@
 // of the shown brightness and that every text stands whole.
 #include "shells_fixture.h"
 
-#include "shells/authenticated_app.h"
 #include "frames/desktop_header.h"
 #include "frames/header_tappable.h"
+#include "shells/authenticated_app.h"
 #include "shells/page_host.h"
 
 #include "blocs/dictation/dictation_bloc.h"
-#include "lorvo_db/recording.h"
 #include "blocs/navigation/navigation_bloc.h"
+#include "lorvo_db/recording.h"
 #include "screens/history/recording_tile.h"
 #include "screens/recording_controls/rounded_surface.h"
 

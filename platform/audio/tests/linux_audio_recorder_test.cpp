@@ -57,7 +57,8 @@ int serverConnectionThreads() {
 
 bool openInThisProcess(const std::string &path) {
   const QDir descriptors("/proc/self/fd");
-  for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+  for (const QString &fd :
+       descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
     char target[4096];
     const ssize_t length =
         ::readlink(descriptors.filePath(fd).toLocal8Bit().constData(), target, sizeof target);

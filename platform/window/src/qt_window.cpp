@@ -50,9 +50,9 @@ void QtWindow::changeFlags(QWidget &window, Qt::WindowFlags flags, bool on) {
     return;
   }
   // QWidget::setWindowFlags would hide the window and show it again (on some platforms with a
-  // new native window), which the desktop sees as the window closing and opening again. The native window takes the change
-  // in place instead (on X11 the window manager is asked to change the window's state), and the
-  // widget keeps the flags without being re-created.
+  // new native window), which the desktop sees as the window closing and opening again. The native
+  // window takes the change in place instead (on X11 the window manager is asked to change the
+  // window's state), and the widget keeps the flags without being re-created.
   window.overrideWindowFlags(changed);
   native->setFlags(changed);
 }

@@ -2,8 +2,8 @@
 // reaches the hotkey component: XTest, the X11 key monitors, the chordwatch plug-in, the
 // channel "chordwatch/events", the status controller and the component.
 #include "blocs/hotkey/hotkey_bloc.h"
-#include "platform/x11_display/open_x11_display.h"
 #include "hotkey_test_support.h"
+#include "platform/x11_display/open_x11_display.h"
 
 #include "chordwatch/api/method_channel_chordwatch.h"
 #include "chordwatch_plugin.h"

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "blocs/permission/permission_bloc.h"
+#include "blocs/server_config/server_config_bloc.h"
 #include "desktop_window_utils/desktop_window_utils.h"
 #include "lorvo_db/app_settings_bloc.h"
 #include "lorvo_db/storage_provider_bloc.h"
-#include "blocs/permission/permission_bloc.h"
-#include "blocs/server_config/server_config_bloc.h"
 
 #include "zorpa_utils/bloc_definer.h"
 #include "runtime/lifetime.h"

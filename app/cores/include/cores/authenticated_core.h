@@ -4,9 +4,9 @@
 #include "cores/build_ticket.h"
 #include "cores/server_core.h"
 
-#include "blocs/hid/hid_bloc.h"
 #include "blocs/dictation/dictation_bloc.h"
 #include "blocs/dictation/dictation_toasts.h"
+#include "blocs/hid/hid_bloc.h"
 #include "blocs/hotkey/hotkey_bloc.h"
 #include "blocs/navigation/navigation_bloc.h"
 #include "blocs/recording_details/recording_details_bloc.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "blocs/hid/dictation_control.h"
 #include "blocs/dictation/dictation_bloc.h"
+#include "blocs/hid/dictation_control.h"
 #include "blocs/hotkey/hotkey_dictation.h"
 
 #include <memory>

@@ -2,9 +2,10 @@
 
 #include "screens/common/screen_parts.h"
 
-#include "lorvo_components/lorvo_icons.h"
-#include "frames/authenticated_desktop_container.h"
 #include "blocs/user/user_bloc.h"
+#include "frames/authenticated_desktop_container.h"
+#include "lorvo_components/lorvo_icons.h"
+#include "runtime/tasks.h"
 #include "zorpa_auth/zorpa_auth_bloc.h"
 #include "zorpa_components/button.h"
 #include "zorpa_components/icons.h"
@@ -15,7 +16,6 @@
 #include "zorpa_components/tiles.h"
 #include "zorpa_components/toast.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "runtime/tasks.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

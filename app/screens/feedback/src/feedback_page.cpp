@@ -2,10 +2,10 @@
 
 #include "screens/common/screen_parts.h"
 
+#include "frames/authenticated_desktop_container.h"
 #include "lorvo_components/lorvo_colors.h"
 #include "lorvo_components/lorvo_icons.h"
 #include "runtime/tasks.h"
-#include "frames/authenticated_desktop_container.h"
 #include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/button.h"
 #include "zorpa_components/colors.h"

@@ -7,7 +7,6 @@
 
 #include "blocs/navigation/navigation_bloc.h"
 
-
 #include <QPointer>
 #include <QVBoxLayout>
 

@@ -4,13 +4,14 @@
 #include "screens/common/settings_change.h"
 #include "screens/common/welcome_lorvo_text.h"
 
-#include "lorvo_components/lorvo_icons.h"
-#include "lorvo_db/app_settings_builder.h"
-#include "lorvo_server_gateway/lorvo_backend_bloc.h"
 #include "blocs/navigation/navigation_bloc.h"
 #include "blocs/server_config/server_config_bloc.h"
 #include "frames/desktop_container.h"
 #include "frames/desktop_header.h"
+#include "lorvo_components/lorvo_icons.h"
+#include "lorvo_db/app_settings_builder.h"
+#include "lorvo_server_gateway/lorvo_backend_bloc.h"
+#include "runtime/tasks.h"
 #include "zorpa_auth/oauth2_redirect_server.h"
 #include "zorpa_auth/zorpa_auth_bloc.h"
 #include "zorpa_components/button.h"
@@ -24,7 +25,6 @@
 #include "zorpa_modals/info_modal.h"
 #include "zorpa_modals/modal_route.h"
 #include "zorpa_utils/routing.h"
-#include "runtime/tasks.h"
 
 #include <QFrame>
 #include <QLoggingCategory>

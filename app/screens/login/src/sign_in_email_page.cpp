@@ -4,14 +4,14 @@
 
 #include "screens/common/screen_parts.h"
 
-#include "lorvo_components/lorvo_icons.h"
 #include "blocs/navigation/navigation_bloc.h"
 #include "frames/login_desktop_container.h"
+#include "lorvo_components/lorvo_icons.h"
+#include "runtime/tasks.h"
 #include "zorpa_auth_ui/forgot_password_modal.h"
 #include "zorpa_auth_ui/sign_in_email_bloc.h"
 #include "zorpa_components/slivers.h"
 #include "zorpa_components/tappable_chip.h"
-#include "runtime/tasks.h"
 
 #include <QVBoxLayout>
 

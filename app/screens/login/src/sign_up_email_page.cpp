@@ -5,17 +5,17 @@
 #include "screens/common/document_pages.h"
 #include "screens/common/screen_parts.h"
 
-#include "lorvo_components/lorvo_colors.h"
-#include "lorvo_components/lorvo_icons.h"
 #include "blocs/navigation/navigation_bloc.h"
 #include "frames/login_desktop_container.h"
+#include "lorvo_components/lorvo_colors.h"
+#include "lorvo_components/lorvo_icons.h"
+#include "runtime/tasks.h"
 #include "zorpa_auth_ui/sign_up_email_bloc.h"
 #include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/kit_context.h"
 #include "zorpa_components/slivers.h"
 #include "zorpa_components/tappable_text_span.h"
-#include "runtime/tasks.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

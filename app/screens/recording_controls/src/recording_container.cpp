@@ -5,8 +5,8 @@
 #include "screens/recording_controls/glyph_icon.h"
 
 #include "blocs/dictation/dictation_bloc.h"
-#include "lorvo_native_tools/audio_recorder/lorvo_audio_vu_meter.h"
 #include "blocs/navigation/navigation_bloc.h"
+#include "lorvo_native_tools/audio_recorder/lorvo_audio_vu_meter.h"
 
 #include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/kit_context.h"

@@ -12,8 +12,8 @@
 #include "blocs/navigation/navigation_bloc.h"
 #include "blocs/recording_details/recording_details_bloc.h"
 
-#include "runtime/tasks.h"
 #include "frames/adaptive_progress_indicator.h"
+#include "runtime/tasks.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/date_format.h"
 #include "zorpa_components/layout.h"

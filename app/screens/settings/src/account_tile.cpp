@@ -2,9 +2,9 @@
 
 #include "screens/common/screen_parts.h"
 
-#include "lorvo_components/lorvo_icons.h"
 #include "blocs/navigation/navigation_bloc.h"
 #include "blocs/user/user_bloc.h"
+#include "lorvo_components/lorvo_icons.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/icons.h"
 #include "zorpa_components/tiles.h"

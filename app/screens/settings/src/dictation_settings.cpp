@@ -9,9 +9,9 @@
 
 #include "screens/hotkey_setup/change_hotkeys_modal.h"
 
+#include "blocs/dictation/dictation_bloc.h"
 #include "blocs/hid/hid_bloc.h"
 #include "blocs/hid/supported_hid_device.h"
-#include "blocs/dictation/dictation_bloc.h"
 #include "blocs/hotkey/parse_hotkey.h"
 #include "lorvo_components/lorvo_icons.h"
 #include "lorvo_db/app_settings_bloc.h"

@@ -1,23 +1,23 @@
 #include "screens/settings/information_settings.h"
 
-#include "screens/settings/app_tiles.h"
-#include "screens/settings/licences.h"
 #include "screens/common/document_pages.h"
 #include "screens/common/screen_parts.h"
 #include "screens/common/settings_section.h"
 #include "screens/common/welcome_lorvo_text.h"
+#include "screens/settings/app_tiles.h"
+#include "screens/settings/licences.h"
 
 #include "engine/service_registry.h"
-#include "platform/updater/updater_platform.h"
 #include "frames/desktop_container.h"
 #include "frames/desktop_header.h"
+#include "platform/updater/updater_platform.h"
+#include "runtime/tasks.h"
 #include "zorpa_components/markdown_text.h"
 #include "zorpa_components/page_container.h"
 #include "zorpa_components/slivers.h"
 #include "zorpa_components/tiles.h"
 #include "zorpa_utils/errors.h"
 #include "zorpa_utils/routing.h"
-#include "runtime/tasks.h"
 
 #include <QLibraryInfo>
 #include <QLoggingCategory>

@@ -4,8 +4,8 @@
 
 #include "screens/common/screen_parts.h"
 
-#include "lorvo_components/lorvo_icons.h"
 #include "blocs/permission/permission_bloc.h"
+#include "lorvo_components/lorvo_icons.h"
 #include "runtime/tasks.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/icons.h"

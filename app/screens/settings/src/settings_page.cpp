@@ -1,11 +1,11 @@
 #include "screens/settings/settings_page.h"
 
+#include "screens/common/settings_section.h"
 #include "screens/settings/account_tile.h"
 #include "screens/settings/app_tiles.h"
 #include "screens/settings/dictation_settings.h"
 #include "screens/settings/information_settings.h"
 #include "screens/settings/permission_view.h"
-#include "screens/common/settings_section.h"
 #include "screens/settings/use_recordings_in_training_tile.h"
 
 #include "blocs/navigation/navigation_bloc.h"

@@ -3,10 +3,10 @@
 #include "screens/common/screen_parts.h"
 
 #include "blocs/user/user_bloc.h"
+#include "runtime/tasks.h"
 #include "zorpa_components/tiles.h"
 #include "zorpa_components/toast_runner.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "runtime/tasks.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -2,9 +2,10 @@
 
 #include "screens/recording_controls/screen_text.h"
 
+#include "frames/adaptive_progress_indicator.h"
 #include "lorvo_server/date_time.h"
 #include "lorvo_server_gateway/backend_manual_gateway.h"
-#include "frames/adaptive_progress_indicator.h"
+#include "runtime/tasks.h"
 #include "zorpa_components/alert.h"
 #include "zorpa_components/button.h"
 #include "zorpa_components/components_localizations.h"
@@ -14,7 +15,6 @@
 #include "zorpa_components/navigator.h"
 #include "zorpa_components/toast.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "runtime/tasks.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

@@ -2,8 +2,8 @@
 
 #include "shells/page_host.h"
 
-#include "cores/authenticated_core.h"
 #include "blocs/navigation/navigation_state.h"
+#include "cores/authenticated_core.h"
 
 namespace lorvo_app {
 

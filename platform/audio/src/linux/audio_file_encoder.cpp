@@ -175,7 +175,9 @@ void AudioFileEncoder::open(AudioEncoder encoder, int sampleRate, int bitRate) {
   pending_.reserve(std::size_t(frameSize_ * channels_) * 2);
 }
 
-AudioFileEncoder::~AudioFileEncoder() { release(); }
+AudioFileEncoder::~AudioFileEncoder() {
+  release();
+}
 
 void AudioFileEncoder::release() {
   av_packet_free(&packet_);

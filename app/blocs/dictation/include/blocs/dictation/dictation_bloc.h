@@ -3,9 +3,9 @@
 #include "blocs/dictation/dictation_recording_controller.h"
 #include "blocs/dictation/scroll_controller.h"
 
+#include "runtime/lifetime.h"
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
-#include "runtime/lifetime.h"
 
 #include <memory>
 #include <optional>

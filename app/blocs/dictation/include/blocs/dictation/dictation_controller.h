@@ -7,8 +7,8 @@
 #include "lorvo_db/duration_converter.h"
 #include "lorvo_db/recording_file_type.h"
 #include "runtime/clock.h"
-#include "zorpa_utils/data_subject.h"
 #include "runtime/lifetime.h"
+#include "zorpa_utils/data_subject.h"
 
 #include <QByteArray>
 #include <QCoroTask>

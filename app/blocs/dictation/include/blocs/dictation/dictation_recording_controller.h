@@ -46,13 +46,13 @@ public:
   static constexpr std::chrono::milliseconds kStopPause{50};
 
   // Asks the file store for its folder (not waited for).
-  DictationRecordingController(
-      std::shared_ptr<lorvo_db::AppDatabase> database, lorvo_db::AppSession session,
-      std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc,
-      std::shared_ptr<lorvo_server::LorvoBackendBloc> backendBloc,
-      std::shared_ptr<lorvo_db::RecordingFileStore> fileStore,
-      std::shared_ptr<DictationToasts> toasts,
-      DictationEnvironment environment = DictationEnvironment::system());
+  DictationRecordingController(std::shared_ptr<lorvo_db::AppDatabase> database,
+                               lorvo_db::AppSession session,
+                               std::shared_ptr<lorvo_db::AppSettingsBloc> settingsBloc,
+                               std::shared_ptr<lorvo_server::LorvoBackendBloc> backendBloc,
+                               std::shared_ptr<lorvo_db::RecordingFileStore> fileStore,
+                               std::shared_ptr<DictationToasts> toasts,
+                               DictationEnvironment environment = DictationEnvironment::system());
 
   // A recording that ends by itself (its device went away, its file can take no more) is told
   // in a toast and stopped at once; what was captured goes on to transcription as usual.

@@ -5,9 +5,9 @@
 
 #include "chordwatch/utils/hotkey_status_controller.h"
 #include "lorvo_db/app_settings_bloc.h"
+#include "runtime/lifetime.h"
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
-#include "runtime/lifetime.h"
 #include "zorpa_utils/pause.h"
 
 #include <memory>

@@ -5,10 +5,10 @@
 #include "desktop_window_utils/desktop_window_utils.h"
 #include "lorvo_db/app_settings_bloc.h"
 
+#include "runtime/lifetime.h"
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
 #include "zorpa_utils/data_subject.h"
-#include "runtime/lifetime.h"
 
 #include <QSize>
 

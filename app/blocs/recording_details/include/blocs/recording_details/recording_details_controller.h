@@ -6,8 +6,8 @@
 #include "platform/file_dialog/file_dialog_platform.h"
 
 #include "runtime/clock.h"
-#include "zorpa_utils/data_subject.h"
 #include "runtime/lifetime.h"
+#include "zorpa_utils/data_subject.h"
 
 #include <QTextDocument>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lorvo_server_gateway/lorvo_backend_bloc.h"
 #include "lorvo_server/lorvo_backend_models.h"
+#include "lorvo_server_gateway/lorvo_backend_bloc.h"
 
 #include "runtime/lifetime.h"
 #include "zorpa_utils/bloc_base.h"
