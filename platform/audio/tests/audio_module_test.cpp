@@ -94,7 +94,7 @@ TEST_P(UnloadableModule, EveryUseFailsWithTheReason) {
   const std::string path = GetParam().path(folder);
   auto module = std::make_shared<AudioModule>(path);
   const std::string expected = "The audio module could not be loaded: " + GetParam().reason(path);
-  auto failureOf = [](auto &&task) -> std::string {
+  auto failureOf = [](auto task) -> std::string {
     try {
       runTask(std::move(task));
     } catch (const AudioError &error) {

@@ -1,5 +1,6 @@
 #include "dictation_test_fixture.h"
 
+#include "engine/service_registry.h"
 #include "lorvo_db/duration_converter.h"
 #include "testing/event_loop.h"
 
