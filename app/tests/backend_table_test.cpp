@@ -9,8 +9,8 @@
 #include "platform/crash_reporting/linux_crash_reporting.h"
 #include "platform/crash_reporting/simulated_crash_reporting.h"
 #include "platform/file_dialog/simulated_file_dialog.h"
-#include "platform/hid/simulated_hid_system.h"
-#include "platform/key_events/simulated_key_event_system.h"
+#include "platform/hid/simulated_hid_platform.h"
+#include "platform/key_events/simulated_key_events_platform.h"
 #include "platform/key_monitors/simulated_key_monitor_service.h"
 #include "platform/package_info/simulated_package_info.h"
 #include "platform/pasteboard/simulated_pasteboard.h"
@@ -19,7 +19,7 @@
 #include "platform/preferences/simulated_preferences.h"
 #include "platform/run_loop/seeded_random_source.h"
 #include "platform/run_loop/simulated_time.h"
-#include "platform/running_apps/simulated_running_applications.h"
+#include "platform/running_apps/simulated_running_apps_platform.h"
 #include "platform/secure_storage/simulated_secure_storage.h"
 #include "platform/system_log/simulated_system_log.h"
 #include "platform/updater/simulated_updater.h"
@@ -68,7 +68,7 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
       {
           is<platform::Accessibility, platform::SimulatedAccessibility>("accessibility"),
           is<platform::SystemAppearancePlatform, platform::SimulatedSystemAppearance>("appearance"),
-          is<platform::KeyEventsPlatform, platform::SimulatedKeyEventSystem>("key events"),
+          is<platform::KeyEventsPlatform, platform::SimulatedKeyEventsPlatform>("key events"),
           is<platform::KeyMonitorService, platform::SimulatedKeyMonitorService>("key monitors"),
           is<platform::Pasteboard, platform::SimulatedPasteboard>("pasteboard"),
           is<platform::PreferencesPlatform, platform::SimulatedPreferences>("preferences"),
@@ -76,7 +76,7 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
           is<platform::RunLoop, platform::SimulatedTime>("run loop"),
           is<platform::Sleeper, platform::SimulatedTime>("sleeper"),
           is<platform::RandomSource, platform::SeededRandomSource>("random source"),
-          is<platform::RunningAppsPlatform, platform::SimulatedRunningApplications>(
+          is<platform::RunningAppsPlatform, platform::SimulatedRunningAppsPlatform>(
               "running applications"),
           is<platform::SecureStoragePlatform, platform::SimulatedSecureStorage>("secure storage"),
           is<platform::SystemLog, platform::SimulatedSystemLog>("system log"),
@@ -88,7 +88,7 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
           is<platform::FileDialogPlatform, platform::SimulatedFileDialog>("file dialog"),
           is<platform::CrashReportingPlatform, platform::SimulatedCrashReporting>(
               "crash reporting"),
-          is<platform::HidPlatform, platform::SimulatedHidSystem>("HID"),
+          is<platform::HidPlatform, platform::SimulatedHidPlatform>("HID"),
           is<platform::PackageInfoPlatform, platform::SimulatedPackageInfo>("package information"),
           is<platform::PermissionsPlatform, platform::SimulatedPermissions>("permissions"),
           is<platform::UpdaterPlatform, platform::SimulatedUpdater>("updater"),

@@ -11,7 +11,7 @@
 #include "platform/audio/audio_recorder.h"
 #include "platform/crash_reporting/crash_reporting.h"
 #include "platform/file_dialog/file_dialog_platform.h"
-#include "platform/hid/hid_system.h"
+#include "platform/hid/hid_platform.h"
 #include "platform/package_info/package_info.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/permissions/permissions_platform.h"

@@ -60,9 +60,9 @@ public:
   platform::SimulatedPlatform simulated;
   const std::shared_ptr<platform::SimulatedTime> time = simulated.time;
   const std::shared_ptr<platform::SimulatedPasteboard> pasteboard = simulated.pasteboard;
-  const std::shared_ptr<platform::SimulatedKeyEventSystem> keys = simulated.keyEvents;
+  const std::shared_ptr<platform::SimulatedKeyEventsPlatform> keys = simulated.keyEvents;
   const std::shared_ptr<platform::SimulatedAccessibility> accessibility = simulated.accessibility;
-  const std::shared_ptr<platform::SimulatedRunningApplications> apps =
+  const std::shared_ptr<platform::SimulatedRunningAppsPlatform> apps =
       simulated.runningApplications;
   const std::shared_ptr<platform::SeededRandomSource> random =
       std::make_shared<platform::SeededRandomSource>(7);

@@ -1,10 +1,10 @@
 #include "x11_delivery_platform.h"
 
 #include "platform/accessibility/x11_accessibility.h"
-#include "platform/key_events/xtest_key_event_system.h"
+#include "platform/key_events/xtest_key_events_platform.h"
 #include "platform/pasteboard/clipboard_pasteboard.h"
 #include "platform/run_loop/system_time.h"
-#include "platform/running_apps/proc_running_applications.h"
+#include "platform/running_apps/proc_running_apps_platform.h"
 #include "platform/system_log/simulated_system_log.h"
 
 namespace typefill_x11 {

@@ -76,7 +76,7 @@ protected:
   const std::shared_ptr<platform::SimulatedWindow> window = simulated.window;
   const std::shared_ptr<platform::SimulatedAudioRecorderPlatform> recorders = simulated.recorders;
   const std::shared_ptr<platform::SimulatedAudioPlayerPlatform> players = simulated.players;
-  const std::shared_ptr<platform::SimulatedHidSystem> hid = simulated.hid;
+  const std::shared_ptr<platform::SimulatedHidPlatform> hid = simulated.hid;
   const std::shared_ptr<platform::SimulatedPermissions> permissions = simulated.permissions;
   std::shared_ptr<chordwatch::FakeChordwatchPlatform> keys =
       std::make_shared<chordwatch::FakeChordwatchPlatform>();

@@ -2,7 +2,7 @@
 
 #include "logged_lines.h"
 
-#include "platform/hid/simulated_hid_system.h"
+#include "platform/hid/simulated_hid_platform.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ using platform::HidElementValue;
 using platform::HidProperties;
 using platform::HidStatus;
 using platform::HidStep;
-using platform::SimulatedHidSystem;
+using platform::SimulatedHidPlatform;
 using Bytes = std::vector<std::uint8_t>;
 namespace key = platform::hid_property;
 
@@ -28,7 +28,7 @@ constexpr std::int64_t kProduct = 3100;
 
 class HidServiceTest : public ::testing::Test {
 protected:
-  std::shared_ptr<SimulatedHidSystem> system = std::make_shared<SimulatedHidSystem>();
+  std::shared_ptr<SimulatedHidPlatform> system = std::make_shared<SimulatedHidPlatform>();
   HidDeviceListenerService service{system};
 
   ~HidServiceTest() override { service.stop(); }
@@ -465,7 +465,7 @@ private:
   std::streambuf *previous_;
 };
 
-std::shared_ptr<platform::SimulatedHidDevice> attachInterface(SimulatedHidSystem &system,
+std::shared_ptr<platform::SimulatedHidDevice> attachInterface(SimulatedHidPlatform &system,
                                                               std::optional<std::int64_t> interface,
                                                               std::int64_t usage) {
   HidProperties properties{

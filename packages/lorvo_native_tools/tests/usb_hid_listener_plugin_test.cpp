@@ -3,7 +3,7 @@
 #include "logged_lines.h"
 
 #include "engine/engine.h"
-#include "platform/hid/simulated_hid_system.h"
+#include "platform/hid/simulated_hid_platform.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ namespace {
 using engine::Value;
 using engine::ValueList;
 using engine::ValueMap;
-using platform::SimulatedHidSystem;
+using platform::SimulatedHidPlatform;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::int64_t kVendor = 2321;
@@ -93,7 +93,7 @@ protected:
 
   UsbHidListenerPlugin *plugin() { return plugin_.get(); }
 
-  std::shared_ptr<SimulatedHidSystem> system = std::make_shared<SimulatedHidSystem>();
+  std::shared_ptr<SimulatedHidPlatform> system = std::make_shared<SimulatedHidPlatform>();
   engine::ServiceRegistry services;
   std::shared_ptr<UsbHidListenerPlugin> plugin_;
   std::unique_ptr<engine::Engine> engine;
@@ -390,7 +390,7 @@ TEST(UsbHidRegistration, TakesTheHidSystemOfTheServices) {
                    withoutSystem.registrarForPlugin("LorvoNativeToolsPlugin")),
                std::logic_error);
 
-  auto system = std::make_shared<SimulatedHidSystem>();
+  auto system = std::make_shared<SimulatedHidPlatform>();
   system->attach(kVendor, kProduct);
   services.install<platform::HidPlatform>(system);
   engine::Engine engine(services);

@@ -39,7 +39,7 @@ template <typename Visit> void forEachService(const SimulatedPlatform &set, Visi
 SimulatedPlatform::SimulatedPlatform() : SimulatedPlatform(std::make_shared<SimulatedTime>()) {}
 
 SimulatedPlatform::SimulatedPlatform(std::shared_ptr<SimulatedTime> time)
-    : time(std::move(time)), keyEvents(std::make_shared<SimulatedKeyEventSystem>(this->time)) {}
+    : time(std::move(time)), keyEvents(std::make_shared<SimulatedKeyEventsPlatform>(this->time)) {}
 
 void SimulatedPlatform::installInto(engine::ServiceRegistry &services, Installed installed) const {
   forEachService(*this, [&]<typename Interface>(const auto &service) {

@@ -7,7 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/service_registry.h"
-#include "platform/hid/simulated_hid_system.h"
+#include "platform/hid/simulated_hid_platform.h"
 #include "runtime/tasks.h"
 #include "testing/event_loop.h"
 
@@ -83,8 +83,8 @@ protected:
     ASSERT_TRUE(testing_support::waitUntil([&] { return device->openSessions() == 1; }));
   }
 
-  std::shared_ptr<platform::SimulatedHidSystem> system =
-      std::make_shared<platform::SimulatedHidSystem>();
+  std::shared_ptr<platform::SimulatedHidPlatform> system =
+      std::make_shared<platform::SimulatedHidPlatform>();
   engine::ServiceRegistry services;
   std::unique_ptr<engine::Engine> engine;
   std::shared_ptr<FakeDictation> dictation = std::make_shared<FakeDictation>();

@@ -131,7 +131,7 @@ public:
   const std::shared_ptr<platform::SimulatedWindow> windowService = simulated.window;
   const std::shared_ptr<platform::SimulatedAudioRecorderPlatform> recorders = simulated.recorders;
   const std::shared_ptr<platform::SimulatedUpdater> updater = simulated.updater;
-  const std::shared_ptr<platform::SimulatedHidSystem> hid = simulated.hid;
+  const std::shared_ptr<platform::SimulatedHidPlatform> hid = simulated.hid;
   std::shared_ptr<FakePermissions> permissions = std::make_shared<FakePermissions>();
   std::vector<std::string> uncaught;
 

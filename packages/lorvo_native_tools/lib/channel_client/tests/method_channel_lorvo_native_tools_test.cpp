@@ -8,10 +8,10 @@
 #include "lorvo_native_tools_native/usb_hid_listener_plugin.h"
 
 #include "engine/engine.h"
-#include "platform/hid/simulated_hid_system.h"
+#include "platform/hid/simulated_hid_platform.h"
 #include "platform/permissions/simulated_permissions.h"
-#include "testing/event_loop.h"
 #include "runtime/tasks.h"
+#include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +61,8 @@ protected:
                                                   {key::kInterfaceNumber, interface}});
   }
 
-  std::shared_ptr<platform::SimulatedHidSystem> system =
-      std::make_shared<platform::SimulatedHidSystem>();
+  std::shared_ptr<platform::SimulatedHidPlatform> system =
+      std::make_shared<platform::SimulatedHidPlatform>();
   std::shared_ptr<platform::SimulatedPermissions> permissions =
       std::make_shared<platform::SimulatedPermissions>();
   engine::ServiceRegistry services;

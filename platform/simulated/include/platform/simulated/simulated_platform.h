@@ -6,8 +6,8 @@
 #include "platform/audio/simulated_audio_recorder.h"
 #include "platform/crash_reporting/simulated_crash_reporting.h"
 #include "platform/file_dialog/simulated_file_dialog.h"
-#include "platform/hid/simulated_hid_system.h"
-#include "platform/key_events/simulated_key_event_system.h"
+#include "platform/hid/simulated_hid_platform.h"
+#include "platform/key_events/simulated_key_events_platform.h"
 #include "platform/key_monitors/simulated_key_monitor_service.h"
 #include "platform/package_info/simulated_package_info.h"
 #include "platform/pasteboard/simulated_pasteboard.h"
@@ -16,7 +16,7 @@
 #include "platform/preferences/simulated_preferences.h"
 #include "platform/run_loop/seeded_random_source.h"
 #include "platform/run_loop/simulated_time.h"
-#include "platform/running_apps/simulated_running_applications.h"
+#include "platform/running_apps/simulated_running_apps_platform.h"
 #include "platform/secure_storage/simulated_secure_storage.h"
 #include "platform/system_log/simulated_system_log.h"
 #include "platform/updater/simulated_updater.h"
@@ -65,8 +65,8 @@ struct SimulatedPlatform {
   std::shared_ptr<SimulatedCrashReporting> crashReporting =
       std::make_shared<SimulatedCrashReporting>();
   std::shared_ptr<SimulatedFileDialog> fileDialog = std::make_shared<SimulatedFileDialog>();
-  std::shared_ptr<SimulatedHidSystem> hid = std::make_shared<SimulatedHidSystem>();
-  std::shared_ptr<SimulatedKeyEventSystem> keyEvents;
+  std::shared_ptr<SimulatedHidPlatform> hid = std::make_shared<SimulatedHidPlatform>();
+  std::shared_ptr<SimulatedKeyEventsPlatform> keyEvents;
   std::shared_ptr<SimulatedKeyMonitorService> keyMonitors =
       std::make_shared<SimulatedKeyMonitorService>();
   std::shared_ptr<SimulatedPackageInfo> packageInfo = std::make_shared<SimulatedPackageInfo>();
@@ -75,8 +75,8 @@ struct SimulatedPlatform {
   std::shared_ptr<PathsPlatform> paths = makeXdgPathsPlatform();
   std::shared_ptr<SimulatedPermissions> permissions = std::make_shared<SimulatedPermissions>();
   std::shared_ptr<SimulatedPreferences> preferences = std::make_shared<SimulatedPreferences>();
-  std::shared_ptr<SimulatedRunningApplications> runningApplications =
-      std::make_shared<SimulatedRunningApplications>();
+  std::shared_ptr<SimulatedRunningAppsPlatform> runningApplications =
+      std::make_shared<SimulatedRunningAppsPlatform>();
   std::shared_ptr<SimulatedSecureStorage> secureStorage =
       std::make_shared<SimulatedSecureStorage>();
   std::shared_ptr<SimulatedSystemLog> systemLog = std::make_shared<SimulatedSystemLog>();

@@ -2,11 +2,11 @@
 
 #include "platform/accessibility/accessibility.h"
 #include "platform/clock/clock.h"
-#include "platform/key_events/key_event_system.h"
+#include "platform/key_events/key_events_platform.h"
 #include "platform/pasteboard/pasteboard.h"
 #include "platform/run_loop/random_source.h"
 #include "platform/run_loop/run_loop.h"
-#include "platform/running_apps/running_applications.h"
+#include "platform/running_apps/running_apps_platform.h"
 #include "platform/system_log/system_log.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/hid/hid_system.h"
+#include "platform/hid/hid_platform.h"
 
 #include "engine/value.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/running_apps/running_applications.h"
+#include "platform/running_apps/running_apps_platform.h"
 
 #include <map>
 
 namespace platform {
 
-class SimulatedRunningApplications : public RunningAppsPlatform {
+class SimulatedRunningAppsPlatform : public RunningAppsPlatform {
 public:
   std::optional<RunningApplication> byProcessId(std::int64_t processId) override;
   void add(std::int64_t processId, std::optional<std::string> bundleIdentifier);

@@ -1,5 +1,5 @@
 // The Linux backend against this machine's udev and sysfs.
-#include "platform/hid/linux_hid_system.h"
+#include "platform/hid/linux_hid_platform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/hid/linux_hid_system.h"
+#include "platform/hid/linux_hid_platform.h"
 
 #include "hidraw_facts.h"
 #include "hidraw_input_session.h"

@@ -1,5 +1,5 @@
-#include "platform/running_apps/proc_running_applications.h"
-#include "platform/running_apps/simulated_running_applications.h"
+#include "platform/running_apps/proc_running_apps_platform.h"
+#include "platform/running_apps/simulated_running_apps_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 namespace {
 
-TEST(SimulatedRunningApplications, LooksUpByProcessId) {
-  platform::SimulatedRunningApplications apps;
+TEST(SimulatedRunningAppsPlatform, LooksUpByProcessId) {
+  platform::SimulatedRunningAppsPlatform apps;
   apps.add(7, "com.example.Editor");
   apps.add(8, std::nullopt);
   ASSERT_TRUE(apps.byProcessId(7));

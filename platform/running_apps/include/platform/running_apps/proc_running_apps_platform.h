@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/running_apps/running_applications.h"
+#include "platform/running_apps/running_apps_platform.h"
 
 #include <memory>
 

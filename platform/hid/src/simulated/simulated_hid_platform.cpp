@@ -1,4 +1,4 @@
-#include "platform/hid/simulated_hid_system.h"
+#include "platform/hid/simulated_hid_platform.h"
 
 #include <algorithm>
 
@@ -118,12 +118,12 @@ int SimulatedHidDevice::openSessions() const {
                                         [](const auto &weak) { return !weak.expired(); }));
 }
 
-std::vector<std::shared_ptr<HidDevice>> SimulatedHidSystem::devices() {
+std::vector<std::shared_ptr<HidDevice>> SimulatedHidPlatform::devices() {
   return {devices_.begin(), devices_.end()};
 }
 
-std::shared_ptr<SimulatedHidDevice> SimulatedHidSystem::attach(HidProperties properties,
-                                                               std::string node) {
+std::shared_ptr<SimulatedHidDevice> SimulatedHidPlatform::attach(HidProperties properties,
+                                                                 std::string node) {
   if (node.empty()) {
     node = "/dev/hidraw" + std::to_string(nextNode_++);
   }
@@ -134,7 +134,7 @@ std::shared_ptr<SimulatedHidDevice> SimulatedHidSystem::attach(HidProperties pro
 }
 
 std::shared_ptr<SimulatedHidDevice>
-SimulatedHidSystem::attach(std::int64_t vendorId, std::int64_t productId, std::string product) {
+SimulatedHidPlatform::attach(std::int64_t vendorId, std::int64_t productId, std::string product) {
   HidProperties properties{{hid_property::kVendorId, vendorId},
                            {hid_property::kProductId, productId}};
   if (!product.empty()) {
@@ -143,7 +143,7 @@ SimulatedHidSystem::attach(std::int64_t vendorId, std::int64_t productId, std::s
   return attach(std::move(properties));
 }
 
-void SimulatedHidSystem::detach(const std::shared_ptr<SimulatedHidDevice> &device) {
+void SimulatedHidPlatform::detach(const std::shared_ptr<SimulatedHidDevice> &device) {
   auto found = std::find(devices_.begin(), devices_.end(), device);
   if (found == devices_.end()) {
     return;

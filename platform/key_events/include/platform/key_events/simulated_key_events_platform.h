@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/clock/clock.h"
-#include "platform/key_events/key_event_system.h"
+#include "platform/key_events/key_events_platform.h"
 
 #include <chrono>
 #include <functional>
@@ -14,14 +14,14 @@ namespace platform {
 // Records every posted event with the time it was posted, in order. Tests make sources or
 // events fail, set the flags that sources give, move the pointer, and react to posted events as
 // the program in front would.
-class SimulatedKeyEventSystem : public KeyEventsPlatform {
+class SimulatedKeyEventsPlatform : public KeyEventsPlatform {
 public:
   struct Posted {
     KeyboardEvent event;
     std::chrono::nanoseconds at;
   };
 
-  explicit SimulatedKeyEventSystem(std::shared_ptr<const Clock> clock);
+  explicit SimulatedKeyEventsPlatform(std::shared_ptr<const Clock> clock);
 
   std::shared_ptr<KeyEventSource> createSource() override;
   void post(const KeyboardEvent &event) override;

@@ -1,4 +1,4 @@
-#include "platform/key_events/xtest_key_event_system.h"
+#include "platform/key_events/xtest_key_events_platform.h"
 #include "platform/x11_display/open_x11_display.h"
 #include "x11_focus_ping.h"
 

@@ -1,4 +1,4 @@
-#include "platform/running_apps/proc_running_applications.h"
+#include "platform/running_apps/proc_running_apps_platform.h"
 
 #include <filesystem>
 #include <system_error>

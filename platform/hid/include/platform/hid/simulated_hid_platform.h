@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/hid/hid_system.h"
+#include "platform/hid/hid_platform.h"
 
 #include <optional>
 
 namespace platform {
 
-class SimulatedHidSystem;
+class SimulatedHidPlatform;
 
 // A scripted device of the simulated HID system: tests send its input reports and element
 // values, refuse its opens and sends, and read the output reports it received.
@@ -45,7 +45,7 @@ public:
   bool attached() const { return attached_; }
 
 private:
-  friend class SimulatedHidSystem;
+  friend class SimulatedHidPlatform;
   struct Channel;
 
   HidProperties properties_;
@@ -60,7 +60,7 @@ private:
 };
 
 // Deterministic HID devices for tests: devices attach and detach when the test says so.
-class SimulatedHidSystem : public HidPlatform {
+class SimulatedHidPlatform : public HidPlatform {
 public:
   std::vector<std::shared_ptr<HidDevice>> devices() override;
   engine::Stream<HidDeviceChange> &deviceChanges() override { return changes_; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/key_events/key_event_system.h"
+#include "platform/key_events/key_events_platform.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "platform/key_events/simulated_key_event_system.h"
+#include "platform/key_events/simulated_key_events_platform.h"
 #include "platform/run_loop/simulated_time.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +7,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::KeyboardEvent;
-using platform::SimulatedKeyEventSystem;
+using platform::SimulatedKeyEventsPlatform;
 
-TEST(SimulatedKeyEventSystem, RecordsPostsWithTheirTimeAndSourceFlags) {
+TEST(SimulatedKeyEventsPlatform, RecordsPostsWithTheirTimeAndSourceFlags) {
   auto time = std::make_shared<platform::SimulatedTime>();
-  SimulatedKeyEventSystem keys(time);
+  SimulatedKeyEventsPlatform keys(time);
   keys.setSourceFlags(0x100);
   auto source = keys.createSource();
   ASSERT_NE(source, nullptr);
@@ -29,9 +29,9 @@ TEST(SimulatedKeyEventSystem, RecordsPostsWithTheirTimeAndSourceFlags) {
   EXPECT_EQ(seen, (std::vector<std::uint16_t>{48, 48}));
 }
 
-TEST(SimulatedKeyEventSystem, ScriptedFailures) {
+TEST(SimulatedKeyEventsPlatform, ScriptedFailures) {
   auto time = std::make_shared<platform::SimulatedTime>();
-  SimulatedKeyEventSystem keys(time);
+  SimulatedKeyEventsPlatform keys(time);
   keys.failEventsFor(platform::keycode::kReturn);
   auto source = keys.createSource();
   EXPECT_FALSE(source->createKeyboardEvent(platform::keycode::kReturn, true));

@@ -1,4 +1,4 @@
-#include "platform/hid/simulated_hid_system.h"
+#include "platform/hid/simulated_hid_platform.h"
 
 #include "testing/event_loop.h"
 
@@ -8,8 +8,8 @@ namespace {
 
 using namespace platform;
 
-TEST(SimulatedHidSystem, AttachDetachAndReportsReachOpenSessions) {
-  SimulatedHidSystem system;
+TEST(SimulatedHidPlatform, AttachDetachAndReportsReachOpenSessions) {
+  SimulatedHidPlatform system;
   std::vector<std::pair<HidDevice *, bool>> changes;
   runtime::Lifetime watching;
   system.deviceChanges().listen(watching, [&](const HidDeviceChange &change) {
@@ -41,8 +41,8 @@ TEST(SimulatedHidSystem, AttachDetachAndReportsReachOpenSessions) {
   EXPECT_FALSE(status.ok);
 }
 
-TEST(SimulatedHidSystem, RefusedOpensAndSendsSayWhy) {
-  SimulatedHidSystem system;
+TEST(SimulatedHidPlatform, RefusedOpensAndSendsSayWhy) {
+  SimulatedHidPlatform system;
   auto device = system.attach(1, 2);
   device->refuseOpens(HidStatus::failure(HidStep::Open, -13, "/dev/hidraw0: refused"));
   HidStatus status;

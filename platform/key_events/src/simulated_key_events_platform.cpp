@@ -1,8 +1,8 @@
-#include "platform/key_events/simulated_key_event_system.h"
+#include "platform/key_events/simulated_key_events_platform.h"
 
 namespace platform {
 
-class SimulatedKeyEventSystem::Source : public KeyEventSource {
+class SimulatedKeyEventsPlatform::Source : public KeyEventSource {
 public:
   Source(std::uint64_t flags, std::set<std::uint16_t> failing)
       : flags_(flags), failing_(std::move(failing)) {}
@@ -19,10 +19,10 @@ private:
   std::set<std::uint16_t> failing_;
 };
 
-SimulatedKeyEventSystem::SimulatedKeyEventSystem(std::shared_ptr<const Clock> clock)
+SimulatedKeyEventsPlatform::SimulatedKeyEventsPlatform(std::shared_ptr<const Clock> clock)
     : clock_(std::move(clock)) {}
 
-std::shared_ptr<KeyEventSource> SimulatedKeyEventSystem::createSource() {
+std::shared_ptr<KeyEventSource> SimulatedKeyEventsPlatform::createSource() {
   if (!sourcesAvailable_) {
     return nullptr;
   }
@@ -30,7 +30,7 @@ std::shared_ptr<KeyEventSource> SimulatedKeyEventSystem::createSource() {
   return std::make_shared<Source>(sourceFlags_, failingKeys_);
 }
 
-void SimulatedKeyEventSystem::post(const KeyboardEvent &event) {
+void SimulatedKeyEventsPlatform::post(const KeyboardEvent &event) {
   posted_.push_back({event, clock_->now()});
   for (const auto &observer : observers_) {
     observer(event);
