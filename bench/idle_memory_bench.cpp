@@ -1,6 +1,6 @@
 // Resident memory of a signed-in, idle Lorvo with its window shown, before its first dictation
 // and after one and after several, against a minimal Qt Widgets program showing a 450x600 window
-// (lorvo_minimal_qt_window) on the same display. The two run in alternation, three rounds; each
+// (lorvo_minimal_qt_window) on the same display. The two run in alternation, three rounds by default; each
 // figure is the median. The aim is at most 1.5 times the minimal program, before and after
 // dictations. Run inside the test session, e.g.
 //   tools/with_test_session.sh env LORVO_EXECUTABLE=build/bin/Lorvo \
@@ -27,7 +27,13 @@ using namespace std::chrono_literals;
 using lorvo_end_to_end::DesktopError;
 using lorvo_end_to_end::DictationDesktop;
 
-constexpr int kRounds = 3;
+// LORVO_IDLE_MEMORY_BENCH_ROUNDS rounds (default 3). With LORVO_IDLE_MEMORY_BENCH_SMAPS set to a
+// folder, each reading also leaves the process's /proc/<pid>/smaps there, for finding out which
+// mappings hold the memory.
+int rounds() {
+  const int asked = qEnvironmentVariableIntValue("LORVO_IDLE_MEMORY_BENCH_ROUNDS");
+  return asked > 0 ? asked : 3;
+}
 constexpr int kDictations = 5;
 
 // A process's resident memory in MiB: all of it, its anonymous part (heap, stacks) and its
@@ -38,7 +44,20 @@ struct Resident {
   double files = 0;
 };
 
-Resident residentOf(qint64 pid) {
+void keepMappingsOf(qint64 pid, const QString &label) {
+  const QString folder = qEnvironmentVariable("LORVO_IDLE_MEMORY_BENCH_SMAPS");
+  if (folder.isEmpty()) {
+    return;
+  }
+  QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+  QFile copy(folder + "/" + label + ".smaps");
+  if (smaps.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)) {
+    copy.write(smaps.readAll());
+  }
+}
+
+Resident residentOf(qint64 pid, const QString &label) {
+  keepMappingsOf(pid, label);
   QFile status(QStringLiteral("/proc/%1/status").arg(pid));
   if (!status.open(QIODevice::ReadOnly)) {
     throw DesktopError("the memory of process " + std::to_string(pid) + " cannot be read");
@@ -91,7 +110,7 @@ Resident minimalWindowResident() {
     throw DesktopError("the minimal Qt program drew no frame");
   }
   settle(3s);
-  const Resident resident = residentOf(window.processId());
+  const Resident resident = residentOf(window.processId(), QStringLiteral("minimal"));
   window.kill();
   window.waitForFinished(10000);
   return resident;
@@ -109,12 +128,13 @@ void IdleMemory(benchmark::State &state) {
     for (auto _ : state) {
       std::vector<double> minimal, before, afterOne, afterAll, anonBefore, anonAfter, filesBefore,
           filesAfter;
-      for (int round = 0; round < kRounds; ++round) {
+      for (int round = 0; round < rounds(); ++round) {
         minimal.push_back(minimalWindowResident().all);
         desktop.startLorvo();
         // The start-up's own work ends first, as for the minimal program.
         settle(3s);
-        const Resident signedIn = residentOf(desktop.lorvoProcessId());
+        const Resident signedIn =
+            residentOf(desktop.lorvoProcessId(), QStringLiteral("signed-in-%1").arg(round));
         before.push_back(signedIn.all);
         anonBefore.push_back(signedIn.anonymous);
         filesBefore.push_back(signedIn.files);
@@ -128,7 +148,8 @@ void IdleMemory(benchmark::State &state) {
           if (i == 0 || i == kDictations - 1) {
             // The dictation's toast and animations end first.
             settle(5s);
-            const Resident after = residentOf(desktop.lorvoProcessId());
+            const Resident after = residentOf(desktop.lorvoProcessId(),
+                                              QStringLiteral("after-%1-%2").arg(i + 1).arg(round));
             (i == 0 ? afterOne : afterAll).push_back(after.all);
             if (i == kDictations - 1) {
               anonAfter.push_back(after.anonymous);
