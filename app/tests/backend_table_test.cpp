@@ -2,7 +2,7 @@
 // backend that was chosen, and keeping what a test installed before.
 #include "platform_service_plugins.h"
 
-#include "platform/accessibility/simulated_accessibility.h"
+#include "platform/accessibility/simulated_accessibility_platform.h"
 #include "platform/appearance/simulated_system_appearance.h"
 #include "platform/audio/simulated_audio_player.h"
 #include "platform/audio/simulated_audio_recorder.h"
@@ -66,7 +66,8 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
   installPlatformServices(services, BackendKind::Simulated);
   const std::vector<std::pair<const char *, std::function<bool(engine::ServiceRegistry &)>>> rows =
       {
-          is<platform::Accessibility, platform::SimulatedAccessibility>("accessibility"),
+          is<platform::AccessibilityPlatform, platform::SimulatedAccessibilityPlatform>(
+              "accessibility"),
           is<platform::SystemAppearancePlatform, platform::SimulatedSystemAppearance>("appearance"),
           is<platform::KeyEventsPlatform, platform::SimulatedKeyEventsPlatform>("key events"),
           is<platform::KeyMonitorService, platform::SimulatedKeyMonitorService>("key monitors"),

@@ -61,7 +61,8 @@ public:
   const std::shared_ptr<platform::SimulatedTime> time = simulated.time;
   const std::shared_ptr<platform::SimulatedPasteboard> pasteboard = simulated.pasteboard;
   const std::shared_ptr<platform::SimulatedKeyEventsPlatform> keys = simulated.keyEvents;
-  const std::shared_ptr<platform::SimulatedAccessibility> accessibility = simulated.accessibility;
+  const std::shared_ptr<platform::SimulatedAccessibilityPlatform> accessibility =
+      simulated.accessibility;
   const std::shared_ptr<platform::SimulatedRunningAppsPlatform> apps =
       simulated.runningApplications;
   const std::shared_ptr<platform::SeededRandomSource> random =

@@ -1,6 +1,6 @@
 #include "x11_delivery_platform.h"
 
-#include "platform/accessibility/x11_accessibility.h"
+#include "platform/accessibility/x11_accessibility_platform.h"
 #include "platform/key_events/xtest_key_events_platform.h"
 #include "platform/pasteboard/clipboard_pasteboard.h"
 #include "platform/run_loop/system_time.h"
@@ -15,7 +15,7 @@ std::shared_ptr<typefill::DeliveryPlatform> x11DeliveryPlatform() {
   set->runLoop = platform::makeMainRunLoop();
   set->pasteboard = platform::makeClipboardPasteboard(set->runLoop, set->clock);
   set->keyEvents = platform::makeXTestKeyEventsPlatform(set->runLoop, set->clock);
-  set->accessibility = platform::makeX11Accessibility();
+  set->accessibility = platform::makeX11AccessibilityPlatform();
   set->runningApplications = platform::makeProcRunningAppsPlatform();
   set->random = platform::makeSystemRandomSource();
   set->log = std::make_shared<platform::SimulatedSystemLog>();

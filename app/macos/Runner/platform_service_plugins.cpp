@@ -1,6 +1,6 @@
 #include "platform_service_plugins.h"
 
-#include "platform/accessibility/x11_accessibility.h"
+#include "platform/accessibility/x11_accessibility_platform.h"
 #include "platform/appearance/portal_system_appearance.h"
 #include "platform/audio/audio_module.h"
 #include "platform/crash_reporting/linux_crash_reporting.h"
@@ -69,8 +69,8 @@ const std::vector<PlatformArea> kAreas = {
     {"run_loop", &installRunLoop},
     {"accessibility",
      [](engine::ServiceRegistry &services) {
-       installOne<platform::Accessibility>(services,
-                                           [] { return platform::makeX11Accessibility(); });
+       installOne<platform::AccessibilityPlatform>(
+           services, [] { return platform::makeX11AccessibilityPlatform(); });
      }},
     {"appearance",
      [](engine::ServiceRegistry &services) {

@@ -130,8 +130,8 @@ public:
 
   engine::ServiceRegistry services;
   std::shared_ptr<SimulatedKeyMonitorService> monitors = std::make_shared<SimulatedKeyMonitorService>();
-  std::shared_ptr<platform::SimulatedAccessibility> accessibility =
-      std::make_shared<platform::SimulatedAccessibility>();
+  std::shared_ptr<platform::SimulatedAccessibilityPlatform> accessibility =
+      std::make_shared<platform::SimulatedAccessibilityPlatform>();
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<engine::EventChannel> events;
   std::unique_ptr<engine::MethodChannel> methods;
@@ -375,7 +375,7 @@ public:
 TEST(KeyboardListenerCancel, EndsOnlyTheNamedKeysAndIgnoresInvalidArguments) {
   auto monitors = std::make_shared<SimulatedKeyMonitorService>();
   auto plugin = std::make_shared<HotkeyListenerPlugin>(std::make_shared<HotkeyListenerService>(
-      monitors, std::make_shared<platform::SimulatedAccessibility>()));
+      monitors, std::make_shared<platform::SimulatedAccessibilityPlatform>()));
   auto sink = std::make_shared<RecordingSink>();
   ASSERT_FALSE(plugin->onListen(listenArguments({0, 1}), sink).has_value());
 

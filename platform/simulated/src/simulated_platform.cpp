@@ -12,7 +12,7 @@ template <typename Visit> void forEachService(const SimulatedPlatform &set, Visi
   visit.template operator()<RunLoop>(set.time);
   visit.template operator()<Sleeper>(set.time);
   visit.template operator()<RandomSource>(set.random);
-  visit.template operator()<Accessibility>(set.accessibility);
+  visit.template operator()<AccessibilityPlatform>(set.accessibility);
   visit.template operator()<SystemAppearancePlatform>(set.appearance);
   visit.template operator()<AudioPlayerPlatform>(set.players);
   visit.template operator()<AudioRecorderPlatform>(set.recorders);

@@ -39,7 +39,7 @@ const auto &rows() {
           MEMBER(RunLoop, time),
           MEMBER(Sleeper, time),
           MEMBER(RandomSource, random),
-          MEMBER(Accessibility, accessibility),
+          MEMBER(AccessibilityPlatform, accessibility),
           MEMBER(SystemAppearancePlatform, appearance),
           MEMBER(AudioPlayerPlatform, players),
           MEMBER(AudioRecorderPlatform, recorders),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/accessibility/simulated_accessibility.h"
+#include "platform/accessibility/simulated_accessibility_platform.h"
 #include "platform/appearance/simulated_system_appearance.h"
 #include "platform/audio/simulated_audio_player.h"
 #include "platform/audio/simulated_audio_recorder.h"
@@ -54,8 +54,8 @@ struct SimulatedPlatform {
 
   std::shared_ptr<SimulatedTime> time;
   std::shared_ptr<SeededRandomSource> random = std::make_shared<SeededRandomSource>(1);
-  std::shared_ptr<SimulatedAccessibility> accessibility =
-      std::make_shared<SimulatedAccessibility>();
+  std::shared_ptr<SimulatedAccessibilityPlatform> accessibility =
+      std::make_shared<SimulatedAccessibilityPlatform>();
   std::shared_ptr<SimulatedSystemAppearance> appearance =
       std::make_shared<SimulatedSystemAppearance>();
   std::shared_ptr<SimulatedAudioPlayerPlatform> players =

@@ -14,7 +14,7 @@ std::shared_ptr<DeliveryPlatform> DeliveryPlatform::from(engine::ServiceRegistry
   auto set = std::make_shared<DeliveryPlatform>();
   set->pasteboard = services.find<platform::Pasteboard>();
   set->keyEvents = services.find<platform::KeyEventsPlatform>();
-  set->accessibility = services.find<platform::Accessibility>();
+  set->accessibility = services.find<platform::AccessibilityPlatform>();
   set->runningApplications = services.find<platform::RunningAppsPlatform>();
   set->clock = services.find<platform::Clock>();
   set->runLoop = services.find<platform::RunLoop>();

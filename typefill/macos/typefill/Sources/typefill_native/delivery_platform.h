@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/accessibility/accessibility.h"
+#include "platform/accessibility/accessibility_platform.h"
 #include "platform/clock/clock.h"
 #include "platform/key_events/key_events_platform.h"
 #include "platform/pasteboard/pasteboard.h"
@@ -23,7 +23,7 @@ namespace typefill {
 struct DeliveryPlatform {
   std::shared_ptr<platform::Pasteboard> pasteboard;
   std::shared_ptr<platform::KeyEventsPlatform> keyEvents;
-  std::shared_ptr<platform::Accessibility> accessibility;
+  std::shared_ptr<platform::AccessibilityPlatform> accessibility;
   std::shared_ptr<platform::RunningAppsPlatform> runningApplications;
   std::shared_ptr<platform::Clock> clock;
   std::shared_ptr<platform::RunLoop> runLoop;

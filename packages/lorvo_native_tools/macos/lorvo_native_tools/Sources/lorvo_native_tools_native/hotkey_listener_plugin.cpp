@@ -81,7 +81,8 @@ HotkeyListenerPlugin::HotkeyListenerPlugin(std::shared_ptr<HotkeyListenerService
 
 void HotkeyListenerPlugin::registerWith(engine::PluginRegistrar &registrar) {
   auto keyMonitors = installed<platform::KeyMonitorService>(registrar.services(), "key monitor");
-  auto accessibility = installed<platform::Accessibility>(registrar.services(), "accessibility");
+  auto accessibility =
+      installed<platform::AccessibilityPlatform>(registrar.services(), "accessibility");
 
   auto plugin = std::make_shared<HotkeyListenerPlugin>(
       std::make_shared<HotkeyListenerService>(std::move(keyMonitors), std::move(accessibility)));

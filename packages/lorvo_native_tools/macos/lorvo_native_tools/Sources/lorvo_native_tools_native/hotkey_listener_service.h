@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/accessibility/accessibility.h"
+#include "platform/accessibility/accessibility_platform.h"
 #include "platform/key_events/key_event.h"
 #include "platform/key_monitors/key_monitor_service.h"
 #include "runtime/lifetime.h"
@@ -26,7 +26,7 @@ public:
   using Handler = std::function<void(std::uint16_t keyCode, const std::string &status)>;
 
   HotkeyListenerService(std::shared_ptr<platform::KeyMonitorService> keyMonitors,
-                        std::shared_ptr<platform::Accessibility> accessibility);
+                        std::shared_ptr<platform::AccessibilityPlatform> accessibility);
   ~HotkeyListenerService();
   HotkeyListenerService(const HotkeyListenerService &) = delete;
   HotkeyListenerService &operator=(const HotkeyListenerService &) = delete;
@@ -45,7 +45,7 @@ private:
   void queue(std::uint16_t keyCode, std::string status);
 
   std::shared_ptr<platform::KeyMonitorService> keyMonitors_;
-  std::shared_ptr<platform::Accessibility> accessibility_;
+  std::shared_ptr<platform::AccessibilityPlatform> accessibility_;
 
   std::map<std::uint16_t, Handler> handlers;
   std::set<std::uint16_t> monitoredKeyCodes;
