@@ -13,7 +13,7 @@
 #include "platform/key_events/simulated_key_events_platform.h"
 #include "platform/key_monitors/simulated_key_monitor_service.h"
 #include "platform/package_info/simulated_package_info.h"
-#include "platform/pasteboard/simulated_pasteboard.h"
+#include "platform/pasteboard/simulated_pasteboard_platform.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/permissions/simulated_permissions.h"
 #include "platform/preferences/simulated_preferences.h"
@@ -71,7 +71,7 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
           is<platform::SystemAppearancePlatform, platform::SimulatedSystemAppearance>("appearance"),
           is<platform::KeyEventsPlatform, platform::SimulatedKeyEventsPlatform>("key events"),
           is<platform::KeyMonitorService, platform::SimulatedKeyMonitorService>("key monitors"),
-          is<platform::Pasteboard, platform::SimulatedPasteboard>("pasteboard"),
+          is<platform::PasteboardPlatform, platform::SimulatedPasteboardPlatform>("pasteboard"),
           is<platform::PreferencesPlatform, platform::SimulatedPreferences>("preferences"),
           is<platform::Clock, platform::SimulatedTime>("clock"),
           is<platform::RunLoop, platform::SimulatedTime>("run loop"),
@@ -132,12 +132,12 @@ TEST(BackendTable, OnAManualClockTheSimulatedTimeIsThatClock) {
 TEST(BackendTable, AServiceInstalledBeforeIsKept) {
   engine::ServiceRegistry services;
   auto preferences = std::make_shared<platform::SimulatedPreferences>();
-  auto pasteboard = std::make_shared<platform::SimulatedPasteboard>();
+  auto pasteboard = std::make_shared<platform::SimulatedPasteboardPlatform>();
   services.install<platform::PreferencesPlatform>(preferences);
-  services.install<platform::Pasteboard>(pasteboard);
+  services.install<platform::PasteboardPlatform>(pasteboard);
   installPlatformServices(services, BackendKind::Linux);
   EXPECT_EQ(services.find<platform::PreferencesPlatform>(), preferences);
-  EXPECT_EQ(services.find<platform::Pasteboard>(), pasteboard);
+  EXPECT_EQ(services.find<platform::PasteboardPlatform>(), pasteboard);
   // The other areas got their Linux backend.
   EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedUrlOpener>(
                 services.find<platform::UrlOpenerPlatform>()),

@@ -59,7 +59,7 @@ public:
   // Installed in `services`; the delivery set is assembled from it as the plug-ins do.
   platform::SimulatedPlatform simulated;
   const std::shared_ptr<platform::SimulatedTime> time = simulated.time;
-  const std::shared_ptr<platform::SimulatedPasteboard> pasteboard = simulated.pasteboard;
+  const std::shared_ptr<platform::SimulatedPasteboardPlatform> pasteboard = simulated.pasteboard;
   const std::shared_ptr<platform::SimulatedKeyEventsPlatform> keys = simulated.keyEvents;
   const std::shared_ptr<platform::SimulatedAccessibilityPlatform> accessibility =
       simulated.accessibility;

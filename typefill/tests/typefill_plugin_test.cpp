@@ -134,7 +134,8 @@ TEST(TypefillPluginRegistration, FailsNamingTheMissingServicesAndChoosesNoBacken
     SCOPED_TRACE(c.name);
     engine::ServiceRegistry services;
     if (c.withPasteboardAndLog) {
-      services.install<platform::Pasteboard>(std::make_shared<platform::SimulatedPasteboard>());
+      services.install<platform::PasteboardPlatform>(
+          std::make_shared<platform::SimulatedPasteboardPlatform>());
       services.install<platform::SystemLog>(std::make_shared<platform::SimulatedSystemLog>());
     }
     engine::Engine other(services);

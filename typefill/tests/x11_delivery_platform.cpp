@@ -2,7 +2,7 @@
 
 #include "platform/accessibility/x11_accessibility_platform.h"
 #include "platform/key_events/xtest_key_events_platform.h"
-#include "platform/pasteboard/clipboard_pasteboard.h"
+#include "platform/pasteboard/clipboard_pasteboard_platform.h"
 #include "platform/run_loop/system_time.h"
 #include "platform/running_apps/proc_running_apps_platform.h"
 #include "platform/system_log/simulated_system_log.h"
@@ -13,7 +13,7 @@ std::shared_ptr<typefill::DeliveryPlatform> x11DeliveryPlatform() {
   auto set = std::make_shared<typefill::DeliveryPlatform>();
   set->clock = platform::makeSystemClock();
   set->runLoop = platform::makeMainRunLoop();
-  set->pasteboard = platform::makeClipboardPasteboard(set->runLoop, set->clock);
+  set->pasteboard = platform::makeClipboardPasteboardPlatform(set->runLoop, set->clock);
   set->keyEvents = platform::makeXTestKeyEventsPlatform(set->runLoop, set->clock);
   set->accessibility = platform::makeX11AccessibilityPlatform();
   set->runningApplications = platform::makeProcRunningAppsPlatform();

@@ -9,7 +9,7 @@
 #include "platform/key_events/xtest_key_events_platform.h"
 #include "platform/key_monitors/linux_key_monitor_service.h"
 #include "platform/package_info/build_package_info.h"
-#include "platform/pasteboard/clipboard_pasteboard.h"
+#include "platform/pasteboard/clipboard_pasteboard_platform.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/permissions/linux_permissions.h"
 #include "platform/preferences/file_preferences.h"
@@ -131,8 +131,8 @@ const std::vector<PlatformArea> kAreas = {
        // Reading another program's clipboard waits on the run loop and the clock.
        std::shared_ptr<const platform::Clock> clock = services.find<platform::Clock>();
        std::shared_ptr<platform::RunLoop> runLoop = services.find<platform::RunLoop>();
-       installOne<platform::Pasteboard>(services, [clock, runLoop] {
-         return platform::makeClipboardPasteboard(runLoop, clock);
+       installOne<platform::PasteboardPlatform>(services, [clock, runLoop] {
+         return platform::makeClipboardPasteboardPlatform(runLoop, clock);
        });
      }},
     {"paths",

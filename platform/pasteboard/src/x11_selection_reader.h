@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/clock/clock.h"
-#include "platform/pasteboard/pasteboard.h"
+#include "platform/pasteboard/pasteboard_platform.h"
 #include "platform/run_loop/run_loop.h"
 
 #include <chrono>

@@ -22,7 +22,7 @@ template <typename Visit> void forEachService(const SimulatedPlatform &set, Visi
   visit.template operator()<KeyEventsPlatform>(set.keyEvents);
   visit.template operator()<KeyMonitorService>(set.keyMonitors);
   visit.template operator()<PackageInfoPlatform>(set.packageInfo);
-  visit.template operator()<Pasteboard>(set.pasteboard);
+  visit.template operator()<PasteboardPlatform>(set.pasteboard);
   visit.template operator()<PathsPlatform>(set.paths);
   visit.template operator()<PermissionsPlatform>(set.permissions);
   visit.template operator()<PreferencesPlatform>(set.preferences);

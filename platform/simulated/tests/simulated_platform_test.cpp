@@ -49,7 +49,7 @@ const auto &rows() {
           MEMBER(KeyEventsPlatform, keyEvents),
           MEMBER(KeyMonitorService, keyMonitors),
           MEMBER(PackageInfoPlatform, packageInfo),
-          MEMBER(Pasteboard, pasteboard),
+          MEMBER(PasteboardPlatform, pasteboard),
           MEMBER(PathsPlatform, paths),
           MEMBER(PermissionsPlatform, permissions),
           MEMBER(PreferencesPlatform, preferences),
@@ -103,7 +103,7 @@ TEST(SimulatedPlatform, KeepsOrReplacesWhatTheRegistryHolds) {
     set.installInto(services, c.installed);
     EXPECT_EQ(services.find<platform::PreferencesPlatform>() == earlier, c.earlierStays);
     // Every other service is the set's either way.
-    EXPECT_EQ(services.find<platform::Pasteboard>(), set.pasteboard);
+    EXPECT_EQ(services.find<platform::PasteboardPlatform>(), set.pasteboard);
   }
 }
 

@@ -10,7 +10,7 @@
 #include "platform/key_events/simulated_key_events_platform.h"
 #include "platform/key_monitors/simulated_key_monitor_service.h"
 #include "platform/package_info/simulated_package_info.h"
-#include "platform/pasteboard/simulated_pasteboard.h"
+#include "platform/pasteboard/simulated_pasteboard_platform.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/permissions/simulated_permissions.h"
 #include "platform/preferences/simulated_preferences.h"
@@ -70,7 +70,8 @@ struct SimulatedPlatform {
   std::shared_ptr<SimulatedKeyMonitorService> keyMonitors =
       std::make_shared<SimulatedKeyMonitorService>();
   std::shared_ptr<SimulatedPackageInfo> packageInfo = std::make_shared<SimulatedPackageInfo>();
-  std::shared_ptr<SimulatedPasteboard> pasteboard = std::make_shared<SimulatedPasteboard>();
+  std::shared_ptr<SimulatedPasteboardPlatform> pasteboard =
+      std::make_shared<SimulatedPasteboardPlatform>();
   // The XDG folders of the environment (tests point them at private folders), or fixed ones.
   std::shared_ptr<PathsPlatform> paths = makeXdgPathsPlatform();
   std::shared_ptr<SimulatedPermissions> permissions = std::make_shared<SimulatedPermissions>();

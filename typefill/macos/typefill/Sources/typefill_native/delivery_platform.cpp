@@ -12,7 +12,7 @@ std::shared_ptr<DeliveryPlatform> DeliveryPlatform::from(engine::ServiceRegistry
     return installed;
   }
   auto set = std::make_shared<DeliveryPlatform>();
-  set->pasteboard = services.find<platform::Pasteboard>();
+  set->pasteboard = services.find<platform::PasteboardPlatform>();
   set->keyEvents = services.find<platform::KeyEventsPlatform>();
   set->accessibility = services.find<platform::AccessibilityPlatform>();
   set->runningApplications = services.find<platform::RunningAppsPlatform>();

@@ -3,7 +3,7 @@
 #include "platform/accessibility/accessibility_platform.h"
 #include "platform/clock/clock.h"
 #include "platform/key_events/key_events_platform.h"
-#include "platform/pasteboard/pasteboard.h"
+#include "platform/pasteboard/pasteboard_platform.h"
 #include "platform/run_loop/random_source.h"
 #include "platform/run_loop/run_loop.h"
 #include "platform/running_apps/running_apps_platform.h"
@@ -21,7 +21,7 @@ namespace typefill {
 // process, so that they share one pasteboard, one keyboard and one log. There is no sleeper: every
 // wait of a delivery runs the run loop.
 struct DeliveryPlatform {
-  std::shared_ptr<platform::Pasteboard> pasteboard;
+  std::shared_ptr<platform::PasteboardPlatform> pasteboard;
   std::shared_ptr<platform::KeyEventsPlatform> keyEvents;
   std::shared_ptr<platform::AccessibilityPlatform> accessibility;
   std::shared_ptr<platform::RunningAppsPlatform> runningApplications;

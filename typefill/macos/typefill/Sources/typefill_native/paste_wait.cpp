@@ -2,14 +2,14 @@
 
 namespace typefill {
 
-PasteMark markPasteboard(platform::Pasteboard &pasteboard) {
+PasteMark markPasteboard(platform::PasteboardPlatform &pasteboard) {
   pasteboard.markRequests();
   return {pasteboard.changeCount()};
 }
 
 bool awaitPasteTaken(const DeliveryPlatform &platform, const PasteMark &mark,
                      std::chrono::nanoseconds timeout) {
-  const platform::Pasteboard &pasteboard = *platform.pasteboard;
+  const platform::PasteboardPlatform &pasteboard = *platform.pasteboard;
   const auto deadline = platform.clock->now() + timeout;
   for (;;) {
     if (pasteboard.deliveriesSinceMark() > 0) {

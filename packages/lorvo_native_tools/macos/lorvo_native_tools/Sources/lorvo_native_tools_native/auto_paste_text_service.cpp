@@ -22,7 +22,7 @@ bool AutoPasteTextService::pasteViaClipboard(const std::string &text,
   if (text.empty()) {
     return true;
   }
-  platform::Pasteboard &pasteboard = *platform.pasteboard;
+  platform::PasteboardPlatform &pasteboard = *platform.pasteboard;
   platform::SystemLog &log = *platform.log;
   const typefill::SnapshotOptions options{.skipEmptyData = true, .detailLog = platform.log.get()};
   const typefill::SavedPasteboard saved =
