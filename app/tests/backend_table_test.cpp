@@ -21,7 +21,7 @@
 #include "platform/run_loop/simulated_time.h"
 #include "platform/running_apps/simulated_running_apps_platform.h"
 #include "platform/secure_storage/simulated_secure_storage.h"
-#include "platform/system_log/simulated_system_log.h"
+#include "platform/system_log/simulated_system_log_platform.h"
 #include "platform/updater/simulated_updater.h"
 #include "platform/url_opener/url_opener_platform.h"
 #include "platform/window/simulated_window.h"
@@ -80,7 +80,7 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
           is<platform::RunningAppsPlatform, platform::SimulatedRunningAppsPlatform>(
               "running applications"),
           is<platform::SecureStoragePlatform, platform::SimulatedSecureStorage>("secure storage"),
-          is<platform::SystemLog, platform::SimulatedSystemLog>("system log"),
+          is<platform::SystemLogPlatform, platform::SimulatedSystemLogPlatform>("system log"),
           is<platform::UrlOpenerPlatform, platform::SimulatedUrlOpener>("URL opener"),
           is<platform::PathsPlatform, platform::XdgPaths>("paths"),
           is<platform::AudioPlayerPlatform, platform::SimulatedAudioPlayerPlatform>("audio player"),

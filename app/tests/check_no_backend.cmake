@@ -33,7 +33,7 @@ foreach(class KeychainSecureStorage FilePreferences DesktopUrlOpener LinuxKeyMon
     list(APPEND found "holds platform::${class}")
   endif()
 endforeach()
-if(defined MATCHES "platform::(makeX11AccessibilityPlatform|makeXTestKeyEventsPlatform|makeClipboardPasteboardPlatform|makeProcRunningAppsPlatform|makeSyslogSystemLog)\\(")
+if(defined MATCHES "platform::(makeX11AccessibilityPlatform|makeXTestKeyEventsPlatform|makeClipboardPasteboardPlatform|makeProcRunningAppsPlatform|makeSyslogSystemLogPlatform)\\(")
   list(APPEND found "holds platform::${CMAKE_MATCH_1}")
 endif()
 

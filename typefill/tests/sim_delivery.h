@@ -67,7 +67,7 @@ public:
       simulated.runningApplications;
   const std::shared_ptr<platform::SeededRandomSource> random =
       std::make_shared<platform::SeededRandomSource>(7);
-  const std::shared_ptr<platform::SimulatedSystemLog> log = simulated.systemLog;
+  const std::shared_ptr<platform::SimulatedSystemLogPlatform> log = simulated.systemLog;
   std::shared_ptr<typefill::DeliveryPlatform> platform;
 
   engine::ServiceRegistry services;

@@ -136,7 +136,8 @@ TEST(TypefillPluginRegistration, FailsNamingTheMissingServicesAndChoosesNoBacken
     if (c.withPasteboardAndLog) {
       services.install<platform::PasteboardPlatform>(
           std::make_shared<platform::SimulatedPasteboardPlatform>());
-      services.install<platform::SystemLog>(std::make_shared<platform::SimulatedSystemLog>());
+      services.install<platform::SystemLogPlatform>(
+          std::make_shared<platform::SimulatedSystemLogPlatform>());
     }
     engine::Engine other(services);
     std::string message;

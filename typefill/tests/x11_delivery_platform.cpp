@@ -5,7 +5,7 @@
 #include "platform/pasteboard/clipboard_pasteboard_platform.h"
 #include "platform/run_loop/system_time.h"
 #include "platform/running_apps/proc_running_apps_platform.h"
-#include "platform/system_log/simulated_system_log.h"
+#include "platform/system_log/simulated_system_log_platform.h"
 
 namespace typefill_x11 {
 
@@ -18,7 +18,7 @@ std::shared_ptr<typefill::DeliveryPlatform> x11DeliveryPlatform() {
   set->accessibility = platform::makeX11AccessibilityPlatform();
   set->runningApplications = platform::makeProcRunningAppsPlatform();
   set->random = platform::makeSystemRandomSource();
-  set->log = std::make_shared<platform::SimulatedSystemLog>();
+  set->log = std::make_shared<platform::SimulatedSystemLogPlatform>();
   return set;
 }
 

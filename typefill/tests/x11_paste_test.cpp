@@ -11,7 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/method_channel.h"
-#include "platform/system_log/simulated_system_log.h"
+#include "platform/system_log/simulated_system_log_platform.h"
 
 #include "testing/event_loop.h"
 
@@ -52,8 +52,8 @@ struct Desktop {
 
   // Counted before the typing backend exists, while none of them carries a character of ours.
   const int spareKeys = typefill_x11::spareKeyCodes();
-  std::shared_ptr<platform::SimulatedSystemLog> log =
-      std::make_shared<platform::SimulatedSystemLog>();
+  std::shared_ptr<platform::SimulatedSystemLogPlatform> log =
+      std::make_shared<platform::SimulatedSystemLogPlatform>();
   std::shared_ptr<typefill::DeliveryPlatform> platform;
   engine::ServiceRegistry services;
   engine::Engine engine{services};

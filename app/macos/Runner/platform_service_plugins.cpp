@@ -17,7 +17,7 @@
 #include "platform/running_apps/proc_running_apps_platform.h"
 #include "platform/secure_storage/keychain_secure_storage.h"
 #include "platform/simulated/simulated_platform.h"
-#include "platform/system_log/syslog_system_log.h"
+#include "platform/system_log/syslog_system_log_platform.h"
 #include "platform/updater/appcast_updater.h"
 #include "platform/updater/qt_update_notices.h"
 #include "platform/url_opener/url_opener_platform.h"
@@ -162,7 +162,7 @@ const std::vector<PlatformArea> kAreas = {
      }},
     {"system_log",
      [](engine::ServiceRegistry &services) {
-       installOne<platform::SystemLog>(services, platform::makeSyslogSystemLog);
+       installOne<platform::SystemLogPlatform>(services, platform::makeSyslogSystemLogPlatform);
      }},
     {"url_opener",
      [](engine::ServiceRegistry &services) {

@@ -28,7 +28,7 @@ template <typename Visit> void forEachService(const SimulatedPlatform &set, Visi
   visit.template operator()<PreferencesPlatform>(set.preferences);
   visit.template operator()<RunningAppsPlatform>(set.runningApplications);
   visit.template operator()<SecureStoragePlatform>(set.secureStorage);
-  visit.template operator()<SystemLog>(set.systemLog);
+  visit.template operator()<SystemLogPlatform>(set.systemLog);
   visit.template operator()<UpdaterPlatform>(set.updater);
   visit.template operator()<UrlOpenerPlatform>(set.urlOpener);
   visit.template operator()<WindowPlatform>(set.window);

@@ -55,7 +55,7 @@ const auto &rows() {
           MEMBER(PreferencesPlatform, preferences),
           MEMBER(RunningAppsPlatform, runningApplications),
           MEMBER(SecureStoragePlatform, secureStorage),
-          MEMBER(SystemLog, systemLog),
+          MEMBER(SystemLogPlatform, systemLog),
           MEMBER(UpdaterPlatform, updater),
           MEMBER(UrlOpenerPlatform, urlOpener),
           MEMBER(WindowPlatform, window),

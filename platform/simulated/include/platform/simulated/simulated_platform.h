@@ -18,7 +18,7 @@
 #include "platform/run_loop/simulated_time.h"
 #include "platform/running_apps/simulated_running_apps_platform.h"
 #include "platform/secure_storage/simulated_secure_storage.h"
-#include "platform/system_log/simulated_system_log.h"
+#include "platform/system_log/simulated_system_log_platform.h"
 #include "platform/updater/simulated_updater.h"
 #include "platform/url_opener/url_opener_platform.h"
 #include "platform/window/simulated_window.h"
@@ -80,7 +80,8 @@ struct SimulatedPlatform {
       std::make_shared<SimulatedRunningAppsPlatform>();
   std::shared_ptr<SimulatedSecureStorage> secureStorage =
       std::make_shared<SimulatedSecureStorage>();
-  std::shared_ptr<SimulatedSystemLog> systemLog = std::make_shared<SimulatedSystemLog>();
+  std::shared_ptr<SimulatedSystemLogPlatform> systemLog =
+      std::make_shared<SimulatedSystemLogPlatform>();
   std::shared_ptr<SimulatedUpdater> updater = std::make_shared<SimulatedUpdater>();
   std::shared_ptr<SimulatedUrlOpener> urlOpener = std::make_shared<SimulatedUrlOpener>();
   std::shared_ptr<SimulatedWindow> window = std::make_shared<SimulatedWindow>();

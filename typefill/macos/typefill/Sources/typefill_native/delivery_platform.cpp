@@ -19,7 +19,7 @@ std::shared_ptr<DeliveryPlatform> DeliveryPlatform::from(engine::ServiceRegistry
   set->clock = services.find<platform::Clock>();
   set->runLoop = services.find<platform::RunLoop>();
   set->random = services.find<platform::RandomSource>();
-  set->log = services.find<platform::SystemLog>();
+  set->log = services.find<platform::SystemLogPlatform>();
   std::string missing;
   const auto note = [&missing](bool present, const char *name) {
     if (!present) {

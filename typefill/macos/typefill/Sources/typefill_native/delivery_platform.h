@@ -7,7 +7,7 @@
 #include "platform/run_loop/random_source.h"
 #include "platform/run_loop/run_loop.h"
 #include "platform/running_apps/running_apps_platform.h"
-#include "platform/system_log/system_log.h"
+#include "platform/system_log/system_log_platform.h"
 
 #include <memory>
 
@@ -28,7 +28,7 @@ struct DeliveryPlatform {
   std::shared_ptr<platform::Clock> clock;
   std::shared_ptr<platform::RunLoop> runLoop;
   std::shared_ptr<platform::RandomSource> random;
-  std::shared_ptr<platform::SystemLog> log;
+  std::shared_ptr<platform::SystemLogPlatform> log;
 
   // The set installed in `services` (a test may have installed its own); when there is none, one
   // made of the platform services installed there (by the host's backend table), installed there

@@ -14,7 +14,7 @@ bool PasteIntoCursorViaClipboard::paste(const std::string &text, const DeliveryP
     return true;
   }
   platform::PasteboardPlatform &pasteboard = *platform.pasteboard;
-  platform::SystemLog &log = *platform.log;
+  platform::SystemLogPlatform &log = *platform.log;
   const SnapshotOptions options{};
   const SavedPasteboard saved =
       copyPasteboardItemsData(pasteboard, kPasteConfirmTimeout, options, log);

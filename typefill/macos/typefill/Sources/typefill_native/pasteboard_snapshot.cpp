@@ -44,7 +44,7 @@ const char *boolText(bool value) {
 
 class DetailLog {
 public:
-  explicit DetailLog(platform::SystemLog *log) : log_(log) {}
+  explicit DetailLog(platform::SystemLogPlatform *log) : log_(log) {}
   void operator()(const std::string &line) const {
     if (log_ != nullptr) {
       log_->write(line);
@@ -52,7 +52,7 @@ public:
   }
 
 private:
-  platform::SystemLog *log_;
+  platform::SystemLogPlatform *log_;
 };
 
 } // namespace
@@ -60,7 +60,7 @@ private:
 SavedPasteboard copyPasteboardItemsData(platform::PasteboardPlatform &pasteboard,
                                         std::chrono::nanoseconds budget,
                                         const SnapshotOptions &options,
-                                        platform::SystemLog &failureLog) {
+                                        platform::SystemLogPlatform &failureLog) {
   const DetailLog log(options.detailLog);
   SavedPasteboard saved;
   platform::PasteboardRead read = pasteboard.readItems(budget);
@@ -163,7 +163,7 @@ bool restorePasteboardFromData(const SavedPasteboard &items,
 
 bool restoreIfStillOurs(const SavedPasteboard &items, platform::PasteboardPlatform &pasteboard,
                         std::int64_t ourChangeCount, const SnapshotOptions &options,
-                        platform::SystemLog &log) {
+                        platform::SystemLogPlatform &log) {
   if (pasteboard.changeCount() != ourChangeCount) {
     log.write(logline::kRestoreSkipped);
     return true;

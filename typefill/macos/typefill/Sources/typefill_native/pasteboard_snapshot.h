@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/pasteboard/pasteboard_platform.h"
-#include "platform/system_log/system_log.h"
+#include "platform/system_log/system_log_platform.h"
 
 #include <chrono>
 #include <cstdint>
@@ -27,7 +27,7 @@ struct SnapshotOptions {
   // A type with zero bytes is left out altogether instead of being kept as promised.
   bool skipEmptyData = false;
   // Receives one line per saved and restored type; nullptr for none.
-  platform::SystemLog *detailLog = nullptr;
+  platform::SystemLogPlatform *detailLog = nullptr;
 };
 
 // Saves every item of the pasteboard, in order; an item whose types were all skipped is saved
@@ -35,7 +35,8 @@ struct SnapshotOptions {
 // deliver in time are not saved, and one line naming them (types only) goes to `log`.
 SavedPasteboard copyPasteboardItemsData(platform::PasteboardPlatform &pasteboard,
                                         std::chrono::nanoseconds budget,
-                                        const SnapshotOptions &options, platform::SystemLog &log);
+                                        const SnapshotOptions &options,
+                                        platform::SystemLogPlatform &log);
 
 // Clears the pasteboard and writes the saved items back in their order; plain text that is valid
 // UTF-8 goes back as a string. Does nothing for an empty list. False when the pasteboard refused
@@ -51,6 +52,6 @@ bool restorePasteboardFromData(const SavedPasteboard &items,
 // pasteboard refuses the restore; false only in the latter case.
 bool restoreIfStillOurs(const SavedPasteboard &items, platform::PasteboardPlatform &pasteboard,
                         std::int64_t ourChangeCount, const SnapshotOptions &options,
-                        platform::SystemLog &log);
+                        platform::SystemLogPlatform &log);
 
 } // namespace typefill

@@ -23,7 +23,7 @@ bool AutoPasteTextService::pasteViaClipboard(const std::string &text,
     return true;
   }
   platform::PasteboardPlatform &pasteboard = *platform.pasteboard;
-  platform::SystemLog &log = *platform.log;
+  platform::SystemLogPlatform &log = *platform.log;
   const typefill::SnapshotOptions options{.skipEmptyData = true, .detailLog = platform.log.get()};
   const typefill::SavedPasteboard saved =
       typefill::copyPasteboardItemsData(pasteboard, typefill::kPasteConfirmTimeout, options, log);
