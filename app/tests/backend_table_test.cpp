@@ -11,7 +11,7 @@
 #include "platform/file_dialog/simulated_file_dialog.h"
 #include "platform/hid/simulated_hid_platform.h"
 #include "platform/key_events/simulated_key_events_platform.h"
-#include "platform/key_monitors/simulated_key_monitor_service.h"
+#include "platform/key_monitors/simulated_key_monitors_platform.h"
 #include "platform/package_info/simulated_package_info.h"
 #include "platform/pasteboard/simulated_pasteboard_platform.h"
 #include "platform/paths/paths_platform.h"
@@ -70,7 +70,7 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
               "accessibility"),
           is<platform::SystemAppearancePlatform, platform::SimulatedSystemAppearance>("appearance"),
           is<platform::KeyEventsPlatform, platform::SimulatedKeyEventsPlatform>("key events"),
-          is<platform::KeyMonitorService, platform::SimulatedKeyMonitorService>("key monitors"),
+          is<platform::KeyMonitorsPlatform, platform::SimulatedKeyMonitorsPlatform>("key monitors"),
           is<platform::PasteboardPlatform, platform::SimulatedPasteboardPlatform>("pasteboard"),
           is<platform::PreferencesPlatform, platform::SimulatedPreferences>("preferences"),
           is<platform::Clock, platform::SimulatedTime>("clock"),

@@ -27,7 +27,7 @@ foreach(symbol IN LISTS symbols)
   string(STRIP "${symbol}" symbol)
   list(APPEND found "uses ${symbol}")
 endforeach()
-foreach(class KeychainSecureStorage FilePreferences DesktopUrlOpener LinuxKeyMonitorService
+foreach(class KeychainSecureStorage FilePreferences DesktopUrlOpener LinuxKeyMonitorsPlatform
         X11RawKeyReader)
   if(defined MATCHES "platform::${class}::")
     list(APPEND found "holds platform::${class}")

@@ -7,7 +7,7 @@
 #include "platform/file_dialog/qt_file_dialog.h"
 #include "platform/hid/linux_hid_platform.h"
 #include "platform/key_events/xtest_key_events_platform.h"
-#include "platform/key_monitors/linux_key_monitor_service.h"
+#include "platform/key_monitors/linux_key_monitors_platform.h"
 #include "platform/package_info/build_package_info.h"
 #include "platform/pasteboard/clipboard_pasteboard_platform.h"
 #include "platform/paths/paths_platform.h"
@@ -118,8 +118,8 @@ const std::vector<PlatformArea> kAreas = {
      }},
     {"key_monitors",
      [](engine::ServiceRegistry &services) {
-       installOne<platform::KeyMonitorService>(
-           services, [] { return std::make_shared<platform::LinuxKeyMonitorService>(); });
+       installOne<platform::KeyMonitorsPlatform>(
+           services, [] { return std::make_shared<platform::LinuxKeyMonitorsPlatform>(); });
      }},
     {"package_info",
      [](engine::ServiceRegistry &services) {

@@ -20,7 +20,7 @@ template <typename Visit> void forEachService(const SimulatedPlatform &set, Visi
   visit.template operator()<FileDialogPlatform>(set.fileDialog);
   visit.template operator()<HidPlatform>(set.hid);
   visit.template operator()<KeyEventsPlatform>(set.keyEvents);
-  visit.template operator()<KeyMonitorService>(set.keyMonitors);
+  visit.template operator()<KeyMonitorsPlatform>(set.keyMonitors);
   visit.template operator()<PackageInfoPlatform>(set.packageInfo);
   visit.template operator()<PasteboardPlatform>(set.pasteboard);
   visit.template operator()<PathsPlatform>(set.paths);

@@ -47,7 +47,7 @@ const auto &rows() {
           MEMBER(FileDialogPlatform, fileDialog),
           MEMBER(HidPlatform, hid),
           MEMBER(KeyEventsPlatform, keyEvents),
-          MEMBER(KeyMonitorService, keyMonitors),
+          MEMBER(KeyMonitorsPlatform, keyMonitors),
           MEMBER(PackageInfoPlatform, packageInfo),
           MEMBER(PasteboardPlatform, pasteboard),
           MEMBER(PathsPlatform, paths),

@@ -8,7 +8,7 @@
 #include "platform/file_dialog/simulated_file_dialog.h"
 #include "platform/hid/simulated_hid_platform.h"
 #include "platform/key_events/simulated_key_events_platform.h"
-#include "platform/key_monitors/simulated_key_monitor_service.h"
+#include "platform/key_monitors/simulated_key_monitors_platform.h"
 #include "platform/package_info/simulated_package_info.h"
 #include "platform/pasteboard/simulated_pasteboard_platform.h"
 #include "platform/paths/paths_platform.h"
@@ -67,8 +67,8 @@ struct SimulatedPlatform {
   std::shared_ptr<SimulatedFileDialog> fileDialog = std::make_shared<SimulatedFileDialog>();
   std::shared_ptr<SimulatedHidPlatform> hid = std::make_shared<SimulatedHidPlatform>();
   std::shared_ptr<SimulatedKeyEventsPlatform> keyEvents;
-  std::shared_ptr<SimulatedKeyMonitorService> keyMonitors =
-      std::make_shared<SimulatedKeyMonitorService>();
+  std::shared_ptr<SimulatedKeyMonitorsPlatform> keyMonitors =
+      std::make_shared<SimulatedKeyMonitorsPlatform>();
   std::shared_ptr<SimulatedPackageInfo> packageInfo = std::make_shared<SimulatedPackageInfo>();
   std::shared_ptr<SimulatedPasteboardPlatform> pasteboard =
       std::make_shared<SimulatedPasteboardPlatform>();

@@ -80,7 +80,7 @@ HotkeyListenerPlugin::HotkeyListenerPlugin(std::shared_ptr<HotkeyListenerService
     : service(std::move(service)) {}
 
 void HotkeyListenerPlugin::registerWith(engine::PluginRegistrar &registrar) {
-  auto keyMonitors = installed<platform::KeyMonitorService>(registrar.services(), "key monitor");
+  auto keyMonitors = installed<platform::KeyMonitorsPlatform>(registrar.services(), "key monitor");
   auto accessibility =
       installed<platform::AccessibilityPlatform>(registrar.services(), "accessibility");
 
