@@ -74,9 +74,9 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
           is<platform::PasteboardPlatform, platform::SimulatedPasteboardPlatform>("pasteboard"),
           is<platform::PreferencesPlatform, platform::SimulatedPreferences>("preferences"),
           is<platform::Clock, platform::SimulatedTime>("clock"),
-          is<platform::RunLoop, platform::SimulatedTime>("run loop"),
-          is<platform::Sleeper, platform::SimulatedTime>("sleeper"),
-          is<platform::RandomSource, platform::SeededRandomSource>("random source"),
+          is<platform::RunLoopPlatform, platform::SimulatedTime>("run loop"),
+          is<platform::SleeperPlatform, platform::SimulatedTime>("sleeper"),
+          is<platform::RandomPlatform, platform::SeededRandomSource>("random source"),
           is<platform::RunningAppsPlatform, platform::SimulatedRunningAppsPlatform>(
               "running applications"),
           is<platform::SecureStoragePlatform, platform::SimulatedSecureStorage>("secure storage"),
@@ -101,9 +101,11 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
   // One simulated time serves as clock, run loop and sleeper, so that sleeping moves the clock.
   auto time = std::dynamic_pointer_cast<platform::SimulatedTime>(services.find<platform::Clock>());
   ASSERT_NE(time, nullptr);
-  EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedTime>(services.find<platform::RunLoop>()),
+  EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedTime>(
+                services.find<platform::RunLoopPlatform>()),
             time);
-  EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedTime>(services.find<platform::Sleeper>()),
+  EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedTime>(
+                services.find<platform::SleeperPlatform>()),
             time);
 }
 
@@ -113,7 +115,7 @@ TEST(BackendTable, OnAManualClockTheSimulatedTimeIsThatClock) {
   engine::ServiceRegistry services;
   installPlatformServices(services, BackendKind::Simulated);
   auto nativeClock = services.find<platform::Clock>();
-  auto runLoop = services.find<platform::RunLoop>();
+  auto runLoop = services.find<platform::RunLoopPlatform>();
   ASSERT_NE(nativeClock, nullptr);
   ASSERT_NE(runLoop, nullptr);
   const auto start = nativeClock->now();

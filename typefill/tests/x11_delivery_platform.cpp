@@ -12,12 +12,12 @@ namespace typefill_x11 {
 std::shared_ptr<typefill::DeliveryPlatform> x11DeliveryPlatform() {
   auto set = std::make_shared<typefill::DeliveryPlatform>();
   set->clock = platform::makeSystemClock();
-  set->runLoop = platform::makeMainRunLoop();
+  set->runLoop = platform::makeMainRunLoopPlatform();
   set->pasteboard = platform::makeClipboardPasteboardPlatform(set->runLoop, set->clock);
   set->keyEvents = platform::makeXTestKeyEventsPlatform(set->runLoop, set->clock);
   set->accessibility = platform::makeX11AccessibilityPlatform();
   set->runningApplications = platform::makeProcRunningAppsPlatform();
-  set->random = platform::makeSystemRandomSource();
+  set->random = platform::makeSystemRandomPlatform();
   set->log = std::make_shared<platform::SimulatedSystemLogPlatform>();
   return set;
 }

@@ -52,9 +52,9 @@ QWidget *mainWindow() {
 
 void installRunLoop(engine::ServiceRegistry &services) {
   installOne<platform::Clock>(services, platform::makeSystemClock);
-  installOne<platform::RunLoop>(services, platform::makeMainRunLoop);
-  installOne<platform::Sleeper>(services, platform::makeThreadSleeper);
-  installOne<platform::RandomSource>(services, platform::makeSystemRandomSource);
+  installOne<platform::RunLoopPlatform>(services, platform::makeMainRunLoopPlatform);
+  installOne<platform::SleeperPlatform>(services, platform::makeThreadSleeperPlatform);
+  installOne<platform::RandomPlatform>(services, platform::makeSystemRandomPlatform);
 }
 
 // The simulated platform, on one time for both sides: when the process runs on a manual clock (a
@@ -111,7 +111,8 @@ const std::vector<PlatformArea> kAreas = {
      [](engine::ServiceRegistry &services) {
        // Typing takes its time from the clock, and its waits run the run loop.
        std::shared_ptr<const platform::Clock> clock = services.find<platform::Clock>();
-       std::shared_ptr<platform::RunLoop> runLoop = services.find<platform::RunLoop>();
+       std::shared_ptr<platform::RunLoopPlatform> runLoop =
+           services.find<platform::RunLoopPlatform>();
        installOne<platform::KeyEventsPlatform>(services, [clock, runLoop] {
          return platform::makeXTestKeyEventsPlatform(runLoop, clock);
        });
@@ -130,7 +131,8 @@ const std::vector<PlatformArea> kAreas = {
      [](engine::ServiceRegistry &services) {
        // Reading another program's clipboard waits on the run loop and the clock.
        std::shared_ptr<const platform::Clock> clock = services.find<platform::Clock>();
-       std::shared_ptr<platform::RunLoop> runLoop = services.find<platform::RunLoop>();
+       std::shared_ptr<platform::RunLoopPlatform> runLoop =
+           services.find<platform::RunLoopPlatform>();
        installOne<platform::PasteboardPlatform>(services, [clock, runLoop] {
          return platform::makeClipboardPasteboardPlatform(runLoop, clock);
        });

@@ -12,7 +12,7 @@ struct _XDisplay;
 namespace platform {
 
 class Clock;
-class RunLoop;
+class RunLoopPlatform;
 
 // The window manager's ping (_NET_WM_PING), sent to the program with the keyboard focus to learn
 // when it has read its input. A program handles its events in the order the server sent them and
@@ -38,7 +38,7 @@ public:
   static constexpr std::chrono::seconds kPatience{30};
 
   // `display` stays its caller's and outlives this object.
-  X11FocusPing(_XDisplay *display, std::shared_ptr<RunLoop> runLoop,
+  X11FocusPing(_XDisplay *display, std::shared_ptr<RunLoopPlatform> runLoop,
                std::shared_ptr<const Clock> clock);
   ~X11FocusPing();
   X11FocusPing(const X11FocusPing &) = delete;
@@ -75,7 +75,7 @@ private:
   void watchRoot(bool on);
 
   _XDisplay *display_;
-  std::shared_ptr<RunLoop> runLoop_;
+  std::shared_ptr<RunLoopPlatform> runLoop_;
   std::shared_ptr<const Clock> clock_;
   unsigned long root_ = 0;
   unsigned long wmProtocols_ = 0;

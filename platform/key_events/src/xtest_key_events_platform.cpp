@@ -3,7 +3,7 @@
 #include "x11_focus_ping.h"
 
 #include "platform/clock/clock.h"
-#include "platform/run_loop/run_loop.h"
+#include "platform/run_loop/run_loop_platform.h"
 
 // Before the X headers, whose macros clash with Qt's names.
 #include <QChar>
@@ -116,7 +116,7 @@ KeyLevels levelsFor(char32_t cp) {
 
 class XTestKeyEventSystem : public KeyEventsPlatform {
 public:
-  XTestKeyEventSystem(std::shared_ptr<RunLoop> runLoop, std::shared_ptr<const Clock> clock)
+  XTestKeyEventSystem(std::shared_ptr<RunLoopPlatform> runLoop, std::shared_ptr<const Clock> clock)
       : runLoop_(std::move(runLoop)), clock_(std::move(clock)), display_(openX11Display("")) {
     if (display_ == nullptr) {
       return;
@@ -394,7 +394,7 @@ private:
     flush();
   }
 
-  std::shared_ptr<RunLoop> runLoop_;
+  std::shared_ptr<RunLoopPlatform> runLoop_;
   std::shared_ptr<const Clock> clock_;
   Display *display_ = nullptr;
   bool xtest_ = false;
@@ -405,8 +405,9 @@ private:
 
 } // namespace
 
-std::shared_ptr<KeyEventsPlatform> makeXTestKeyEventsPlatform(std::shared_ptr<RunLoop> runLoop,
-                                                              std::shared_ptr<const Clock> clock) {
+std::shared_ptr<KeyEventsPlatform>
+makeXTestKeyEventsPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
+                           std::shared_ptr<const Clock> clock) {
   return std::make_shared<XTestKeyEventSystem>(std::move(runLoop), std::move(clock));
 }
 

@@ -105,7 +105,8 @@ bool isProtocolTarget(const QString &format) {
 
 class ClipboardPasteboardPlatform : public PasteboardPlatform {
 public:
-  ClipboardPasteboardPlatform(std::shared_ptr<RunLoop> runLoop, std::shared_ptr<const Clock> clock)
+  ClipboardPasteboardPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
+                              std::shared_ptr<const Clock> clock)
       : state_(std::make_shared<CountState>()), reader_(std::move(runLoop), std::move(clock)),
         watcher_(state_) {
     QCoreApplication::instance()->installNativeEventFilter(&watcher_);
@@ -261,7 +262,7 @@ private:
 } // namespace
 
 std::shared_ptr<PasteboardPlatform>
-makeClipboardPasteboardPlatform(std::shared_ptr<RunLoop> runLoop,
+makeClipboardPasteboardPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
                                 std::shared_ptr<const Clock> clock) {
   return std::make_shared<ClipboardPasteboardPlatform>(std::move(runLoop), std::move(clock));
 }

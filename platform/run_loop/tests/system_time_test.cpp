@@ -11,7 +11,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(SystemTime, RunLoopSliceHandlesQueuedWorkAndReturns) {
-  auto loop = platform::makeMainRunLoop();
+  auto loop = platform::makeMainRunLoopPlatform();
   auto clock = platform::makeSystemClock();
   bool delivered = false;
   QMetaObject::invokeMethod(
@@ -25,7 +25,7 @@ TEST(SystemTime, RunLoopSliceHandlesQueuedWorkAndReturns) {
 }
 
 TEST(SystemTime, RunForServesTimersAndQueuedWorkUntilItsEnd) {
-  auto loop = platform::makeMainRunLoop();
+  auto loop = platform::makeMainRunLoopPlatform();
   auto clock = platform::makeSystemClock();
   bool delivered = false;
   bool timerFired = false;
@@ -41,14 +41,14 @@ TEST(SystemTime, RunForServesTimersAndQueuedWorkUntilItsEnd) {
 
 TEST(SystemTime, ClockIsMonotonicAndSleeperPauses) {
   auto clock = platform::makeSystemClock();
-  auto sleeper = platform::makeThreadSleeper();
+  auto sleeper = platform::makeThreadSleeperPlatform();
   const auto before = clock->now();
   sleeper->sleepFor(2000us);
   EXPECT_GE(clock->now() - before, 2ms);
 }
 
 TEST(SystemTime, RandomSourceStaysWithinBounds) {
-  auto random = platform::makeSystemRandomSource();
+  auto random = platform::makeSystemRandomPlatform();
   for (int i = 0; i < 100; ++i) {
     const auto value = random->uniformInt(0, 16000);
     EXPECT_GE(value, 0);

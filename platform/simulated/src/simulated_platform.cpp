@@ -9,9 +9,9 @@ namespace {
 // interface as a template argument and the member as a shared pointer to it.
 template <typename Visit> void forEachService(const SimulatedPlatform &set, Visit &&visit) {
   visit.template operator()<Clock>(set.time);
-  visit.template operator()<RunLoop>(set.time);
-  visit.template operator()<Sleeper>(set.time);
-  visit.template operator()<RandomSource>(set.random);
+  visit.template operator()<RunLoopPlatform>(set.time);
+  visit.template operator()<SleeperPlatform>(set.time);
+  visit.template operator()<RandomPlatform>(set.random);
   visit.template operator()<AccessibilityPlatform>(set.accessibility);
   visit.template operator()<SystemAppearancePlatform>(set.appearance);
   visit.template operator()<AudioPlayerPlatform>(set.players);

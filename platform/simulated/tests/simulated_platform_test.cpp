@@ -36,9 +36,9 @@ const auto &rows() {
       const char *, std::function<bool(engine::ServiceRegistry &, const SimulatedPlatform &)>>>
       kRows = {
           MEMBER(Clock, time),
-          MEMBER(RunLoop, time),
-          MEMBER(Sleeper, time),
-          MEMBER(RandomSource, random),
+          MEMBER(RunLoopPlatform, time),
+          MEMBER(SleeperPlatform, time),
+          MEMBER(RandomPlatform, random),
           MEMBER(AccessibilityPlatform, accessibility),
           MEMBER(SystemAppearancePlatform, appearance),
           MEMBER(AudioPlayerPlatform, players),

@@ -7,13 +7,13 @@
 namespace platform {
 
 class Clock;
-class RunLoop;
+class RunLoopPlatform;
 
 // The system clipboard of the desktop session (through Qt's clipboard; X11 under the xcb
 // platform). Needs a QGuiApplication. The contents of other programs are read over a connection
 // of its own, waiting on `runLoop` and `clock`.
 std::shared_ptr<PasteboardPlatform>
-makeClipboardPasteboardPlatform(std::shared_ptr<RunLoop> runLoop,
+makeClipboardPasteboardPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
                                 std::shared_ptr<const Clock> clock);
 
 } // namespace platform

@@ -17,8 +17,8 @@ std::shared_ptr<DeliveryPlatform> DeliveryPlatform::from(engine::ServiceRegistry
   set->accessibility = services.find<platform::AccessibilityPlatform>();
   set->runningApplications = services.find<platform::RunningAppsPlatform>();
   set->clock = services.find<platform::Clock>();
-  set->runLoop = services.find<platform::RunLoop>();
-  set->random = services.find<platform::RandomSource>();
+  set->runLoop = services.find<platform::RunLoopPlatform>();
+  set->random = services.find<platform::RandomPlatform>();
   set->log = services.find<platform::SystemLogPlatform>();
   std::string missing;
   const auto note = [&missing](bool present, const char *name) {

@@ -4,8 +4,8 @@
 #include "platform/clock/clock.h"
 #include "platform/key_events/key_events_platform.h"
 #include "platform/pasteboard/pasteboard_platform.h"
-#include "platform/run_loop/random_source.h"
-#include "platform/run_loop/run_loop.h"
+#include "platform/run_loop/random_platform.h"
+#include "platform/run_loop/run_loop_platform.h"
 #include "platform/running_apps/running_apps_platform.h"
 #include "platform/system_log/system_log_platform.h"
 
@@ -26,8 +26,8 @@ struct DeliveryPlatform {
   std::shared_ptr<platform::AccessibilityPlatform> accessibility;
   std::shared_ptr<platform::RunningAppsPlatform> runningApplications;
   std::shared_ptr<platform::Clock> clock;
-  std::shared_ptr<platform::RunLoop> runLoop;
-  std::shared_ptr<platform::RandomSource> random;
+  std::shared_ptr<platform::RunLoopPlatform> runLoop;
+  std::shared_ptr<platform::RandomPlatform> random;
   std::shared_ptr<platform::SystemLogPlatform> log;
 
   // The set installed in `services` (a test may have installed its own); when there is none, one

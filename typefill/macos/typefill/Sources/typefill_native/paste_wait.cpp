@@ -19,7 +19,7 @@ bool awaitPasteTaken(const DeliveryPlatform &platform, const PasteMark &mark,
     if (pasteboard.changeCount() > mark.ourChangeCount || now >= deadline) {
       return false;
     }
-    platform.runLoop->runOnce(platform::RunLoop::kSlice);
+    platform.runLoop->runOnce(platform::RunLoopPlatform::kSlice);
   }
 }
 
