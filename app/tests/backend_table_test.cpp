@@ -73,7 +73,7 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
           is<platform::KeyMonitorsPlatform, platform::SimulatedKeyMonitorsPlatform>("key monitors"),
           is<platform::PasteboardPlatform, platform::SimulatedPasteboardPlatform>("pasteboard"),
           is<platform::PreferencesPlatform, platform::SimulatedPreferences>("preferences"),
-          is<platform::Clock, platform::SimulatedTime>("clock"),
+          is<platform::ClockPlatform, platform::SimulatedTime>("clock"),
           is<platform::RunLoopPlatform, platform::SimulatedTime>("run loop"),
           is<platform::SleeperPlatform, platform::SimulatedTime>("sleeper"),
           is<platform::RandomPlatform, platform::SeededRandomSource>("random source"),
@@ -99,7 +99,8 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
     EXPECT_TRUE(check(services)) << name;
   }
   // One simulated time serves as clock, run loop and sleeper, so that sleeping moves the clock.
-  auto time = std::dynamic_pointer_cast<platform::SimulatedTime>(services.find<platform::Clock>());
+  auto time =
+      std::dynamic_pointer_cast<platform::SimulatedTime>(services.find<platform::ClockPlatform>());
   ASSERT_NE(time, nullptr);
   EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedTime>(
                 services.find<platform::RunLoopPlatform>()),
@@ -114,7 +115,7 @@ TEST(BackendTable, OnAManualClockTheSimulatedTimeIsThatClock) {
   runtime::ScopedManualClock clock;
   engine::ServiceRegistry services;
   installPlatformServices(services, BackendKind::Simulated);
-  auto nativeClock = services.find<platform::Clock>();
+  auto nativeClock = services.find<platform::ClockPlatform>();
   auto runLoop = services.find<platform::RunLoopPlatform>();
   ASSERT_NE(nativeClock, nullptr);
   ASSERT_NE(runLoop, nullptr);

@@ -11,7 +11,7 @@ namespace typefill_x11 {
 
 std::shared_ptr<typefill::DeliveryPlatform> x11DeliveryPlatform() {
   auto set = std::make_shared<typefill::DeliveryPlatform>();
-  set->clock = platform::makeSystemClock();
+  set->clock = platform::makeSystemClockPlatform();
   set->runLoop = platform::makeMainRunLoopPlatform();
   set->pasteboard = platform::makeClipboardPasteboardPlatform(set->runLoop, set->clock);
   set->keyEvents = platform::makeXTestKeyEventsPlatform(set->runLoop, set->clock);

@@ -51,7 +51,7 @@ QWidget *mainWindow() {
 }
 
 void installRunLoop(engine::ServiceRegistry &services) {
-  installOne<platform::Clock>(services, platform::makeSystemClock);
+  installOne<platform::ClockPlatform>(services, platform::makeSystemClockPlatform);
   installOne<platform::RunLoopPlatform>(services, platform::makeMainRunLoopPlatform);
   installOne<platform::SleeperPlatform>(services, platform::makeThreadSleeperPlatform);
   installOne<platform::RandomPlatform>(services, platform::makeSystemRandomPlatform);
@@ -110,7 +110,8 @@ const std::vector<PlatformArea> kAreas = {
     {"key_events",
      [](engine::ServiceRegistry &services) {
        // Typing takes its time from the clock, and its waits run the run loop.
-       std::shared_ptr<const platform::Clock> clock = services.find<platform::Clock>();
+       std::shared_ptr<const platform::ClockPlatform> clock =
+           services.find<platform::ClockPlatform>();
        std::shared_ptr<platform::RunLoopPlatform> runLoop =
            services.find<platform::RunLoopPlatform>();
        installOne<platform::KeyEventsPlatform>(services, [clock, runLoop] {
@@ -130,7 +131,8 @@ const std::vector<PlatformArea> kAreas = {
     {"pasteboard",
      [](engine::ServiceRegistry &services) {
        // Reading another program's clipboard waits on the run loop and the clock.
-       std::shared_ptr<const platform::Clock> clock = services.find<platform::Clock>();
+       std::shared_ptr<const platform::ClockPlatform> clock =
+           services.find<platform::ClockPlatform>();
        std::shared_ptr<platform::RunLoopPlatform> runLoop =
            services.find<platform::RunLoopPlatform>();
        installOne<platform::PasteboardPlatform>(services, [clock, runLoop] {

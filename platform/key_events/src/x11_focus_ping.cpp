@@ -1,6 +1,6 @@
 #include "x11_focus_ping.h"
 
-#include "platform/clock/clock.h"
+#include "platform/clock/clock_platform.h"
 #include "platform/run_loop/run_loop_platform.h"
 
 #include <QCoreApplication>
@@ -41,7 +41,7 @@ bool isNewer(std::uint32_t number, std::uint32_t than) {
 } // namespace
 
 X11FocusPing::X11FocusPing(Display *display, std::shared_ptr<RunLoopPlatform> runLoop,
-                           std::shared_ptr<const Clock> clock)
+                           std::shared_ptr<const ClockPlatform> clock)
     : display_(display), runLoop_(std::move(runLoop)), clock_(std::move(clock)) {
   root_ = DefaultRootWindow(display_);
   wmProtocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);

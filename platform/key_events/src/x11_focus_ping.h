@@ -11,7 +11,7 @@ struct _XDisplay;
 
 namespace platform {
 
-class Clock;
+class ClockPlatform;
 class RunLoopPlatform;
 
 // The window manager's ping (_NET_WM_PING), sent to the program with the keyboard focus to learn
@@ -39,7 +39,7 @@ public:
 
   // `display` stays its caller's and outlives this object.
   X11FocusPing(_XDisplay *display, std::shared_ptr<RunLoopPlatform> runLoop,
-               std::shared_ptr<const Clock> clock);
+               std::shared_ptr<const ClockPlatform> clock);
   ~X11FocusPing();
   X11FocusPing(const X11FocusPing &) = delete;
   X11FocusPing &operator=(const X11FocusPing &) = delete;
@@ -76,7 +76,7 @@ private:
 
   _XDisplay *display_;
   std::shared_ptr<RunLoopPlatform> runLoop_;
-  std::shared_ptr<const Clock> clock_;
+  std::shared_ptr<const ClockPlatform> clock_;
   unsigned long root_ = 0;
   unsigned long wmProtocols_ = 0;
   unsigned long netWmPing_ = 0;

@@ -106,7 +106,7 @@ bool isProtocolTarget(const QString &format) {
 class ClipboardPasteboardPlatform : public PasteboardPlatform {
 public:
   ClipboardPasteboardPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
-                              std::shared_ptr<const Clock> clock)
+                              std::shared_ptr<const ClockPlatform> clock)
       : state_(std::make_shared<CountState>()), reader_(std::move(runLoop), std::move(clock)),
         watcher_(state_) {
     QCoreApplication::instance()->installNativeEventFilter(&watcher_);
@@ -263,7 +263,7 @@ private:
 
 std::shared_ptr<PasteboardPlatform>
 makeClipboardPasteboardPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
-                                std::shared_ptr<const Clock> clock) {
+                                std::shared_ptr<const ClockPlatform> clock) {
   return std::make_shared<ClipboardPasteboardPlatform>(std::move(runLoop), std::move(clock));
 }
 

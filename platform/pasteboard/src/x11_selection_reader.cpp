@@ -114,7 +114,7 @@ takeProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t prope
 } // namespace
 
 X11SelectionReader::X11SelectionReader(std::shared_ptr<RunLoopPlatform> runLoop,
-                                       std::shared_ptr<const Clock> clock)
+                                       std::shared_ptr<const ClockPlatform> clock)
     : runLoop_(std::move(runLoop)), clock_(std::move(clock)) {}
 
 X11SelectionReader::~X11SelectionReader() = default;

@@ -10,7 +10,7 @@
 namespace platform {
 namespace {
 
-class SteadyClock : public Clock {
+class SteadyClockPlatform : public ClockPlatform {
 public:
   std::chrono::nanoseconds now() const override {
     return std::chrono::steady_clock::now().time_since_epoch();
@@ -58,8 +58,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<Clock> makeSystemClock() {
-  return std::make_shared<SteadyClock>();
+std::shared_ptr<ClockPlatform> makeSystemClockPlatform() {
+  return std::make_shared<SteadyClockPlatform>();
 }
 std::shared_ptr<RunLoopPlatform> makeMainRunLoopPlatform() {
   return std::make_shared<QtMainRunLoopPlatform>();

@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 TEST(SystemTime, RunLoopSliceHandlesQueuedWorkAndReturns) {
   auto loop = platform::makeMainRunLoopPlatform();
-  auto clock = platform::makeSystemClock();
+  auto clock = platform::makeSystemClockPlatform();
   bool delivered = false;
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
@@ -26,7 +26,7 @@ TEST(SystemTime, RunLoopSliceHandlesQueuedWorkAndReturns) {
 
 TEST(SystemTime, RunForServesTimersAndQueuedWorkUntilItsEnd) {
   auto loop = platform::makeMainRunLoopPlatform();
-  auto clock = platform::makeSystemClock();
+  auto clock = platform::makeSystemClockPlatform();
   bool delivered = false;
   bool timerFired = false;
   QMetaObject::invokeMethod(
@@ -40,7 +40,7 @@ TEST(SystemTime, RunForServesTimersAndQueuedWorkUntilItsEnd) {
 }
 
 TEST(SystemTime, ClockIsMonotonicAndSleeperPauses) {
-  auto clock = platform::makeSystemClock();
+  auto clock = platform::makeSystemClockPlatform();
   auto sleeper = platform::makeThreadSleeperPlatform();
   const auto before = clock->now();
   sleeper->sleepFor(2000us);

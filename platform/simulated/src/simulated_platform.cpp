@@ -8,7 +8,7 @@ namespace {
 // Every service of the set under the interface that code finds it by. The visitor gets the
 // interface as a template argument and the member as a shared pointer to it.
 template <typename Visit> void forEachService(const SimulatedPlatform &set, Visit &&visit) {
-  visit.template operator()<Clock>(set.time);
+  visit.template operator()<ClockPlatform>(set.time);
   visit.template operator()<RunLoopPlatform>(set.time);
   visit.template operator()<SleeperPlatform>(set.time);
   visit.template operator()<RandomPlatform>(set.random);

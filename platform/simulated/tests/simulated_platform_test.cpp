@@ -35,7 +35,7 @@ const auto &rows() {
   static const std::vector<std::pair<
       const char *, std::function<bool(engine::ServiceRegistry &, const SimulatedPlatform &)>>>
       kRows = {
-          MEMBER(Clock, time),
+          MEMBER(ClockPlatform, time),
           MEMBER(RunLoopPlatform, time),
           MEMBER(SleeperPlatform, time),
           MEMBER(RandomPlatform, random),
@@ -118,7 +118,7 @@ TEST(SimulatedPlatform, RemovesOnlyItsOwnServices) {
   for (const auto &[name, check] : rows()) {
     EXPECT_FALSE(check(services, set)) << name << " is still installed";
   }
-  EXPECT_EQ(services.find<platform::Clock>(), nullptr);
+  EXPECT_EQ(services.find<platform::ClockPlatform>(), nullptr);
   EXPECT_EQ(services.find<platform::WindowPlatform>(), nullptr);
 }
 

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-class Clock;
+class ClockPlatform;
 class RunLoopPlatform;
 
 // The X11 backend: events through the XTest extension on the display of $DISPLAY. Unicode text
@@ -19,6 +19,6 @@ class RunLoopPlatform;
 // when the display or XTest is missing.
 std::shared_ptr<KeyEventsPlatform>
 makeXTestKeyEventsPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
-                           std::shared_ptr<const Clock> clock);
+                           std::shared_ptr<const ClockPlatform> clock);
 
 } // namespace platform

@@ -6,7 +6,7 @@
 
 namespace platform {
 
-class Clock;
+class ClockPlatform;
 class RunLoopPlatform;
 
 // The system clipboard of the desktop session (through Qt's clipboard; X11 under the xcb
@@ -14,6 +14,6 @@ class RunLoopPlatform;
 // of its own, waiting on `runLoop` and `clock`.
 std::shared_ptr<PasteboardPlatform>
 makeClipboardPasteboardPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
-                                std::shared_ptr<const Clock> clock);
+                                std::shared_ptr<const ClockPlatform> clock);
 
 } // namespace platform

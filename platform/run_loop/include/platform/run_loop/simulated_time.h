@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/clock/clock.h"
+#include "platform/clock/clock_platform.h"
 #include "platform/run_loop/run_loop_platform.h"
 #include "platform/run_loop/sleeper_platform.h"
 
@@ -19,7 +19,7 @@ namespace platform {
 // the code under test sleeps or runs the run loop. Tests schedule what other programs do at a
 // given time (it happens whichever way the time passes) and what arrives on the main loop (it
 // runs only inside `runOnce`, as a source of the loop would).
-class SimulatedTime : public Clock, public RunLoopPlatform, public SleeperPlatform {
+class SimulatedTime : public ClockPlatform, public RunLoopPlatform, public SleeperPlatform {
 public:
   using Action = std::function<void()>;
 

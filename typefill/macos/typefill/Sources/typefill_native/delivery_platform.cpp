@@ -16,7 +16,7 @@ std::shared_ptr<DeliveryPlatform> DeliveryPlatform::from(engine::ServiceRegistry
   set->keyEvents = services.find<platform::KeyEventsPlatform>();
   set->accessibility = services.find<platform::AccessibilityPlatform>();
   set->runningApplications = services.find<platform::RunningAppsPlatform>();
-  set->clock = services.find<platform::Clock>();
+  set->clock = services.find<platform::ClockPlatform>();
   set->runLoop = services.find<platform::RunLoopPlatform>();
   set->random = services.find<platform::RandomPlatform>();
   set->log = services.find<platform::SystemLogPlatform>();

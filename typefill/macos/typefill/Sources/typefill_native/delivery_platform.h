@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/accessibility/accessibility_platform.h"
-#include "platform/clock/clock.h"
+#include "platform/clock/clock_platform.h"
 #include "platform/key_events/key_events_platform.h"
 #include "platform/pasteboard/pasteboard_platform.h"
 #include "platform/run_loop/random_platform.h"
@@ -25,7 +25,7 @@ struct DeliveryPlatform {
   std::shared_ptr<platform::KeyEventsPlatform> keyEvents;
   std::shared_ptr<platform::AccessibilityPlatform> accessibility;
   std::shared_ptr<platform::RunningAppsPlatform> runningApplications;
-  std::shared_ptr<platform::Clock> clock;
+  std::shared_ptr<platform::ClockPlatform> clock;
   std::shared_ptr<platform::RunLoopPlatform> runLoop;
   std::shared_ptr<platform::RandomPlatform> random;
   std::shared_ptr<platform::SystemLogPlatform> log;
