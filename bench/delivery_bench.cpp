@@ -13,7 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/method_channel.h"
-#include "platform/system_log/simulated_system_log.h"
+#include "platform/system_log/simulated_system_log_platform.h"
 
 #include "testing/event_loop.h"
 

@@ -2,7 +2,7 @@
 // backend that was chosen, and keeping what a test installed before.
 #include "platform_service_plugins.h"
 
-#include "platform/accessibility/simulated_accessibility.h"
+#include "platform/accessibility/simulated_accessibility_platform.h"
 #include "platform/appearance/simulated_system_appearance.h"
 #include "platform/audio/simulated_audio_player.h"
 #include "platform/audio/simulated_audio_recorder.h"
@@ -11,9 +11,9 @@
 #include "platform/file_dialog/simulated_file_dialog.h"
 #include "platform/hid/simulated_hid_platform.h"
 #include "platform/key_events/simulated_key_events_platform.h"
-#include "platform/key_monitors/simulated_key_monitor_service.h"
+#include "platform/key_monitors/simulated_key_monitors_platform.h"
 #include "platform/package_info/simulated_package_info.h"
-#include "platform/pasteboard/simulated_pasteboard.h"
+#include "platform/pasteboard/simulated_pasteboard_platform.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/permissions/simulated_permissions.h"
 #include "platform/preferences/simulated_preferences.h"
@@ -21,7 +21,7 @@
 #include "platform/run_loop/simulated_time.h"
 #include "platform/running_apps/simulated_running_apps_platform.h"
 #include "platform/secure_storage/simulated_secure_storage.h"
-#include "platform/system_log/simulated_system_log.h"
+#include "platform/system_log/simulated_system_log_platform.h"
 #include "platform/updater/simulated_updater.h"
 #include "platform/url_opener/url_opener_platform.h"
 #include "platform/window/simulated_window.h"
@@ -66,20 +66,21 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
   installPlatformServices(services, BackendKind::Simulated);
   const std::vector<std::pair<const char *, std::function<bool(engine::ServiceRegistry &)>>> rows =
       {
-          is<platform::Accessibility, platform::SimulatedAccessibility>("accessibility"),
+          is<platform::AccessibilityPlatform, platform::SimulatedAccessibilityPlatform>(
+              "accessibility"),
           is<platform::SystemAppearancePlatform, platform::SimulatedSystemAppearance>("appearance"),
           is<platform::KeyEventsPlatform, platform::SimulatedKeyEventsPlatform>("key events"),
-          is<platform::KeyMonitorService, platform::SimulatedKeyMonitorService>("key monitors"),
-          is<platform::Pasteboard, platform::SimulatedPasteboard>("pasteboard"),
+          is<platform::KeyMonitorsPlatform, platform::SimulatedKeyMonitorsPlatform>("key monitors"),
+          is<platform::PasteboardPlatform, platform::SimulatedPasteboardPlatform>("pasteboard"),
           is<platform::PreferencesPlatform, platform::SimulatedPreferences>("preferences"),
-          is<platform::Clock, platform::SimulatedTime>("clock"),
-          is<platform::RunLoop, platform::SimulatedTime>("run loop"),
-          is<platform::Sleeper, platform::SimulatedTime>("sleeper"),
-          is<platform::RandomSource, platform::SeededRandomSource>("random source"),
+          is<platform::ClockPlatform, platform::SimulatedTime>("clock"),
+          is<platform::RunLoopPlatform, platform::SimulatedTime>("run loop"),
+          is<platform::SleeperPlatform, platform::SimulatedTime>("sleeper"),
+          is<platform::RandomPlatform, platform::SeededRandomSource>("random source"),
           is<platform::RunningAppsPlatform, platform::SimulatedRunningAppsPlatform>(
               "running applications"),
           is<platform::SecureStoragePlatform, platform::SimulatedSecureStorage>("secure storage"),
-          is<platform::SystemLog, platform::SimulatedSystemLog>("system log"),
+          is<platform::SystemLogPlatform, platform::SimulatedSystemLogPlatform>("system log"),
           is<platform::UrlOpenerPlatform, platform::SimulatedUrlOpener>("URL opener"),
           is<platform::PathsPlatform, platform::XdgPaths>("paths"),
           is<platform::AudioPlayerPlatform, platform::SimulatedAudioPlayerPlatform>("audio player"),
@@ -98,11 +99,14 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
     EXPECT_TRUE(check(services)) << name;
   }
   // One simulated time serves as clock, run loop and sleeper, so that sleeping moves the clock.
-  auto time = std::dynamic_pointer_cast<platform::SimulatedTime>(services.find<platform::Clock>());
+  auto time =
+      std::dynamic_pointer_cast<platform::SimulatedTime>(services.find<platform::ClockPlatform>());
   ASSERT_NE(time, nullptr);
-  EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedTime>(services.find<platform::RunLoop>()),
+  EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedTime>(
+                services.find<platform::RunLoopPlatform>()),
             time);
-  EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedTime>(services.find<platform::Sleeper>()),
+  EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedTime>(
+                services.find<platform::SleeperPlatform>()),
             time);
 }
 
@@ -111,8 +115,8 @@ TEST(BackendTable, OnAManualClockTheSimulatedTimeIsThatClock) {
   runtime::ScopedManualClock clock;
   engine::ServiceRegistry services;
   installPlatformServices(services, BackendKind::Simulated);
-  auto nativeClock = services.find<platform::Clock>();
-  auto runLoop = services.find<platform::RunLoop>();
+  auto nativeClock = services.find<platform::ClockPlatform>();
+  auto runLoop = services.find<platform::RunLoopPlatform>();
   ASSERT_NE(nativeClock, nullptr);
   ASSERT_NE(runLoop, nullptr);
   const auto start = nativeClock->now();
@@ -131,12 +135,12 @@ TEST(BackendTable, OnAManualClockTheSimulatedTimeIsThatClock) {
 TEST(BackendTable, AServiceInstalledBeforeIsKept) {
   engine::ServiceRegistry services;
   auto preferences = std::make_shared<platform::SimulatedPreferences>();
-  auto pasteboard = std::make_shared<platform::SimulatedPasteboard>();
+  auto pasteboard = std::make_shared<platform::SimulatedPasteboardPlatform>();
   services.install<platform::PreferencesPlatform>(preferences);
-  services.install<platform::Pasteboard>(pasteboard);
+  services.install<platform::PasteboardPlatform>(pasteboard);
   installPlatformServices(services, BackendKind::Linux);
   EXPECT_EQ(services.find<platform::PreferencesPlatform>(), preferences);
-  EXPECT_EQ(services.find<platform::Pasteboard>(), pasteboard);
+  EXPECT_EQ(services.find<platform::PasteboardPlatform>(), pasteboard);
   // The other areas got their Linux backend.
   EXPECT_EQ(std::dynamic_pointer_cast<platform::SimulatedUrlOpener>(
                 services.find<platform::UrlOpenerPlatform>()),

@@ -27,13 +27,13 @@ foreach(symbol IN LISTS symbols)
   string(STRIP "${symbol}" symbol)
   list(APPEND found "uses ${symbol}")
 endforeach()
-foreach(class KeychainSecureStorage FilePreferences DesktopUrlOpener LinuxKeyMonitorService
+foreach(class KeychainSecureStorage FilePreferences DesktopUrlOpener LinuxKeyMonitorsPlatform
         X11RawKeyReader)
   if(defined MATCHES "platform::${class}::")
     list(APPEND found "holds platform::${class}")
   endif()
 endforeach()
-if(defined MATCHES "platform::(makeX11Accessibility|makeXTestKeyEventsPlatform|makeClipboardPasteboard|makeProcRunningAppsPlatform|makeSyslogSystemLog)\\(")
+if(defined MATCHES "platform::(makeX11AccessibilityPlatform|makeXTestKeyEventsPlatform|makeClipboardPasteboardPlatform|makeProcRunningAppsPlatform|makeSyslogSystemLogPlatform)\\(")
   list(APPEND found "holds platform::${CMAKE_MATCH_1}")
 endif()
 

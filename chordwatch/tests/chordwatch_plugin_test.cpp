@@ -4,7 +4,7 @@
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/service_registry.h"
-#include "platform/key_monitors/simulated_key_monitor_service.h"
+#include "platform/key_monitors/simulated_key_monitors_platform.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@ namespace {
 
 using platform::KeyEvent;
 using platform::KeyEventType;
-using platform::SimulatedKeyMonitorService;
-using Stream = SimulatedKeyMonitorService::Stream;
+using platform::SimulatedKeyMonitorsPlatform;
+using Stream = SimulatedKeyMonitorsPlatform::Stream;
 namespace flags = platform::modifier_flags;
 namespace device = platform::device_modifier_flags;
 
@@ -61,7 +61,7 @@ engine::EventCallbacks collectInto(std::vector<Sent> *received) {
 class ChordwatchHarness {
 public:
   ChordwatchHarness() {
-    services.install<platform::KeyMonitorService>(monitors);
+    services.install<platform::KeyMonitorsPlatform>(monitors);
     engine = std::make_unique<engine::Engine>(services);
     ChordwatchPlugin::registerWith(engine->registrarForPlugin("ChordwatchPlugin"));
     events = std::make_unique<engine::EventChannel>("chordwatch/events", engine->appMessenger());
@@ -100,8 +100,8 @@ public:
   void injectLocal(const KeyEvent &event) { monitors->injectLocal(event); }
 
   engine::ServiceRegistry services;
-  std::shared_ptr<SimulatedKeyMonitorService> monitors =
-      std::make_shared<SimulatedKeyMonitorService>();
+  std::shared_ptr<SimulatedKeyMonitorsPlatform> monitors =
+      std::make_shared<SimulatedKeyMonitorsPlatform>();
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<engine::EventChannel> events;
   std::vector<std::unique_ptr<engine::EventSubscription>> subscriptions;
@@ -332,7 +332,7 @@ TEST(ChordwatchRegistration, FailsWithoutKeyMonitorsAndChoosesNoBackend) {
               std::string::npos)
         << error.what();
   }
-  EXPECT_EQ(services.find<platform::KeyMonitorService>(), nullptr);
+  EXPECT_EQ(services.find<platform::KeyMonitorsPlatform>(), nullptr);
 }
 
 } // namespace

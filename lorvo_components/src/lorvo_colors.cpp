@@ -20,20 +20,25 @@ template <typename Paint> void paintWithBrightness(QWidget *widget, Paint paint)
   zorpa_components::followBrightness(widget, now, std::move(paint));
 }
 
+// The tone of a product colour for `brightness`: `dark` on a dark page, `light` on a light one.
+QColor toneFor(Brightness brightness, const QColor &dark, const QColor &light) {
+  return brightness == Brightness::dark ? dark : light;
+}
+
 } // namespace
 
 namespace text_colors {
 
 QColor secondary(Brightness brightness) {
-  return brightness == Brightness::dark ? zorpa_components::colors::grey400 : argb(0xFF666666);
+  return toneFor(brightness, zorpa_components::colors::grey400, argb(0xFF666666));
 }
 
 QColor accent(Brightness brightness) {
-  return brightness == Brightness::dark ? zorpa_components::colors::blue500 : argb(0xFF1565C0);
+  return toneFor(brightness, zorpa_components::colors::blue500, argb(0xFF1565C0));
 }
 
 QColor error(Brightness brightness) {
-  return brightness == Brightness::dark ? argb(0xFFF87171) : argb(0xFFC62828);
+  return toneFor(brightness, argb(0xFFF87171), argb(0xFFC62828));
 }
 
 QLabel *paintFollowing(QLabel *label, Choice choice) {
@@ -52,15 +57,15 @@ namespace icon_colors {
 // The light tones are the 600 and 700 steps of the same palette rows as the kit's 500 tones,
 // which stay below 3:1 on white.
 QColor grey(Brightness brightness) {
-  return brightness == Brightness::dark ? zorpa_components::colors::grey500 : argb(0xFF757575);
+  return toneFor(brightness, zorpa_components::colors::grey500, argb(0xFF757575));
 }
 
 QColor blue(Brightness brightness) {
-  return brightness == Brightness::dark ? zorpa_components::colors::blue500 : argb(0xFF1976D2);
+  return toneFor(brightness, zorpa_components::colors::blue500, argb(0xFF1976D2));
 }
 
 QColor green(Brightness brightness) {
-  return brightness == Brightness::dark ? zorpa_components::colors::green500 : greenBadge();
+  return toneFor(brightness, zorpa_components::colors::green500, greenBadge());
 }
 
 QColor greenBadge() {

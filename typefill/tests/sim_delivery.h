@@ -59,14 +59,15 @@ public:
   // Installed in `services`; the delivery set is assembled from it as the plug-ins do.
   platform::SimulatedPlatform simulated;
   const std::shared_ptr<platform::SimulatedTime> time = simulated.time;
-  const std::shared_ptr<platform::SimulatedPasteboard> pasteboard = simulated.pasteboard;
+  const std::shared_ptr<platform::SimulatedPasteboardPlatform> pasteboard = simulated.pasteboard;
   const std::shared_ptr<platform::SimulatedKeyEventsPlatform> keys = simulated.keyEvents;
-  const std::shared_ptr<platform::SimulatedAccessibility> accessibility = simulated.accessibility;
+  const std::shared_ptr<platform::SimulatedAccessibilityPlatform> accessibility =
+      simulated.accessibility;
   const std::shared_ptr<platform::SimulatedRunningAppsPlatform> apps =
       simulated.runningApplications;
   const std::shared_ptr<platform::SeededRandomSource> random =
       std::make_shared<platform::SeededRandomSource>(7);
-  const std::shared_ptr<platform::SimulatedSystemLog> log = simulated.systemLog;
+  const std::shared_ptr<platform::SimulatedSystemLogPlatform> log = simulated.systemLog;
   std::shared_ptr<typefill::DeliveryPlatform> platform;
 
   engine::ServiceRegistry services;

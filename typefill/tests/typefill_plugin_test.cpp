@@ -134,8 +134,10 @@ TEST(TypefillPluginRegistration, FailsNamingTheMissingServicesAndChoosesNoBacken
     SCOPED_TRACE(c.name);
     engine::ServiceRegistry services;
     if (c.withPasteboardAndLog) {
-      services.install<platform::Pasteboard>(std::make_shared<platform::SimulatedPasteboard>());
-      services.install<platform::SystemLog>(std::make_shared<platform::SimulatedSystemLog>());
+      services.install<platform::PasteboardPlatform>(
+          std::make_shared<platform::SimulatedPasteboardPlatform>());
+      services.install<platform::SystemLogPlatform>(
+          std::make_shared<platform::SimulatedSystemLogPlatform>());
     }
     engine::Engine other(services);
     std::string message;

@@ -11,7 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/method_channel.h"
-#include "platform/system_log/simulated_system_log.h"
+#include "platform/system_log/simulated_system_log_platform.h"
 
 #include "testing/event_loop.h"
 
@@ -52,8 +52,8 @@ struct Desktop {
 
   // Counted before the typing backend exists, while none of them carries a character of ours.
   const int spareKeys = typefill_x11::spareKeyCodes();
-  std::shared_ptr<platform::SimulatedSystemLog> log =
-      std::make_shared<platform::SimulatedSystemLog>();
+  std::shared_ptr<platform::SimulatedSystemLogPlatform> log =
+      std::make_shared<platform::SimulatedSystemLogPlatform>();
   std::shared_ptr<typefill::DeliveryPlatform> platform;
   engine::ServiceRegistry services;
   engine::Engine engine{services};
@@ -305,16 +305,16 @@ TEST_F(X11Delivery, AnImageOnTheClipboardIsBackAfterAClipboardPaste) {
 // Runs at a thousandth of the speed of `real`: the paste's bounded waits then last long enough
 // for a helper process to act within them however busy the machine is. Each of those waits ends
 // at its event, so the test takes no longer for it.
-class SlowedClock : public platform::Clock {
+class SlowedClock : public platform::ClockPlatform {
 public:
-  explicit SlowedClock(std::shared_ptr<platform::Clock> real)
+  explicit SlowedClock(std::shared_ptr<platform::ClockPlatform> real)
       : real_(std::move(real)), origin_(real_->now()) {}
   std::chrono::nanoseconds now() const override {
     return origin_ + (real_->now() - origin_) / 1000;
   }
 
 private:
-  std::shared_ptr<platform::Clock> real_;
+  std::shared_ptr<platform::ClockPlatform> real_;
   std::chrono::nanoseconds origin_;
 };
 
@@ -326,7 +326,7 @@ TEST_F(X11Delivery, ACopyOfAnotherProgramDuringTheWaitIsKept) {
   const auto realClock = desktop->platform->clock;
   desktop->platform->clock = std::make_shared<SlowedClock>(realClock);
   struct RestoreClock {
-    std::shared_ptr<platform::Clock> clock;
+    std::shared_ptr<platform::ClockPlatform> clock;
     ~RestoreClock() { desktop->platform->clock = clock; }
   } restoreClock{realClock};
   for (const Path &path : {kPaths[1], kPaths[3]}) {

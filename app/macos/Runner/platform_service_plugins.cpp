@@ -1,15 +1,15 @@
 #include "platform_service_plugins.h"
 
-#include "platform/accessibility/x11_accessibility.h"
+#include "platform/accessibility/x11_accessibility_platform.h"
 #include "platform/appearance/portal_system_appearance.h"
 #include "platform/audio/audio_module.h"
 #include "platform/crash_reporting/linux_crash_reporting.h"
 #include "platform/file_dialog/qt_file_dialog.h"
 #include "platform/hid/linux_hid_platform.h"
 #include "platform/key_events/xtest_key_events_platform.h"
-#include "platform/key_monitors/linux_key_monitor_service.h"
+#include "platform/key_monitors/linux_key_monitors_platform.h"
 #include "platform/package_info/build_package_info.h"
-#include "platform/pasteboard/clipboard_pasteboard.h"
+#include "platform/pasteboard/clipboard_pasteboard_platform.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/permissions/linux_permissions.h"
 #include "platform/preferences/file_preferences.h"
@@ -17,7 +17,7 @@
 #include "platform/running_apps/proc_running_apps_platform.h"
 #include "platform/secure_storage/keychain_secure_storage.h"
 #include "platform/simulated/simulated_platform.h"
-#include "platform/system_log/syslog_system_log.h"
+#include "platform/system_log/syslog_system_log_platform.h"
 #include "platform/updater/appcast_updater.h"
 #include "platform/updater/qt_update_notices.h"
 #include "platform/url_opener/url_opener_platform.h"
@@ -51,10 +51,10 @@ QWidget *mainWindow() {
 }
 
 void installRunLoop(engine::ServiceRegistry &services) {
-  installOne<platform::Clock>(services, platform::makeSystemClock);
-  installOne<platform::RunLoop>(services, platform::makeMainRunLoop);
-  installOne<platform::Sleeper>(services, platform::makeThreadSleeper);
-  installOne<platform::RandomSource>(services, platform::makeSystemRandomSource);
+  installOne<platform::ClockPlatform>(services, platform::makeSystemClockPlatform);
+  installOne<platform::RunLoopPlatform>(services, platform::makeMainRunLoopPlatform);
+  installOne<platform::SleeperPlatform>(services, platform::makeThreadSleeperPlatform);
+  installOne<platform::RandomPlatform>(services, platform::makeSystemRandomPlatform);
 }
 
 // The simulated platform, on one time for both sides: when the process runs on a manual clock (a
@@ -69,8 +69,8 @@ const std::vector<PlatformArea> kAreas = {
     {"run_loop", &installRunLoop},
     {"accessibility",
      [](engine::ServiceRegistry &services) {
-       installOne<platform::Accessibility>(services,
-                                           [] { return platform::makeX11Accessibility(); });
+       installOne<platform::AccessibilityPlatform>(
+           services, [] { return platform::makeX11AccessibilityPlatform(); });
      }},
     {"appearance",
      [](engine::ServiceRegistry &services) {
@@ -110,16 +110,18 @@ const std::vector<PlatformArea> kAreas = {
     {"key_events",
      [](engine::ServiceRegistry &services) {
        // Typing takes its time from the clock, and its waits run the run loop.
-       std::shared_ptr<const platform::Clock> clock = services.find<platform::Clock>();
-       std::shared_ptr<platform::RunLoop> runLoop = services.find<platform::RunLoop>();
+       std::shared_ptr<const platform::ClockPlatform> clock =
+           services.find<platform::ClockPlatform>();
+       std::shared_ptr<platform::RunLoopPlatform> runLoop =
+           services.find<platform::RunLoopPlatform>();
        installOne<platform::KeyEventsPlatform>(services, [clock, runLoop] {
          return platform::makeXTestKeyEventsPlatform(runLoop, clock);
        });
      }},
     {"key_monitors",
      [](engine::ServiceRegistry &services) {
-       installOne<platform::KeyMonitorService>(
-           services, [] { return std::make_shared<platform::LinuxKeyMonitorService>(); });
+       installOne<platform::KeyMonitorsPlatform>(
+           services, [] { return std::make_shared<platform::LinuxKeyMonitorsPlatform>(); });
      }},
     {"package_info",
      [](engine::ServiceRegistry &services) {
@@ -129,10 +131,12 @@ const std::vector<PlatformArea> kAreas = {
     {"pasteboard",
      [](engine::ServiceRegistry &services) {
        // Reading another program's clipboard waits on the run loop and the clock.
-       std::shared_ptr<const platform::Clock> clock = services.find<platform::Clock>();
-       std::shared_ptr<platform::RunLoop> runLoop = services.find<platform::RunLoop>();
-       installOne<platform::Pasteboard>(services, [clock, runLoop] {
-         return platform::makeClipboardPasteboard(runLoop, clock);
+       std::shared_ptr<const platform::ClockPlatform> clock =
+           services.find<platform::ClockPlatform>();
+       std::shared_ptr<platform::RunLoopPlatform> runLoop =
+           services.find<platform::RunLoopPlatform>();
+       installOne<platform::PasteboardPlatform>(services, [clock, runLoop] {
+         return platform::makeClipboardPasteboardPlatform(runLoop, clock);
        });
      }},
     {"paths",
@@ -162,7 +166,7 @@ const std::vector<PlatformArea> kAreas = {
      }},
     {"system_log",
      [](engine::ServiceRegistry &services) {
-       installOne<platform::SystemLog>(services, platform::makeSyslogSystemLog);
+       installOne<platform::SystemLogPlatform>(services, platform::makeSyslogSystemLogPlatform);
      }},
     {"url_opener",
      [](engine::ServiceRegistry &services) {

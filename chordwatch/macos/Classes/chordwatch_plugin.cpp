@@ -41,14 +41,14 @@ struct ChordwatchChannels : engine::Plugin {
 
 } // namespace
 
-ChordwatchPlugin::ChordwatchPlugin(std::shared_ptr<platform::KeyMonitorService> keyMonitors)
+ChordwatchPlugin::ChordwatchPlugin(std::shared_ptr<platform::KeyMonitorsPlatform> keyMonitors)
     : keyMonitors(std::move(keyMonitors)), modifierKeyMap(buildModifierKeyMap()) {}
 
 ChordwatchPlugin::~ChordwatchPlugin() = default;
 
 void ChordwatchPlugin::registerWith(engine::PluginRegistrar &registrar) {
-  std::shared_ptr<platform::KeyMonitorService> keyMonitors =
-      registrar.services().find<platform::KeyMonitorService>();
+  std::shared_ptr<platform::KeyMonitorsPlatform> keyMonitors =
+      registrar.services().find<platform::KeyMonitorsPlatform>();
   if (!keyMonitors) {
     throw std::logic_error("chordwatch: no key monitor service is installed; the host installs "
                            "the platform services before its plug-ins");

@@ -4,7 +4,7 @@
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/plugin_registry.h"
-#include "platform/key_monitors/key_monitor_service.h"
+#include "platform/key_monitors/key_monitors_platform.h"
 #include "runtime/lifetime.h"
 
 #include <cstdint>
@@ -31,7 +31,7 @@ public:
     std::int64_t reportCode; // the "key" that is sent for it
   };
 
-  explicit ChordwatchPlugin(std::shared_ptr<platform::KeyMonitorService> keyMonitors);
+  explicit ChordwatchPlugin(std::shared_ptr<platform::KeyMonitorsPlatform> keyMonitors);
   ~ChordwatchPlugin() override;
   ChordwatchPlugin(const ChordwatchPlugin &) = delete;
   ChordwatchPlugin &operator=(const ChordwatchPlugin &) = delete;
@@ -59,7 +59,7 @@ private:
   void handleFlagsChanged(const platform::KeyEvent &event);
   void send(std::int64_t key, const char *type);
 
-  std::shared_ptr<platform::KeyMonitorService> keyMonitors;
+  std::shared_ptr<platform::KeyMonitorsPlatform> keyMonitors;
 
   std::shared_ptr<engine::EventSink> eventSink;
   const std::map<std::uint16_t, ModifierKey> modifierKeyMap;

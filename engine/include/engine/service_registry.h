@@ -19,7 +19,7 @@ public:
   }
   template <typename Interface> void remove() { services_.erase(key<Interface>()); }
   // Removes the entry of `Interface` only while it is `service`: one that someone installed in
-  // its place stays. Name the interface: `removeIfInstalled<Pasteboard>(pasteboard)`.
+  // its place stays. Name the interface: `removeIfInstalled<PasteboardPlatform>(pasteboard)`.
   template <typename Interface>
   void removeIfInstalled(const std::type_identity_t<std::shared_ptr<Interface>> &service) {
     if (service && find<Interface>() == service) {

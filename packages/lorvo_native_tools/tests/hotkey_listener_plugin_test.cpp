@@ -23,8 +23,8 @@ using engine::ValueList;
 using engine::ValueMap;
 using platform::KeyEvent;
 using platform::KeyEventType;
-using platform::SimulatedKeyMonitorService;
-using Stream = SimulatedKeyMonitorService::Stream;
+using platform::SimulatedKeyMonitorsPlatform;
+using Stream = SimulatedKeyMonitorsPlatform::Stream;
 namespace flags = platform::modifier_flags;
 namespace device = platform::device_modifier_flags;
 
@@ -32,7 +32,7 @@ namespace device = platform::device_modifier_flags;
 using Sent = std::pair<std::int64_t, std::string>;
 
 // The plug-in's listens to the key streams, both together.
-std::size_t keyListens(const SimulatedKeyMonitorService &monitors) {
+std::size_t keyListens(const SimulatedKeyMonitorsPlatform &monitors) {
   return monitors.listenerCount(Stream::Local) + monitors.listenerCount(Stream::Global);
 }
 
@@ -129,9 +129,10 @@ public:
   }
 
   engine::ServiceRegistry services;
-  std::shared_ptr<SimulatedKeyMonitorService> monitors = std::make_shared<SimulatedKeyMonitorService>();
-  std::shared_ptr<platform::SimulatedAccessibility> accessibility =
-      std::make_shared<platform::SimulatedAccessibility>();
+  std::shared_ptr<SimulatedKeyMonitorsPlatform> monitors =
+      std::make_shared<SimulatedKeyMonitorsPlatform>();
+  std::shared_ptr<platform::SimulatedAccessibilityPlatform> accessibility =
+      std::make_shared<platform::SimulatedAccessibilityPlatform>();
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<engine::EventChannel> events;
   std::unique_ptr<engine::MethodChannel> methods;
@@ -373,9 +374,9 @@ public:
 
 // A cancel names the keys it ends; the others of the same listen stay.
 TEST(KeyboardListenerCancel, EndsOnlyTheNamedKeysAndIgnoresInvalidArguments) {
-  auto monitors = std::make_shared<SimulatedKeyMonitorService>();
+  auto monitors = std::make_shared<SimulatedKeyMonitorsPlatform>();
   auto plugin = std::make_shared<HotkeyListenerPlugin>(std::make_shared<HotkeyListenerService>(
-      monitors, std::make_shared<platform::SimulatedAccessibility>()));
+      monitors, std::make_shared<platform::SimulatedAccessibilityPlatform>()));
   auto sink = std::make_shared<RecordingSink>();
   ASSERT_FALSE(plugin->onListen(listenArguments({0, 1}), sink).has_value());
 

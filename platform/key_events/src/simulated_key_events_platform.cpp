@@ -19,7 +19,7 @@ private:
   std::set<std::uint16_t> failing_;
 };
 
-SimulatedKeyEventsPlatform::SimulatedKeyEventsPlatform(std::shared_ptr<const Clock> clock)
+SimulatedKeyEventsPlatform::SimulatedKeyEventsPlatform(std::shared_ptr<const ClockPlatform> clock)
     : clock_(std::move(clock)) {}
 
 std::shared_ptr<KeyEventSource> SimulatedKeyEventsPlatform::createSource() {

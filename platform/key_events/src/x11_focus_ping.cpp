@@ -1,7 +1,7 @@
 #include "x11_focus_ping.h"
 
-#include "platform/clock/clock.h"
-#include "platform/run_loop/run_loop.h"
+#include "platform/clock/clock_platform.h"
+#include "platform/run_loop/run_loop_platform.h"
 
 #include <QCoreApplication>
 
@@ -40,8 +40,8 @@ bool isNewer(std::uint32_t number, std::uint32_t than) {
 
 } // namespace
 
-X11FocusPing::X11FocusPing(Display *display, std::shared_ptr<RunLoop> runLoop,
-                           std::shared_ptr<const Clock> clock)
+X11FocusPing::X11FocusPing(Display *display, std::shared_ptr<RunLoopPlatform> runLoop,
+                           std::shared_ptr<const ClockPlatform> clock)
     : display_(display), runLoop_(std::move(runLoop)), clock_(std::move(clock)) {
   root_ = DefaultRootWindow(display_);
   wmProtocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
@@ -115,7 +115,7 @@ bool X11FocusPing::await(const Ticket &ticket) {
       return false;
     }
     // The notifier ends the turn when the answer arrives; without one, the turn's bound does.
-    runLoop_->runOnce(RunLoop::kSlice);
+    runLoop_->runOnce(RunLoopPlatform::kSlice);
   }
 }
 

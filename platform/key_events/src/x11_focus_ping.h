@@ -11,8 +11,8 @@ struct _XDisplay;
 
 namespace platform {
 
-class Clock;
-class RunLoop;
+class ClockPlatform;
+class RunLoopPlatform;
 
 // The window manager's ping (_NET_WM_PING), sent to the program with the keyboard focus to learn
 // when it has read its input. A program handles its events in the order the server sent them and
@@ -38,8 +38,8 @@ public:
   static constexpr std::chrono::seconds kPatience{30};
 
   // `display` stays its caller's and outlives this object.
-  X11FocusPing(_XDisplay *display, std::shared_ptr<RunLoop> runLoop,
-               std::shared_ptr<const Clock> clock);
+  X11FocusPing(_XDisplay *display, std::shared_ptr<RunLoopPlatform> runLoop,
+               std::shared_ptr<const ClockPlatform> clock);
   ~X11FocusPing();
   X11FocusPing(const X11FocusPing &) = delete;
   X11FocusPing &operator=(const X11FocusPing &) = delete;
@@ -75,8 +75,8 @@ private:
   void watchRoot(bool on);
 
   _XDisplay *display_;
-  std::shared_ptr<RunLoop> runLoop_;
-  std::shared_ptr<const Clock> clock_;
+  std::shared_ptr<RunLoopPlatform> runLoop_;
+  std::shared_ptr<const ClockPlatform> clock_;
   unsigned long root_ = 0;
   unsigned long wmProtocols_ = 0;
   unsigned long netWmPing_ = 0;

@@ -2,8 +2,8 @@
 #include "platform/x11_display/open_x11_display.h"
 #include "x11_focus_ping.h"
 
-#include "platform/clock/clock.h"
-#include "platform/run_loop/run_loop.h"
+#include "platform/clock/clock_platform.h"
+#include "platform/run_loop/run_loop_platform.h"
 
 // Before the X headers, whose macros clash with Qt's names.
 #include <QChar>
@@ -116,7 +116,8 @@ KeyLevels levelsFor(char32_t cp) {
 
 class XTestKeyEventSystem : public KeyEventsPlatform {
 public:
-  XTestKeyEventSystem(std::shared_ptr<RunLoop> runLoop, std::shared_ptr<const Clock> clock)
+  XTestKeyEventSystem(std::shared_ptr<RunLoopPlatform> runLoop,
+                      std::shared_ptr<const ClockPlatform> clock)
       : runLoop_(std::move(runLoop)), clock_(std::move(clock)), display_(openX11Display("")) {
     if (display_ == nullptr) {
       return;
@@ -394,8 +395,8 @@ private:
     flush();
   }
 
-  std::shared_ptr<RunLoop> runLoop_;
-  std::shared_ptr<const Clock> clock_;
+  std::shared_ptr<RunLoopPlatform> runLoop_;
+  std::shared_ptr<const ClockPlatform> clock_;
   Display *display_ = nullptr;
   bool xtest_ = false;
   std::vector<SpareKey> spares_;
@@ -405,8 +406,9 @@ private:
 
 } // namespace
 
-std::shared_ptr<KeyEventsPlatform> makeXTestKeyEventsPlatform(std::shared_ptr<RunLoop> runLoop,
-                                                              std::shared_ptr<const Clock> clock) {
+std::shared_ptr<KeyEventsPlatform>
+makeXTestKeyEventsPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
+                           std::shared_ptr<const ClockPlatform> clock) {
   return std::make_shared<XTestKeyEventSystem>(std::move(runLoop), std::move(clock));
 }
 

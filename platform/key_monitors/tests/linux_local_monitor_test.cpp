@@ -1,6 +1,6 @@
 #include "key_event_builders.h"
 #include "key_event_printer.h"
-#include "platform/key_monitors/linux_key_monitor_service.h"
+#include "platform/key_monitors/linux_key_monitors_platform.h"
 #include "testing/event_loop.h"
 
 #include <QCoreApplication>
@@ -51,11 +51,11 @@ class LinuxLocalMonitor : public testing::TestWithParam<LocalCase> {};
 TEST_P(LinuxLocalMonitor, ReportsTheWindowsKeysAsMacEvents) {
   QWindow window;
   bool lockNow = GetParam().lockAtStart;
-  LinuxKeyMonitorService::Options options;
+  LinuxKeyMonitorsPlatform::Options options;
   options.capsLockState = [&]() -> std::optional<bool> {
     return GetParam().lockReadable ? std::optional<bool>(lockNow) : std::nullopt;
   };
-  LinuxKeyMonitorService service(options);
+  LinuxKeyMonitorsPlatform service(options);
   std::vector<KeyEvent> seen;
   runtime::Lifetime listening;
   service.localKeyEvents().listen(listening, [&](const KeyEvent &event) { seen.push_back(event); });
@@ -116,7 +116,7 @@ constexpr unsigned kKeyB = 56;
 TEST(LinuxLocalMonitorLifetime, CountsEachEventOnceAndReadsOnlyWhileListenedTo) {
   QWindow window;
   QObject widgetLikeReceiver;
-  LinuxKeyMonitorService service;
+  LinuxKeyMonitorsPlatform service;
   std::vector<KeyEvent> seen;
   runtime::Lifetime listening;
   service.localKeyEvents().listen(listening, [&](const KeyEvent &event) { seen.push_back(event); });

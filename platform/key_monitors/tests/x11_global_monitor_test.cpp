@@ -2,7 +2,7 @@
 // session's Xvfb display and the monitors must see them as macOS events.
 #include "key_event_builders.h"
 #include "key_event_printer.h"
-#include "platform/key_monitors/linux_key_monitor_service.h"
+#include "platform/key_monitors/linux_key_monitors_platform.h"
 
 #include "testing/event_loop.h"
 #include "x11_raw_key_reader.h"
@@ -80,12 +80,12 @@ protected:
 TEST_F(X11GlobalMonitor, SeesInjectedKeysAsMacEventsWhileTheApplicationIsNotInFront) {
   bool applicationActive = false;
   int checksWhileActive = 0;
-  LinuxKeyMonitorService service({displayName_,
-                                  [&] {
-                                    checksWhileActive += applicationActive ? 1 : 0;
-                                    return applicationActive;
-                                  },
-                                  {}});
+  LinuxKeyMonitorsPlatform service({displayName_,
+                                    [&] {
+                                      checksWhileActive += applicationActive ? 1 : 0;
+                                      return applicationActive;
+                                    },
+                                    {}});
   std::vector<KeyEvent> seen;
   runtime::Lifetime listening;
   service.globalKeyEvents().listen(listening,
@@ -129,7 +129,7 @@ TEST_F(X11GlobalMonitor, SeesInjectedKeysAsMacEventsWhileTheApplicationIsNotInFr
 }
 
 TEST_F(X11GlobalMonitor, StopsReadingWhenItsLastListenEnds) {
-  LinuxKeyMonitorService service({displayName_, [] { return false; }, {}});
+  LinuxKeyMonitorsPlatform service({displayName_, [] { return false; }, {}});
   std::vector<KeyEvent> seen;
   runtime::Lifetime listening;
   runtime::Subscription first = service.globalKeyEvents().listen(
@@ -152,7 +152,7 @@ TEST_F(X11GlobalMonitor, StopsReadingWhenItsLastListenEnds) {
 // The media keys reach a hotkey as well: Record (X11 175) as F18's code, the volume keys as
 // their own.
 TEST_F(X11GlobalMonitor, ReportsTheMediaKeysWithTheirMacCodes) {
-  LinuxKeyMonitorService service({displayName_, [] { return false; }, {}});
+  LinuxKeyMonitorsPlatform service({displayName_, [] { return false; }, {}});
   std::vector<KeyEvent> seen;
   runtime::Lifetime listening;
   service.globalKeyEvents().listen(listening,
@@ -174,7 +174,7 @@ TEST_F(X11GlobalMonitor, ReportsTheMediaKeysWithTheirMacCodes) {
 TEST_F(X11GlobalMonitor, FollowsTheKeyboardStateFromBeforeTheMonitorStarted) {
   key(kShiftL, true);
   setCapsLock(true);
-  LinuxKeyMonitorService service({displayName_, [] { return false; }, {}});
+  LinuxKeyMonitorsPlatform service({displayName_, [] { return false; }, {}});
   std::vector<KeyEvent> seen;
   runtime::Lifetime listening;
   service.globalKeyEvents().listen(listening,

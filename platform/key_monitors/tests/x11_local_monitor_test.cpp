@@ -2,7 +2,7 @@
 // windows has the focus, and the monitors must report them once, with the Caps Lock lock that
 // the keyboard has at each event.
 #include "key_event_printer.h"
-#include "platform/key_monitors/linux_key_monitor_service.h"
+#include "platform/key_monitors/linux_key_monitors_platform.h"
 
 #include "testing/event_loop.h"
 #include "x11_raw_key_reader.h"
@@ -105,7 +105,7 @@ protected:
 };
 
 TEST_F(X11LocalMonitor, ReportsTheWindowsKeysWithTheKeyboardsLock) {
-  LinuxKeyMonitorService service;
+  LinuxKeyMonitorsPlatform service;
   runtime::Lifetime listening;
   service.localKeyEvents().listen(listening,
                                   [&](const KeyEvent &event) { seen_.push_back(event); });

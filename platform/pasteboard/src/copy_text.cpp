@@ -1,6 +1,6 @@
 #include "platform/pasteboard/copy_text.h"
 
-#include "platform/pasteboard/pasteboard.h"
+#include "platform/pasteboard/pasteboard_platform.h"
 
 #include "engine/service_registry.h"
 
@@ -9,7 +9,7 @@
 namespace platform {
 
 void copyTextToPasteboard(const std::string &text) {
-  auto pasteboard = engine::ServiceRegistry::global().find<Pasteboard>();
+  auto pasteboard = engine::ServiceRegistry::global().find<PasteboardPlatform>();
   if (!pasteboard) {
     throw std::runtime_error("no pasteboard service is installed");
   }

@@ -113,8 +113,8 @@ takeProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t prope
 
 } // namespace
 
-X11SelectionReader::X11SelectionReader(std::shared_ptr<RunLoop> runLoop,
-                                       std::shared_ptr<const Clock> clock)
+X11SelectionReader::X11SelectionReader(std::shared_ptr<RunLoopPlatform> runLoop,
+                                       std::shared_ptr<const ClockPlatform> clock)
     : runLoop_(std::move(runLoop)), clock_(std::move(clock)) {}
 
 X11SelectionReader::~X11SelectionReader() = default;
@@ -274,7 +274,8 @@ PasteboardRead X11SelectionReader::read(std::chrono::nanoseconds budget) {
       if (!pending || !x.usable() || now >= deadline) {
         return;
       }
-      runLoop_->runOnce(std::min<std::chrono::nanoseconds>(RunLoop::kSlice, deadline - now));
+      runLoop_->runOnce(
+          std::min<std::chrono::nanoseconds>(RunLoopPlatform::kSlice, deadline - now));
     }
   };
 

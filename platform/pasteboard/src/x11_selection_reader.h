@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/clock/clock.h"
-#include "platform/pasteboard/pasteboard.h"
-#include "platform/run_loop/run_loop.h"
+#include "platform/clock/clock_platform.h"
+#include "platform/pasteboard/pasteboard_platform.h"
+#include "platform/run_loop/run_loop_platform.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,7 +18,8 @@ namespace platform {
 // socket notifier on the connection wakes the loop when the owner answers. Main thread only.
 class X11SelectionReader {
 public:
-  X11SelectionReader(std::shared_ptr<RunLoop> runLoop, std::shared_ptr<const Clock> clock);
+  X11SelectionReader(std::shared_ptr<RunLoopPlatform> runLoop,
+                     std::shared_ptr<const ClockPlatform> clock);
   ~X11SelectionReader();
   X11SelectionReader(const X11SelectionReader &) = delete;
   X11SelectionReader &operator=(const X11SelectionReader &) = delete;
@@ -34,8 +35,8 @@ public:
 
 private:
   struct Connection;
-  std::shared_ptr<RunLoop> runLoop_;
-  std::shared_ptr<const Clock> clock_;
+  std::shared_ptr<RunLoopPlatform> runLoop_;
+  std::shared_ptr<const ClockPlatform> clock_;
   std::unique_ptr<Connection> connection_;
 };
 

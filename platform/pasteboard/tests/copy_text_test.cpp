@@ -1,6 +1,6 @@
 // Copying text goes through the pasteboard service of the registry, and says why it failed.
 #include "platform/pasteboard/copy_text.h"
-#include "platform/pasteboard/simulated_pasteboard.h"
+#include "platform/pasteboard/simulated_pasteboard_platform.h"
 
 #include "engine/service_registry.h"
 
@@ -14,11 +14,11 @@
 namespace {
 
 struct InstalledPasteboard {
-  InstalledPasteboard() { services().install<platform::Pasteboard>(pasteboard); }
-  ~InstalledPasteboard() { services().remove<platform::Pasteboard>(); }
+  InstalledPasteboard() { services().install<platform::PasteboardPlatform>(pasteboard); }
+  ~InstalledPasteboard() { services().remove<platform::PasteboardPlatform>(); }
   static engine::ServiceRegistry &services() { return engine::ServiceRegistry::global(); }
-  std::shared_ptr<platform::SimulatedPasteboard> pasteboard =
-      std::make_shared<platform::SimulatedPasteboard>();
+  std::shared_ptr<platform::SimulatedPasteboardPlatform> pasteboard =
+      std::make_shared<platform::SimulatedPasteboardPlatform>();
 };
 
 // The failure's text, or nothing when the copy went through.
@@ -43,7 +43,7 @@ TEST(CopyTextToPasteboard, PutsTheTextOnTheInstalledPasteboard) {
 TEST(CopyTextToPasteboard, SaysWhyTheCopyFailed) {
   {
     SCOPED_TRACE("no service");
-    engine::ServiceRegistry::global().remove<platform::Pasteboard>();
+    engine::ServiceRegistry::global().remove<platform::PasteboardPlatform>();
     EXPECT_EQ(failureOf("Hallo"), "no pasteboard service is installed");
   }
   {

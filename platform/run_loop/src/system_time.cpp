@@ -10,14 +10,14 @@
 namespace platform {
 namespace {
 
-class SteadyClock : public Clock {
+class SteadyClockPlatform : public ClockPlatform {
 public:
   std::chrono::nanoseconds now() const override {
     return std::chrono::steady_clock::now().time_since_epoch();
   }
 };
 
-class QtMainRunLoop : public RunLoop {
+class QtMainRunLoopPlatform : public RunLoopPlatform {
 public:
   void runOnce(std::chrono::nanoseconds maxDuration) override {
     // A precise timer (whole milliseconds, rounded down) bounds the wait; the dispatcher returns
@@ -38,16 +38,16 @@ public:
   }
 };
 
-class ThreadSleeper : public Sleeper {
+class ThreadSleeperPlatform : public SleeperPlatform {
 public:
   void sleepFor(std::chrono::microseconds duration) override {
     std::this_thread::sleep_for(duration);
   }
 };
 
-class SystemRandomSource : public RandomSource {
+class SystemRandomPlatform : public RandomPlatform {
 public:
-  SystemRandomSource() : engine_(std::random_device{}()) {}
+  SystemRandomPlatform() : engine_(std::random_device{}()) {}
   std::int64_t uniformInt(std::int64_t low, std::int64_t high) override {
     return std::uniform_int_distribution<std::int64_t>(low, high)(engine_);
   }
@@ -58,17 +58,17 @@ private:
 
 } // namespace
 
-std::shared_ptr<Clock> makeSystemClock() {
-  return std::make_shared<SteadyClock>();
+std::shared_ptr<ClockPlatform> makeSystemClockPlatform() {
+  return std::make_shared<SteadyClockPlatform>();
 }
-std::shared_ptr<RunLoop> makeMainRunLoop() {
-  return std::make_shared<QtMainRunLoop>();
+std::shared_ptr<RunLoopPlatform> makeMainRunLoopPlatform() {
+  return std::make_shared<QtMainRunLoopPlatform>();
 }
-std::shared_ptr<Sleeper> makeThreadSleeper() {
-  return std::make_shared<ThreadSleeper>();
+std::shared_ptr<SleeperPlatform> makeThreadSleeperPlatform() {
+  return std::make_shared<ThreadSleeperPlatform>();
 }
-std::shared_ptr<RandomSource> makeSystemRandomSource() {
-  return std::make_shared<SystemRandomSource>();
+std::shared_ptr<RandomPlatform> makeSystemRandomPlatform() {
+  return std::make_shared<SystemRandomPlatform>();
 }
 
 } // namespace platform

@@ -11,8 +11,8 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(SystemTime, RunLoopSliceHandlesQueuedWorkAndReturns) {
-  auto loop = platform::makeMainRunLoop();
-  auto clock = platform::makeSystemClock();
+  auto loop = platform::makeMainRunLoopPlatform();
+  auto clock = platform::makeSystemClockPlatform();
   bool delivered = false;
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [&] { delivered = true; }, Qt::QueuedConnection);
@@ -25,8 +25,8 @@ TEST(SystemTime, RunLoopSliceHandlesQueuedWorkAndReturns) {
 }
 
 TEST(SystemTime, RunForServesTimersAndQueuedWorkUntilItsEnd) {
-  auto loop = platform::makeMainRunLoop();
-  auto clock = platform::makeSystemClock();
+  auto loop = platform::makeMainRunLoopPlatform();
+  auto clock = platform::makeSystemClockPlatform();
   bool delivered = false;
   bool timerFired = false;
   QMetaObject::invokeMethod(
@@ -40,15 +40,15 @@ TEST(SystemTime, RunForServesTimersAndQueuedWorkUntilItsEnd) {
 }
 
 TEST(SystemTime, ClockIsMonotonicAndSleeperPauses) {
-  auto clock = platform::makeSystemClock();
-  auto sleeper = platform::makeThreadSleeper();
+  auto clock = platform::makeSystemClockPlatform();
+  auto sleeper = platform::makeThreadSleeperPlatform();
   const auto before = clock->now();
   sleeper->sleepFor(2000us);
   EXPECT_GE(clock->now() - before, 2ms);
 }
 
 TEST(SystemTime, RandomSourceStaysWithinBounds) {
-  auto random = platform::makeSystemRandomSource();
+  auto random = platform::makeSystemRandomPlatform();
   for (int i = 0; i < 100; ++i) {
     const auto value = random->uniformInt(0, 16000);
     EXPECT_GE(value, 0);

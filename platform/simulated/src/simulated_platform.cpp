@@ -8,11 +8,11 @@ namespace {
 // Every service of the set under the interface that code finds it by. The visitor gets the
 // interface as a template argument and the member as a shared pointer to it.
 template <typename Visit> void forEachService(const SimulatedPlatform &set, Visit &&visit) {
-  visit.template operator()<Clock>(set.time);
-  visit.template operator()<RunLoop>(set.time);
-  visit.template operator()<Sleeper>(set.time);
-  visit.template operator()<RandomSource>(set.random);
-  visit.template operator()<Accessibility>(set.accessibility);
+  visit.template operator()<ClockPlatform>(set.time);
+  visit.template operator()<RunLoopPlatform>(set.time);
+  visit.template operator()<SleeperPlatform>(set.time);
+  visit.template operator()<RandomPlatform>(set.random);
+  visit.template operator()<AccessibilityPlatform>(set.accessibility);
   visit.template operator()<SystemAppearancePlatform>(set.appearance);
   visit.template operator()<AudioPlayerPlatform>(set.players);
   visit.template operator()<AudioRecorderPlatform>(set.recorders);
@@ -20,15 +20,15 @@ template <typename Visit> void forEachService(const SimulatedPlatform &set, Visi
   visit.template operator()<FileDialogPlatform>(set.fileDialog);
   visit.template operator()<HidPlatform>(set.hid);
   visit.template operator()<KeyEventsPlatform>(set.keyEvents);
-  visit.template operator()<KeyMonitorService>(set.keyMonitors);
+  visit.template operator()<KeyMonitorsPlatform>(set.keyMonitors);
   visit.template operator()<PackageInfoPlatform>(set.packageInfo);
-  visit.template operator()<Pasteboard>(set.pasteboard);
+  visit.template operator()<PasteboardPlatform>(set.pasteboard);
   visit.template operator()<PathsPlatform>(set.paths);
   visit.template operator()<PermissionsPlatform>(set.permissions);
   visit.template operator()<PreferencesPlatform>(set.preferences);
   visit.template operator()<RunningAppsPlatform>(set.runningApplications);
   visit.template operator()<SecureStoragePlatform>(set.secureStorage);
-  visit.template operator()<SystemLog>(set.systemLog);
+  visit.template operator()<SystemLogPlatform>(set.systemLog);
   visit.template operator()<UpdaterPlatform>(set.updater);
   visit.template operator()<UrlOpenerPlatform>(set.urlOpener);
   visit.template operator()<WindowPlatform>(set.window);

@@ -35,11 +35,11 @@ const auto &rows() {
   static const std::vector<std::pair<
       const char *, std::function<bool(engine::ServiceRegistry &, const SimulatedPlatform &)>>>
       kRows = {
-          MEMBER(Clock, time),
-          MEMBER(RunLoop, time),
-          MEMBER(Sleeper, time),
-          MEMBER(RandomSource, random),
-          MEMBER(Accessibility, accessibility),
+          MEMBER(ClockPlatform, time),
+          MEMBER(RunLoopPlatform, time),
+          MEMBER(SleeperPlatform, time),
+          MEMBER(RandomPlatform, random),
+          MEMBER(AccessibilityPlatform, accessibility),
           MEMBER(SystemAppearancePlatform, appearance),
           MEMBER(AudioPlayerPlatform, players),
           MEMBER(AudioRecorderPlatform, recorders),
@@ -47,15 +47,15 @@ const auto &rows() {
           MEMBER(FileDialogPlatform, fileDialog),
           MEMBER(HidPlatform, hid),
           MEMBER(KeyEventsPlatform, keyEvents),
-          MEMBER(KeyMonitorService, keyMonitors),
+          MEMBER(KeyMonitorsPlatform, keyMonitors),
           MEMBER(PackageInfoPlatform, packageInfo),
-          MEMBER(Pasteboard, pasteboard),
+          MEMBER(PasteboardPlatform, pasteboard),
           MEMBER(PathsPlatform, paths),
           MEMBER(PermissionsPlatform, permissions),
           MEMBER(PreferencesPlatform, preferences),
           MEMBER(RunningAppsPlatform, runningApplications),
           MEMBER(SecureStoragePlatform, secureStorage),
-          MEMBER(SystemLog, systemLog),
+          MEMBER(SystemLogPlatform, systemLog),
           MEMBER(UpdaterPlatform, updater),
           MEMBER(UrlOpenerPlatform, urlOpener),
           MEMBER(WindowPlatform, window),
@@ -103,7 +103,7 @@ TEST(SimulatedPlatform, KeepsOrReplacesWhatTheRegistryHolds) {
     set.installInto(services, c.installed);
     EXPECT_EQ(services.find<platform::PreferencesPlatform>() == earlier, c.earlierStays);
     // Every other service is the set's either way.
-    EXPECT_EQ(services.find<platform::Pasteboard>(), set.pasteboard);
+    EXPECT_EQ(services.find<platform::PasteboardPlatform>(), set.pasteboard);
   }
 }
 
@@ -118,7 +118,7 @@ TEST(SimulatedPlatform, RemovesOnlyItsOwnServices) {
   for (const auto &[name, check] : rows()) {
     EXPECT_FALSE(check(services, set)) << name << " is still installed";
   }
-  EXPECT_EQ(services.find<platform::Clock>(), nullptr);
+  EXPECT_EQ(services.find<platform::ClockPlatform>(), nullptr);
   EXPECT_EQ(services.find<platform::WindowPlatform>(), nullptr);
 }
 

@@ -659,7 +659,7 @@ TEST_F(DictationRecordingControllerTest, AClipboardThatTakesNothingShowsItsToast
     SCOPED_TRACE(c.name);
     dismissToasts();
     if (c.removeService) {
-      engine::ServiceRegistry::global().remove<platform::Pasteboard>();
+      engine::ServiceRegistry::global().remove<platform::PasteboardPlatform>();
     }
     const std::size_t rowsBefore = storedRecordings().size();
     auto controller = makeController();

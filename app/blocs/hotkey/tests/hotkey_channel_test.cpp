@@ -8,7 +8,7 @@
 #include "engine/method_channel.h"
 #include "engine/service_registry.h"
 #include "lorvo_db/app_settings_bloc.h"
-#include "platform/key_monitors/simulated_key_monitor_service.h"
+#include "platform/key_monitors/simulated_key_monitors_platform.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ KeyEvent flagsChanged(std::uint16_t code, std::uint64_t modifierFlags) {
 class HotkeyChannelTest : public ::testing::Test {
 protected:
   HotkeyChannelTest() {
-    services.install<platform::KeyMonitorService>(monitors);
+    services.install<platform::KeyMonitorsPlatform>(monitors);
     engine = std::make_unique<engine::Engine>(services);
     chordwatch::ChordwatchPlugin::registerWith(engine->registrarForPlugin("ChordwatchPlugin"));
     engine::ServiceRegistry::global().install<chordwatch::ChordwatchPlatform>(
@@ -68,8 +68,8 @@ protected:
   }
 
   engine::ServiceRegistry services;
-  std::shared_ptr<platform::SimulatedKeyMonitorService> monitors =
-      std::make_shared<platform::SimulatedKeyMonitorService>();
+  std::shared_ptr<platform::SimulatedKeyMonitorsPlatform> monitors =
+      std::make_shared<platform::SimulatedKeyMonitorsPlatform>();
   std::unique_ptr<engine::Engine> engine;
   std::shared_ptr<lorvo_db::AppSettingsBloc> settings;
   std::vector<std::unique_ptr<HotkeyBloc>> blocs;
@@ -110,7 +110,7 @@ TEST_F(HotkeyChannelTest, ARebuiltCoreGetsEachKeyOnce) {
   settle();
   EXPECT_EQ(renewed->calls, (Calls{"start", "stop key-up"}));
   EXPECT_TRUE(old->calls.empty());
-  using Stream = platform::SimulatedKeyMonitorService::Stream;
+  using Stream = platform::SimulatedKeyMonitorsPlatform::Stream;
   EXPECT_EQ(monitors->listenerCount(Stream::Local), 1u);
   EXPECT_EQ(monitors->listenerCount(Stream::Global), 1u);
 }

@@ -11,7 +11,7 @@
 #include "engine/method_channel.h"
 #include "engine/service_registry.h"
 #include "lorvo_db/app_settings_bloc.h"
-#include "platform/key_monitors/linux_key_monitor_service.h"
+#include "platform/key_monitors/linux_key_monitors_platform.h"
 #include "testing/event_loop.h"
 
 #include <QGuiApplication>
@@ -119,9 +119,9 @@ protected:
     int eventBase, errorBase, major, minor;
     ASSERT_TRUE(XTestQueryExtension(other_->display(), &eventBase, &errorBase, &major, &minor));
 
-    services_.install<platform::KeyMonitorService>(
-        std::make_shared<platform::LinuxKeyMonitorService>(
-            platform::LinuxKeyMonitorService::Options{displayName_, {}, {}}));
+    services_.install<platform::KeyMonitorsPlatform>(
+        std::make_shared<platform::LinuxKeyMonitorsPlatform>(
+            platform::LinuxKeyMonitorsPlatform::Options{displayName_, {}, {}}));
     engine_ = std::make_unique<engine::Engine>(services_);
     chordwatch::ChordwatchPlugin::registerWith(engine_->registrarForPlugin("ChordwatchPlugin"));
     engine::ServiceRegistry::global().install<chordwatch::ChordwatchPlatform>(

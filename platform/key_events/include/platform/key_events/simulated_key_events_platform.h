@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/clock/clock.h"
+#include "platform/clock/clock_platform.h"
 #include "platform/key_events/key_events_platform.h"
 
 #include <chrono>
@@ -21,7 +21,7 @@ public:
     std::chrono::nanoseconds at;
   };
 
-  explicit SimulatedKeyEventsPlatform(std::shared_ptr<const Clock> clock);
+  explicit SimulatedKeyEventsPlatform(std::shared_ptr<const ClockPlatform> clock);
 
   std::shared_ptr<KeyEventSource> createSource() override;
   void post(const KeyboardEvent &event) override;
@@ -47,7 +47,7 @@ public:
 
 private:
   class Source;
-  std::shared_ptr<const Clock> clock_;
+  std::shared_ptr<const ClockPlatform> clock_;
   bool sourcesAvailable_ = true;
   std::uint64_t sourceFlags_ = 0;
   std::set<std::uint16_t> failingKeys_;

@@ -6,8 +6,8 @@
 
 namespace platform {
 
-class Clock;
-class RunLoop;
+class ClockPlatform;
+class RunLoopPlatform;
 
 // The X11 backend: events through the XTest extension on the display of $DISPLAY. Unicode text
 // is typed key by key, through every spare key code of the server for characters the keyboard
@@ -17,7 +17,8 @@ class RunLoop;
 // or, when it does not answer pings, the press is 50 ms old (waits run `runLoop`). The Command
 // flag becomes Control, the paste modifier of Linux programs. Answers a system without sources
 // when the display or XTest is missing.
-std::shared_ptr<KeyEventsPlatform> makeXTestKeyEventsPlatform(std::shared_ptr<RunLoop> runLoop,
-                                                              std::shared_ptr<const Clock> clock);
+std::shared_ptr<KeyEventsPlatform>
+makeXTestKeyEventsPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
+                           std::shared_ptr<const ClockPlatform> clock);
 
 } // namespace platform

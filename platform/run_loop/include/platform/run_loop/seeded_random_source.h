@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/run_loop/random_source.h"
+#include "platform/run_loop/random_platform.h"
 
 #include <cstdint>
 #include <random>
@@ -10,7 +10,7 @@ namespace platform {
 
 // A random source whose draws follow from its seed, and that remembers them, so that tests can
 // check what was done with each draw.
-class SeededRandomSource : public RandomSource {
+class SeededRandomSource : public RandomPlatform {
 public:
   explicit SeededRandomSource(std::uint64_t seed);
   std::int64_t uniformInt(std::int64_t low, std::int64_t high) override;

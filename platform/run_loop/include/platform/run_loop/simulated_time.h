@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/clock/clock.h"
-#include "platform/run_loop/run_loop.h"
-#include "platform/run_loop/sleeper.h"
+#include "platform/clock/clock_platform.h"
+#include "platform/run_loop/run_loop_platform.h"
+#include "platform/run_loop/sleeper_platform.h"
 
 #include <chrono>
 #include <functional>
@@ -19,7 +19,7 @@ namespace platform {
 // the code under test sleeps or runs the run loop. Tests schedule what other programs do at a
 // given time (it happens whichever way the time passes) and what arrives on the main loop (it
 // runs only inside `runOnce`, as a source of the loop would).
-class SimulatedTime : public Clock, public RunLoop, public Sleeper {
+class SimulatedTime : public ClockPlatform, public RunLoopPlatform, public SleeperPlatform {
 public:
   using Action = std::function<void()>;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/clock/clock.h"
-#include "platform/run_loop/random_source.h"
-#include "platform/run_loop/run_loop.h"
-#include "platform/run_loop/sleeper.h"
+#include "platform/clock/clock_platform.h"
+#include "platform/run_loop/random_platform.h"
+#include "platform/run_loop/run_loop_platform.h"
+#include "platform/run_loop/sleeper_platform.h"
 
 #include <memory>
 
@@ -11,9 +11,9 @@ namespace platform {
 
 // The real backends: the steady clock, the Qt event loop of the main thread, a sleep of the
 // calling thread and a random source seeded by the system.
-std::shared_ptr<Clock> makeSystemClock();
-std::shared_ptr<RunLoop> makeMainRunLoop();
-std::shared_ptr<Sleeper> makeThreadSleeper();
-std::shared_ptr<RandomSource> makeSystemRandomSource();
+std::shared_ptr<ClockPlatform> makeSystemClockPlatform();
+std::shared_ptr<RunLoopPlatform> makeMainRunLoopPlatform();
+std::shared_ptr<SleeperPlatform> makeThreadSleeperPlatform();
+std::shared_ptr<RandomPlatform> makeSystemRandomPlatform();
 
 } // namespace platform

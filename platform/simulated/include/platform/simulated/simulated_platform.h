@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/accessibility/simulated_accessibility.h"
+#include "platform/accessibility/simulated_accessibility_platform.h"
 #include "platform/appearance/simulated_system_appearance.h"
 #include "platform/audio/simulated_audio_player.h"
 #include "platform/audio/simulated_audio_recorder.h"
@@ -8,9 +8,9 @@
 #include "platform/file_dialog/simulated_file_dialog.h"
 #include "platform/hid/simulated_hid_platform.h"
 #include "platform/key_events/simulated_key_events_platform.h"
-#include "platform/key_monitors/simulated_key_monitor_service.h"
+#include "platform/key_monitors/simulated_key_monitors_platform.h"
 #include "platform/package_info/simulated_package_info.h"
-#include "platform/pasteboard/simulated_pasteboard.h"
+#include "platform/pasteboard/simulated_pasteboard_platform.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/permissions/simulated_permissions.h"
 #include "platform/preferences/simulated_preferences.h"
@@ -18,7 +18,7 @@
 #include "platform/run_loop/simulated_time.h"
 #include "platform/running_apps/simulated_running_apps_platform.h"
 #include "platform/secure_storage/simulated_secure_storage.h"
-#include "platform/system_log/simulated_system_log.h"
+#include "platform/system_log/simulated_system_log_platform.h"
 #include "platform/updater/simulated_updater.h"
 #include "platform/url_opener/url_opener_platform.h"
 #include "platform/window/simulated_window.h"
@@ -54,8 +54,8 @@ struct SimulatedPlatform {
 
   std::shared_ptr<SimulatedTime> time;
   std::shared_ptr<SeededRandomSource> random = std::make_shared<SeededRandomSource>(1);
-  std::shared_ptr<SimulatedAccessibility> accessibility =
-      std::make_shared<SimulatedAccessibility>();
+  std::shared_ptr<SimulatedAccessibilityPlatform> accessibility =
+      std::make_shared<SimulatedAccessibilityPlatform>();
   std::shared_ptr<SimulatedSystemAppearance> appearance =
       std::make_shared<SimulatedSystemAppearance>();
   std::shared_ptr<SimulatedAudioPlayerPlatform> players =
@@ -67,10 +67,11 @@ struct SimulatedPlatform {
   std::shared_ptr<SimulatedFileDialog> fileDialog = std::make_shared<SimulatedFileDialog>();
   std::shared_ptr<SimulatedHidPlatform> hid = std::make_shared<SimulatedHidPlatform>();
   std::shared_ptr<SimulatedKeyEventsPlatform> keyEvents;
-  std::shared_ptr<SimulatedKeyMonitorService> keyMonitors =
-      std::make_shared<SimulatedKeyMonitorService>();
+  std::shared_ptr<SimulatedKeyMonitorsPlatform> keyMonitors =
+      std::make_shared<SimulatedKeyMonitorsPlatform>();
   std::shared_ptr<SimulatedPackageInfo> packageInfo = std::make_shared<SimulatedPackageInfo>();
-  std::shared_ptr<SimulatedPasteboard> pasteboard = std::make_shared<SimulatedPasteboard>();
+  std::shared_ptr<SimulatedPasteboardPlatform> pasteboard =
+      std::make_shared<SimulatedPasteboardPlatform>();
   // The XDG folders of the environment (tests point them at private folders), or fixed ones.
   std::shared_ptr<PathsPlatform> paths = makeXdgPathsPlatform();
   std::shared_ptr<SimulatedPermissions> permissions = std::make_shared<SimulatedPermissions>();
@@ -79,7 +80,8 @@ struct SimulatedPlatform {
       std::make_shared<SimulatedRunningAppsPlatform>();
   std::shared_ptr<SimulatedSecureStorage> secureStorage =
       std::make_shared<SimulatedSecureStorage>();
-  std::shared_ptr<SimulatedSystemLog> systemLog = std::make_shared<SimulatedSystemLog>();
+  std::shared_ptr<SimulatedSystemLogPlatform> systemLog =
+      std::make_shared<SimulatedSystemLogPlatform>();
   std::shared_ptr<SimulatedUpdater> updater = std::make_shared<SimulatedUpdater>();
   std::shared_ptr<SimulatedUrlOpener> urlOpener = std::make_shared<SimulatedUrlOpener>();
   std::shared_ptr<SimulatedWindow> window = std::make_shared<SimulatedWindow>();

@@ -12,14 +12,14 @@ std::shared_ptr<DeliveryPlatform> DeliveryPlatform::from(engine::ServiceRegistry
     return installed;
   }
   auto set = std::make_shared<DeliveryPlatform>();
-  set->pasteboard = services.find<platform::Pasteboard>();
+  set->pasteboard = services.find<platform::PasteboardPlatform>();
   set->keyEvents = services.find<platform::KeyEventsPlatform>();
-  set->accessibility = services.find<platform::Accessibility>();
+  set->accessibility = services.find<platform::AccessibilityPlatform>();
   set->runningApplications = services.find<platform::RunningAppsPlatform>();
-  set->clock = services.find<platform::Clock>();
-  set->runLoop = services.find<platform::RunLoop>();
-  set->random = services.find<platform::RandomSource>();
-  set->log = services.find<platform::SystemLog>();
+  set->clock = services.find<platform::ClockPlatform>();
+  set->runLoop = services.find<platform::RunLoopPlatform>();
+  set->random = services.find<platform::RandomPlatform>();
+  set->log = services.find<platform::SystemLogPlatform>();
   std::string missing;
   const auto note = [&missing](bool present, const char *name) {
     if (!present) {

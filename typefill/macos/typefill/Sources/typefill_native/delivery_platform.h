@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/accessibility/accessibility.h"
-#include "platform/clock/clock.h"
+#include "platform/accessibility/accessibility_platform.h"
+#include "platform/clock/clock_platform.h"
 #include "platform/key_events/key_events_platform.h"
-#include "platform/pasteboard/pasteboard.h"
-#include "platform/run_loop/random_source.h"
-#include "platform/run_loop/run_loop.h"
+#include "platform/pasteboard/pasteboard_platform.h"
+#include "platform/run_loop/random_platform.h"
+#include "platform/run_loop/run_loop_platform.h"
 #include "platform/running_apps/running_apps_platform.h"
-#include "platform/system_log/system_log.h"
+#include "platform/system_log/system_log_platform.h"
 
 #include <memory>
 
@@ -21,14 +21,14 @@ namespace typefill {
 // process, so that they share one pasteboard, one keyboard and one log. There is no sleeper: every
 // wait of a delivery runs the run loop.
 struct DeliveryPlatform {
-  std::shared_ptr<platform::Pasteboard> pasteboard;
+  std::shared_ptr<platform::PasteboardPlatform> pasteboard;
   std::shared_ptr<platform::KeyEventsPlatform> keyEvents;
-  std::shared_ptr<platform::Accessibility> accessibility;
+  std::shared_ptr<platform::AccessibilityPlatform> accessibility;
   std::shared_ptr<platform::RunningAppsPlatform> runningApplications;
-  std::shared_ptr<platform::Clock> clock;
-  std::shared_ptr<platform::RunLoop> runLoop;
-  std::shared_ptr<platform::RandomSource> random;
-  std::shared_ptr<platform::SystemLog> log;
+  std::shared_ptr<platform::ClockPlatform> clock;
+  std::shared_ptr<platform::RunLoopPlatform> runLoop;
+  std::shared_ptr<platform::RandomPlatform> random;
+  std::shared_ptr<platform::SystemLogPlatform> log;
 
   // The set installed in `services` (a test may have installed its own); when there is none, one
   // made of the platform services installed there (by the host's backend table), installed there

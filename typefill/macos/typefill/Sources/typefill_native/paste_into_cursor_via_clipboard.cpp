@@ -13,8 +13,8 @@ bool PasteIntoCursorViaClipboard::paste(const std::string &text, const DeliveryP
   if (text.empty()) {
     return true;
   }
-  platform::Pasteboard &pasteboard = *platform.pasteboard;
-  platform::SystemLog &log = *platform.log;
+  platform::PasteboardPlatform &pasteboard = *platform.pasteboard;
+  platform::SystemLogPlatform &log = *platform.log;
   const SnapshotOptions options{};
   const SavedPasteboard saved =
       copyPasteboardItemsData(pasteboard, kPasteConfirmTimeout, options, log);
@@ -56,7 +56,7 @@ bool PasteIntoCursorViaClipboard::preflightPublish(const DeliveryPlatform &platf
                                                    std::int64_t previousChangeCount,
                                                    const std::string &expectedString,
                                                    std::chrono::nanoseconds timeout) {
-  const platform::Pasteboard &pasteboard = *platform.pasteboard;
+  const platform::PasteboardPlatform &pasteboard = *platform.pasteboard;
   auto ok = [&] {
     return pasteboard.changeCount() > previousChangeCount && pasteboard.string() == expectedString;
   };

@@ -18,7 +18,7 @@ public:
   PasteIntoCursorViaClipboard() = delete;
 
   static constexpr std::chrono::milliseconds kConfirmTimeout = kPasteConfirmTimeout;
-  static constexpr std::chrono::nanoseconds kRunLoopSlice = platform::RunLoop::kSlice;
+  static constexpr std::chrono::nanoseconds kRunLoopSlice = platform::RunLoopPlatform::kSlice;
 
   // True when Command+V was posted, the program in front asked for the text within the timeout
   // and the saved contents went back (or a newer copy of another program was kept).

@@ -2,14 +2,14 @@
 
 namespace typefill {
 
-PasteMark markPasteboard(platform::Pasteboard &pasteboard) {
+PasteMark markPasteboard(platform::PasteboardPlatform &pasteboard) {
   pasteboard.markRequests();
   return {pasteboard.changeCount()};
 }
 
 bool awaitPasteTaken(const DeliveryPlatform &platform, const PasteMark &mark,
                      std::chrono::nanoseconds timeout) {
-  const platform::Pasteboard &pasteboard = *platform.pasteboard;
+  const platform::PasteboardPlatform &pasteboard = *platform.pasteboard;
   const auto deadline = platform.clock->now() + timeout;
   for (;;) {
     if (pasteboard.deliveriesSinceMark() > 0) {
@@ -19,7 +19,7 @@ bool awaitPasteTaken(const DeliveryPlatform &platform, const PasteMark &mark,
     if (pasteboard.changeCount() > mark.ourChangeCount || now >= deadline) {
       return false;
     }
-    platform.runLoop->runOnce(platform::RunLoop::kSlice);
+    platform.runLoop->runOnce(platform::RunLoopPlatform::kSlice);
   }
 }
 

@@ -20,7 +20,7 @@ struct PasteMark {
 // Marks the pasteboard's requests: only a request made after this is the paste. A
 // clipboard-history program reads every new owner at once; its read was made before the mark,
 // even when it arrives later, and is not taken for the paste.
-PasteMark markPasteboard(platform::Pasteboard &pasteboard);
+PasteMark markPasteboard(platform::PasteboardPlatform &pasteboard);
 
 // Waits until the program in front has taken the paste, that is until our contents were handed
 // to another program that asked for them after `mark`; runs the run loop in slices meanwhile, so

@@ -44,7 +44,7 @@ const char *boolText(bool value) {
 
 class DetailLog {
 public:
-  explicit DetailLog(platform::SystemLog *log) : log_(log) {}
+  explicit DetailLog(platform::SystemLogPlatform *log) : log_(log) {}
   void operator()(const std::string &line) const {
     if (log_ != nullptr) {
       log_->write(line);
@@ -52,15 +52,15 @@ public:
   }
 
 private:
-  platform::SystemLog *log_;
+  platform::SystemLogPlatform *log_;
 };
 
 } // namespace
 
-SavedPasteboard copyPasteboardItemsData(platform::Pasteboard &pasteboard,
+SavedPasteboard copyPasteboardItemsData(platform::PasteboardPlatform &pasteboard,
                                         std::chrono::nanoseconds budget,
                                         const SnapshotOptions &options,
-                                        platform::SystemLog &failureLog) {
+                                        platform::SystemLogPlatform &failureLog) {
   const DetailLog log(options.detailLog);
   SavedPasteboard saved;
   platform::PasteboardRead read = pasteboard.readItems(budget);
@@ -113,7 +113,8 @@ SavedPasteboard copyPasteboardItemsData(platform::Pasteboard &pasteboard,
   return saved;
 }
 
-bool restorePasteboardFromData(const SavedPasteboard &items, platform::Pasteboard &pasteboard,
+bool restorePasteboardFromData(const SavedPasteboard &items,
+                               platform::PasteboardPlatform &pasteboard,
                                const SnapshotOptions &options) {
   if (items.empty()) {
     return true;
@@ -135,7 +136,7 @@ bool restorePasteboardFromData(const SavedPasteboard &items, platform::Pasteboar
         ++withoutBytes;
         continue;
       }
-      if (type == platform::Pasteboard::kPlainTextType && isValidUtf8(bytes->second)) {
+      if (type == platform::PasteboardPlatform::kPlainTextType && isValidUtf8(bytes->second)) {
         const bool ok =
             item.setString(type, std::string(bytes->second.begin(), bytes->second.end()));
         log(prefix + "type '" + type + "' as string = " + boolText(ok));
@@ -160,9 +161,9 @@ bool restorePasteboardFromData(const SavedPasteboard &items, platform::Pasteboar
   return allSet && wrote;
 }
 
-bool restoreIfStillOurs(const SavedPasteboard &items, platform::Pasteboard &pasteboard,
+bool restoreIfStillOurs(const SavedPasteboard &items, platform::PasteboardPlatform &pasteboard,
                         std::int64_t ourChangeCount, const SnapshotOptions &options,
-                        platform::SystemLog &log) {
+                        platform::SystemLogPlatform &log) {
   if (pasteboard.changeCount() != ourChangeCount) {
     log.write(logline::kRestoreSkipped);
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/pasteboard/pasteboard.h"
-#include "platform/system_log/system_log.h"
+#include "platform/pasteboard/pasteboard_platform.h"
+#include "platform/system_log/system_log_platform.h"
 
 #include <chrono>
 #include <cstdint>
@@ -27,20 +27,22 @@ struct SnapshotOptions {
   // A type with zero bytes is left out altogether instead of being kept as promised.
   bool skipEmptyData = false;
   // Receives one line per saved and restored type; nullptr for none.
-  platform::SystemLog *detailLog = nullptr;
+  platform::SystemLogPlatform *detailLog = nullptr;
 };
 
 // Saves every item of the pasteboard, in order; an item whose types were all skipped is saved
 // empty. Waits at most `budget` for another program that owns the pasteboard; types it does not
 // deliver in time are not saved, and one line naming them (types only) goes to `log`.
-SavedPasteboard copyPasteboardItemsData(platform::Pasteboard &pasteboard,
+SavedPasteboard copyPasteboardItemsData(platform::PasteboardPlatform &pasteboard,
                                         std::chrono::nanoseconds budget,
-                                        const SnapshotOptions &options, platform::SystemLog &log);
+                                        const SnapshotOptions &options,
+                                        platform::SystemLogPlatform &log);
 
 // Clears the pasteboard and writes the saved items back in their order; plain text that is valid
 // UTF-8 goes back as a string. Does nothing for an empty list. False when the pasteboard refused
 // a type or the items.
-bool restorePasteboardFromData(const SavedPasteboard &items, platform::Pasteboard &pasteboard,
+bool restorePasteboardFromData(const SavedPasteboard &items,
+                               platform::PasteboardPlatform &pasteboard,
                                const SnapshotOptions &options);
 
 // The restore step of a paste: writes the saved contents back only while the pasteboard still
@@ -48,8 +50,8 @@ bool restorePasteboardFromData(const SavedPasteboard &items, platform::Pasteboar
 // the paste's last write), so that a copy the user made meanwhile is kept. A pasteboard that was
 // empty before the paste is emptied again. Logs to `log` when it keeps a newer copy or the
 // pasteboard refuses the restore; false only in the latter case.
-bool restoreIfStillOurs(const SavedPasteboard &items, platform::Pasteboard &pasteboard,
+bool restoreIfStillOurs(const SavedPasteboard &items, platform::PasteboardPlatform &pasteboard,
                         std::int64_t ourChangeCount, const SnapshotOptions &options,
-                        platform::SystemLog &log);
+                        platform::SystemLogPlatform &log);
 
 } // namespace typefill

@@ -22,8 +22,8 @@ bool AutoPasteTextService::pasteViaClipboard(const std::string &text,
   if (text.empty()) {
     return true;
   }
-  platform::Pasteboard &pasteboard = *platform.pasteboard;
-  platform::SystemLog &log = *platform.log;
+  platform::PasteboardPlatform &pasteboard = *platform.pasteboard;
+  platform::SystemLogPlatform &log = *platform.log;
   const typefill::SnapshotOptions options{.skipEmptyData = true, .detailLog = platform.log.get()};
   const typefill::SavedPasteboard saved =
       typefill::copyPasteboardItemsData(pasteboard, typefill::kPasteConfirmTimeout, options, log);

@@ -80,8 +80,9 @@ HotkeyListenerPlugin::HotkeyListenerPlugin(std::shared_ptr<HotkeyListenerService
     : service(std::move(service)) {}
 
 void HotkeyListenerPlugin::registerWith(engine::PluginRegistrar &registrar) {
-  auto keyMonitors = installed<platform::KeyMonitorService>(registrar.services(), "key monitor");
-  auto accessibility = installed<platform::Accessibility>(registrar.services(), "accessibility");
+  auto keyMonitors = installed<platform::KeyMonitorsPlatform>(registrar.services(), "key monitor");
+  auto accessibility =
+      installed<platform::AccessibilityPlatform>(registrar.services(), "accessibility");
 
   auto plugin = std::make_shared<HotkeyListenerPlugin>(
       std::make_shared<HotkeyListenerService>(std::move(keyMonitors), std::move(accessibility)));

@@ -21,8 +21,8 @@ bool isReportedModifier(std::uint16_t keyCode) {
 } // namespace
 
 HotkeyListenerService::HotkeyListenerService(
-    std::shared_ptr<platform::KeyMonitorService> keyMonitors,
-    std::shared_ptr<platform::Accessibility> accessibility)
+    std::shared_ptr<platform::KeyMonitorsPlatform> keyMonitors,
+    std::shared_ptr<platform::AccessibilityPlatform> accessibility)
     : keyMonitors_(std::move(keyMonitors)), accessibility_(std::move(accessibility)) {}
 
 HotkeyListenerService::~HotkeyListenerService() {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/accessibility/accessibility.h"
+#include "platform/accessibility/accessibility_platform.h"
 #include "platform/key_events/key_event.h"
-#include "platform/key_monitors/key_monitor_service.h"
+#include "platform/key_monitors/key_monitors_platform.h"
 #include "runtime/lifetime.h"
 
 #include <cstdint>
@@ -25,8 +25,8 @@ class HotkeyListenerService : public std::enable_shared_from_this<HotkeyListener
 public:
   using Handler = std::function<void(std::uint16_t keyCode, const std::string &status)>;
 
-  HotkeyListenerService(std::shared_ptr<platform::KeyMonitorService> keyMonitors,
-                        std::shared_ptr<platform::Accessibility> accessibility);
+  HotkeyListenerService(std::shared_ptr<platform::KeyMonitorsPlatform> keyMonitors,
+                        std::shared_ptr<platform::AccessibilityPlatform> accessibility);
   ~HotkeyListenerService();
   HotkeyListenerService(const HotkeyListenerService &) = delete;
   HotkeyListenerService &operator=(const HotkeyListenerService &) = delete;
@@ -44,8 +44,8 @@ private:
   void dispatchFlagsIfMonitored(const platform::KeyEvent &event);
   void queue(std::uint16_t keyCode, std::string status);
 
-  std::shared_ptr<platform::KeyMonitorService> keyMonitors_;
-  std::shared_ptr<platform::Accessibility> accessibility_;
+  std::shared_ptr<platform::KeyMonitorsPlatform> keyMonitors_;
+  std::shared_ptr<platform::AccessibilityPlatform> accessibility_;
 
   std::map<std::uint16_t, Handler> handlers;
   std::set<std::uint16_t> monitoredKeyCodes;

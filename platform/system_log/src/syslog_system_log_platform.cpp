@@ -1,4 +1,4 @@
-#include "platform/system_log/syslog_system_log.h"
+#include "platform/system_log/syslog_system_log_platform.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-class SyslogSystemLog : public SystemLog {
+class SyslogSystemLogPlatform : public SystemLogPlatform {
 public:
   void write(std::string_view message) override {
     const std::string line(message);
@@ -18,8 +18,8 @@ public:
 
 } // namespace
 
-std::shared_ptr<SystemLog> makeSyslogSystemLog() {
-  return std::make_shared<SyslogSystemLog>();
+std::shared_ptr<SystemLogPlatform> makeSyslogSystemLogPlatform() {
+  return std::make_shared<SyslogSystemLogPlatform>();
 }
 
 } // namespace platform

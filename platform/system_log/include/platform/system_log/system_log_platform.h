@@ -7,9 +7,9 @@ namespace platform {
 
 // The system log of the machine. Every line is written as a plain message: a '%' in it is
 // printed as it stands, never read as a format directive.
-class SystemLog {
+class SystemLogPlatform {
 public:
-  virtual ~SystemLog() = default;
+  virtual ~SystemLogPlatform() = default;
   virtual void write(std::string_view message) = 0;
 };
 

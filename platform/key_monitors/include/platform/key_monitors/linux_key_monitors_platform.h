@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/key_monitors/key_monitor_service.h"
+#include "platform/key_monitors/key_monitors_platform.h"
 
 #include <functional>
 #include <memory>
@@ -17,7 +17,7 @@ namespace platform {
 // events hold those. Key codes become macOS virtual key codes; modifier keys arrive as
 // flags-changed events, from the press and the release of each key; Caps Lock follows the
 // keyboard's lock. Created, used and destroyed on the main thread.
-class LinuxKeyMonitorService : public KeyMonitorService {
+class LinuxKeyMonitorsPlatform : public KeyMonitorsPlatform {
 public:
   struct Options {
     // The X display of the global monitors; empty: $DISPLAY.
@@ -30,11 +30,11 @@ public:
     std::function<std::optional<bool>()> capsLockState;
   };
 
-  LinuxKeyMonitorService();
-  explicit LinuxKeyMonitorService(Options options);
-  ~LinuxKeyMonitorService() override;
-  LinuxKeyMonitorService(const LinuxKeyMonitorService &) = delete;
-  LinuxKeyMonitorService &operator=(const LinuxKeyMonitorService &) = delete;
+  LinuxKeyMonitorsPlatform();
+  explicit LinuxKeyMonitorsPlatform(Options options);
+  ~LinuxKeyMonitorsPlatform() override;
+  LinuxKeyMonitorsPlatform(const LinuxKeyMonitorsPlatform &) = delete;
+  LinuxKeyMonitorsPlatform &operator=(const LinuxKeyMonitorsPlatform &) = delete;
 
   engine::Stream<KeyEvent> &localKeyEvents() override;
   engine::Stream<KeyEvent> &globalKeyEvents() override;

@@ -1,18 +1,19 @@
 #pragma once
 
-#include "platform/pasteboard/pasteboard.h"
+#include "platform/pasteboard/pasteboard_platform.h"
 
 #include <memory>
 
 namespace platform {
 
-class Clock;
-class RunLoop;
+class ClockPlatform;
+class RunLoopPlatform;
 
 // The system clipboard of the desktop session (through Qt's clipboard; X11 under the xcb
 // platform). Needs a QGuiApplication. The contents of other programs are read over a connection
 // of its own, waiting on `runLoop` and `clock`.
-std::shared_ptr<Pasteboard> makeClipboardPasteboard(std::shared_ptr<RunLoop> runLoop,
-                                                    std::shared_ptr<const Clock> clock);
+std::shared_ptr<PasteboardPlatform>
+makeClipboardPasteboardPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
+                                std::shared_ptr<const ClockPlatform> clock);
 
 } // namespace platform

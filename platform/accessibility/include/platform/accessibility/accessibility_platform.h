@@ -13,9 +13,9 @@ struct AccessibilityElement {
   bool operator==(const AccessibilityElement &) const = default;
 };
 
-class Accessibility {
+class AccessibilityPlatform {
 public:
-  virtual ~Accessibility() = default;
+  virtual ~AccessibilityPlatform() = default;
   // Whether the user has let this program use the accessibility service (asked without a
   // prompt).
   virtual bool isProcessTrusted() = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/accessibility/accessibility.h"
+#include "platform/accessibility/accessibility_platform.h"
 #include "platform/desktop_session/desktop_session.h"
 
 #include <memory>
@@ -12,8 +12,8 @@ namespace platform {
 // the window (or the client window inside it) announces. The program is trusted while its keys
 // reach other programs: the same check as the accessibility permission (the server offers XTest,
 // and the session is no Wayland session). `displayName`: empty for $DISPLAY.
-std::shared_ptr<Accessibility>
-makeX11Accessibility(const std::string &displayName = {},
-                     DesktopSession session = DesktopSession::ofThisProcess());
+std::shared_ptr<AccessibilityPlatform>
+makeX11AccessibilityPlatform(const std::string &displayName = {},
+                             DesktopSession session = DesktopSession::ofThisProcess());
 
 } // namespace platform

@@ -5,9 +5,9 @@
 namespace platform {
 
 // Pauses the calling thread; nothing else runs on that thread meanwhile.
-class Sleeper {
+class SleeperPlatform {
 public:
-  virtual ~Sleeper() = default;
+  virtual ~SleeperPlatform() = default;
   virtual void sleepFor(std::chrono::microseconds duration) = 0;
 };
 

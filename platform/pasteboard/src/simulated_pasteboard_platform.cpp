@@ -1,8 +1,8 @@
-#include "platform/pasteboard/simulated_pasteboard.h"
+#include "platform/pasteboard/simulated_pasteboard_platform.h"
 
 namespace platform {
 
-std::optional<std::string> SimulatedPasteboard::string() const {
+std::optional<std::string> SimulatedPasteboardPlatform::string() const {
   for (const PasteboardItem &item : items_) {
     if (auto data = item.dataForType(kPlainTextType)) {
       return std::string(data->begin(), data->end());
@@ -11,7 +11,7 @@ std::optional<std::string> SimulatedPasteboard::string() const {
   return std::nullopt;
 }
 
-PasteboardRead SimulatedPasteboard::readItems(std::chrono::nanoseconds budget) {
+PasteboardRead SimulatedPasteboardPlatform::readItems(std::chrono::nanoseconds budget) {
   readBudgets_.push_back(budget);
   PasteboardRead read;
   for (const PasteboardItem &item : items_) {
@@ -30,13 +30,13 @@ PasteboardRead SimulatedPasteboard::readItems(std::chrono::nanoseconds budget) {
   return read;
 }
 
-std::int64_t SimulatedPasteboard::clearContents() {
+std::int64_t SimulatedPasteboardPlatform::clearContents() {
   items_.clear();
   pendingString_.reset();
   return ++changeCount_;
 }
 
-bool SimulatedPasteboard::setString(const std::string &text) {
+bool SimulatedPasteboardPlatform::setString(const std::string &text) {
   ++writeCalls_;
   if (refusesStrings_) {
     return false;
@@ -52,7 +52,7 @@ bool SimulatedPasteboard::setString(const std::string &text) {
   return true;
 }
 
-void SimulatedPasteboard::publishPendingString() {
+void SimulatedPasteboardPlatform::publishPendingString() {
   if (!pendingString_) {
     return;
   }
@@ -64,7 +64,7 @@ void SimulatedPasteboard::publishPendingString() {
   items_.front().setString(kPlainTextType, text);
 }
 
-bool SimulatedPasteboard::writeItems(const std::vector<PasteboardItem> &items) {
+bool SimulatedPasteboardPlatform::writeItems(const std::vector<PasteboardItem> &items) {
   ++writeCalls_;
   if (refusesWrites_) {
     return false;
@@ -73,7 +73,7 @@ bool SimulatedPasteboard::writeItems(const std::vector<PasteboardItem> &items) {
   return true;
 }
 
-void SimulatedPasteboard::simulateCopy(std::vector<PasteboardItem> items) {
+void SimulatedPasteboardPlatform::simulateCopy(std::vector<PasteboardItem> items) {
   clearContents();
   items_ = std::move(items);
 }

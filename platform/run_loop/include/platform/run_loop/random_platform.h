@@ -4,9 +4,9 @@
 
 namespace platform {
 
-class RandomSource {
+class RandomPlatform {
 public:
-  virtual ~RandomSource() = default;
+  virtual ~RandomPlatform() = default;
   // A whole number drawn uniformly from [low, high], both included.
   virtual std::int64_t uniformInt(std::int64_t low, std::int64_t high) = 0;
 };

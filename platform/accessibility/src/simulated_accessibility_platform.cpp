@@ -1,8 +1,9 @@
-#include "platform/accessibility/simulated_accessibility.h"
+#include "platform/accessibility/simulated_accessibility_platform.h"
 
 namespace platform {
 
-std::optional<AccessibilityElement> SimulatedAccessibility::elementAtPosition(float x, float y) {
+std::optional<AccessibilityElement> SimulatedAccessibilityPlatform::elementAtPosition(float x,
+                                                                                      float y) {
   queries_.emplace_back(x, y);
   if (failing_) {
     return std::nullopt;

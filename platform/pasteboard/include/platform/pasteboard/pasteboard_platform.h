@@ -20,12 +20,12 @@ struct PasteboardRead {
 
 // The general pasteboard (the system clipboard), shared with every other program. Called on the
 // main thread.
-class Pasteboard {
+class PasteboardPlatform {
 public:
   // The type of plain text.
   static constexpr const char *kPlainTextType = "text/plain";
 
-  virtual ~Pasteboard() = default;
+  virtual ~PasteboardPlatform() = default;
 
   // Rises whenever the contents change hands or change (this program's writes, another
   // program's copy); reading never raises it. Only comparisons of counts mean anything.

@@ -4,7 +4,7 @@
 // mime data sees every delivery of our contents as it happens: the delivery count. The change
 // count rises on our writes and when another program takes the clipboard; reads never raise it.
 // This program's own reads of its own contents are not deliveries.
-#include "platform/pasteboard/clipboard_pasteboard.h"
+#include "platform/pasteboard/clipboard_pasteboard_platform.h"
 
 #include "x11_selection_reader.h"
 #include "x11_server_time.h"
@@ -103,9 +103,10 @@ bool isProtocolTarget(const QString &format) {
   return targets.contains(format);
 }
 
-class ClipboardPasteboard : public Pasteboard {
+class ClipboardPasteboardPlatform : public PasteboardPlatform {
 public:
-  ClipboardPasteboard(std::shared_ptr<RunLoop> runLoop, std::shared_ptr<const Clock> clock)
+  ClipboardPasteboardPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
+                              std::shared_ptr<const ClockPlatform> clock)
       : state_(std::make_shared<CountState>()), reader_(std::move(runLoop), std::move(clock)),
         watcher_(state_) {
     QCoreApplication::instance()->installNativeEventFilter(&watcher_);
@@ -127,13 +128,13 @@ public:
     }
     return state_->changeCount;
   }
-  ~ClipboardPasteboard() override {
+  ~ClipboardPasteboardPlatform() override {
     if (QCoreApplication::instance() != nullptr) {
       QCoreApplication::instance()->removeNativeEventFilter(&watcher_);
     }
   }
-  ClipboardPasteboard(const ClipboardPasteboard &) = delete;
-  ClipboardPasteboard &operator=(const ClipboardPasteboard &) = delete;
+  ClipboardPasteboardPlatform(const ClipboardPasteboardPlatform &) = delete;
+  ClipboardPasteboardPlatform &operator=(const ClipboardPasteboardPlatform &) = delete;
 
   std::int64_t deliveryCount() const override { return state_->deliveryCount; }
   void markRequests() override {
@@ -260,9 +261,10 @@ private:
 
 } // namespace
 
-std::shared_ptr<Pasteboard> makeClipboardPasteboard(std::shared_ptr<RunLoop> runLoop,
-                                                    std::shared_ptr<const Clock> clock) {
-  return std::make_shared<ClipboardPasteboard>(std::move(runLoop), std::move(clock));
+std::shared_ptr<PasteboardPlatform>
+makeClipboardPasteboardPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
+                                std::shared_ptr<const ClockPlatform> clock) {
+  return std::make_shared<ClipboardPasteboardPlatform>(std::move(runLoop), std::move(clock));
 }
 
 } // namespace platform

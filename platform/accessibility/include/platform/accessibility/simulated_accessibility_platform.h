@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/accessibility/accessibility.h"
+#include "platform/accessibility/accessibility_platform.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@ namespace platform {
 
 // Windows of other programs as rectangles with a process; the first that holds a point is the
 // element there.
-class SimulatedAccessibility : public Accessibility {
+class SimulatedAccessibilityPlatform : public AccessibilityPlatform {
 public:
   struct Window {
     float x, y, width, height;

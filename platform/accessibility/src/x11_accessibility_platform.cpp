@@ -1,4 +1,4 @@
-#include "platform/accessibility/x11_accessibility.h"
+#include "platform/accessibility/x11_accessibility_platform.h"
 #include "platform/desktop_session/x11_capabilities.h"
 #include "platform/x11_display/open_x11_display.h"
 
@@ -8,21 +8,21 @@
 namespace platform {
 namespace {
 
-class X11Accessibility : public Accessibility {
+class X11AccessibilityPlatform : public AccessibilityPlatform {
 public:
-  X11Accessibility(const std::string &displayName, DesktopSession session)
+  X11AccessibilityPlatform(const std::string &displayName, DesktopSession session)
       : display_(openX11Display(displayName)), session_(std::move(session)) {
     if (display_ != nullptr) {
       pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
     }
   }
-  ~X11Accessibility() override {
+  ~X11AccessibilityPlatform() override {
     if (display_ != nullptr) {
       XCloseDisplay(display_);
     }
   }
-  X11Accessibility(const X11Accessibility &) = delete;
-  X11Accessibility &operator=(const X11Accessibility &) = delete;
+  X11AccessibilityPlatform(const X11AccessibilityPlatform &) = delete;
+  X11AccessibilityPlatform &operator=(const X11AccessibilityPlatform &) = delete;
 
   // X11 has no grant of its own: the program may act on other programs while the keys it sends
   // reach them. Asked anew each time, on the connection of this service.
@@ -81,9 +81,9 @@ private:
 
 } // namespace
 
-std::shared_ptr<Accessibility> makeX11Accessibility(const std::string &displayName,
-                                                    DesktopSession session) {
-  return std::make_shared<X11Accessibility>(displayName, std::move(session));
+std::shared_ptr<AccessibilityPlatform> makeX11AccessibilityPlatform(const std::string &displayName,
+                                                                    DesktopSession session) {
+  return std::make_shared<X11AccessibilityPlatform>(displayName, std::move(session));
 }
 
 } // namespace platform

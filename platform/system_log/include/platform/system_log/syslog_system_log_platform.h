@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/system_log/system_log.h"
+#include "platform/system_log/system_log_platform.h"
 
 #include <memory>
 
 namespace platform {
 
 // The Linux system log (syslog, user facility), under the program's name.
-std::shared_ptr<SystemLog> makeSyslogSystemLog();
+std::shared_ptr<SystemLogPlatform> makeSyslogSystemLogPlatform();
 
 } // namespace platform

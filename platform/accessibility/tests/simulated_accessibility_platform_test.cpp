@@ -1,11 +1,11 @@
-#include "platform/accessibility/simulated_accessibility.h"
+#include "platform/accessibility/simulated_accessibility_platform.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(SimulatedAccessibility, FirstWindowHoldingThePointAnswers) {
-  platform::SimulatedAccessibility ax;
+TEST(SimulatedAccessibilityPlatform, FirstWindowHoldingThePointAnswers) {
+  platform::SimulatedAccessibilityPlatform ax;
   ax.addWindow({0, 0, 100, 100, 10});
   ax.addWindow({50, 50, 100, 100, 20});
   ax.addWindow({300, 0, 10, 10, std::nullopt});

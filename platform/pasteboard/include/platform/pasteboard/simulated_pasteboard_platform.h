@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/pasteboard/pasteboard.h"
+#include "platform/pasteboard/pasteboard_platform.h"
 
 #include <functional>
 #include <set>
@@ -9,7 +9,7 @@ namespace platform {
 
 // A pasteboard in memory. Tests fill it as another program would, make it refuse writes, and
 // read what the code under test left on it.
-class SimulatedPasteboard : public Pasteboard {
+class SimulatedPasteboardPlatform : public PasteboardPlatform {
 public:
   std::int64_t changeCount() const override { return changeCount_; }
   std::int64_t deliveryCount() const override { return deliveryCount_; }

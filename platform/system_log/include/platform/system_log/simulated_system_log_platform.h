@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/system_log/system_log.h"
+#include "platform/system_log/system_log_platform.h"
 
 #include <string>
 #include <vector>
@@ -8,7 +8,7 @@
 namespace platform {
 
 // Captures the lines, in order, for tests to read.
-class SimulatedSystemLog : public SystemLog {
+class SimulatedSystemLogPlatform : public SystemLogPlatform {
 public:
   void write(std::string_view message) override { lines_.emplace_back(message); }
   const std::vector<std::string> &lines() const { return lines_; }

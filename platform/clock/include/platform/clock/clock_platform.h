@@ -5,9 +5,9 @@
 namespace platform {
 
 // Monotonic time of the program, from an arbitrary start.
-class Clock {
+class ClockPlatform {
 public:
-  virtual ~Clock() = default;
+  virtual ~ClockPlatform() = default;
   virtual std::chrono::nanoseconds now() const = 0;
 };
 

@@ -1,5 +1,5 @@
 // The X11 trust on the test session's X server: the same answer as the accessibility permission.
-#include "platform/accessibility/x11_accessibility.h"
+#include "platform/accessibility/x11_accessibility_platform.h"
 
 #include "testing/test_session.h"
 
@@ -34,7 +34,7 @@ TEST_P(X11Trust, FollowsTheKeyInjectionCheck) {
     }
     display = testDisplay;
   }
-  auto accessibility = platform::makeX11Accessibility(display, test.session);
+  auto accessibility = platform::makeX11AccessibilityPlatform(display, test.session);
   EXPECT_EQ(accessibility->isProcessTrusted(), test.trusted);
   // Asked again, the same.
   EXPECT_EQ(accessibility->isProcessTrusted(), test.trusted);

@@ -1,5 +1,5 @@
 #include "key_event_printer.h"
-#include "platform/key_monitors/simulated_key_monitor_service.h"
+#include "platform/key_monitors/simulated_key_monitors_platform.h"
 #include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 namespace platform {
 namespace {
 
-using Stream = SimulatedKeyMonitorService::Stream;
+using Stream = SimulatedKeyMonitorsPlatform::Stream;
 using testing_support::drainEvents;
 
 KeyEvent keyDown(std::uint16_t code) {
@@ -19,8 +19,8 @@ KeyEvent flagsChanged(std::uint16_t code) {
   return {KeyEventType::FlagsChanged, code, false, 0};
 }
 
-TEST(SimulatedKeyMonitorService, DeliversEachStreamToItsOwnListensThroughTheEventLoop) {
-  SimulatedKeyMonitorService service;
+TEST(SimulatedKeyMonitorsPlatform, DeliversEachStreamToItsOwnListensThroughTheEventLoop) {
+  SimulatedKeyMonitorsPlatform service;
   std::vector<KeyEvent> localSeen;
   std::vector<KeyEvent> globalSeen;
   std::vector<KeyEvent> secondGlobalSeen;
@@ -47,8 +47,8 @@ TEST(SimulatedKeyMonitorService, DeliversEachStreamToItsOwnListensThroughTheEven
 
 // Reading starts with a stream's first listen after none, as a real backend installs its reader
 // then; an ended listen gets nothing more, not even an event injected before it ended.
-TEST(SimulatedKeyMonitorService, CountsTheStartsOfReadingAndEndedListensSeeNothingMore) {
-  SimulatedKeyMonitorService service;
+TEST(SimulatedKeyMonitorsPlatform, CountsTheStartsOfReadingAndEndedListensSeeNothingMore) {
+  SimulatedKeyMonitorsPlatform service;
   EXPECT_EQ(service.readingStarts(Stream::Local), 0u);
   std::vector<KeyEvent> seen;
   runtime::Lifetime first;

@@ -1,4 +1,4 @@
-#include "platform/pasteboard/simulated_pasteboard.h"
+#include "platform/pasteboard/simulated_pasteboard_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ namespace {
 
 using platform::PasteboardBytes;
 using platform::PasteboardItem;
-using platform::SimulatedPasteboard;
+using platform::SimulatedPasteboardPlatform;
 
 PasteboardBytes bytes(const std::string &s) {
   return PasteboardBytes(s.begin(), s.end());
@@ -25,8 +25,8 @@ TEST(PasteboardItem, KeepsTypeOrderReplacesInPlaceAndRefusesEmptyTypes) {
   EXPECT_EQ(item.dataForType("text/rtf"), std::nullopt);
 }
 
-TEST(SimulatedPasteboard, CountRisesOnClearAndOnCopiesOfOthersOnly) {
-  SimulatedPasteboard pasteboard;
+TEST(SimulatedPasteboardPlatform, CountRisesOnClearAndOnCopiesOfOthersOnly) {
+  SimulatedPasteboardPlatform pasteboard;
   EXPECT_EQ(pasteboard.clearContents(), 1);
   EXPECT_TRUE(pasteboard.setString("hello"));
   EXPECT_EQ(pasteboard.changeCount(), 1);
@@ -42,8 +42,8 @@ TEST(SimulatedPasteboard, CountRisesOnClearAndOnCopiesOfOthersOnly) {
   EXPECT_EQ(pasteboard.string(), "other");
 }
 
-TEST(SimulatedPasteboard, RefusalsAndLatePublication) {
-  SimulatedPasteboard pasteboard;
+TEST(SimulatedPasteboardPlatform, RefusalsAndLatePublication) {
+  SimulatedPasteboardPlatform pasteboard;
   pasteboard.setRefusesStrings(true);
   EXPECT_FALSE(pasteboard.setString("x"));
   EXPECT_EQ(pasteboard.string(), std::nullopt);
