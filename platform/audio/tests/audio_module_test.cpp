@@ -75,6 +75,49 @@ TEST(AudioModule, TheBuiltModuleReadsDurationsAndListsTheDevices) {
   EXPECT_FALSE(recorders->createRecorder()->isRecording());
 }
 
+// A signed-in start makes its recorder and lists and follows the devices at once; none of that
+// loads the module, which comes with FFmpeg's libraries. The recorder's first start loads it.
+TEST(AudioModule, ARecorderLoadsTheModuleAtItsFirstStart) {
+  const std::string path = environment("LORVO_AUDIO_MODULE_FILE");
+  ASSERT_FALSE(path.empty()) << "LORVO_AUDIO_MODULE_FILE names the built module";
+  if (environment("PULSE_SERVER").empty()) {
+    if (testing_support::underCi()) {
+      FAIL() << "CI=true but no audio server: run the tests in tools/with_test_session.sh";
+    }
+    GTEST_SKIP() << "no audio server (PULSE_SERVER is not set)";
+  }
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  auto module = std::make_shared<AudioModule>(path);
+  auto recorders = makeModuleAudioRecorderPlatform(module);
+  auto recorder = recorders->createRecorder();
+  auto released = recorders->createRecorder();
+  EXPECT_FALSE(runTask(recorders->listInputDevices()).empty());
+  recorders->inputDeviceChanges();
+  EXPECT_EQ(runTask(recorder->stop()), std::nullopt);
+  runTask(released->dispose());
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_FALSE(module->tried());
+
+  const std::string file = folder.filePath("recording.m4a").toStdString();
+  runTask(recorder->start(file, RecordConfig{}));
+  EXPECT_TRUE(module->tried());
+  EXPECT_TRUE(recorder->isRecording());
+  EXPECT_EQ(runTask(recorder->stop()), file);
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_GT(QFile(QString::fromStdString(file)).size(), 0);
+
+  // A recorder released before it ever started stays released once the module is there.
+  const std::string other = folder.filePath("other.m4a").toStdString();
+  try {
+    runTask(released->start(other, RecordConfig{}));
+    ADD_FAILURE() << "a released recorder started";
+  } catch (const AudioError &error) {
+    EXPECT_STREQ(error.what(), "The recorder was released");
+  }
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(other)));
+}
+
 struct UnloadableCase {
   const char *name;
   // The module's path, made in `folder`.
@@ -86,7 +129,7 @@ struct UnloadableCase {
 class UnloadableModule : public ::testing::TestWithParam<UnloadableCase> {};
 
 // Whatever keeps the module from loading reaches every use as one clear error, and nothing is
-// recorded: the recorder's start, the device list, the player's sources and playback fail with
+// recorded: the recorder's start, the player's sources and playback fail with
 // "The audio module could not be loaded: <reason>".
 TEST_P(UnloadableModule, EveryUseFailsWithTheReason) {
   QTemporaryDir folder;
@@ -110,7 +153,8 @@ TEST_P(UnloadableModule, EveryUseFailsWithTheReason) {
   EXPECT_FALSE(recorder->isRecording());
   EXPECT_FALSE(QFile::exists(QString::fromStdString(recording)));
   EXPECT_EQ(runTask(recorder->stop()), std::nullopt);
-  EXPECT_EQ(failureOf(recorders->listInputDevices()).rfind(expected, 0), 0u);
+  // The device list does not need the module.
+  EXPECT_EQ(failureOf(recorders->listInputDevices()).find(expected), std::string::npos);
   // A second recorder meets the same failure; the load is not tried again meanwhile.
   EXPECT_EQ(
       failureOf(recorders->createRecorder()->start(recording, RecordConfig{})).rfind(expected, 0),

@@ -1,37 +1,22 @@
 #include "platform/audio/linux_audio_recorder.h"
 
-#include "pulse_connection.h"
+#include "audio_pool.h"
+#include "pulse_device_list.h"
 #include "recording_session.h"
 
 #include "platform/audio/recorder_operation_order.h"
 
 #include "engine/async.h"
 
-#include <QLoggingCategory>
 #include <QThreadPool>
 
-#include <mutex>
-
 namespace platform {
-
-Q_LOGGING_CATEGORY(lcAudio, "lorvo.platform.audio")
 
 namespace {
 
 using audio_detail::AmplitudeTap;
-using audio_detail::PulseConnection;
+using audio_detail::audioPool;
 using audio_detail::RecordingSession;
-
-// Opening and closing devices and files blocks; it runs here, never on the main thread. Kept for
-// the whole run (not destroyed at exit, so no job outlives its pool).
-QThreadPool *audioPool() {
-  static QThreadPool *pool = [] {
-    auto *created = new QThreadPool;
-    created->setMaxThreadCount(4);
-    return created;
-  }();
-  return pool;
-}
 
 class LinuxAudioRecorder : public AudioRecorder,
                            public std::enable_shared_from_this<LinuxAudioRecorder> {
@@ -147,84 +132,24 @@ private:
       std::make_shared<engine::Stream<RecordingInterruption>>();
 };
 
-// Follows the sources on its own server connection and publishes the list after each change.
-class DeviceWatcher : public std::enable_shared_from_this<DeviceWatcher> {
-public:
-  DeviceWatcher(std::optional<std::string> server,
-                std::shared_ptr<engine::Stream<std::vector<AudioInputDevice>>> stream)
-      : server_(std::move(server)), stream_(std::move(stream)) {}
-
-  // Runs on the audio pool.
-  void connect() {
-    std::lock_guard lock(mutex_);
-    try {
-      connection_ = std::make_unique<PulseConnection>(server_);
-      std::weak_ptr<DeviceWatcher> weak = weak_from_this();
-      connection_->watchSources([weak] {
-        // On the server connection's thread: list from a pool thread (a blocking call is not
-        // allowed on that thread).
-        audioPool()->start([weak] {
-          if (auto self = weak.lock()) {
-            self->publishList();
-          }
-        });
-      });
-    } catch (const std::exception &error) {
-      qCWarning(lcAudio, "Audio input devices are not followed: %s", error.what());
-      connection_.reset();
-    }
-  }
-
-  void publishList() {
-    std::lock_guard lock(mutex_);
-    if (!connection_) {
-      return;
-    }
-    try {
-      stream_->publish(connection_->inputDevices());
-    } catch (const std::exception &error) {
-      qCWarning(lcAudio, "Audio input devices could not be listed: %s", error.what());
-    }
-  }
-
-private:
-  std::mutex mutex_;
-  std::optional<std::string> server_;
-  std::shared_ptr<engine::Stream<std::vector<AudioInputDevice>>> stream_;
-  std::unique_ptr<PulseConnection> connection_;
-};
-
 class LinuxAudioRecorderPlatform : public AudioRecorderPlatform {
 public:
   explicit LinuxAudioRecorderPlatform(std::optional<std::string> server)
-      : server_(std::move(server)) {}
+      : server_(server), devices_(std::move(server)) {}
 
   std::shared_ptr<AudioRecorder> createRecorder() override {
     return std::make_shared<LinuxAudioRecorder>(server_);
   }
 
-  QCoro::Task<std::vector<AudioInputDevice>> listInputDevices() override {
-    auto listing = engine::runOn(audioPool(), [server = server_] {
-      PulseConnection connection(server);
-      return connection.inputDevices();
-    });
-    std::vector<AudioInputDevice> devices = co_await std::move(listing);
-    co_return devices;
-  }
+  QCoro::Task<std::vector<AudioInputDevice>> listInputDevices() override { return devices_.list(); }
 
   engine::Stream<std::vector<AudioInputDevice>> &inputDeviceChanges() override {
-    if (!watcher_) {
-      watcher_ = std::make_shared<DeviceWatcher>(server_, deviceChanges_);
-      audioPool()->start([watcher = watcher_] { watcher->connect(); });
-    }
-    return *deviceChanges_;
+    return devices_.changes();
   }
 
 private:
   std::optional<std::string> server_;
-  std::shared_ptr<engine::Stream<std::vector<AudioInputDevice>>> deviceChanges_ =
-      std::make_shared<engine::Stream<std::vector<AudioInputDevice>>>();
-  std::shared_ptr<DeviceWatcher> watcher_;
+  audio_detail::PulseDeviceList devices_;
 };
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "platform/audio/audio_module.h"
 
 #include "audio_module_entry.h"
+#include "deferred_audio_recorder.h"
 #include "unavailable_audio.h"
+
+#include "../linux/pulse_device_list.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -58,47 +61,45 @@ const audio_module::Entry &AudioModule::entry() {
 
 namespace {
 
-class ModuleAudioRecorderPlatform : public AudioRecorderPlatform {
+class ModuleAudioRecorderPlatform
+    : public AudioRecorderPlatform,
+      public std::enable_shared_from_this<ModuleAudioRecorderPlatform> {
 public:
   explicit ModuleAudioRecorderPlatform(std::shared_ptr<AudioModule> module)
       : module_(std::move(module)) {}
 
+  // The module is loaded at the recorder's first start, not here: a signed-in start makes its
+  // recorder at once.
   std::shared_ptr<AudioRecorder> createRecorder() override {
-    try {
-      return loaded().createRecorder();
-    } catch (const AudioError &error) {
-      return audio_module::makeUnavailableRecorder(error.what());
-    }
+    std::weak_ptr<ModuleAudioRecorderPlatform> weak = weak_from_this();
+    return std::make_shared<audio_module::DeferredAudioRecorder>(
+        [weak, module = module_]() -> std::shared_ptr<AudioRecorder> {
+          try {
+            auto self = weak.lock();
+            if (!self) {
+              throw AudioError("The audio recorder service has ended");
+            }
+            if (!self->platform_) {
+              self->platform_ = module->entry().makeRecorderPlatform();
+            }
+            return self->platform_->createRecorder();
+          } catch (const AudioError &error) {
+            return audio_module::makeUnavailableRecorder(error.what());
+          }
+        });
   }
 
-  QCoro::Task<std::vector<AudioInputDevice>> listInputDevices() override {
-    std::shared_ptr<AudioRecorderPlatform> platform = loadedShared();
-    auto listing = platform->listInputDevices();
-    std::vector<AudioInputDevice> devices = co_await std::move(listing);
-    co_return devices;
-  }
+  // The devices need only the audio server's client library, which the host has loaded anyway.
+  QCoro::Task<std::vector<AudioInputDevice>> listInputDevices() override { return devices_.list(); }
 
   engine::Stream<std::vector<AudioInputDevice>> &inputDeviceChanges() override {
-    try {
-      return loaded().inputDeviceChanges();
-    } catch (const AudioError &) {
-      // No device list ever changes without the module; the load's failure was logged.
-      return noDeviceChanges_;
-    }
+    return devices_.changes();
   }
 
 private:
-  AudioRecorderPlatform &loaded() { return *loadedShared(); }
-  std::shared_ptr<AudioRecorderPlatform> loadedShared() {
-    if (!platform_) {
-      platform_ = module_->entry().makeRecorderPlatform();
-    }
-    return platform_;
-  }
-
   std::shared_ptr<AudioModule> module_;
   std::shared_ptr<AudioRecorderPlatform> platform_;
-  engine::Stream<std::vector<AudioInputDevice>> noDeviceChanges_;
+  audio_detail::PulseDeviceList devices_{std::nullopt};
 };
 
 class ModuleAudioPlayerPlatform : public AudioPlayerPlatform {

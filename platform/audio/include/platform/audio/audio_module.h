@@ -29,6 +29,8 @@ public:
   const audio_module::Entry &entry();
 
   const std::string &path() const { return path_; }
+  // Whether the load has been tried (and has succeeded or failed).
+  bool tried() const { return entry_ != nullptr || failure_.has_value(); }
 
 private:
   std::string path_;
@@ -36,9 +38,10 @@ private:
   std::optional<std::string> failure_;
 };
 
-// The recorder and player services of the module: the module is loaded when the first recorder
-// or player is made or the devices are first listed. Where it cannot be loaded, the recorders'
-// starts, the device lists and the players' sources fail with the load's AudioError.
+// The recorder and player services of the module: the module is loaded at the first start of a
+// recorder and when the first player is made. The input devices are listed and followed without
+// it. Where it cannot be loaded, the recorders' starts and the players' sources fail with the
+// load's AudioError.
 std::shared_ptr<AudioRecorderPlatform>
 makeModuleAudioRecorderPlatform(std::shared_ptr<AudioModule> module);
 std::shared_ptr<AudioPlayerPlatform>
