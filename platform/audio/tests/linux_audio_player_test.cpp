@@ -29,7 +29,18 @@ QByteArray encodedSilence(const QTemporaryDir &folder, AudioEncoder encoder, int
   return file.readAll();
 }
 
+// Whether the media framework's playback plug-in is loaded into this process.
+bool mediaFrameworkLoaded() {
+  QFile maps("/proc/self/maps");
+  EXPECT_TRUE(maps.open(QIODevice::ReadOnly));
+  return maps.readAll().contains("/plugins/multimedia/");
+}
+
+// Every dictation reads its recording's duration through a player: that reading must not start
+// the media framework, which only a playback needs. This is the first test of its executable
+// that makes a player.
 TEST(LinuxPlayer, ReadsTheDurationOfBytesWithoutPlaying) {
+  ASSERT_FALSE(mediaFrameworkLoaded()) << "an earlier test started the media framework";
   QTemporaryDir folder;
   auto player = makeLinuxAudioPlayerPlatform()->createPlayer();
   const auto duration = runTask(
@@ -40,6 +51,8 @@ TEST(LinuxPlayer, ReadsTheDurationOfBytesWithoutPlaying) {
   EXPECT_THROW(runTask(player->setSourceBytes(QByteArray("\0\0\0\0garbage", 11), "audio/aac")),
                AudioError);
   EXPECT_THROW(runTask(player->setSourceBytes(QByteArray(), "audio/aac")), AudioError);
+  runTask(player->dispose());
+  EXPECT_FALSE(mediaFrameworkLoaded());
 }
 
 TEST(LinuxPlayer, PlaysThroughTheAudioServerToTheEnd) {
@@ -58,6 +71,15 @@ TEST(LinuxPlayer, PlaysThroughTheAudioServerToTheEnd) {
   ASSERT_FALSE(states.empty());
   EXPECT_EQ(states.front(), PlayerState::playing);
   EXPECT_EQ(states.back(), PlayerState::completed);
+  EXPECT_TRUE(mediaFrameworkLoaded());
+
+  // Played again from the start after it completed, with a seek before.
+  states.clear();
+  player->seek(0ms);
+  runTask(player->play());
+  EXPECT_TRUE(
+      waitUntil([&] { return !states.empty() && states.back() == PlayerState::completed; }, 20s));
+  EXPECT_EQ(states.front(), PlayerState::playing);
   runTask(player->dispose());
 }
 

@@ -16,38 +16,14 @@ namespace {
 
 class LinuxAudioPlayer : public AudioPlayer, public std::enable_shared_from_this<LinuxAudioPlayer> {
 public:
-  LinuxAudioPlayer() {
-    QObject::connect(&player_, &QMediaPlayer::positionChanged, &player_, [this](qint64 ms) {
-      position_ = std::chrono::milliseconds(ms);
-      positions_.publish(position_);
-    });
-    QObject::connect(&player_, &QMediaPlayer::playbackStateChanged, &player_,
-                     [this](QMediaPlayer::PlaybackState state) {
-                       if (state == QMediaPlayer::PlayingState) {
-                         setState(PlayerState::playing);
-                       } else if (state == QMediaPlayer::PausedState) {
-                         setState(PlayerState::paused);
-                       } else if (state_ == PlayerState::playing && !stopping_) {
-                         // Playback stopped by itself: the end of the source. The framework
-                         // may report the end's media status later, or not at all.
-                         setState(PlayerState::completed);
-                       } else if (state_ != PlayerState::completed) {
-                         setState(PlayerState::stopped);
-                       }
-                     });
-    QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_,
-                     [this](QMediaPlayer::MediaStatus status) {
-                       if (status == QMediaPlayer::EndOfMedia) {
-                         setState(PlayerState::completed);
-                       }
-                     });
-    player_.setAudioOutput(&output_);
-  }
+  LinuxAudioPlayer() = default;
 
   ~LinuxAudioPlayer() override {
-    QObject::disconnect(&player_, nullptr, nullptr, nullptr);
-    player_.stop();
-    player_.setSourceDevice(nullptr);
+    if (player_) {
+      QObject::disconnect(player_.get(), nullptr, nullptr, nullptr);
+      player_->stop();
+      player_->setSourceDevice(nullptr);
+    }
   }
 
   QCoro::Task<std::optional<MediaDuration>> setSourceBytes(QByteArray bytes,
@@ -63,12 +39,16 @@ public:
       throw AudioError("The player was released");
     }
     stopQuietly();
-    player_.setSourceDevice(nullptr);
+    if (player_) {
+      player_->setSourceDevice(nullptr);
+    }
     buffer_ = std::make_unique<QBuffer>();
     buffer_->setData(bytes);
     buffer_->open(QIODevice::ReadOnly);
     mimeType_ = std::move(mimeType);
-    player_.setSourceDevice(buffer_.get(), QUrl(QString::fromStdString("data." + mimeType_)));
+    if (player_) {
+      player_->setSourceDevice(buffer_.get(), source());
+    }
     duration_ = info.duration;
     std::optional<MediaDuration> duration = duration_;
     co_return duration;
@@ -100,21 +80,31 @@ public:
     if (!buffer_) {
       throw AudioError("The player has no source");
     }
+    QMediaPlayer &player = playing();
     if (state_ == PlayerState::completed) {
-      player_.setPosition(0);
+      player.setPosition(0);
     }
-    player_.play();
+    player.play();
     co_return;
   }
-  void pause() override { player_.pause(); }
+  void pause() override {
+    if (player_) {
+      player_->pause();
+    }
+  }
   void seek(MediaDuration position) override {
-    player_.setPosition(std::chrono::duration_cast<std::chrono::milliseconds>(position).count());
+    if (buffer_) {
+      playing().setPosition(
+          std::chrono::duration_cast<std::chrono::milliseconds>(position).count());
+    }
   }
   void stop() override { stopQuietly(); }
   QCoro::Task<> dispose() override {
     disposed_ = true;
     stopQuietly();
-    player_.setSourceDevice(nullptr);
+    if (player_) {
+      player_->setSourceDevice(nullptr);
+    }
     buffer_.reset();
     co_return;
   }
@@ -125,10 +115,52 @@ public:
   engine::Stream<PlayerState> &stateChanges() override { return states_; }
 
 private:
+  QUrl source() const { return QUrl(QString::fromStdString("data." + mimeType_)); }
+
+  // The media player, made at the first playback or seek: a player that only reads a duration
+  // (every dictation does, for its history row) never starts the media framework.
+  QMediaPlayer &playing() {
+    if (!player_) {
+      player_ = std::make_unique<QMediaPlayer>();
+      output_ = std::make_unique<QAudioOutput>();
+      QMediaPlayer *player = player_.get();
+      QObject::connect(player, &QMediaPlayer::positionChanged, player, [this](qint64 ms) {
+        position_ = std::chrono::milliseconds(ms);
+        positions_.publish(position_);
+      });
+      QObject::connect(player, &QMediaPlayer::playbackStateChanged, player,
+                       [this](QMediaPlayer::PlaybackState state) {
+                         if (state == QMediaPlayer::PlayingState) {
+                           setState(PlayerState::playing);
+                         } else if (state == QMediaPlayer::PausedState) {
+                           setState(PlayerState::paused);
+                         } else if (state_ == PlayerState::playing && !stopping_) {
+                           // Playback stopped by itself: the end of the source. The framework
+                           // may report the end's media status later, or not at all.
+                           setState(PlayerState::completed);
+                         } else if (state_ != PlayerState::completed) {
+                           setState(PlayerState::stopped);
+                         }
+                       });
+      QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player,
+                       [this](QMediaPlayer::MediaStatus status) {
+                         if (status == QMediaPlayer::EndOfMedia) {
+                           setState(PlayerState::completed);
+                         }
+                       });
+      player->setAudioOutput(output_.get());
+      player->setSourceDevice(buffer_.get(), source());
+    }
+    return *player_;
+  }
+
   // A stop that we ask for is a stop, not the end of the source.
   void stopQuietly() {
+    if (!player_) {
+      return;
+    }
     stopping_ = true;
-    player_.stop();
+    player_->stop();
     stopping_ = false;
   }
 
@@ -139,9 +171,10 @@ private:
     }
   }
 
-  QMediaPlayer player_;
-  QAudioOutput output_;
+  // The buffer outlives the player that reads it.
   std::unique_ptr<QBuffer> buffer_;
+  std::unique_ptr<QAudioOutput> output_;
+  std::unique_ptr<QMediaPlayer> player_;
   std::string mimeType_;
   std::optional<MediaDuration> duration_;
   MediaDuration position_{0};
