@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QStringList>
 
 namespace {
 
@@ -15,6 +17,21 @@ TEST(LorvoAsset, LogoIsAPngAssetOfTheProductPackage) {
   EXPECT_EQ(logo.toAssetImage().assetName, "packages/lorvo_components/assets/logo/logo.png");
 }
 
+// The image plug-ins loaded into this process.
+QStringList loadedImagePlugins() {
+  QFile maps("/proc/self/maps");
+  EXPECT_TRUE(maps.open(QIODevice::ReadOnly));
+  QStringList plugins;
+  for (const QByteArray &line : maps.readAll().split('\n')) {
+    const int at = line.indexOf("/imageformats/");
+    if (at >= 0 && !plugins.contains(QString::fromUtf8(line.mid(at)))) {
+      plugins << QString::fromUtf8(line.mid(at));
+    }
+  }
+  return plugins;
+}
+
+// The logo is drawn at every start: reading it loads the vector plug-in and no other one.
 TEST(LorvoAsset, LogoLoadsFromTheBundleAtTheRequestedSize) {
   const zorpa_components::AssetImage image = LorvoAsset::logo().toAssetImage();
   ASSERT_TRUE(image.exists());
@@ -24,6 +41,7 @@ TEST(LorvoAsset, LogoLoadsFromTheBundleAtTheRequestedSize) {
   // The drawing is opaque in the middle and transparent in the very corner.
   EXPECT_EQ(qAlpha(loaded.pixel(32, 32)), 255);
   EXPECT_EQ(qAlpha(loaded.pixel(0, 0)), 0);
+  EXPECT_EQ(loadedImagePlugins(), QStringList{"/imageformats/libqsvg.so"});
 }
 
 TEST(LorvoAsset, MissingAssetLoadsAsNullImage) {

@@ -21,4 +21,9 @@ struct AssetImage {
   bool exists() const;
 };
 
+// The image in the file at `path`, drawn at `size` (vector images) or scaled to it; a null image
+// when the file is missing or unreadable. The content decides the format, whatever the name says
+// (an asset may be a vector drawing under a ".png" name).
+QImage readImageFile(const QString &path, const QSize &size);
+
 } // namespace zorpa_components
