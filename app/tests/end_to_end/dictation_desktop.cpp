@@ -115,6 +115,11 @@ DictationDesktop::~DictationDesktop() {
 }
 
 void DictationDesktop::startLorvo(const QProcessEnvironment &extra) {
+  // An earlier Lorvo of this desktop gave the user's clipboard back by owning it; with no
+  // clipboard manager on the test display that copy ended with it. The user copies it again.
+  if (!target_->copy(kEarlierClipboard)) {
+    throw DesktopError("the program with the text field could not take the clipboard");
+  }
   const QString runtime = home_.filePath("runtime");
   QDir().mkpath(runtime);
   QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
