@@ -1,8 +1,8 @@
 // Resident memory of a signed-in, idle Lorvo with its window shown, before its first dictation
 // and after one and after several, against a minimal Qt Widgets program showing a 450x600 window
-// (lorvo_minimal_qt_window) on the same display. The two run in alternation, three rounds by default; each
-// figure is the median. The aim is at most 1.5 times the minimal program, before and after
-// dictations. Run inside the test session, e.g.
+// (lorvo_minimal_qt_window) on the same display. The two run in alternation, three rounds by
+// default; each figure is the median. The aim is at most 1.5 times the minimal program, before and
+// after dictations. Run inside the test session, e.g.
 //   tools/with_test_session.sh env LORVO_EXECUTABLE=build/bin/Lorvo \
 //     TYPEFILL_TARGET_FIELD_HELPER=build/bin/typefill_target_field_helper \
 //     TYPEFILL_CLIPBOARD_HISTORY_HELPER=build/bin/typefill_clipboard_history_helper \
