@@ -27,9 +27,6 @@ public:
   engine::Stream<RecordingInterruption> &interruptions() override { return interruptions_; }
   bool isRecording() const override;
 
-  // Whether the backend has been made.
-  bool made() const { return backend_ != nullptr; }
-
 private:
   AudioRecorder &backend();
 
