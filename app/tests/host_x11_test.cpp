@@ -64,8 +64,10 @@ protected:
   // Starts Lorvo on the real platform with folders of its own (no other Lorvo counts as
   // running, no user file is touched) and waits for its window. A watcher of the display reads
   // its events meanwhile, while the windows they name still exist.
-  Window startLorvo(lorvo_test_x11::TopLevelWatcher *watcher = nullptr) {
+  Window startLorvo(lorvo_test_x11::TopLevelWatcher *watcher = nullptr,
+                    const QProcessEnvironment &extra = {}) {
     auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(extra);
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.insert("DISPLAY", displayName);
     environment.insert("LORVO_PLATFORM", "linux");
@@ -215,6 +217,37 @@ TEST_F(HostOnX11, TheWindowIsTranslucentOnlyWhereACompositorRuns) {
     if (owner != None) {
       XDestroyWindow(display, owner);
       XSync(display, False);
+    }
+  }
+}
+
+// What a start loads before its window shows, as the dynamic loader reports it: none of the
+// libraries that only a later step (or nothing at all) of Lorvo uses. Each one costs start-up
+// time; these were loaded once and are easily pulled in again.
+TEST_F(HostOnX11, AStartLoadsNoLibraryThatItsWindowDoesNotUse) {
+  QProcessEnvironment loaderLog;
+  loaderLog.insert("LD_DEBUG", "files");
+  loaderLog.insert("LD_DEBUG_OUTPUT", home.path() + "/loader");
+  const Window window = startLorvo(nullptr, loaderLog);
+  ASSERT_NE(window, None) << lorvo.readAllStandardError().toStdString();
+  QFile log(home.path() + QStringLiteral("/loader.%1").arg(lorvo.processId()));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+  std::vector<std::string> loaded;
+  for (const QByteArray &line : log.readAll().split('\n')) {
+    // "   1234:     file=/usr/lib/.../libqgif.so [0];  dynamically loaded by ..."
+    const int at = line.indexOf("file=");
+    if (at >= 0) {
+      loaded.push_back(line.mid(at + 5, line.indexOf(' ', at) - at - 5).toStdString());
+    }
+  }
+  ASSERT_FALSE(loaded.empty());
+  // Qt's image plug-ins other than the vector one (the logo) and their codecs: asking the style
+  // for a standard icon from a PNG file loads every plug-in.
+  const std::vector<std::string> unused = {"imageformats/libqgif.so", "imageformats/libqico.so",
+                                           "imageformats/libqjpeg.so", "libjpeg.so"};
+  for (const std::string &name : loaded) {
+    for (const std::string &part : unused) {
+      EXPECT_EQ(name.find(part), std::string::npos) << name << " was loaded at the start";
     }
   }
 }

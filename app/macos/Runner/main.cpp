@@ -3,9 +3,11 @@
 // first one's window to the front and ends before it opens anything. The first narrows Lorvo's
 // folders to the user before anything reads or writes them.
 #include "app_delegate.h"
+#include "host_style.h"
 #include "main_window.h"
 #include "platform_notice.h"
 #include "single_instance.h"
+#include "start_warm_up.h"
 
 #include "engine/service_registry.h"
 #include "platform/backend_choice/backend_choice.h"
@@ -42,10 +44,12 @@ std::optional<std::string_view> environment(const char *name) {
 int main(int argc, char **argv) {
   // Before anything logs; the application library loaded later logs through it too.
   runtime::installLogLineHandler();
+  std::jthread fontConfiguration = readFontConfigurationMeanwhile();
   QApplication app(argc, argv);
   PlatformServicesEndBeforeTheApplication servicesEnd;
   QApplication::setApplicationName("Lorvo");
   QApplication::setQuitOnLastWindowClosed(true);
+  QApplication::setStyle(new HostStyle);
 
   QCommandLineParser parser;
   parser.addHelpOption();
@@ -76,6 +80,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "Lorvo: cannot make sure that only one Lorvo runs: %s\n",
                  qPrintable(instance.problem()));
   }
+  std::jthread sessionBus = connectSessionBusMeanwhile();
   // Earlier versions left their folders and files (dictations, database, crash reports)
   // readable by every user of the machine.
   for (const std::string &problem : platform::narrowApplicationFolders()) {
@@ -86,6 +91,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s\n", notice->c_str());
   }
 
+  fontConfiguration.join();
   MainWindow window;
   QObject::connect(&instance, &SingleInstance::raiseRequested, &window, &MainWindow::bringToFront);
   bool started = false;
