@@ -10,12 +10,8 @@ namespace {
 
 class X11AccessibilityPlatform : public AccessibilityPlatform {
 public:
-  X11AccessibilityPlatform(const std::string &displayName, DesktopSession session)
-      : display_(openX11Display(displayName)), session_(std::move(session)) {
-    if (display_ != nullptr) {
-      pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
-    }
-  }
+  X11AccessibilityPlatform(std::string displayName, DesktopSession session)
+      : displayName_(std::move(displayName)), session_(std::move(session)) {}
   ~X11AccessibilityPlatform() override {
     if (display_ != nullptr) {
       XCloseDisplay(display_);
@@ -26,10 +22,10 @@ public:
 
   // X11 has no grant of its own: the program may act on other programs while the keys it sends
   // reach them. Asked anew each time, on the connection of this service.
-  bool isProcessTrusted() override { return checkKeyInjection(display_, session_).available; }
+  bool isProcessTrusted() override { return checkKeyInjection(opened(), session_).available; }
 
   std::optional<AccessibilityElement> elementAtPosition(float x, float y) override {
-    if (display_ == nullptr) {
+    if (opened() == nullptr) {
       return std::nullopt;
     }
     const Window root = DefaultRootWindow(display_);
@@ -57,6 +53,18 @@ public:
   }
 
 private:
+  // The display connection, opened at the first question: a start pays for none.
+  Display *opened() {
+    if (!openTried_) {
+      openTried_ = true;
+      display_ = openX11Display(displayName_);
+      if (display_ != nullptr) {
+        pidAtom_ = XInternAtom(display_, "_NET_WM_PID", False);
+      }
+    }
+    return display_;
+  }
+
   std::optional<std::int64_t> processOf(Window window) {
     Atom type = 0;
     int format = 0;
@@ -74,6 +82,8 @@ private:
     return pid;
   }
 
+  std::string displayName_;
+  bool openTried_ = false;
   Display *display_ = nullptr;
   DesktopSession session_;
   Atom pidAtom_ = 0;

@@ -118,15 +118,7 @@ class XTestKeyEventSystem : public KeyEventsPlatform {
 public:
   XTestKeyEventSystem(std::shared_ptr<RunLoopPlatform> runLoop,
                       std::shared_ptr<const ClockPlatform> clock)
-      : runLoop_(std::move(runLoop)), clock_(std::move(clock)), display_(openX11Display("")) {
-    if (display_ == nullptr) {
-      return;
-    }
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    xtest_ = XTestQueryExtension(display_, &eventBase, &errorBase, &major, &minor);
-    findSpareKeyCodes();
-    focusPing_ = std::make_unique<X11FocusPing>(display_, runLoop_, clock_);
-  }
+      : runLoop_(std::move(runLoop)), clock_(std::move(clock)) {}
 
   ~XTestKeyEventSystem() override {
     if (display_ == nullptr) {
@@ -147,14 +139,14 @@ public:
   XTestKeyEventSystem &operator=(const XTestKeyEventSystem &) = delete;
 
   std::shared_ptr<KeyEventSource> createSource() override {
-    if (display_ == nullptr || !xtest_) {
+    if (!opened() || !xtest_) {
       return nullptr;
     }
     return std::make_shared<NoSource>();
   }
 
   void post(const KeyboardEvent &event) override {
-    if (display_ == nullptr || !xtest_) {
+    if (!opened() || !xtest_) {
       return;
     }
     if (!event.unicodeText.empty()) {
@@ -181,7 +173,7 @@ public:
   }
 
   std::optional<ScreenPoint> pointerLocation() override {
-    if (display_ == nullptr) {
+    if (!opened()) {
       return std::nullopt;
     }
     Window root = 0, child = 0;
@@ -216,6 +208,22 @@ private:
     KeyCode key;
     bool shift;
   };
+
+  // The display connection, opened at the first use: a start pays for none, and the keyboard map
+  // is read as it is when the first text is typed.
+  bool opened() {
+    if (!openTried_) {
+      openTried_ = true;
+      display_ = openX11Display("");
+      if (display_ != nullptr) {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        xtest_ = XTestQueryExtension(display_, &eventBase, &errorBase, &major, &minor);
+        findSpareKeyCodes();
+        focusPing_ = std::make_unique<X11FocusPing>(display_, runLoop_, clock_);
+      }
+    }
+    return display_ != nullptr;
+  }
 
   void fakeKey(KeyCode key, bool down) {
     if (key != 0) {
@@ -397,6 +405,7 @@ private:
 
   std::shared_ptr<RunLoopPlatform> runLoop_;
   std::shared_ptr<const ClockPlatform> clock_;
+  bool openTried_ = false;
   Display *display_ = nullptr;
   bool xtest_ = false;
   std::vector<SpareKey> spares_;
