@@ -217,7 +217,7 @@ bool lists(const std::vector<AudioInputDevice> &devices, const std::string &id) 
 
 // The host lists and follows the devices through the audio server module, loaded at the first
 // list rather than when the service is made: a source added to the test session's server shows
-// in the list and in a change, and its removal in another change.
+// in the list, and its removal in a change and the list.
 TEST(PulseModule, TheBuiltModuleListsAndFollowsTheDevices) {
   REQUIRE_AUDIO_SERVER();
   auto pulse = builtPulseModule();
@@ -238,10 +238,9 @@ TEST(PulseModule, TheBuiltModuleListsAndFollowsTheDevices) {
       "pactl", {"load-module", "module-sine-source", "source_name=" + source, "rate=16000"});
   ASSERT_FALSE(loaded.empty());
   EXPECT_TRUE(lists(runTask(recorders->listInputDevices()), source));
-  EXPECT_TRUE(waitUntil([&] { return !changes.empty() && lists(changes.back(), source); }))
-      << "a change shows the added source";
+  // The watch connects on a pool thread in its own time; by the removal it has long since.
   audio_test::runTool("pactl", {"unload-module", loaded});
-  EXPECT_TRUE(waitUntil([&] { return !lists(changes.back(), source); }))
+  EXPECT_TRUE(waitUntil([&] { return !changes.empty() && !lists(changes.back(), source); }))
       << "a change shows the removal";
   EXPECT_FALSE(lists(runTask(recorders->listInputDevices()), source));
 }
