@@ -210,9 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      }}),
     [](const ::testing::TestParamInfo<UnloadableCase> &info) { return info.param.name; });
 
-
 bool lists(const std::vector<AudioInputDevice> &devices, const std::string &id) {
-  return std::ranges::any_of(devices, [&](const AudioInputDevice &device) { return device.id == id; });
+  return std::ranges::any_of(devices,
+                             [&](const AudioInputDevice &device) { return device.id == id; });
 }
 
 // The host lists and follows the devices through the audio server module, loaded at the first

@@ -123,7 +123,6 @@ TEST(MicrophoneProbe, AgreesWithTheSessionsAudioServer) {
   EXPECT_EQ(probe.granted(), *expected > 0);
 }
 
-
 // Without the audio server module the audio server cannot be asked: the check and the request
 // answer as for an unreachable server, and each check logs why; the load is tried once.
 TEST(MicrophoneProbe, WithoutTheModuleNothingIsGrantedAndTheLogSaysWhy) {

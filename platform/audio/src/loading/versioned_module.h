@@ -49,9 +49,7 @@ VersionedModule::Kind versionedModuleKind(std::string title, const char *entryNa
   static_assert(std::is_standard_layout_v<Entry>);
   return VersionedModule::Kind{
       std::move(title), entryName, version,
-      [](void *symbol) -> const void * {
-        return reinterpret_cast<const Entry *(*)()>(symbol)();
-      },
+      [](void *symbol) -> const void * { return reinterpret_cast<const Entry *(*)()>(symbol)(); },
       [](const void *table) { return static_cast<const Entry *>(table)->version; }};
 }
 

@@ -14,9 +14,9 @@ namespace platform {
 
 AudioModule::AudioModule(std::string path)
     : module_(std::make_unique<audio_detail::VersionedModule>(
-          std::move(path), audio_detail::versionedModuleKind<audio_module::Entry>(
-                               "The audio module", audio_module::kEntryName,
-                               audio_module::kVersion))) {}
+          std::move(path),
+          audio_detail::versionedModuleKind<audio_module::Entry>(
+              "The audio module", audio_module::kEntryName, audio_module::kVersion))) {}
 
 AudioModule::~AudioModule() = default;
 
@@ -28,9 +28,13 @@ const audio_module::Entry &AudioModule::entry() {
   return *static_cast<const audio_module::Entry *>(module_->table());
 }
 
-const std::string &AudioModule::path() const { return module_->path(); }
+const std::string &AudioModule::path() const {
+  return module_->path();
+}
 
-bool AudioModule::tried() const { return module_->tried(); }
+bool AudioModule::tried() const {
+  return module_->tried();
+}
 
 namespace {
 
@@ -40,7 +44,8 @@ class ModuleAudioRecorderPlatform
 public:
   ModuleAudioRecorderPlatform(std::shared_ptr<AudioModule> module,
                               std::shared_ptr<PulseModule> pulse)
-      : module_(std::move(module)), devices_(std::nullopt,
+      : module_(std::move(module)),
+        devices_(std::nullopt,
                  [pulse = std::move(pulse)](const std::optional<std::string> &server) {
                    return pulse->connectToSources(server);
                  }) {}

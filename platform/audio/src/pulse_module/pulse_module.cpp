@@ -15,9 +15,9 @@ const pulse_module::Entry &entryOf(audio_detail::VersionedModule &module) {
 
 PulseModule::PulseModule(std::string path)
     : module_(std::make_unique<audio_detail::VersionedModule>(
-          std::move(path), audio_detail::versionedModuleKind<pulse_module::Entry>(
-                               "The audio server module", pulse_module::kEntryName,
-                               pulse_module::kVersion))) {}
+          std::move(path),
+          audio_detail::versionedModuleKind<pulse_module::Entry>(
+              "The audio server module", pulse_module::kEntryName, pulse_module::kVersion))) {}
 
 PulseModule::~PulseModule() = default;
 
@@ -36,8 +36,12 @@ pulse_probe::MicrophoneProbe PulseModule::probeMicrophone(std::chrono::milliseco
   return entryOf(*module_).probeMicrophone(timeout);
 }
 
-const std::string &PulseModule::path() const { return module_->path(); }
+const std::string &PulseModule::path() const {
+  return module_->path();
+}
 
-bool PulseModule::tried() const { return module_->tried(); }
+bool PulseModule::tried() const {
+  return module_->tried();
+}
 
 } // namespace platform
