@@ -1,6 +1,6 @@
 #pragma once
 
-#include "source_connection.h"
+#include "platform/audio/source_connection.h"
 
 #include <pulse/pulseaudio.h>
 

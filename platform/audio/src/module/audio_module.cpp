@@ -5,7 +5,6 @@
 #include "unavailable_audio.h"
 
 #include "../linux/pulse_device_list.h"
-#include "../linux/source_connection.h"
 #include "../loading/versioned_module.h"
 
 #include "platform/audio/pulse_module.h"

@@ -3,9 +3,8 @@
 // What the audio server module gives the host: connections that list and follow the input
 // devices, and the microphone check. The module (liblorvo_pulse.so) holds everything that needs
 // libpulse on the host's side, so that the host loads it only at the first of these.
-#include "../linux/source_connection.h"
-
 #include "platform/audio/microphone_probe.h"
+#include "platform/audio/source_connection.h"
 
 #include <chrono>
 #include <memory>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio/microphone_probe.h"
+#include "platform/audio/source_connection.h"
 
 #include <chrono>
 #include <memory>
@@ -10,9 +11,8 @@
 namespace platform {
 
 namespace audio_detail {
-class SourceConnection;
 class VersionedModule;
-} // namespace audio_detail
+}
 
 // The audio server module (liblorvo_pulse.so: the input devices and the microphone check, with
 // libpulse and nothing else), loaded at its first use on the thread that uses it, so that
