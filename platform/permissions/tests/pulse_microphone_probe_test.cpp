@@ -6,23 +6,20 @@
 #include "scoped_environment.h"
 
 #include "testing/event_loop.h"
+#include "testing/logged_messages.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtGlobal>
 
 #include "testing/test_session.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -37,41 +34,6 @@ std::shared_ptr<PulseModule> builtPulseModule() {
   EXPECT_NE(path, nullptr) << "LORVO_PULSE_MODULE_FILE names the built audio server module";
   return std::make_shared<PulseModule>(path != nullptr ? path : "");
 }
-
-// The messages logged through Qt, from any thread, while the object lives.
-class LoggedMessages {
-public:
-  LoggedMessages() {
-    current_ = this;
-    previous_ = qInstallMessageHandler(&LoggedMessages::handle);
-  }
-  ~LoggedMessages() {
-    qInstallMessageHandler(previous_);
-    current_ = nullptr;
-  }
-  LoggedMessages(const LoggedMessages &) = delete;
-  LoggedMessages &operator=(const LoggedMessages &) = delete;
-
-  int countWith(const std::string &text) const {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(std::ranges::count_if(messages_, [&](const std::string &message) {
-      return message.find(text) != std::string::npos;
-    }));
-  }
-
-private:
-  static void handle(QtMsgType, const QMessageLogContext &, const QString &message) {
-    if (current_ != nullptr) {
-      std::lock_guard lock(current_->mutex_);
-      current_->messages_.push_back(message.toStdString());
-    }
-  }
-
-  static inline LoggedMessages *current_ = nullptr;
-  QtMessageHandler previous_ = nullptr;
-  mutable std::mutex mutex_;
-  std::vector<std::string> messages_;
-};
 
 TEST(MicrophoneProbe, WithoutAnAudioServerNothingIsGranted) {
   ScopedEnvironment server("PULSE_SERVER", "unix:/nonexistent/lorvo-test/native");
@@ -138,7 +100,7 @@ TEST(MicrophoneProbe, WithoutTheModuleNothingIsGrantedAndTheLogSaysWhy) {
     EXPECT_EQ(std::string(error.what()).rfind(reason, 0), 0u) << error.what();
   }
 
-  LoggedMessages log;
+  testing_support::LoggedMessages log;
   auto permissions = platform::makeLinuxPermissionsPlatform(
       std::string(":4093"), platform::DesktopSession::ofThisProcess(), pulse);
   EXPECT_FALSE(testing_support::runTask(permissions->checkMicrophoneAccess()));
