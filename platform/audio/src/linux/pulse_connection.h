@@ -25,8 +25,8 @@ public:
   PulseConnection(const PulseConnection &) = delete;
   PulseConnection &operator=(const PulseConnection &) = delete;
 
-  // The watch's `onChange` runs on the mainloop thread.
   std::vector<AudioInputDevice> inputDevices() override;
+  // `onChange` runs on the mainloop thread.
   void watchSources(std::function<void()> onChange) override;
 
   // The connector that makes connections of this process's own libpulse.

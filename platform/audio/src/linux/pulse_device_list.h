@@ -16,8 +16,8 @@ namespace platform::audio_detail {
 class DeviceWatcher;
 
 // The audio server's input devices, listed and followed over server connections of their own,
-// made by `connect`: libpulse's own in the audio module, the audio server module's in the host,
-// which so lists and follows the devices without loading the audio module. Main thread.
+// made by `connect`: libpulse's own in the audio module, the audio server module's in the host
+// (so the host lists and follows the devices without loading the audio module). Main thread.
 class PulseDeviceList {
 public:
   // `server` none means the default server (PULSE_SERVER or the session's socket).
