@@ -3,6 +3,7 @@
 #include "platform/accessibility/x11_accessibility_platform.h"
 #include "platform/appearance/portal_system_appearance.h"
 #include "platform/audio/audio_module.h"
+#include "platform/audio/pulse_module.h"
 #include "platform/crash_reporting/linux_crash_reporting.h"
 #include "platform/file_dialog/qt_file_dialog.h"
 #include "platform/hid/linux_hid_platform.h"
@@ -79,13 +80,16 @@ const std::vector<PlatformArea> kAreas = {
      }},
     {"audio",
      [](engine::ServiceRegistry &services) {
-       // One module for both services, loaded when either is first used.
+       // One module for both services, loaded when either is first used; the devices come
+       // through the audio server module, which the microphone check shares.
        auto module =
            std::make_shared<platform::AudioModule>(platform::AudioModule::besideExecutable());
        installOne<platform::AudioPlayerPlatform>(
            services, [module] { return platform::makeModuleAudioPlayerPlatform(module); });
-       installOne<platform::AudioRecorderPlatform>(
-           services, [module] { return platform::makeModuleAudioRecorderPlatform(module); });
+       installOne<platform::AudioRecorderPlatform>(services, [module] {
+         return platform::makeModuleAudioRecorderPlatform(
+             module, platform::PulseModule::besideExecutable());
+       });
      }},
     {"crash_reporting",
      [](engine::ServiceRegistry &services) {

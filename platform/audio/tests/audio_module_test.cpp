@@ -1,15 +1,20 @@
-// The audio module loaded at first use: the real module's services, and the errors that reach a
-// recording and a playback when it cannot be loaded.
+// The audio module and the audio server module loaded at first use: the real modules' services,
+// and the errors that reach a recording, a playback and a device list when they cannot be loaded.
 #include "platform/audio/audio_module.h"
+#include "platform/audio/pulse_module.h"
+
+#include "audio_test_support.h"
 
 #include "testing/event_loop.h"
 #include "testing/test_session.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +24,18 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_support::runTask;
+using testing_support::waitUntil;
 
 std::string environment(const char *name) {
   const char *value = std::getenv(name);
   return value != nullptr ? value : "";
+}
+
+// The built audio server module, not yet loaded.
+std::shared_ptr<PulseModule> builtPulseModule() {
+  const std::string path = environment("LORVO_PULSE_MODULE_FILE");
+  EXPECT_FALSE(path.empty()) << "LORVO_PULSE_MODULE_FILE names the built audio server module";
+  return std::make_shared<PulseModule>(path);
 }
 
 // One second of 16 kHz mono 16-bit silence as a RIFF WAVE file.
@@ -69,7 +82,7 @@ TEST(AudioModule, TheBuiltModuleReadsDurationsAndListsTheDevices) {
     GTEST_SKIP() << "no audio server (PULSE_SERVER is not set)";
   }
   // The same loaded module serves the recorder: the test session's microphone is listed.
-  auto recorders = makeModuleAudioRecorderPlatform(module);
+  auto recorders = makeModuleAudioRecorderPlatform(module, builtPulseModule());
   const auto devices = runTask(recorders->listInputDevices());
   EXPECT_FALSE(devices.empty());
   EXPECT_FALSE(recorders->createRecorder()->isRecording());
@@ -89,7 +102,7 @@ TEST(AudioModule, ARecorderLoadsTheModuleAtItsFirstStart) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   auto module = std::make_shared<AudioModule>(path);
-  auto recorders = makeModuleAudioRecorderPlatform(module);
+  auto recorders = makeModuleAudioRecorderPlatform(module, builtPulseModule());
   auto recorder = recorders->createRecorder();
   auto released = recorders->createRecorder();
   EXPECT_FALSE(runTask(recorders->listInputDevices()).empty());
@@ -146,7 +159,7 @@ TEST_P(UnloadableModule, EveryUseFailsWithTheReason) {
     return "no failure";
   };
 
-  auto recorders = makeModuleAudioRecorderPlatform(module);
+  auto recorders = makeModuleAudioRecorderPlatform(module, builtPulseModule());
   auto recorder = recorders->createRecorder();
   const std::string recording = folder.filePath("recording.m4a").toStdString();
   EXPECT_EQ(failureOf(recorder->start(recording, RecordConfig{})).rfind(expected, 0), 0u);
@@ -196,6 +209,67 @@ INSTANTIATE_TEST_SUITE_P(
                                        return path + " has no entry lorvo_audio_module_entry";
                                      }}),
     [](const ::testing::TestParamInfo<UnloadableCase> &info) { return info.param.name; });
+
+bool lists(const std::vector<AudioInputDevice> &devices, const std::string &id) {
+  return std::ranges::any_of(devices,
+                             [&](const AudioInputDevice &device) { return device.id == id; });
+}
+
+// The host lists and follows the devices through the audio server module, loaded at the first
+// list rather than when the service is made: a source added to the test session's server shows
+// in the list, and its removal in a change and the list.
+TEST(PulseModule, TheBuiltModuleListsAndFollowsTheDevices) {
+  REQUIRE_AUDIO_SERVER();
+  auto pulse = builtPulseModule();
+  auto module = std::make_shared<AudioModule>(environment("LORVO_AUDIO_MODULE_FILE"));
+  auto recorders = makeModuleAudioRecorderPlatform(module, pulse);
+  EXPECT_FALSE(pulse->tried());
+  std::vector<std::vector<AudioInputDevice>> changes;
+  runtime::Lifetime watching;
+  recorders->inputDeviceChanges().listen(
+      watching, [&](const std::vector<AudioInputDevice> &list) { changes.push_back(list); });
+  const auto before = runTask(recorders->listInputDevices());
+  EXPECT_TRUE(pulse->tried());
+  EXPECT_FALSE(module->tried()) << "the devices do not need the audio module";
+
+  const std::string source = "lorvo_module_" + std::to_string(QCoreApplication::applicationPid());
+  ASSERT_FALSE(lists(before, source));
+  const std::string loaded = audio_test::runTool(
+      "pactl", {"load-module", "module-sine-source", "source_name=" + source, "rate=16000"});
+  ASSERT_FALSE(loaded.empty());
+  EXPECT_TRUE(lists(runTask(recorders->listInputDevices()), source));
+  // The watch connects on a pool thread in its own time; by the removal it has long since.
+  audio_test::runTool("pactl", {"unload-module", loaded});
+  EXPECT_TRUE(waitUntil([&] { return !changes.empty() && !lists(changes.back(), source); }))
+      << "a change shows the removal";
+  EXPECT_FALSE(lists(runTask(recorders->listInputDevices()), source));
+}
+
+// Without the audio server module the devices cannot be listed: every list fails with one clear
+// error naming the reason, the load is tried once, and the recorder's own service is untouched.
+TEST(PulseModule, AMissingModuleFailsEveryListWithTheReason) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = folder.filePath("liblorvo_pulse.so").toStdString();
+  auto pulse = std::make_shared<PulseModule>(path);
+  auto module = std::make_shared<AudioModule>(folder.filePath("liblorvo_audio.so").toStdString());
+  auto recorders = makeModuleAudioRecorderPlatform(module, pulse);
+  const std::string expected = "The audio server module could not be loaded: " + path;
+  for (int round = 0; round < 2; ++round) {
+    try {
+      runTask(recorders->listInputDevices());
+      ADD_FAILURE() << "listed the devices without the module";
+    } catch (const AudioError &error) {
+      EXPECT_EQ(std::string(error.what()).rfind(expected, 0), 0u) << error.what();
+    }
+  }
+  EXPECT_TRUE(pulse->tried());
+  // A library put there later is not loaded: the failure stands for the rest of the run.
+  QFile::copy(QString::fromStdString(environment("LORVO_PULSE_MODULE_FILE")),
+              QString::fromStdString(path));
+  EXPECT_THROW(pulse->connectToSources(std::nullopt), AudioError);
+  EXPECT_FALSE(module->tried());
+}
 
 } // namespace
 } // namespace platform

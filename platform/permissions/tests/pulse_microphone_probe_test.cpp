@@ -1,34 +1,50 @@
-// The microphone probe against the audio server of the session, and without one.
+// The microphone probe of the audio server module against the audio server of the session,
+// without one, and without the module.
+#include "platform/audio/audio_types.h"
+#include "platform/audio/pulse_module.h"
 #include "platform/permissions/linux_permissions.h"
-#include "pulse_microphone_probe.h"
 #include "scoped_environment.h"
 
 #include "testing/event_loop.h"
+#include "testing/logged_messages.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "testing/test_session.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
 
+using namespace std::chrono_literals;
+using platform::PulseModule;
 using platform::pulse_probe::MicrophoneProbe;
-using platform::pulse_probe::probeMicrophone;
 using platform::testing_env::ScopedEnvironment;
+
+// The built audio server module, not yet loaded.
+std::shared_ptr<PulseModule> builtPulseModule() {
+  const char *path = std::getenv("LORVO_PULSE_MODULE_FILE");
+  EXPECT_NE(path, nullptr) << "LORVO_PULSE_MODULE_FILE names the built audio server module";
+  return std::make_shared<PulseModule>(path != nullptr ? path : "");
+}
 
 TEST(MicrophoneProbe, WithoutAnAudioServerNothingIsGranted) {
   ScopedEnvironment server("PULSE_SERVER", "unix:/nonexistent/lorvo-test/native");
-  const MicrophoneProbe probe = probeMicrophone();
+  auto pulse = builtPulseModule();
+  const MicrophoneProbe probe = pulse->probeMicrophone(3s);
   EXPECT_FALSE(probe.reachedServer);
   EXPECT_FALSE(probe.granted());
 
   // Through the platform: the answer comes after the call returned, for both questions.
-  auto permissions = platform::makeLinuxPermissionsPlatform(std::string(":4093"));
+  auto permissions = platform::makeLinuxPermissionsPlatform(
+      std::string(":4093"), platform::DesktopSession::ofThisProcess(), pulse);
   QCoro::Task<bool> request = permissions->requestMicrophoneAccess();
   QCoro::Task<bool> check = permissions->checkMicrophoneAccess();
   EXPECT_FALSE(request.isReady());
@@ -63,10 +79,35 @@ TEST(MicrophoneProbe, AgreesWithTheSessionsAudioServer) {
     }
     GTEST_SKIP() << "no audio server in this session";
   }
-  const MicrophoneProbe probe = probeMicrophone();
+  const MicrophoneProbe probe = builtPulseModule()->probeMicrophone(3s);
   EXPECT_TRUE(probe.reachedServer);
   EXPECT_EQ(probe.inputDevices, *expected);
   EXPECT_EQ(probe.granted(), *expected > 0);
+}
+
+// Without the audio server module the audio server cannot be asked: the check and the request
+// answer as for an unreachable server, and each check logs why; the load is tried once.
+TEST(MicrophoneProbe, WithoutTheModuleNothingIsGrantedAndTheLogSaysWhy) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string path = folder.filePath("liblorvo_pulse.so").toStdString();
+  auto pulse = std::make_shared<PulseModule>(path);
+  const std::string reason = "The audio server module could not be loaded: " + path;
+  try {
+    pulse->probeMicrophone(3s);
+    ADD_FAILURE() << "probed without the module";
+  } catch (const platform::AudioError &error) {
+    EXPECT_EQ(std::string(error.what()).rfind(reason, 0), 0u) << error.what();
+  }
+
+  testing_support::LoggedMessages log;
+  auto permissions = platform::makeLinuxPermissionsPlatform(
+      std::string(":4093"), platform::DesktopSession::ofThisProcess(), pulse);
+  EXPECT_FALSE(testing_support::runTask(permissions->checkMicrophoneAccess()));
+  EXPECT_FALSE(testing_support::runTask(permissions->requestMicrophoneAccess()));
+  EXPECT_EQ(log.countWith("The microphone cannot be checked: " + reason), 2);
+  // Nothing else names the reason: the load was not tried (and warned about) again.
+  EXPECT_EQ(log.countWith(reason), 2);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/audio/linux_audio_recorder.h"
 
 #include "audio_pool.h"
+#include "pulse_connection.h"
 #include "pulse_device_list.h"
 #include "recording_session.h"
 
@@ -135,7 +136,7 @@ private:
 class LinuxAudioRecorderPlatform : public AudioRecorderPlatform {
 public:
   explicit LinuxAudioRecorderPlatform(std::optional<std::string> server)
-      : server_(server), devices_(std::move(server)) {}
+      : server_(server), devices_(std::move(server), audio_detail::PulseConnection::connector()) {}
 
   std::shared_ptr<AudioRecorder> createRecorder() override {
     return std::make_shared<LinuxAudioRecorder>(server_);

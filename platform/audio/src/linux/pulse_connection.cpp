@@ -1,6 +1,7 @@
 #include "pulse_connection.h"
 
 #include <cstring>
+#include <memory>
 
 namespace platform::audio_detail {
 
@@ -76,6 +77,12 @@ PulseConnection::PulseConnection(const std::optional<std::string> &server) {
     pa_threaded_mainloop_free(mainloop_);
     throw AudioError("Cannot connect to the audio server: " + failure);
   }
+}
+
+SourceConnector PulseConnection::connector() {
+  return [](const std::optional<std::string> &server) -> std::unique_ptr<SourceConnection> {
+    return std::make_unique<PulseConnection>(server);
+  };
 }
 
 PulseConnection::~PulseConnection() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/audio/audio_types.h"
+#include "platform/audio/source_connection.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -17,19 +17,20 @@ namespace platform::audio_detail {
 // One connection to the PulseAudio server (or PipeWire's server that speaks its protocol), with
 // its own pa_threaded_mainloop thread. The blocking calls below are made from a worker thread,
 // never from the main thread; the callbacks run on the mainloop thread. Not copyable.
-class PulseConnection {
+class PulseConnection : public SourceConnection {
 public:
   // Connects; `server` none means the default server (PULSE_SERVER or the session's socket).
   explicit PulseConnection(const std::optional<std::string> &server);
-  ~PulseConnection();
+  ~PulseConnection() override;
   PulseConnection(const PulseConnection &) = delete;
   PulseConnection &operator=(const PulseConnection &) = delete;
 
-  // The sources that can be recorded from, monitors of outputs left out.
-  std::vector<AudioInputDevice> inputDevices();
+  std::vector<AudioInputDevice> inputDevices() override;
+  // `onChange` runs on the mainloop thread.
+  void watchSources(std::function<void()> onChange) override;
 
-  // Calls `onChange` on the mainloop thread whenever a source is added or removed.
-  void watchSources(std::function<void()> onChange);
+  // The connector that makes connections of this process's own libpulse.
+  static SourceConnector connector();
 
   pa_threaded_mainloop *mainloop() const { return mainloop_; }
   pa_context *context() const { return context_; }

@@ -1,7 +1,6 @@
 #include "pulse_device_list.h"
 
 #include "audio_pool.h"
-#include "pulse_connection.h"
 
 #include "engine/async.h"
 
@@ -20,15 +19,15 @@ Q_LOGGING_CATEGORY(lcAudioDevices, "lorvo.platform.audio")
 // Follows the sources on its own server connection and publishes the list after each change.
 class DeviceWatcher : public std::enable_shared_from_this<DeviceWatcher> {
 public:
-  DeviceWatcher(std::optional<std::string> server,
+  DeviceWatcher(std::optional<std::string> server, SourceConnector connect,
                 std::shared_ptr<engine::Stream<std::vector<AudioInputDevice>>> stream)
-      : server_(std::move(server)), stream_(std::move(stream)) {}
+      : server_(std::move(server)), connect_(std::move(connect)), stream_(std::move(stream)) {}
 
   // Runs on the audio pool.
   void connect() {
     std::lock_guard lock(mutex_);
     try {
-      connection_ = std::make_unique<PulseConnection>(server_);
+      connection_ = connect_(server_);
       std::weak_ptr<DeviceWatcher> weak = weak_from_this();
       connection_->watchSources([weak] {
         // On the server connection's thread: list from a pool thread (a blocking call is not
@@ -60,20 +59,20 @@ public:
 private:
   std::mutex mutex_;
   std::optional<std::string> server_;
+  SourceConnector connect_;
   std::shared_ptr<engine::Stream<std::vector<AudioInputDevice>>> stream_;
-  std::unique_ptr<PulseConnection> connection_;
+  std::unique_ptr<SourceConnection> connection_;
 };
 
-PulseDeviceList::PulseDeviceList(std::optional<std::string> server)
-    : server_(std::move(server)),
+PulseDeviceList::PulseDeviceList(std::optional<std::string> server, SourceConnector connect)
+    : server_(std::move(server)), connect_(std::move(connect)),
       changes_(std::make_shared<engine::Stream<std::vector<AudioInputDevice>>>()) {}
 
 PulseDeviceList::~PulseDeviceList() = default;
 
 QCoro::Task<std::vector<AudioInputDevice>> PulseDeviceList::list() {
-  auto listing = engine::runOn(audioPool(), [server = server_] {
-    PulseConnection connection(server);
-    return connection.inputDevices();
+  auto listing = engine::runOn(audioPool(), [server = server_, connect = connect_] {
+    return connect(server)->inputDevices();
   });
   std::vector<AudioInputDevice> devices = co_await std::move(listing);
   co_return devices;
@@ -81,7 +80,7 @@ QCoro::Task<std::vector<AudioInputDevice>> PulseDeviceList::list() {
 
 engine::Stream<std::vector<AudioInputDevice>> &PulseDeviceList::changes() {
   if (!watcher_) {
-    watcher_ = std::make_shared<DeviceWatcher>(server_, changes_);
+    watcher_ = std::make_shared<DeviceWatcher>(server_, connect_, changes_);
     audioPool()->start([watcher = watcher_] { watcher->connect(); });
   }
   return *changes_;

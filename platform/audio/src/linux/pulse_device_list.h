@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/audio/audio_types.h"
+#include "platform/audio/source_connection.h"
 
 #include "engine/stream.h"
 
@@ -15,19 +15,19 @@ namespace platform::audio_detail {
 
 class DeviceWatcher;
 
-// The audio server's input devices, listed and followed over server connections of their own.
-// It needs nothing but libpulse, so the host lists and follows the devices without loading the
-// audio module. Main thread.
+// The audio server's input devices, listed and followed over server connections of their own,
+// made by `connect`: libpulse's own in the audio module, the audio server module's in the host
+// (so the host lists and follows the devices without loading the audio module). Main thread.
 class PulseDeviceList {
 public:
   // `server` none means the default server (PULSE_SERVER or the session's socket).
-  explicit PulseDeviceList(std::optional<std::string> server);
+  PulseDeviceList(std::optional<std::string> server, SourceConnector connect);
   ~PulseDeviceList();
   PulseDeviceList(const PulseDeviceList &) = delete;
   PulseDeviceList &operator=(const PulseDeviceList &) = delete;
 
   // The sources that can be recorded from now (monitors of outputs left out), read on the audio
-  // pool; fails with AudioError when the server cannot be reached.
+  // pool; fails with AudioError when the server cannot be reached or `connect` fails.
   QCoro::Task<std::vector<AudioInputDevice>> list();
 
   // The list after each change of the sources; following starts at the first call.
@@ -35,6 +35,7 @@ public:
 
 private:
   std::optional<std::string> server_;
+  SourceConnector connect_;
   std::shared_ptr<engine::Stream<std::vector<AudioInputDevice>>> changes_;
   std::shared_ptr<DeviceWatcher> watcher_;
 };

@@ -5,58 +5,34 @@
 #include "unavailable_audio.h"
 
 #include "../linux/pulse_device_list.h"
+#include "../loading/versioned_module.h"
 
-#include <QCoreApplication>
-#include <QLoggingCategory>
-
-#include <dlfcn.h>
+#include "platform/audio/pulse_module.h"
 
 namespace platform {
 
-namespace {
+AudioModule::AudioModule(std::string path)
+    : module_(std::make_unique<audio_detail::VersionedModule>(
+          std::move(path),
+          audio_detail::versionedModuleKind<audio_module::Entry>(
+              "The audio module", audio_module::kEntryName, audio_module::kVersion))) {}
 
-Q_LOGGING_CATEGORY(lcAudioModule, "lorvo.platform.audio.module")
-
-std::string loadFailure(const std::string &reason) {
-  return "The audio module could not be loaded: " + reason;
-}
-
-} // namespace
-
-AudioModule::AudioModule(std::string path) : path_(std::move(path)) {}
+AudioModule::~AudioModule() = default;
 
 std::string AudioModule::besideExecutable() {
-  return (QCoreApplication::applicationDirPath() + QStringLiteral("/liblorvo_audio.so"))
-      .toStdString();
+  return audio_detail::VersionedModule::besideExecutable("liblorvo_audio.so");
 }
 
 const audio_module::Entry &AudioModule::entry() {
-  if (entry_ != nullptr) {
-    return *entry_;
-  }
-  if (!failure_) {
-    // Kept loaded for the rest of the process: the recorders and players it makes run its code.
-    void *handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      const char *error = dlerror();
-      failure_ = loadFailure(error != nullptr ? error : path_ + " cannot be opened");
-    } else if (auto function = reinterpret_cast<audio_module::EntryFunction>(
-                   dlsym(handle, audio_module::kEntryName));
-               function == nullptr) {
-      failure_ = loadFailure(path_ + " has no entry " + audio_module::kEntryName);
-    } else if (const audio_module::Entry *found = function();
-               found == nullptr || found->version != audio_module::kVersion) {
-      failure_ = loadFailure(
-          path_ + " is version " + (found ? std::to_string(found->version) : std::string("none")) +
-          ", this Lorvo needs version " + std::to_string(audio_module::kVersion));
-    } else {
-      entry_ = found;
-      qCInfo(lcAudioModule, "Loaded the audio module %s", path_.c_str());
-      return *entry_;
-    }
-    qCWarning(lcAudioModule, "%s", failure_->c_str());
-  }
-  throw AudioError(*failure_);
+  return *static_cast<const audio_module::Entry *>(module_->table());
+}
+
+const std::string &AudioModule::path() const {
+  return module_->path();
+}
+
+bool AudioModule::tried() const {
+  return module_->tried();
 }
 
 namespace {
@@ -65,8 +41,13 @@ class ModuleAudioRecorderPlatform
     : public AudioRecorderPlatform,
       public std::enable_shared_from_this<ModuleAudioRecorderPlatform> {
 public:
-  explicit ModuleAudioRecorderPlatform(std::shared_ptr<AudioModule> module)
-      : module_(std::move(module)) {}
+  ModuleAudioRecorderPlatform(std::shared_ptr<AudioModule> module,
+                              std::shared_ptr<PulseModule> pulse)
+      : module_(std::move(module)),
+        devices_(std::nullopt,
+                 [pulse = std::move(pulse)](const std::optional<std::string> &server) {
+                   return pulse->connectToSources(server);
+                 }) {}
 
   // The module is loaded at the recorder's first start, not here: a signed-in start makes its
   // recorder at once.
@@ -89,7 +70,7 @@ public:
         });
   }
 
-  // The devices need only the audio server's client library, which the host has loaded anyway.
+  // The devices need only the audio server module, which is much smaller than this one.
   QCoro::Task<std::vector<AudioInputDevice>> listInputDevices() override { return devices_.list(); }
 
   engine::Stream<std::vector<AudioInputDevice>> &inputDeviceChanges() override {
@@ -99,7 +80,7 @@ public:
 private:
   std::shared_ptr<AudioModule> module_;
   std::shared_ptr<AudioRecorderPlatform> platform_;
-  audio_detail::PulseDeviceList devices_{std::nullopt};
+  audio_detail::PulseDeviceList devices_;
 };
 
 class ModuleAudioPlayerPlatform : public AudioPlayerPlatform {
@@ -126,8 +107,9 @@ private:
 } // namespace
 
 std::shared_ptr<AudioRecorderPlatform>
-makeModuleAudioRecorderPlatform(std::shared_ptr<AudioModule> module) {
-  return std::make_shared<ModuleAudioRecorderPlatform>(std::move(module));
+makeModuleAudioRecorderPlatform(std::shared_ptr<AudioModule> module,
+                                std::shared_ptr<PulseModule> pulse) {
+  return std::make_shared<ModuleAudioRecorderPlatform>(std::move(module), std::move(pulse));
 }
 
 std::shared_ptr<AudioPlayerPlatform>

@@ -1,20 +1,28 @@
 #include "platform/permissions/linux_permissions.h"
 
-#include "pulse_microphone_probe.h"
 #include "settings_launcher.h"
 
+#include "platform/audio/audio_types.h"
 #include "platform/desktop_session/x11_capabilities.h"
 
 #include "engine/async.h"
 #include "runtime/next_turn.h"
 
+#include <QLoggingCategory>
+
 namespace platform {
 namespace {
 
+Q_LOGGING_CATEGORY(lcMicrophoneCheck, "lorvo.platform.permissions.microphone")
+
+// How long the audio server may take to answer the microphone check.
+constexpr std::chrono::seconds kMicrophoneCheckTimeout{3};
+
 class LinuxPermissions : public PermissionsPlatform {
 public:
-  LinuxPermissions(std::optional<std::string> display, DesktopSession session)
-      : display_(std::move(display)), session_(std::move(session)),
+  LinuxPermissions(std::optional<std::string> display, DesktopSession session,
+                   std::shared_ptr<PulseModule> pulse)
+      : display_(std::move(display)), session_(std::move(session)), pulse_(std::move(pulse)),
         launcher_(SettingsLauncher::processEnvironment()) {}
 
   QCoro::Task<bool> isAccessibilityTrusted() override {
@@ -40,9 +48,16 @@ public:
   }
 
   QCoro::Task<bool> checkMicrophoneAccess() override {
-    // The audio server answers in its own time, on a pool thread.
-    QCoro::Task<bool> probing =
-        engine::runInBackground([] { return pulse_probe::probeMicrophone().granted(); });
+    // The audio server answers in its own time, on a pool thread, where the audio server module
+    // is loaded at the first check. Without the module the server cannot be asked: not granted.
+    QCoro::Task<bool> probing = engine::runInBackground([pulse = pulse_] {
+      try {
+        return pulse->probeMicrophone(kMicrophoneCheckTimeout).granted();
+      } catch (const AudioError &error) {
+        qCWarning(lcMicrophoneCheck, "The microphone cannot be checked: %s", error.what());
+        return false;
+      }
+    });
     const bool granted = co_await std::move(probing);
     co_return granted;
   }
@@ -70,14 +85,17 @@ private:
 
   std::optional<std::string> display_;
   DesktopSession session_;
+  std::shared_ptr<PulseModule> pulse_;
   SettingsLauncher launcher_;
 };
 
 } // namespace
 
 std::shared_ptr<PermissionsPlatform>
-makeLinuxPermissionsPlatform(std::optional<std::string> display, DesktopSession session) {
-  return std::make_shared<LinuxPermissions>(std::move(display), std::move(session));
+makeLinuxPermissionsPlatform(std::optional<std::string> display, DesktopSession session,
+                             std::shared_ptr<PulseModule> pulse) {
+  return std::make_shared<LinuxPermissions>(std::move(display), std::move(session),
+                                            std::move(pulse));
 }
 
 } // namespace platform

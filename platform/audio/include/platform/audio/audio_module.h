@@ -12,6 +12,10 @@ namespace platform {
 namespace audio_module {
 struct Entry;
 }
+namespace audio_detail {
+class VersionedModule;
+}
+class PulseModule;
 
 // The audio module (liblorvo_audio.so: the Linux recorder and player with libpulse and FFmpeg's
 // libraries), loaded at its first use rather than at start-up. Main thread only.
@@ -19,6 +23,9 @@ class AudioModule {
 public:
   // The module at `path`; nothing is loaded yet.
   explicit AudioModule(std::string path);
+  ~AudioModule();
+  AudioModule(const AudioModule &) = delete;
+  AudioModule &operator=(const AudioModule &) = delete;
 
   // The module beside the running executable, where the build and an installation put it.
   static std::string besideExecutable();
@@ -28,22 +35,21 @@ public:
   // one (the load is not tried again).
   const audio_module::Entry &entry();
 
-  const std::string &path() const { return path_; }
+  const std::string &path() const;
   // Whether the load has been tried (and has succeeded or failed).
-  bool tried() const { return entry_ != nullptr || failure_.has_value(); }
+  bool tried() const;
 
 private:
-  std::string path_;
-  const audio_module::Entry *entry_ = nullptr;
-  std::optional<std::string> failure_;
+  std::unique_ptr<audio_detail::VersionedModule> module_;
 };
 
 // The recorder and player services of the module: the module is loaded at the first start of a
 // recorder and when the first player is made. The input devices are listed and followed without
-// it. Where it cannot be loaded, the recorders' starts and the players' sources fail with the
-// load's AudioError.
+// it, through the audio server module `pulse`. Where it cannot be loaded, the recorders' starts
+// and the players' sources fail with the load's AudioError.
 std::shared_ptr<AudioRecorderPlatform>
-makeModuleAudioRecorderPlatform(std::shared_ptr<AudioModule> module);
+makeModuleAudioRecorderPlatform(std::shared_ptr<AudioModule> module,
+                                std::shared_ptr<PulseModule> pulse);
 std::shared_ptr<AudioPlayerPlatform>
 makeModuleAudioPlayerPlatform(std::shared_ptr<AudioModule> module);
 

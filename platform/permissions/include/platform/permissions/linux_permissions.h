@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio/pulse_module.h"
 #include "platform/desktop_session/desktop_session.h"
 #include "platform/permissions/permissions_platform.h"
 
@@ -15,7 +16,9 @@ namespace platform {
 //    global key reader selects them;
 //  - microphone: the audio server (PulseAudio or PipeWire's PulseAudio service) lists at least
 //    one input device that is not a monitor of an output, and one of them can be opened for
-//    recording. No dialog exists: a request asks the audio server the same question.
+//    recording. No dialog exists: a request asks the audio server the same question. The audio
+//    server module `pulse` asks; where it cannot be loaded the microphone is not granted and the
+//    log says why.
 // In a Wayland session accessibility and input monitoring are not granted: its X server reaches
 // only the X11 programs. The reasons say so, or what the X server lacks.
 // Settings open with the desktop's settings program where one is known (GNOME, KDE Plasma,
@@ -23,6 +26,7 @@ namespace platform {
 // `display`: the X display to ask; nullopt for $DISPLAY. `session`: the session it belongs to.
 std::shared_ptr<PermissionsPlatform>
 makeLinuxPermissionsPlatform(std::optional<std::string> display = std::nullopt,
-                             DesktopSession session = DesktopSession::ofThisProcess());
+                             DesktopSession session = DesktopSession::ofThisProcess(),
+                             std::shared_ptr<PulseModule> pulse = PulseModule::besideExecutable());
 
 } // namespace platform
