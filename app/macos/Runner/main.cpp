@@ -3,11 +3,11 @@
 // first one's window to the front and ends before it opens anything. The first narrows Lorvo's
 // folders to the user before anything reads or writes them.
 #include "app_delegate.h"
+#include "font_configuration_warm_up.h"
 #include "host_style.h"
 #include "main_window.h"
 #include "platform_notice.h"
 #include "single_instance.h"
-#include "start_warm_up.h"
 
 #include "engine/service_registry.h"
 #include "platform/backend_choice/backend_choice.h"
@@ -80,7 +80,6 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "Lorvo: cannot make sure that only one Lorvo runs: %s\n",
                  qPrintable(instance.problem()));
   }
-  std::jthread sessionBus = connectSessionBusMeanwhile();
   // Earlier versions left their folders and files (dictations, database, crash reports)
   // readable by every user of the machine.
   for (const std::string &problem : platform::narrowApplicationFolders()) {
@@ -91,7 +90,9 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s\n", notice->c_str());
   }
 
-  fontConfiguration.join();
+  if (fontConfiguration.joinable()) {
+    fontConfiguration.join();
+  }
   MainWindow window;
   QObject::connect(&instance, &SingleInstance::raiseRequested, &window, &MainWindow::bringToFront);
   bool started = false;
