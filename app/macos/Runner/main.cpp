@@ -46,6 +46,11 @@ int main(int argc, char **argv) {
   runtime::installLogLineHandler();
   std::jthread fontConfiguration = readFontConfigurationMeanwhile();
   QApplication app(argc, argv);
+  // Done by now in practice (the application object takes longer); joined before anything can
+  // end the process, such as the help text.
+  if (fontConfiguration.joinable()) {
+    fontConfiguration.join();
+  }
   PlatformServicesEndBeforeTheApplication servicesEnd;
   QApplication::setApplicationName("Lorvo");
   QApplication::setQuitOnLastWindowClosed(true);
@@ -90,9 +95,6 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s\n", notice->c_str());
   }
 
-  if (fontConfiguration.joinable()) {
-    fontConfiguration.join();
-  }
   MainWindow window;
   QObject::connect(&instance, &SingleInstance::raiseRequested, &window, &MainWindow::bringToFront);
   bool started = false;
