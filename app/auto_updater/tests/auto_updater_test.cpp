@@ -7,6 +7,7 @@
 #include "platform/updater/simulated_updater.h"
 
 #include "testing/event_loop.h"
+#include "testing/logged_messages.h"
 
 #include <QtGlobal>
 
@@ -21,27 +22,6 @@ namespace {
 
 using testing_support::runTask;
 using testing_support::waitUntil;
-
-// Collects the lines printed through Qt's message handler while it lives.
-class PrintedLines {
-public:
-  PrintedLines() {
-    current_ = this;
-    previous_ = qInstallMessageHandler(&PrintedLines::handle);
-  }
-  ~PrintedLines() {
-    qInstallMessageHandler(previous_);
-    current_ = nullptr;
-  }
-  std::vector<std::string> lines;
-
-private:
-  static void handle(QtMsgType, const QMessageLogContext &, const QString &message) {
-    current_->lines.push_back(message.toStdString());
-  }
-  static inline PrintedLines *current_ = nullptr;
-  QtMessageHandler previous_ = nullptr;
-};
 
 class AutoUpdaterTest : public ::testing::Test {
 protected:
@@ -58,7 +38,7 @@ protected:
 
 TEST_F(AutoUpdaterTest, SetsTheFeedChecksSchedulesHourlyThenServesTheMenu) {
   AutoUpdater autoUpdater(updater, engine.appMessenger(), "https://downloads.example.org/");
-  PrintedLines printed;
+  testing_support::LoggedMessages printed;
   runTask(autoUpdater.initAutoUpdater());
   EXPECT_EQ(updater->calls(), (std::vector<std::string>{"setFeedUrl", "checkForUpdatesInBackground",
                                                         "setScheduledCheckInterval"}));
@@ -66,7 +46,7 @@ TEST_F(AutoUpdaterTest, SetsTheFeedChecksSchedulesHourlyThenServesTheMenu) {
             QUrl("https://downloads.example.org/releases/appcast/appcast-macos.xml"));
   EXPECT_EQ(updater->interval(), std::chrono::seconds(3600));
   EXPECT_TRUE(autoUpdater.isMenuHandlerInstalled());
-  EXPECT_TRUE(printed.lines.empty());
+  EXPECT_TRUE(printed.lines().empty());
 
   EXPECT_TRUE(callMenu("checkForUpdates").isNull());
   EXPECT_EQ(updater->calls().back(), "checkForUpdates");
@@ -92,10 +72,11 @@ TEST_F(AutoUpdaterTest, AFailingStepPrintsOneLineAndLeavesOutTheLaterSteps) {
     auto failing = std::make_shared<platform::SimulatedUpdater>();
     failing->failNext(c.failing, "refused");
     AutoUpdater autoUpdater(failing, engine.appMessenger(), "https://downloads.example.org");
-    PrintedLines printed;
+    testing_support::LoggedMessages printed;
     runTask(autoUpdater.initAutoUpdater());
     EXPECT_EQ(failing->calls(), c.calls) << c.failing;
-    EXPECT_EQ(printed.lines, std::vector<std::string>{"AutoUpdater initialization failed: refused"})
+    EXPECT_EQ(printed.lines(),
+              std::vector<std::string>{"AutoUpdater initialization failed: refused"})
         << c.failing;
     EXPECT_FALSE(autoUpdater.isMenuHandlerInstalled()) << c.failing;
     EXPECT_THROW(callMenu("checkForUpdates"), engine::MissingPluginException) << c.failing;
@@ -106,18 +87,18 @@ TEST_F(AutoUpdaterTest, AFailedManualCheckIsPrintedAndStillAnsweredWithNull) {
   AutoUpdater autoUpdater(updater, engine.appMessenger(), "https://downloads.example.org");
   runTask(autoUpdater.initAutoUpdater());
   updater->failNext("checkForUpdates", "the update feed cannot be reached");
-  PrintedLines printed;
+  testing_support::LoggedMessages printed;
   EXPECT_TRUE(callMenu("checkForUpdates").isNull());
-  EXPECT_EQ(printed.lines, std::vector<std::string>{
-                               "Manual update check failed: the update feed cannot be reached"});
+  EXPECT_EQ(printed.lines(), std::vector<std::string>{
+                                 "Manual update check failed: the update feed cannot be reached"});
 }
 
 TEST_F(AutoUpdaterTest, WithoutAnUpdateServiceStartUpGoesOnAfterOneLine) {
   engine::ServiceRegistry::global().remove<platform::UpdaterPlatform>();
   AutoUpdater autoUpdater(nullptr, engine.appMessenger(), "https://downloads.example.org");
-  PrintedLines printed;
+  testing_support::LoggedMessages printed;
   runTask(autoUpdater.initAutoUpdater());
-  EXPECT_EQ(printed.lines,
+  EXPECT_EQ(printed.lines(),
             std::vector<std::string>{
                 "AutoUpdater initialization failed: no update service is installed"});
   EXPECT_FALSE(autoUpdater.isMenuHandlerInstalled());
@@ -127,10 +108,11 @@ TEST_F(AutoUpdaterTest, StartUpTakesTheServiceAndTheBusFromTheRegistry) {
   auto &global = engine::ServiceRegistry::global();
   global.remove<engine::BinaryMessenger>();
   {
-    PrintedLines printed;
+    testing_support::LoggedMessages printed;
     EXPECT_EQ(runTask(initAutoUpdater()), nullptr);
-    EXPECT_EQ(printed.lines, std::vector<std::string>{
-                                 "AutoUpdater initialization failed: no message bus is installed"});
+    EXPECT_EQ(
+        printed.lines(),
+        std::vector<std::string>{"AutoUpdater initialization failed: no message bus is installed"});
   }
   global.install<engine::BinaryMessenger>(std::shared_ptr<engine::BinaryMessenger>(
       &engine.appMessenger(), [](engine::BinaryMessenger *) {}));
@@ -195,14 +177,15 @@ TEST_F(AutoUpdaterTest, AFeedHostThatIsNotHttpsIsRefusedAtStartUp) {
   auto service = std::make_shared<platform::AppcastUpdater>(
       std::make_shared<platform::SimulatedPackageInfo>(), std::make_shared<RecordingNotices>());
   AutoUpdater autoUpdater(service, engine.appMessenger(), "http://downloads.example.org");
-  PrintedLines printed;
+  testing_support::LoggedMessages printed;
   runTask(autoUpdater.initAutoUpdater());
-  ASSERT_EQ(printed.lines.size(), 1u);
-  EXPECT_EQ(printed.lines[0].rfind("AutoUpdater initialization failed: the update feed must be an "
-                                   "https address",
-                                   0),
-            0u)
-      << printed.lines[0];
+  ASSERT_EQ(printed.lines().size(), 1u);
+  EXPECT_EQ(
+      printed.lines()[0].rfind("AutoUpdater initialization failed: the update feed must be an "
+                               "https address",
+                               0),
+      0u)
+      << printed.lines()[0];
   EXPECT_FALSE(autoUpdater.isMenuHandlerInstalled());
   EXPECT_EQ(service->finishedChecks(), 0);
 }

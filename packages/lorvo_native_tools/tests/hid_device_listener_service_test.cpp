@@ -1,6 +1,6 @@
 #include "lorvo_native_tools_native/hid_device_listener_service.h"
 
-#include "logged_lines.h"
+#include "testing/logged_messages.h"
 
 #include "platform/hid/simulated_hid_platform.h"
 #include "testing/event_loop.h"
@@ -126,7 +126,7 @@ constexpr const char *kRefused = "Cannot open /dev/hidraw0: Permission denied. R
                                  "device needs a udev rule that gives your user access to it";
 
 TEST_F(HidServiceTest, AnUnreadableDeviceDeliversNothingAndIsToldOnceInTheLog) {
-  LoggedLines log;
+  testing_support::LoggedMessages log;
   auto microphone = system->attach(kVendor, kProduct);
   microphone->refuseOpens(HidStatus::failure(HidStep::Open, -13, kRefused));
   std::vector<std::string> ends;
@@ -158,7 +158,7 @@ TEST_F(HidServiceTest, AnUnreadableDeviceDeliversNothingAndIsToldOnceInTheLog) {
 }
 
 TEST_F(HidServiceTest, AnUnusableDescriptorIsToldOnceAndStopsOnlyElementValues) {
-  LoggedLines log;
+  testing_support::LoggedMessages log;
   auto device = system->attach(1, 2);
   device->setDescriptorError("/dev/hidraw0: report descriptor: empty");
   int values = 0;

@@ -1,6 +1,6 @@
 #include "lorvo_native_tools_native/usb_hid_listener_plugin.h"
 
-#include "logged_lines.h"
+#include "testing/logged_messages.h"
 
 #include "engine/engine.h"
 #include "platform/hid/simulated_hid_platform.h"
@@ -192,7 +192,7 @@ TEST_F(UsbHidHarness, CancelWithoutArgumentsStopsNothing) {
 }
 
 TEST_F(UsbHidHarness, AnUnreadableDeviceSendsNoErrorAndIsToldInOneLogLine) {
-  LoggedLines log;
+  testing_support::LoggedMessages log;
   auto microphone = system->attach(kVendor, kProduct);
   microphone->refuseOpens(platform::HidStatus::failure(
       platform::HidStep::Open, -13,

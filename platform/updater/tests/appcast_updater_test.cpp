@@ -7,6 +7,7 @@
 
 #include "platform/network/streaming_http_peer.h"
 #include "testing/event_loop.h"
+#include "testing/logged_messages.h"
 #include "testing/run_task_within.h"
 
 #include <QtGlobal>
@@ -25,27 +26,6 @@ using testing_support::runTask;
 using testing_support::waitUntil;
 using update_test::FeedServer;
 using update_test::RecordingNotices;
-
-// Collects the lines printed through Qt's message handler while it lives.
-class PrintedLines {
-public:
-  PrintedLines() {
-    current_ = this;
-    previous_ = qInstallMessageHandler(&PrintedLines::handle);
-  }
-  ~PrintedLines() {
-    qInstallMessageHandler(previous_);
-    current_ = nullptr;
-  }
-  std::vector<std::string> lines;
-
-private:
-  static void handle(QtMsgType, const QMessageLogContext &, const QString &message) {
-    current_->lines.push_back(message.toStdString());
-  }
-  static inline PrintedLines *current_ = nullptr;
-  QtMessageHandler previous_ = nullptr;
-};
 
 class AppcastUpdaterTest : public ::testing::Test {
 protected:
@@ -107,7 +87,7 @@ TEST_F(AppcastUpdaterTest, BackgroundCheckShowsOnlyANewerReleaseAndLogsAFailureO
     server.body = c.body;
     runTask(
         checker.setFeedUrl(c.unreachable ? update_test::unreachableFeedUrl() : server.feedUrl()));
-    PrintedLines printed;
+    testing_support::LoggedMessages printed;
     runTask(checker.checkForUpdatesInBackground());
     // The background check runs by itself.
     EXPECT_TRUE(checker.isChecking()) << c.what;
@@ -115,10 +95,10 @@ TEST_F(AppcastUpdaterTest, BackgroundCheckShowsOnlyANewerReleaseAndLogsAFailureO
     EXPECT_EQ(checker.lastOutcome(), c.outcome) << c.what;
     EXPECT_EQ(caseNotices->shown, c.backgroundNotices) << c.what;
     if (c.outcome == UpdateCheckOutcome::failed) {
-      ASSERT_EQ(printed.lines.size(), 1u) << c.what;
-      EXPECT_EQ(printed.lines[0].rfind("Update check failed: ", 0), 0u) << printed.lines[0];
+      ASSERT_EQ(printed.lines().size(), 1u) << c.what;
+      EXPECT_EQ(printed.lines()[0].rfind("Update check failed: ", 0), 0u) << printed.lines()[0];
     } else {
-      EXPECT_TRUE(printed.lines.empty()) << c.what;
+      EXPECT_TRUE(printed.lines().empty()) << c.what;
     }
   }
 }
@@ -131,7 +111,7 @@ TEST_F(AppcastUpdaterTest, ForegroundCheckAnswersWithItsOwnWindowAndRaisesAFailu
     server.body = c.body;
     runTask(
         checker.setFeedUrl(c.unreachable ? update_test::unreachableFeedUrl() : server.feedUrl()));
-    PrintedLines printed;
+    testing_support::LoggedMessages printed;
     if (c.outcome == UpdateCheckOutcome::failed) {
       EXPECT_THROW(runTask(checker.checkForUpdates()), UpdateCheckError) << c.what;
     } else {
@@ -140,7 +120,7 @@ TEST_F(AppcastUpdaterTest, ForegroundCheckAnswersWithItsOwnWindowAndRaisesAFailu
     EXPECT_EQ(checker.lastOutcome(), c.outcome) << c.what;
     EXPECT_EQ(caseNotices->shown, c.foregroundNotices) << c.what;
     // The caller prints the failure; the service itself prints nothing here.
-    EXPECT_TRUE(printed.lines.empty()) << c.what;
+    EXPECT_TRUE(printed.lines().empty()) << c.what;
   }
 }
 

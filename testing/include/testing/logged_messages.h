@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,13 +26,21 @@ public:
   LoggedMessages(const LoggedMessages &) = delete;
   LoggedMessages &operator=(const LoggedMessages &) = delete;
 
-  // How many of them contain `text`.
-  int countWith(const std::string &text) const {
+  // All of them, in the order logged.
+  std::vector<std::string> lines() const {
     std::lock_guard lock(mutex_);
-    return static_cast<int>(std::ranges::count_if(messages_, [&](const std::string &message) {
-      return message.find(text) != std::string::npos;
-    }));
+    return messages_;
   }
+  // Those that contain `text`.
+  std::vector<std::string> with(const std::string &text) const {
+    std::vector<std::string> found;
+    std::ranges::copy_if(lines(), std::back_inserter(found), [&](const std::string &message) {
+      return message.find(text) != std::string::npos;
+    });
+    return found;
+  }
+  // How many of them contain `text`.
+  int countWith(const std::string &text) const { return static_cast<int>(with(text).size()); }
 
 private:
   static void handle(QtMsgType, const QMessageLogContext &, const QString &message) {

@@ -4,8 +4,7 @@
 #include "zorpa_utils/shared_preferences_key_value_store.h"
 
 #include "testing/event_loop.h"
-
-#include <QtGlobal>
+#include "testing/logged_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +20,6 @@ using lorvo_server::ServerConfigSettings;
 using testing_support::drainEvents;
 using testing_support::runTask;
 using testing_support::waitUntil;
-
-// Collects the lines printed through Qt's message handler while it lives.
-class PrintedLines {
-public:
-  PrintedLines() {
-    current_ = this;
-    previous_ = qInstallMessageHandler(&PrintedLines::handle);
-  }
-  ~PrintedLines() {
-    qInstallMessageHandler(previous_);
-    current_ = nullptr;
-  }
-  std::vector<std::string> lines;
-
-private:
-  static void handle(QtMsgType, const QMessageLogContext &, const QString &message) {
-    current_->lines.push_back(message.toStdString());
-  }
-  static inline PrintedLines *current_ = nullptr;
-  QtMessageHandler previous_ = nullptr;
-};
 
 class ServerConfigTest : public ::testing::Test {
 protected:
@@ -77,11 +55,11 @@ TEST_F(ServerConfigTest, TheStoredChoiceIsReadOnceAndEveryUnreadableTextFallsBac
     if (c.stored) {
       preferences->seed(storedKey(), *c.stored);
     }
-    PrintedLines printed;
+    testing_support::LoggedMessages printed;
     auto bloc = makeBloc();
     ASSERT_TRUE(waitUntil([&bloc] { return bloc->settings.value().has_value(); }));
     EXPECT_EQ(bloc->settings.value(), c.expected) << c.stored.value_or("(nothing)");
-    EXPECT_EQ(printed.lines,
+    EXPECT_EQ(printed.lines(),
               std::vector<std::string>{"Inserted ServerConfigSettings: " + c.expected.toString()});
   }
 }
@@ -93,13 +71,13 @@ TEST_F(ServerConfigTest, UpdateStoresFirstThenPublishesWithoutAPrintedLine) {
   runtime::Lifetime listener;
   bloc->settings.listenChanges(listener, [&published](const auto &v) { published.push_back(v); });
 
-  PrintedLines printed;
+  testing_support::LoggedMessages printed;
   const ServerConfigSettings custom{"custom", "http://127.0.0.1:9000"};
   runTask(bloc->updateSettings(custom));
   EXPECT_EQ(preferences->entries().at(storedKey()), custom.toJsonString());
   drainEvents();
   EXPECT_EQ(published, std::vector<std::optional<ServerConfigSettings>>{custom});
-  EXPECT_TRUE(printed.lines.empty());
+  EXPECT_TRUE(printed.lines().empty());
 
   // A new component reads what was stored.
   auto again = makeBloc();
