@@ -2,6 +2,7 @@
 
 #include "lorvo_native_tools_native/macos_permission_service.h"
 
+#include "runtime/next_turn.h"
 #include "runtime/tasks.h"
 
 #include <stdexcept>
@@ -26,12 +27,17 @@ QCoro::Task<engine::Value> notGrantedReasons(platform::PermissionsPlatform &plat
   co_return answer;
 }
 
-// Sends what `answering` gives once it has it; `permissions` stays alive until then.
+// Sends what `answering` gives once it has it, on a later turn of the event loop than the call;
+// `permissions` stays alive until then.
 template <typename T>
 QCoro::Task<>
 replyWhenAnswered([[maybe_unused]] std::shared_ptr<platform::PermissionsPlatform> permissions,
                   std::unique_ptr<engine::MethodResult> result, QCoro::Task<T> answering) {
   T answer = co_await std::move(answering);
+  // An answer from a thread that was done before it was awaited goes on at once, still inside
+  // the call; the reply never is.
+  QCoro::Task<> turn = runtime::nextTurn();
+  co_await std::move(turn);
   result->success(engine::Value(std::move(answer)));
 }
 
