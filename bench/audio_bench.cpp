@@ -167,9 +167,11 @@ BENCHMARK(RecorderStopToFinishedFileAfter60s)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// The whole process's CPU while recording, per second of audio: capture, level readings, the
-// encoder's thread and the event loop, over as many seconds of module-sine-source as the
-// benchmark's argument. The main thread waits in its event loop, as the program's does.
+// The CPU of the process and its encoder's process while recording, per second of audio:
+// capture, level readings, the thread that hands the samples over, the encoder and the event
+// loop, over as many seconds of module-sine-source as the benchmark's argument. The main thread
+// waits in its event loop, as the program's does. The encoder's process is counted from the stop
+// on, once it has been waited for.
 void RecorderCpuPerSecondOfAudio(benchmark::State &state) {
   if (!haveAudioServer(state)) {
     return;
@@ -182,11 +184,14 @@ void RecorderCpuPerSecondOfAudio(benchmark::State &state) {
     testing_support::runTask(recorder->start(folder.filePath("c.m4a").toStdString(), sineSource()));
     auto levels = recorder->onAmplitudeChanged(100ms);
     const double before = cpuSeconds(RUSAGE_SELF);
+    const double encoderBefore = cpuSeconds(RUSAGE_CHILDREN);
     QEventLoop loop;
     QTimer::singleShot(std::chrono::seconds(seconds), &loop, &QEventLoop::quit);
     loop.exec();
     testing_support::runTask(recorder->stop());
-    state.SetIterationTime((cpuSeconds(RUSAGE_SELF) - before) / seconds);
+    const double used =
+        cpuSeconds(RUSAGE_SELF) - before + cpuSeconds(RUSAGE_CHILDREN) - encoderBefore;
+    state.SetIterationTime(used / seconds);
   }
   state.SetLabel("CPU s per s of audio (whole process)");
 }

@@ -16,7 +16,9 @@ extern "C" {
 #include <QProcess>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -133,6 +135,19 @@ SmallFileSystem::~SmallFileSystem() {
 
 std::string SmallFileSystem::path(const std::string &name) const {
   return folder_.filePath(QString::fromStdString(name)).toStdString();
+}
+
+bool SmallFileSystem::fillUp() const {
+  const int fd = ::open(path("filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return false;
+  }
+  const std::vector<char> block(1024, 'x');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  const bool full = errno == ENOSPC;
+  ::close(fd);
+  return full;
 }
 
 PrivateAudioServer::PrivateAudioServer() {

@@ -36,6 +36,8 @@ public:
   bool mounted() const { return mounted_; }
   const std::string &error() const { return error_; }
   std::string path(const std::string &name) const;
+  // Writes a file that takes every byte left; true when the disk is full.
+  bool fillUp() const;
 
 private:
   QTemporaryDir folder_;

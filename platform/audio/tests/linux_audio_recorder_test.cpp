@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,8 +56,8 @@ int serverConnectionThreads() {
   return count;
 }
 
-bool openInThisProcess(const std::string &path) {
-  const QDir descriptors("/proc/self/fd");
+bool openIn(const QString &process, const std::string &path) {
+  const QDir descriptors("/proc/" + process + "/fd");
   for (const QString &fd :
        descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
     char target[4096];
@@ -67,6 +68,31 @@ bool openInThisProcess(const std::string &path) {
     }
   }
   return false;
+}
+
+// The processes this one has started and not yet waited for (every thread's children).
+QStringList childProcesses() {
+  QStringList children;
+  const QDir tasks("/proc/self/task");
+  for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile list(tasks.filePath(task + "/children"));
+    if (list.open(QIODevice::ReadOnly)) {
+      children += QString::fromLatin1(list.readAll()).split(' ', Qt::SkipEmptyParts);
+    }
+  }
+  return children;
+}
+
+// The encoder's process that holds `path` open, if any.
+std::optional<QString> encoderHolding(const std::string &path) {
+  for (const QString &child : childProcesses()) {
+    QFile comm("/proc/" + child + "/comm");
+    if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "lorvo_audio_enc" &&
+        openIn(child, path)) {
+      return child;
+    }
+  }
+  return std::nullopt;
 }
 
 class LinuxRecorderTest : public ::testing::Test {
@@ -200,8 +226,9 @@ TEST_F(LinuxRecorderTest, TheRecordingFileIsForTheUserAloneWhetherNewOrLeftByAnE
   }
 }
 
-// An idle program holds nothing of its last recording: the file is closed and the connection to
-// the audio server with its thread is gone, however the recording ended.
+// An idle program holds nothing of its last recording: the file is closed, the encoder's process
+// has ended and the connection to the audio server with its thread is gone, however the
+// recording ended.
 TEST_F(LinuxRecorderTest, AnEndedRecordingHoldsNeitherItsFileNorItsServerConnection) {
   REQUIRE_AUDIO_SERVER();
   const struct {
@@ -219,11 +246,13 @@ TEST_F(LinuxRecorderTest, AnEndedRecordingHoldsNeitherItsFileNorItsServerConnect
     auto recorder = platform->createRecorder();
     runTask(recorder->start(file, RecordConfig{}));
     EXPECT_EQ(serverConnectionThreads(), before + 1) << "the recording's connection is seen";
-    EXPECT_TRUE(openInThisProcess(file)) << "the open file is seen";
+    EXPECT_TRUE(encoderHolding(file)) << "the encoder's process writes the file";
+    EXPECT_FALSE(openIn("self", file)) << "and this process has given its copy up";
     ending.end(recorder);
     // A dropped recorder finishes its file on a worker thread.
     EXPECT_TRUE(waitUntil([&] { return serverConnectionThreads() == before; }, 30s));
-    EXPECT_TRUE(waitUntil([&] { return !openInThisProcess(file); }, 30s));
+    EXPECT_TRUE(waitUntil([&] { return childProcesses().isEmpty(); }, 30s))
+        << "the encoder's process has ended and was waited for";
     EXPECT_TRUE(audio_detail::probeMedia(readAll(file)).duration) << "the file was finished";
   }
 }
@@ -317,6 +346,13 @@ TEST_F(LinuxRecorderTest, AFullDiskEndsTheRecordingAndWhatWasWrittenPlays) {
   EXPECT_GT(audio_test::peakDbfs(audio_test::decodeToPcm(file)), -20.0);
   EXPECT_EQ(runTask(recorder->stop()), file);
   EXPECT_EQ(audio_detail::probeMedia(readAll(file)).duration, info.duration);
+
+  // A disk without room for another file's header and index fails the next start.
+  ASSERT_TRUE(disk.fillUp());
+  const std::string next = disk.path("next.m4a");
+  EXPECT_EQ(startError(*recorder, next, config),
+            "Cannot write the recording file " + next + ": No space left on device");
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(next))) << "a failed start leaves no file";
 }
 
 } // namespace

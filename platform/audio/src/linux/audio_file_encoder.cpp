@@ -1,5 +1,7 @@
 #include "audio_file_encoder.h"
 
+#include "../common/recording_format.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -81,8 +83,8 @@ std::string spaceFailure(int error) {
 
 std::int64_t AudioFileEncoder::trailerReserve(std::int64_t packets) {
   // The MP4 index takes at most a few bytes per packet (size, chunk offset, chunk map) and a few
-  // kilobytes of boxes; WAVE and FLAC only rewrite their headers.
-  return 16 * 1024 + 32 * packets;
+  // kilobytes of boxes.
+  return RecordingFile::kIndexRoom + 32 * packets;
 }
 
 int AudioFileEncoder::maxAacBitRate(int sampleRate, int channels) {
@@ -110,10 +112,7 @@ void AudioFileEncoder::open(AudioEncoder encoder, int sampleRate, int bitRate) {
   const int channels = channels_;
   quietLibraries();
   const std::string &path = path_;
-  if (sampleRate < 8000 || sampleRate > 192000 || channels < 1 || channels > 2) {
-    throw AudioError("Unsupported recording format: " + std::to_string(sampleRate) + " Hz, " +
-                     std::to_string(channels) + " channels");
-  }
+  checkRecordingFormat(sampleRate, channels);
   const Format format = formatOf(encoder);
   int code = avformat_alloc_output_context2(&format_, nullptr, format.muxer, path.c_str());
   if (code < 0 || !format_) {

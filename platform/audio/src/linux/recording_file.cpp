@@ -37,6 +37,9 @@ RecordingFile::RecordingFile(std::string path) : path_(std::move(path)) {
   }
 }
 
+RecordingFile::RecordingFile(int descriptor, std::string path)
+    : path_(std::move(path)), fd_(descriptor) {}
+
 RecordingFile::~RecordingFile() {
   if (fd_ >= 0) {
     ::close(fd_);

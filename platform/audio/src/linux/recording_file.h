@@ -13,9 +13,18 @@ namespace platform::audio_detail {
 // Used from one thread at a time. Not copyable.
 class RecordingFile {
 public:
+  // Room that an encoder's index needs beyond a few bytes per packet (WAVE and FLAC only
+  // rewrite their headers, which is less).
+  static constexpr std::int64_t kIndexRoom = 16 * 1024;
+  // Room for a file's header and its index: a disk with less fails a recording's start.
+  static constexpr std::int64_t kRoomToStart = kIndexRoom + 4 * 1024;
+
   // Creates (or truncates) the file, readable by the user only. Throws AudioError "Cannot write
   // the recording file <path>: <reason>".
   explicit RecordingFile(std::string path);
+  // Takes over `descriptor`, a file opened for writing by someone else (`path` names it in
+  // messages).
+  RecordingFile(int descriptor, std::string path);
   // Closes the file without giving back the reserve.
   ~RecordingFile();
   RecordingFile(const RecordingFile &) = delete;
@@ -36,6 +45,7 @@ public:
   void close();
 
   const std::string &path() const { return path_; }
+  int descriptor() const { return fd_; }
 
 private:
   std::string path_;

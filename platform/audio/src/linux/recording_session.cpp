@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include <utility>
 
 namespace platform::audio_detail {
@@ -55,10 +57,16 @@ RecordingSession::~RecordingSession() {
 }
 
 void RecordingSession::start() {
-  // An unwritable folder fails before the device is touched.
+  // An unwritable folder, or a disk without room for the file's header and index, fails before
+  // the device is touched.
   file_ = std::make_unique<RecordingFile>(path_);
-  // The encoder takes longer to set up than the device to open: the worker sets it up while the
-  // device opens, and samples that arrive meanwhile wait in the queue.
+  if (const int refused = file_->reserve(RecordingFile::kRoomToStart)) {
+    file_.reset();
+    ::unlink(path_.c_str());
+    throw AudioError("Cannot write the recording file " + path_ + ": " + std::strerror(refused));
+  }
+  // The encoder's process is started while the device opens; samples that arrive meanwhile wait
+  // in the queue, and the process takes them while it is still loading.
   worker_ = std::thread([this] { encodeLoop(); });
   std::exception_ptr failure;
   try {
@@ -124,8 +132,8 @@ void RecordingSession::interrupt(RecordingInterruption::Reason reason, const std
 void RecordingSession::encodeLoop() {
   try {
     encoder_ =
-        std::make_unique<AudioFileEncoder>(std::move(file_), config_.encoder, config_.sampleRate,
-                                           config_.numChannels, config_.bitRate);
+        std::make_unique<EncoderProcess>(std::move(file_), config_.encoder, config_.sampleRate,
+                                         config_.numChannels, config_.bitRate);
   } catch (const std::exception &error) {
     std::lock_guard lock(mutex_);
     encoderFailure_ = error.what();

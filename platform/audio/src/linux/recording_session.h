@@ -3,8 +3,9 @@
 #include "platform/audio/audio_types.h"
 
 #include "../common/level_meter.h"
-#include "audio_file_encoder.h"
+#include "../encoder_process/encoder_process.h"
 #include "pulse_connection.h"
+#include "recording_file.h"
 #include "sample_batcher.h"
 
 #include "engine/stream.h"
@@ -39,8 +40,9 @@ private:
   std::optional<LevelMeter> meter_;
 };
 
-// One recording into one file: the encoder, the capture and the worker thread that encodes what
-// the capture delivers. start() and finish() block and run on a worker thread of the recorder.
+// One recording into one file: the encoder's process, the capture and the worker thread that
+// hands the encoder what the capture delivers. start() and finish() block and run on a worker
+// thread of the recorder.
 class RecordingSession {
 public:
   // Called on the worker thread when the recording ends by itself, after its file was finished.
@@ -53,7 +55,8 @@ public:
   RecordingSession &operator=(const RecordingSession &) = delete;
 
   // Creates the file (an unwritable folder fails before the device is touched), then opens the
-  // device while the worker sets up the encoder; returns when both are ready and audio flows.
+  // device while the worker starts the encoder's process; returns when both are done and audio
+  // flows. The encoder sets itself up meanwhile; a failure there ends the recording by itself.
   // A start that fails removes the file again.
   void start();
   // Ends the capture, encodes the rest, writes the index; the path. A recording that was
@@ -66,7 +69,7 @@ public:
   void requestStop() { stopRequested_.store(true); }
 
 private:
-  // Samples per frame until the encoder says its own (AAC's frame, mono).
+  // Samples per batch until the encoder's process says its own (AAC's frame, mono).
   static constexpr std::size_t kDefaultFrameSamples = 1024;
 
   void encodeLoop();
@@ -80,7 +83,7 @@ private:
   std::shared_ptr<AmplitudeTap> tap_;
   Interrupted onInterrupted_;
   std::unique_ptr<RecordingFile> file_;
-  std::unique_ptr<AudioFileEncoder> encoder_;
+  std::unique_ptr<EncoderProcess> encoder_;
   std::unique_ptr<PulseConnection> connection_;
   std::unique_ptr<PulseCapture> capture_;
   std::thread worker_;
