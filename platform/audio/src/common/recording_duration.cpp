@@ -132,10 +132,14 @@ Timing timingOf(const Box &header) {
   return timing;
 }
 
-bool isAudioTrack(Bytes track) {
-  const auto media = findBox(track, "mdia");
+// A track's media box when its handler is the one of sound.
+std::optional<Box> audioMedia(Bytes track) {
+  auto media = findBox(track, "mdia");
   const auto handler = media ? findBox(media->body, "hdlr") : std::nullopt;
-  return handler && bigEndian(handler->body, 8, 4, "box \"hdlr\"") == 0x736f756e; // "soun"
+  if (handler && bigEndian(handler->body, 8, 4, "box \"hdlr\"") == 0x736f756e) { // "soun"
+    return media;
+  }
+  return std::nullopt;
 }
 
 // The length of a track's edits in its media timescale; none without an edit list. Each edit's
@@ -168,18 +172,18 @@ MediaDuration m4aDuration(Bytes file) {
   while (const auto track = findBox(rest, "trak")) {
     // The next search starts after this track's box.
     rest = rest.subspan(std::size_t(track->body.data() + track->body.size() - rest.data()));
-    if (!isAudioTrack(track->body)) {
+    const auto media = audioMedia(track->body);
+    if (!media) {
       continue;
     }
-    const Box media = requireBox(track->body, "mdia", "media box in its audio track");
-    const Timing mediaTiming = timingOf(requireBox(media.body, "mdhd", "media header"));
+    const Timing mediaTiming = timingOf(requireBox(media->body, "mdhd", "media header"));
     const auto edited = editedLength(track->body, movieTiming, mediaTiming);
     const std::int64_t ticks = edited ? *edited : rescale(mediaTiming.duration, 1, 1);
     if (ticks > 0) {
       return MediaDuration(
           rescale(std::uint64_t(ticks), kMicrosecondsPerSecond, mediaTiming.timescale));
     }
-    // A track whose edits are shorter than one of its ticks: the movie's length stands.
+    // A track of no ticks (its edits shorter than one): the movie's length stands.
     return MediaDuration(
         rescale(movieTiming.duration, kMicrosecondsPerSecond, movieTiming.timescale));
   }
