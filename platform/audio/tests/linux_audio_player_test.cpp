@@ -1,6 +1,7 @@
 #include "platform/audio/linux_audio_player.h"
 
 #include "../src/linux/audio_file_encoder.h"
+#include "../src/linux/media_probe.h"
 
 #include "audio_test_support.h"
 #include "testing/event_loop.h"
@@ -38,15 +39,18 @@ bool mediaFrameworkLoaded() {
 
 // Every dictation reads its recording's duration through a player: that reading must not start
 // the media framework, which only a playback needs. This is the first test of its executable
-// that makes a player.
+// that makes a player. (That it loads no media library either is shown by
+// platform_audio_player_test, which does not link them.)
 TEST(LinuxPlayer, ReadsTheDurationOfBytesWithoutPlaying) {
   ASSERT_FALSE(mediaFrameworkLoaded()) << "an earlier test started the media framework";
   QTemporaryDir folder;
   auto player = makeLinuxAudioPlayerPlatform()->createPlayer();
-  const auto duration = runTask(
-      player->setSourceBytes(encodedSilence(folder, AudioEncoder::aacLc, 56000), "audio/aac"));
+  const QByteArray bytes = encodedSilence(folder, AudioEncoder::aacLc, 56000);
+  const auto duration = runTask(player->setSourceBytes(bytes, "audio/aac"));
   ASSERT_TRUE(duration);
   EXPECT_LE(std::chrono::abs(*duration - 3500ms), 30ms) << duration->count();
+  // The figure stored for recordings before: what the media libraries read from the file.
+  EXPECT_EQ(duration, audio_detail::probeMedia(bytes).duration);
   EXPECT_EQ(player->state(), PlayerState::stopped);
   EXPECT_THROW(runTask(player->setSourceBytes(QByteArray("\0\0\0\0garbage", 11), "audio/aac")),
                AudioError);

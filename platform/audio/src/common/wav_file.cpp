@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <cstdint>
 #include <cstring>
 
 namespace platform::audio_detail {
@@ -27,6 +28,10 @@ std::uint16_t u16At(const QByteArray &bytes, qsizetype at) {
 
 } // namespace
 
+AudioError unreadableAudio(const std::string &why) {
+  return AudioError("The audio data cannot be read: " + why);
+}
+
 QByteArray encodeWav(const PcmAudio &audio) {
   const auto dataSize = std::uint32_t(audio.samples.size() * sizeof(std::int16_t));
   QByteArray out;
@@ -49,45 +54,65 @@ QByteArray encodeWav(const PcmAudio &audio) {
   return out;
 }
 
-std::optional<PcmAudio> decodeWav(const QByteArray &bytes) {
+std::optional<WavLayout> readWavLayout(const QByteArray &bytes) {
   if (bytes.size() < 12 || std::memcmp(bytes.constData(), "RIFF", 4) != 0 ||
       std::memcmp(bytes.constData() + 8, "WAVE", 4) != 0) {
     return std::nullopt;
   }
-  std::optional<PcmAudio> audio;
-  bool haveFormat = false;
+  std::optional<WavLayout> layout;
   qsizetype at = 12;
   while (at + 8 <= bytes.size()) {
     const QByteArray id = bytes.mid(at, 4);
     const std::uint32_t size = u32At(bytes, at + 4);
     const qsizetype body = at + 8;
     if (qsizetype(size) > bytes.size() - body) {
-      return std::nullopt;
+      throw unreadableAudio("the WAVE chunk \"" + id.toStdString() +
+                            "\" runs past the end of the data");
     }
     if (id == "fmt ") {
       if (size < 16 || u16At(bytes, body) != 1 || u16At(bytes, body + 14) != 16) {
-        return std::nullopt;
+        throw unreadableAudio("the WAVE file holds no 16-bit PCM");
       }
-      audio.emplace();
-      audio->channels = u16At(bytes, body + 2);
-      audio->sampleRate = int(u32At(bytes, body + 4));
-      if (audio->channels < 1 || audio->sampleRate < 1) {
-        return std::nullopt;
+      const std::uint16_t channels = u16At(bytes, body + 2);
+      const std::uint32_t sampleRate = u32At(bytes, body + 4);
+      if (channels < 1 || sampleRate < 1 || sampleRate > std::uint32_t(INT32_MAX)) {
+        throw unreadableAudio("the WAVE format has no channels or no valid sample rate");
       }
-      haveFormat = true;
+      layout.emplace();
+      layout->channels = channels;
+      layout->sampleRate = int(sampleRate);
+      if (u16At(bytes, body + 12) != 2 * layout->channels) {
+        throw unreadableAudio("the WAVE block size does not fit 16-bit samples");
+      }
     } else if (id == "data") {
-      if (!haveFormat) {
-        return std::nullopt;
+      if (!layout) {
+        throw unreadableAudio("the WAVE data comes before its format");
       }
-      audio->samples.resize(size / 2);
-      for (std::size_t i = 0; i < audio->samples.size(); ++i) {
-        audio->samples[i] = std::int16_t(u16At(bytes, body + qsizetype(i) * 2));
-      }
-      return audio;
+      layout->dataOffset = body;
+      layout->dataSize = size;
+      return layout;
     }
     at = body + qsizetype(size) + (size & 1);
   }
-  return std::nullopt;
+  throw unreadableAudio("the WAVE file has no data chunk");
+}
+
+std::optional<PcmAudio> decodeWav(const QByteArray &bytes) {
+  std::optional<WavLayout> layout;
+  try {
+    layout = readWavLayout(bytes);
+  } catch (const AudioError &) {
+    return std::nullopt;
+  }
+  if (!layout) {
+    return std::nullopt;
+  }
+  PcmAudio audio{layout->sampleRate, layout->channels, {}};
+  audio.samples.resize(layout->dataSize / 2);
+  for (std::size_t i = 0; i < audio.samples.size(); ++i) {
+    audio.samples[i] = std::int16_t(u16At(bytes, layout->dataOffset + qsizetype(i) * 2));
+  }
+  return audio;
 }
 
 } // namespace platform::audio_detail

@@ -1,6 +1,6 @@
 #include "platform/audio/linux_audio_player.h"
 
-#include "media_probe.h"
+#include "../common/recording_duration.h"
 
 #include "engine/async.h"
 
@@ -32,8 +32,10 @@ public:
       throw AudioError("The player was released");
     }
     std::weak_ptr<LinuxAudioPlayer> weak = weak_from_this();
-    auto probing = engine::runInBackground([bytes] { return audio_detail::probeMedia(bytes); });
-    const audio_detail::MediaInfo info = co_await std::move(probing);
+    // Read from the file's own structure: a dictation's duration maps no media library.
+    auto reading =
+        engine::runInBackground([bytes] { return audio_detail::readRecordingDuration(bytes); });
+    const MediaDuration length = co_await std::move(reading);
     auto self = weak.lock();
     if (!self || disposed_) {
       throw AudioError("The player was released");
@@ -49,7 +51,8 @@ public:
     if (player_) {
       player_->setSourceDevice(buffer_.get(), source());
     }
-    duration_ = info.duration;
+    // A recording without samples has no duration to show.
+    duration_ = length > MediaDuration(0) ? std::optional(length) : std::nullopt;
     std::optional<MediaDuration> duration = duration_;
     co_return duration;
   }

@@ -1,6 +1,6 @@
 #include "platform/audio/simulated_audio_player.h"
 
-#include "../common/wav_file.h"
+#include "../common/recording_duration.h"
 
 #include "engine/async.h"
 #include "runtime/clock.h"
@@ -38,13 +38,8 @@ SimulatedAudioPlayer::setSourceBytes(QByteArray bytes, std::string mimeType) {
   std::optional<MediaDuration> duration;
   if (auto scripted = std::exchange(script_->nextDuration, std::nullopt)) {
     duration = *scripted;
-  } else if (bytes.isEmpty()) {
-    throw AudioError("The audio data is empty");
-  } else if (auto audio = audio_detail::decodeWav(bytes)) {
-    duration = MediaDuration(std::int64_t(audio->samples.size()) / audio->channels * 1'000'000 /
-                             audio->sampleRate);
   } else {
-    throw AudioError("The audio data cannot be read: Invalid data found when processing input");
+    duration = audio_detail::readRecordingDuration(bytes);
   }
   hasSource_ = true;
   duration_ = duration;
