@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,10 +245,16 @@ TEST_F(LinuxRecorderTest, AnEndedRecordingHoldsNeitherItsFileNorItsServerConnect
     const std::string file = path((std::string(ending.name) + ".m4a").c_str());
     const int before = serverConnectionThreads();
     auto recorder = platform->createRecorder();
+    // A descriptor of this process that was opened without close-on-exec.
+    const std::string marker = path("not-for-the-encoder");
+    const int inherited = ::open(marker.c_str(), O_WRONLY | O_CREAT, 0600);
     runTask(recorder->start(file, RecordConfig{}));
     EXPECT_EQ(serverConnectionThreads(), before + 1) << "the recording's connection is seen";
-    EXPECT_TRUE(encoderHolding(file)) << "the encoder's process writes the file";
+    const std::optional<QString> encoder = encoderHolding(file);
+    EXPECT_TRUE(encoder) << "the encoder's process writes the file";
     EXPECT_FALSE(openIn("self", file)) << "and this process has given its copy up";
+    EXPECT_FALSE(encoder && openIn(*encoder, marker)) << "nothing else of this process reaches it";
+    ::close(inherited);
     ending.end(recorder);
     // A dropped recorder finishes its file on a worker thread.
     EXPECT_TRUE(waitUntil([&] { return serverConnectionThreads() == before; }, 30s));

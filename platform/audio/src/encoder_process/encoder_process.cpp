@@ -99,6 +99,10 @@ EncoderProcess::EncoderProcess(std::unique_ptr<RecordingFile> file, AudioEncoder
   posix_spawn_file_actions_adddup2(&actions, child.reports, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, child.file,
                                    encoder_protocol::kRecordingFileDescriptor);
+  // Nothing else of this process reaches the encoder, not even a descriptor opened without
+  // close-on-exec (a pipe's end held there would keep its reader waiting).
+  posix_spawn_file_actions_addclosefrom_np(&actions,
+                                           encoder_protocol::kRecordingFileDescriptor + 1);
   // The child starts with no signal blocked, whatever the calling thread blocks.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
