@@ -18,6 +18,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -313,6 +314,40 @@ TEST_F(LinuxRecorderTest, ADeviceThatGoesAwayEndsTheRecordingWithWhatWasCaptured
     };
     EXPECT_TRUE(waitUntil(without, 30s)) << "the device list follows the removal";
   });
+}
+
+// The encoder's process killed during a recording (by the user, or for memory) ends the recording
+// at once with how the encoder ended; the stop says that the file could not be finished, and the
+// next recording starts an encoder of its own.
+TEST_F(LinuxRecorderTest, AnEncoderThatIsKilledEndsTheRecordingAndSaysSo) {
+  REQUIRE_AUDIO_SERVER();
+  auto recorder = platform->createRecorder();
+  std::vector<RecordingInterruption> interruptions;
+  runtime::Lifetime listening;
+  recorder->interruptions().listen(
+      listening, [&](const RecordingInterruption &i) { interruptions.push_back(i); });
+  runTask(recorder->start(path(), RecordConfig{}));
+  const std::optional<QString> encoder = encoderHolding(path());
+  ASSERT_TRUE(encoder);
+  ASSERT_EQ(::kill(pid_t(encoder->toInt()), SIGKILL), 0);
+  ASSERT_TRUE(waitUntil([&] { return !interruptions.empty(); }, 30s));
+  EXPECT_EQ(interruptions, (std::vector<RecordingInterruption>{
+                               {RecordingInterruption::Reason::writeFailed,
+                                "The audio encoder was ended by signal 9 (Killed)"}}));
+  std::string stopped = "no error";
+  try {
+    runTask(recorder->stop());
+  } catch (const AudioError &error) {
+    stopped = error.what();
+  }
+  EXPECT_EQ(
+      stopped,
+      "The recording could not be finished: the audio encoder was ended by signal 9 (Killed)");
+
+  const std::string next = path("next.m4a");
+  runTask(recorder->start(next, RecordConfig{}));
+  EXPECT_EQ(runTask(recorder->stop()), next);
+  EXPECT_TRUE(audio_detail::probeMedia(readAll(next)).duration);
 }
 
 TEST_F(LinuxRecorderTest, AnAudioServerThatGoesAwayEndsTheRecordingWithWhatWasCaptured) {
