@@ -113,6 +113,8 @@ TEST_F(EncoderProcessTest, ItsFailuresAreClear) {
        "(Segmentation fault)"},
       {"reports", "cat >/dev/null; printf 'finish-failed\\tThe index could not be written\\n'",
        "The index could not be written"},
+      {"ends quietly", "exit 0",
+       "The recording could not be finished: the audio encoder ended without finishing the file"},
   };
   for (const auto &c : ended) {
     SCOPED_TRACE(c.name);

@@ -122,5 +122,6 @@ int main(int argc, char **argv) {
     report(protocol::kFinishFailed, error.what());
     return 1;
   }
+  report(protocol::kFinished, "");
   return 0;
 }

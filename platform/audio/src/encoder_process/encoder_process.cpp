@@ -1,8 +1,11 @@
 #include "encoder_process.h"
 
 #include "../common/recording_format.h"
+#include "../linux/audio_pool.h"
 #include "../loading/versioned_module.h"
 #include "encoder_protocol.h"
+
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -144,7 +147,14 @@ EncoderProcess::~EncoderProcess() {
   }
   closeDescriptor(input_);
   closeDescriptor(reports_);
-  reap();
+  if (pid_ >= 0) {
+    // The file is finished; the process's end is waited for off the recording's way.
+    audioPool()->start([pid = pid_] {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    });
+    pid_ = -1;
+  }
 }
 
 void EncoderProcess::write(std::span<const std::int16_t> samples) {
@@ -183,17 +193,19 @@ void EncoderProcess::finish() {
   finished_ = true;
   closeDescriptor(input_); // the end of the input: the encoder writes the index
   readReports(true);
+  if (fileFinished_) {
+    return;
+  }
   const std::optional<std::string> ended = reap();
   if (finishFailure_) {
     throw AudioError(*finishFailure_);
   }
-  if (ended) {
-    throw AudioError("The recording could not be finished: the audio encoder " + *ended);
-  }
+  throw AudioError("The recording could not be finished: the audio encoder " +
+                   ended.value_or("ended without finishing the file"));
 }
 
 void EncoderProcess::readReports(bool untilEnd) {
-  while (reports_ >= 0) {
+  while (reports_ >= 0 && !fileFinished_) {
     if (untilEnd) {
       pollfd ready{reports_, POLLIN, 0};
       if (::poll(&ready, 1, -1) < 0 && errno != EINTR) {
@@ -224,6 +236,8 @@ void EncoderProcess::readReports(bool untilEnd) {
         writeFailure_ = message;
       } else if (kind == encoder_protocol::kFinishFailed && !finishFailure_) {
         finishFailure_ = message;
+      } else if (kind == encoder_protocol::kFinished) {
+        fileFinished_ = true;
       }
       received_.erase(0, lineEnd + 1);
     }

@@ -26,7 +26,8 @@ public:
   // Throws when the format is not one a recording can have or the process cannot be started.
   EncoderProcess(std::unique_ptr<RecordingFile> file, AudioEncoder encoder, int sampleRate,
                  int channels, int bitRate, const std::string &executable = executablePath());
-  // Ends the input and waits for the process, which finishes the file if finish() did not.
+  // Ends the input; the process finishes the file if finish() did not, and is waited for on the
+  // audio pool.
   ~EncoderProcess();
   EncoderProcess(const EncoderProcess &) = delete;
   EncoderProcess &operator=(const EncoderProcess &) = delete;
@@ -34,8 +35,8 @@ public:
   // Hands interleaved samples over. Throws what the encoder reported since the last call (the
   // recording cannot go on), or that the encoder is gone.
   void write(std::span<const std::int16_t> samples);
-  // Ends the input and waits until the encoder has written the index and closed the file.
-  // Throws when the file could not be finished.
+  // Ends the input and waits until the encoder has written the index and closed the file (not
+  // for the process's end). Throws when the file could not be finished.
   void finish();
 
   // Interleaved samples worth handing over at once: one AAC frame.
@@ -47,7 +48,8 @@ public:
   static std::string executablePath();
 
 private:
-  // Reads the reports that have arrived; with `untilEnd` until the encoder closes its output.
+  // Reads the reports that have arrived; with `untilEnd` until the encoder has finished the
+  // file or closed its output.
   void readReports(bool untilEnd);
   // Waits for the process; a description of how it ended when that was not a normal exit.
   std::optional<std::string> reap();
@@ -60,6 +62,7 @@ private:
   std::string received_; // reports not yet complete
   std::optional<std::string> writeFailure_;
   std::optional<std::string> finishFailure_;
+  bool fileFinished_ = false;
   // How the process ended, when that was not a normal exit.
   std::optional<std::string> ended_;
   bool finished_ = false;

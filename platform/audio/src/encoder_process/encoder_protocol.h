@@ -16,12 +16,15 @@
 //   write-failed  the recording cannot go on (the encoder could not be set up, or the disk took
 //                 no more); what was written stays, and the end of the input still finishes it
 //   finish-failed the file could not be finished
-// An encoder that exits 0 without a finish-failed report has finished the file.
+//   finished      the file is finished (index written, closed); the process ends next
+// The recording need not wait for that end (the process takes a few milliseconds to unmap its
+// libraries); an encoder that ends without reporting "finished" has not finished the file.
 namespace platform::audio_detail::encoder_protocol {
 
 inline constexpr int kRecordingFileDescriptor = 3;
 inline constexpr std::string_view kWriteFailed = "write-failed";
 inline constexpr std::string_view kFinishFailed = "finish-failed";
+inline constexpr std::string_view kFinished = "finished";
 inline constexpr const char *kExecutableName = "lorvo_audio_encoder";
 
 inline const char *encoderName(AudioEncoder encoder) {
