@@ -41,8 +41,6 @@ public:
 
   // Interleaved samples worth handing over at once: one AAC frame.
   std::size_t frameSamples() const { return std::size_t(1024) * std::size_t(channels_); }
-  // The encoder's process, while it runs (for tests).
-  pid_t pid() const { return pid_; }
 
   // The encoder's executable: beside the running one.
   static std::string executablePath();
