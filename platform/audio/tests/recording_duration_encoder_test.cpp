@@ -1,4 +1,5 @@
 #include "../src/common/recording_duration.h"
+#include "../src/encoder_process/encoder_protocol.h"
 #include "../src/linux/audio_file_encoder.h"
 #include "../src/linux/media_probe.h"
 
@@ -32,18 +33,6 @@ QByteArray encoded(const QTemporaryDir &folder, AudioEncoder encoder, Format for
   return file.readAll();
 }
 
-const char *nameOf(AudioEncoder encoder) {
-  switch (encoder) {
-  case AudioEncoder::aacLc:
-    return "M4A";
-  case AudioEncoder::wav:
-    return "WAVE";
-  case AudioEncoder::flac:
-    return "FLAC";
-  }
-  return "?";
-}
-
 // Durations already stored for recordings came from the media libraries: the file's own figures
 // must be the same to the microsecond for every file that the encoder writes (M4A's edit list
 // hides the encoder's priming samples and rounds to the movie's milliseconds).
@@ -58,9 +47,9 @@ TEST(RecordingDuration, EqualsWhatTheMediaLibrariesReadFromEveryEncodedFile) {
       frames.push_back(format.sampleRate * 73 / 10); // 7.3 s
       frames.push_back(format.sampleRate * 73 / 10 + 1);
       for (const std::int64_t count : frames) {
-        SCOPED_TRACE(std::string(nameOf(encoder)) + ", " + std::to_string(format.sampleRate) +
-                     " Hz, " + std::to_string(format.channels) + " channels, " +
-                     std::to_string(count) + " frames");
+        SCOPED_TRACE(std::string(encoder_protocol::encoderName(encoder)) + ", " +
+                     std::to_string(format.sampleRate) + " Hz, " + std::to_string(format.channels) +
+                     " channels, " + std::to_string(count) + " frames");
         const QByteArray bytes = encoded(folder, encoder, format, count);
         const MediaInfo probed = probeMedia(bytes);
         ASSERT_TRUE(probed.duration);
@@ -75,7 +64,7 @@ TEST(RecordingDuration, EqualsWhatTheMediaLibrariesReadFromEveryEncodedFile) {
 TEST(RecordingDuration, RefusesEveryEncodedFileCutShort) {
   QTemporaryDir folder;
   for (const AudioEncoder encoder : {AudioEncoder::aacLc, AudioEncoder::wav, AudioEncoder::flac}) {
-    SCOPED_TRACE(nameOf(encoder));
+    SCOPED_TRACE(encoder_protocol::encoderName(encoder));
     const QByteArray bytes = encoded(folder, encoder, {16000, 1}, 1024);
     ASSERT_GT(readRecordingDuration(bytes).count(), 0);
     // The first FLAC frame starts with its sync code, after metadata that holds none.

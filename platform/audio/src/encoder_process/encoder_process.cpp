@@ -68,7 +68,8 @@ std::string EncoderProcess::executablePath() {
 EncoderProcess::EncoderProcess(std::unique_ptr<RecordingFile> file, AudioEncoder encoder,
                                int sampleRate, int channels, int bitRate,
                                const std::string &executable)
-    : path_(file->path()), channels_(channels) {
+    : channels_(channels) {
+  const std::string path = file->path();
   checkRecordingFormat(sampleRate, channels);
   ChildEnds child;
   int input[2] = {-1, -1};
@@ -120,7 +121,7 @@ EncoderProcess::EncoderProcess(std::unique_ptr<RecordingFile> file, AudioEncoder
       std::to_string(sampleRate),
       std::to_string(channels),
       std::to_string(bitRate),
-      path_,
+      path,
   };
   std::array<char *, arguments.size() + 1> argv{};
   for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -52,7 +52,6 @@ private:
   // Waits for the process; a description of how it ended when that was not a normal exit.
   std::optional<std::string> reap();
 
-  std::string path_;
   int channels_;
   pid_t pid_ = -1;
   int input_ = -1;       // the encoder's standard input (a socket, so a gone reader is EPIPE)
