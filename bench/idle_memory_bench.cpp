@@ -1,8 +1,10 @@
 // Resident memory of a signed-in, idle Lorvo with its window shown, before its first dictation
 // and after one and after several, against a minimal Qt Widgets program showing a 450x600 window
-// (lorvo_minimal_qt_window) on the same display. The two run in alternation, three rounds by
-// default; each figure is the median. The aim is at most 1.5 times the minimal program, before and
-// after dictations. Run inside the test session, e.g.
+// (lorvo_minimal_qt_window) on the same display. The programs run in alternation, three rounds
+// by default; each figure is the median. The aim is at most 1.5 times the minimal program, before
+// and after dictations. A second reference, lorvo_text_page_online_window (a menu bar and a page
+// of text in plain Qt, after one HTTP request and one SQLite query), shows the least that a page
+// like Lorvo's holds at rest. Run inside the test session, e.g.
 //   tools/with_test_session.sh env LORVO_EXECUTABLE=build/bin/Lorvo \
 //     TYPEFILL_TARGET_FIELD_HELPER=build/bin/typefill_target_field_helper \
 //     TYPEFILL_CLIPBOARD_HISTORY_HELPER=build/bin/typefill_clipboard_history_helper \
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -86,31 +89,33 @@ void settle(std::chrono::milliseconds span) {
   testing_support::waitUntil([] { return false; }, span);
 }
 
-// The minimal program's memory once its window has drawn its first frame and it has idled as
-// long as Lorvo does before its reading.
-Resident minimalWindowResident() {
+// A reference program's memory once its window has drawn its first frame, it has printed `ready`
+// and it has idled as long as Lorvo does before its reading.
+Resident referenceResident(const QString &program, const QStringList &arguments,
+                           const QByteArray &ready, const QString &label) {
   QProcess window;
   auto environment = QProcessEnvironment::systemEnvironment();
   environment.insert("DISPLAY", qEnvironmentVariable("LORVO_TEST_X11_DISPLAY"));
   environment.insert("QT_QPA_PLATFORM", "xcb");
   window.setProcessEnvironment(environment);
-  window.start(QCoreApplication::applicationDirPath() + "/lorvo_minimal_qt_window", {});
+  window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  window.start(QCoreApplication::applicationDirPath() + "/" + program, arguments);
   if (!window.waitForStarted(10000)) {
-    throw DesktopError("the minimal Qt program did not start: " +
-                       window.errorString().toStdString());
+    throw DesktopError(program.toStdString() +
+                       " did not start: " + window.errorString().toStdString());
   }
   QByteArray output;
   if (!testing_support::waitUntil(
           [&] {
             output += window.readAllStandardOutput();
-            return output.contains("painted") || window.state() == QProcess::NotRunning;
+            return output.contains(ready) || window.state() == QProcess::NotRunning;
           },
           30s) ||
-      !output.contains("painted")) {
-    throw DesktopError("the minimal Qt program drew no frame");
+      !output.contains(ready)) {
+    throw DesktopError(program.toStdString() + " did not print \"" + ready.toStdString() + "\"");
   }
   settle(3s);
-  const Resident resident = residentOf(window.processId(), QStringLiteral("minimal"));
+  const Resident resident = residentOf(window.processId(), label);
   window.kill();
   window.waitForFinished(10000);
   return resident;
@@ -125,11 +130,19 @@ void IdleMemory(benchmark::State &state) {
   try {
     DictationDesktop desktop;
     const QString speech = desktop.writeSpeech("speech.wav", "Ein kurzer Satz.");
+    const QTemporaryDir scratch;
     for (auto _ : state) {
-      std::vector<double> minimal, before, afterOne, afterAll, anonBefore, anonAfter, filesBefore,
-          filesAfter;
+      std::vector<double> minimal, textPage, before, afterOne, afterAll, anonBefore, anonAfter,
+          filesBefore, filesAfter;
       for (int round = 0; round < rounds(); ++round) {
-        minimal.push_back(minimalWindowResident().all);
+        minimal.push_back(referenceResident("lorvo_minimal_qt_window", {}, "painted",
+                                            QStringLiteral("minimal-%1").arg(round))
+                              .all);
+        textPage.push_back(referenceResident("lorvo_text_page_online_window",
+                                             {QString::fromStdString(desktop.backendUrl()),
+                                              scratch.filePath(QStringLiteral("text_page.db"))},
+                                             "online", QStringLiteral("text-page-%1").arg(round))
+                               .all);
         desktop.startLorvo();
         // The start-up's own work ends first, as for the minimal program.
         settle(3s);
@@ -160,6 +173,7 @@ void IdleMemory(benchmark::State &state) {
         desktop.stopLorvo();
       }
       state.counters["minimal_rss_mib"] = median(minimal);
+      state.counters["text_page_rss_mib"] = median(textPage);
       state.counters["signed_in_rss_mib"] = median(before);
       state.counters["after_1_rss_mib"] = median(afterOne);
       state.counters["after_5_rss_mib"] = median(afterAll);
@@ -194,5 +208,10 @@ int main(int argc, char **argv) {
                              "idle memory after one dictation", "<= 1.5x");
   reporter.printCounterRatio("IdleMemory:after_5_rss_mib", "IdleMemory:minimal_rss_mib",
                              "idle memory after five dictations", "<= 1.5x");
+  reporter.printCounterRatio("IdleMemory:text_page_rss_mib", "IdleMemory:minimal_rss_mib",
+                             "idle memory of a page of text in plain Qt after one HTTP request "
+                             "and one SQLite query (nothing of Lorvo's)");
+  reporter.printCounterRatio("IdleMemory:signed_in_rss_mib", "IdleMemory:text_page_rss_mib",
+                             "idle memory signed in, against that page of text");
   return 0;
 }

@@ -4,7 +4,9 @@
 // signed out, on the real platform, with the development backend as its backend. Run inside
 // tools/with_test_session.sh (LORVO_TEST_X11_DISPLAY) on a release build; the rounds are
 // LORVO_STARTUP_BENCH_ROUNDS (default 15), after one round that warms the caches and is not
-// counted.
+// counted. A second reference, lorvo_text_page_window (a menu bar and a page of text in plain Qt,
+// nothing of Lorvo's), starts in the same alternation and shows the least that a first frame like
+// Lorvo's costs.
 #include "first_frame_watch.h"
 #include "ratio_reporter.h"
 
@@ -184,10 +186,12 @@ int main(int argc, char **argv) {
 
   Figures lorvoFigures;
   Figures referenceFigures;
+  Figures textPageFigures;
   for (int round = 0; round <= rounds; ++round) {
     const auto ours = measureStart(watch, folder + "/Lorvo", lorvo);
     const auto theirs = measureStart(watch, folder + "/lorvo_minimal_qt_window", reference);
-    if (!ours || !theirs) {
+    const auto textPage = measureStart(watch, folder + "/lorvo_text_page_window", reference);
+    if (!ours || !theirs || !textPage) {
       return 1;
     }
     if (round == 0) {
@@ -197,18 +201,25 @@ int main(int argc, char **argv) {
     lorvoFigures.residentMb.push_back(ours->residentMb);
     referenceFigures.toFirstFrameMs.push_back(theirs->toFirstFrameMs);
     referenceFigures.residentMb.push_back(theirs->residentMb);
+    textPageFigures.toFirstFrameMs.push_back(textPage->toFirstFrameMs);
+    textPageFigures.residentMb.push_back(textPage->residentMb);
   }
   backend.kill();
   backend.waitForFinished(kStartBoundMs);
 
   registerFigure("LorvoStartToFirstFrame", lorvoFigures);
   registerFigure("ReferenceStartToFirstFrame", referenceFigures);
+  registerFigure("TextPageStartToFirstFrame", textPageFigures);
   bench_support::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.printRatio("LorvoStartToFirstFrame", "ReferenceStartToFirstFrame",
                       "start to first frame, Lorvo / minimal Qt program", "<= 1.3x");
   reporter.printCounterRatio("LorvoStartToFirstFrame:rss_MB", "ReferenceStartToFirstFrame:rss_MB",
                              "resident memory once shown, Lorvo / minimal Qt program");
+  reporter.printRatio("TextPageStartToFirstFrame", "ReferenceStartToFirstFrame",
+                      "start to first frame, a page of text in plain Qt / minimal Qt program");
+  reporter.printRatio("LorvoStartToFirstFrame", "TextPageStartToFirstFrame",
+                      "start to first frame, Lorvo / that page of text");
   benchmark::Shutdown();
   return 0;
 }

@@ -77,6 +77,8 @@ public:
   // switches (each wake-up ends in one when the thread waits again); this process runs its
   // event loop meanwhile, so the backend answers.
   double mainThreadWakeUpsPerSecond(std::chrono::milliseconds span);
+  // The development backend's address.
+  std::string backendUrl() const { return backend_.baseUrl(); }
   // Lorvo's process id while it runs.
   qint64 lorvoProcessId() const { return lorvo_.processId(); }
 
