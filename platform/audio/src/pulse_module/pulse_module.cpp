@@ -4,6 +4,8 @@
 
 #include "../loading/versioned_module.h"
 
+#include "platform/paths/beside_executable.h"
+
 namespace platform {
 namespace {
 
@@ -23,7 +25,7 @@ PulseModule::~PulseModule() = default;
 
 std::shared_ptr<PulseModule> PulseModule::besideExecutable() {
   static const auto module = std::make_shared<PulseModule>(
-      audio_detail::VersionedModule::besideExecutable("liblorvo_pulse.so"));
+      platform::besideExecutable("liblorvo_pulse.so"));
   return module;
 }
 
