@@ -98,8 +98,8 @@ QCoro::Task<> KeychainSecureStorage::write(std::string key, std::string value) {
   }
   std::optional<std::runtime_error> failure;
   try {
-    const KeyringHelper::Reply reply = co_await helper_->run(
-        {std::string(protocol::kWrite), service_.toStdString(), key, value});
+    const KeyringHelper::Reply reply =
+        co_await helper_->run({std::string(protocol::kWrite), service_.toStdString(), key, value});
     if (reply.kind == protocol::kFailed) {
       failure = keychainError("write", reply);
     } else if (reply.kind != protocol::kDone) {

@@ -249,8 +249,7 @@ TEST_F(StandInHelperTest, TheStoresEndEndsItsHelper) {
   auto waiting = storage->read("next"); // waits for the lingering helper's end
   storage.reset();
   EXPECT_EQ(children(), std::vector<std::string>());
-  EXPECT_EQ(failureOf(std::move(waiting)),
-            "The secure store was closed");
+  EXPECT_EQ(failureOf(std::move(waiting)), "The secure store was closed");
 }
 
 } // namespace

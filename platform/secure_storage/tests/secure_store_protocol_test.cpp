@@ -33,10 +33,9 @@ Messages readAll(const std::string &bytes, std::size_t step, bool &malformed) {
 TEST(SecureStoreProtocolTest, MessagesSurviveAnySplit) {
   const char raw[] = "line\nwith \0 NUL, \"quotes\" and ü";
   const std::string value(raw, sizeof raw - 1);
-  const std::string bytes =
-      protocol::encodeMessage({protocol::kWrite, "Lorvo", "key", value}) +
-      protocol::encodeMessage({protocol::kRead, "Lorvo", ""}) +
-      protocol::encodeMessage({protocol::kRemove, "Lorvo", "key"});
+  const std::string bytes = protocol::encodeMessage({protocol::kWrite, "Lorvo", "key", value}) +
+                            protocol::encodeMessage({protocol::kRead, "Lorvo", ""}) +
+                            protocol::encodeMessage({protocol::kRemove, "Lorvo", "key"});
   const Messages expected = {
       {"write", "Lorvo", "key", value}, {"read", "Lorvo", ""}, {"remove", "Lorvo", "key"}};
   for (const std::size_t step : {std::size_t(1), std::size_t(3), std::size_t(7), bytes.size()}) {

@@ -2,8 +2,8 @@
 
 #include "secure_store_protocol.h"
 
-#include <QObject>
 #include <QCoroTask>
+#include <QObject>
 #include <QProcess>
 #include <QString>
 
