@@ -57,6 +57,7 @@ private:
   std::map<std::string, std::string> memory_;
   // Values whose write the keyring refused, by key.
   std::map<std::string, std::string> refused_;
+  // Last, so destroyed first: the operations it fails at its end still find the members above.
   std::unique_ptr<secure_store_detail::KeyringHelper> helper_;
 };
 
