@@ -1,46 +1,46 @@
 #include "platform/secure_storage/keychain_secure_storage.h"
 
+#include "secure_store_process/keyring_helper.h"
+#include "secure_store_process/secure_store_protocol.h"
+
+#include "platform/paths/beside_executable.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 
-#include <qt6keychain/keychain.h>
-
-#include <QCoroSignal>
-
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
 
 namespace platform {
 namespace {
 
+namespace protocol = secure_store_protocol;
+using secure_store_detail::KeyringHelper;
+
 constexpr const char *kSecretServiceName = "org.freedesktop.secrets";
 
-// Runs `job` (set up by the caller) to its end. The plaintext fallback of QtKeychain is switched
-// off, so a missing keyring is an error rather than a secret written to a settings file.
-QCoro::Task<> runJob(QKeychain::Job *job) {
-  job->setAutoDelete(false);
-  job->setInsecureFallback(false);
-  bool finished = false;
-  QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
-  job->start();
-  if (!finished) {
-    co_await qCoro(job, &QKeychain::Job::finished);
-  }
+// The keyring's refusal of an operation, from the helper's reply. The text names the operation
+// only; it never carries the key's value.
+std::runtime_error keychainError(const char *operation, const KeyringHelper::Reply &reply) {
+  return std::runtime_error(std::string("Keychain ") + operation + " failed: " + reply.field);
 }
 
-std::runtime_error keychainError(const char *operation, const QKeychain::Job &job) {
-  // The error text names the operation only; it never carries the key's value.
-  return std::runtime_error(std::string("Keychain ") + operation +
-                            " failed: " + job.errorString().toStdString());
+std::runtime_error unexpectedReply(const KeyringHelper::Reply &reply) {
+  return std::runtime_error("The keyring helper sent a malformed reply: \"" + reply.kind + "\"");
 }
 
 } // namespace
 
-KeychainSecureStorage::KeychainSecureStorage(QString service) : service_(std::move(service)) {}
+KeychainSecureStorage::KeychainSecureStorage(QString service, QString helperExecutable)
+    : service_(std::move(service)),
+      helper_(std::make_unique<KeyringHelper>(std::move(helperExecutable))) {}
 
 KeychainSecureStorage::~KeychainSecureStorage() = default;
+
+QString KeychainSecureStorage::defaultHelperExecutable() {
+  return QString::fromStdString(besideExecutable(protocol::kExecutableName));
+}
 
 bool KeychainSecureStorage::secretServiceAvailable() {
   QDBusConnection bus = QDBusConnection::sessionBus();
@@ -77,16 +77,18 @@ QCoro::Task<std::optional<std::string>> KeychainSecureStorage::read(std::string 
   if (auto it = refused_.find(key); it != refused_.end()) {
     co_return it->second;
   }
-  auto job = std::make_unique<QKeychain::ReadPasswordJob>(service_);
-  job->setKey(QString::fromStdString(key));
-  co_await runJob(job.get());
-  if (job->error() == QKeychain::EntryNotFound) {
+  const KeyringHelper::Reply reply =
+      co_await helper_->run({std::string(protocol::kRead), service_.toStdString(), key});
+  if (reply.kind == protocol::kAbsent) {
     co_return std::nullopt;
   }
-  if (job->error() != QKeychain::NoError) {
-    throw keychainError("read", *job);
+  if (reply.kind == protocol::kFailed) {
+    throw keychainError("read", reply);
   }
-  co_return job->textData().toStdString();
+  if (reply.kind != protocol::kValue) {
+    throw unexpectedReply(reply);
+  }
+  co_return reply.field;
 }
 
 QCoro::Task<> KeychainSecureStorage::write(std::string key, std::string value) {
@@ -94,13 +96,21 @@ QCoro::Task<> KeychainSecureStorage::write(std::string key, std::string value) {
     memory_[key] = std::move(value);
     co_return;
   }
-  auto job = std::make_unique<QKeychain::WritePasswordJob>(service_);
-  job->setKey(QString::fromStdString(key));
-  job->setTextData(QString::fromStdString(value));
-  co_await runJob(job.get());
-  if (job->error() != QKeychain::NoError) {
+  std::optional<std::runtime_error> failure;
+  try {
+    const KeyringHelper::Reply reply =
+        co_await helper_->run({std::string(protocol::kWrite), service_.toStdString(), key, value});
+    if (reply.kind == protocol::kFailed) {
+      failure = keychainError("write", reply);
+    } else if (reply.kind != protocol::kDone) {
+      failure = unexpectedReply(reply);
+    }
+  } catch (const std::runtime_error &error) {
+    failure = error; // the helper's own failure
+  }
+  if (failure) {
     refused_[key] = std::move(value);
-    throw keychainError("write", *job);
+    throw *failure;
   }
   refused_.erase(key);
 }
@@ -111,11 +121,13 @@ QCoro::Task<> KeychainSecureStorage::remove(std::string key) {
     co_return;
   }
   refused_.erase(key);
-  auto job = std::make_unique<QKeychain::DeletePasswordJob>(service_);
-  job->setKey(QString::fromStdString(key));
-  co_await runJob(job.get());
-  if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
-    throw keychainError("delete", *job);
+  const KeyringHelper::Reply reply =
+      co_await helper_->run({std::string(protocol::kRemove), service_.toStdString(), key});
+  if (reply.kind == protocol::kFailed) {
+    throw keychainError("delete", reply);
+  }
+  if (reply.kind != protocol::kDone) {
+    throw unexpectedReply(reply);
   }
 }
 

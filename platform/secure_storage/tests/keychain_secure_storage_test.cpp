@@ -2,18 +2,51 @@
 
 #include "testing/event_loop.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 using platform::KeychainSecureStorage;
 using testing_support::runTask;
+using testing_support::waitUntil;
 
 namespace {
+
+// The processes this test process has started and not yet reaped, from every thread.
+std::vector<std::string> children() {
+  std::vector<std::string> found;
+  for (const QString &task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile file("/proc/self/task/" + task + "/children");
+    if (file.open(QIODevice::ReadOnly)) {
+      for (const QByteArray &pid : file.readAll().split(' ')) {
+        if (!pid.trimmed().isEmpty()) {
+          found.push_back(pid.trimmed().toStdString());
+        }
+      }
+    }
+  }
+  return found;
+}
+
+template <class T> std::string failureOf(QCoro::Task<T> task) {
+  try {
+    runTask(std::move(task));
+  } catch (const std::runtime_error &error) {
+    return error.what();
+  }
+  return "no error";
+}
 
 bool envIs(const char *name, const char *value) {
   const char *actual = std::getenv(name);
@@ -65,6 +98,158 @@ TEST_F(RealSecretServiceTest, ServicesAreSeparate) {
   runTask(mine.write("k", "mine"));
   EXPECT_EQ(runTask(other.read("k")), std::nullopt);
   runTask(mine.remove("k"));
+}
+
+// Values of any text reach the keyring and come back as they were; a read asked for right after
+// a write of the same key (neither awaited yet) answers the written value.
+TEST_F(RealSecretServiceTest, ValuesOfAnyTextRoundTripInCallOrder) {
+  KeychainSecureStorage storage(service);
+  const std::string values[] = {
+      "line one\nline two\n",
+      R"({"token":"a \"quoted\" 'one'"})",
+      "Grüße, 東京, emoji \xF0\x9F\x8E\x99",
+      "tab\tand\r\nends",
+  };
+  for (const std::string &value : values) {
+    SCOPED_TRACE(value);
+    auto written = storage.write("session", value);
+    auto read = storage.read("session");
+    auto absent = storage.read("never-written");
+    runTask(std::move(written));
+    EXPECT_EQ(runTask(std::move(read)), value);
+    EXPECT_EQ(runTask(std::move(absent)), std::nullopt);
+    EXPECT_EQ(runTask(KeychainSecureStorage(service).read("session")), value)
+        << "a fresh store reads it from the keyring";
+  }
+  runTask(storage.remove("session"));
+  EXPECT_EQ(runTask(storage.read("session")), std::nullopt);
+}
+
+// The keyring's libraries stay out of this process, and every helper it started has been reaped.
+TEST_F(RealSecretServiceTest, TheKeyringRunsInAHelperThatIsGoneAfterwards) {
+  {
+    KeychainSecureStorage storage(service);
+    runTask(storage.write("k", "v"));
+    EXPECT_EQ(runTask(storage.read("k")), "v");
+    runTask(storage.remove("k"));
+    EXPECT_TRUE(waitUntil([] { return children().empty(); }))
+        << children().size() << " helpers are left";
+  }
+  QFile maps("/proc/self/maps");
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  const QByteArray mapped = maps.readAll();
+  for (const char *library : {"libsecret", "libgio", "libqt6keychain"}) {
+    EXPECT_FALSE(mapped.contains(library)) << library << " is loaded into the store's process";
+  }
+}
+
+class StandInHelperTest : public RealSecretServiceTest {
+protected:
+  // Makes `helper` a shell script with `body`.
+  void writeScript(const QString &body) const {
+    QFile::remove(helper);
+    QFile out(helper);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+    out.close();
+    out.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+  }
+  QTemporaryDir folder;
+  const QString helper = folder.filePath("helper");
+};
+
+// Operations asked for together are served by one helper, which ends when they are done; a later
+// operation starts the next.
+TEST_F(StandInHelperTest, OneHelperServesABurst) {
+  const QString starts = folder.filePath("starts");
+  writeScript("echo started >>'" + starts + "'; exec '" +
+              KeychainSecureStorage::defaultHelperExecutable() + "'");
+  const auto startCount = [&] {
+    QFile file(starts);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+  };
+  KeychainSecureStorage storage(service, helper);
+  auto first = storage.read("a");
+  auto second = storage.write("b", "2");
+  auto third = storage.read("b");
+  EXPECT_EQ(runTask(std::move(first)), std::nullopt);
+  runTask(std::move(second));
+  EXPECT_EQ(runTask(std::move(third)), "2");
+  EXPECT_EQ(startCount(), 1);
+  ASSERT_TRUE(waitUntil([] { return children().empty(); })) << "the helper did not end";
+  runTask(storage.remove("b"));
+  EXPECT_EQ(startCount(), 2);
+}
+
+// The helper gets no descriptor of this process but its standard ones, not even one opened
+// without close-on-exec.
+TEST_F(StandInHelperTest, TheHelperInheritsOnlyTheStandardDescriptors) {
+  const int inheritable = ::dup2(STDERR_FILENO, 100);
+  ASSERT_EQ(inheritable, 100);
+  const QString seen = folder.filePath("seen");
+  writeScript("if [ -e /proc/$$/fd/100 ]; then echo inherited; else echo closed; fi >'" + seen +
+              "'; exec '" + KeychainSecureStorage::defaultHelperExecutable() + "'");
+  KeychainSecureStorage storage(service, helper);
+  EXPECT_EQ(runTask(storage.read("k")), std::nullopt);
+  ::close(inheritable);
+  QFile file(seen);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().trimmed(), "closed");
+}
+
+// A helper that cannot be started, ends without replying or replies nonsense fails every
+// operation waiting for it with what happened; a refused write's value is kept in memory; the
+// next operation starts a new helper.
+TEST_F(StandInHelperTest, EveryWaitingOperationFailsWithWhatHappened) {
+  const struct {
+    const char *name;
+    const char *script; // nullptr: no helper at all
+    std::string message;
+  } cases[] = {
+      {"missing", nullptr, "The keyring helper cannot be started: "},
+      {"exits", "exit 3", "The keyring helper exited with status 3"},
+      {"crashes", "kill -SEGV $$", "The keyring helper ended by signal 11 (Segmentation fault)"},
+      {"garbage", "printf 'garbage instead of a reply'; cat >/dev/null",
+       "The keyring helper sent a malformed reply"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(helper);
+    if (c.script != nullptr) {
+      writeScript(c.script);
+    }
+    KeychainSecureStorage storage(service, helper);
+    std::string expected = c.message;
+    if (c.script == nullptr) {
+      expected += helper.toStdString() + ": No such file or directory";
+    }
+    auto written = storage.write("session", "kept in memory");
+    auto queued = storage.read("other");
+    EXPECT_EQ(failureOf(std::move(written)), expected);
+    EXPECT_EQ(failureOf(std::move(queued)), expected);
+    EXPECT_EQ(runTask(storage.read("session")), "kept in memory");
+
+    writeScript("exec '" + KeychainSecureStorage::defaultHelperExecutable() + "'");
+    EXPECT_EQ(runTask(storage.read("other")), std::nullopt);
+    runTask(storage.write("session", "stored"));
+    EXPECT_EQ(runTask(KeychainSecureStorage(service).read("session")), "stored");
+    runTask(storage.remove("session"));
+  }
+  EXPECT_TRUE(waitUntil([] { return children().empty(); }));
+}
+
+// The store's end ends a helper that still runs and reaps it at once; an operation still waiting
+// for that helper fails.
+TEST_F(StandInHelperTest, TheStoresEndEndsItsHelper) {
+  // Replies to the first request, then neither reads nor ends.
+  writeScript(R"(printf '\000\000\000\006absent'; exec sleep 600)");
+  auto storage = std::make_unique<KeychainSecureStorage>(service, helper);
+  EXPECT_EQ(runTask(storage->read("k")), std::nullopt);
+  ASSERT_EQ(children().size(), 1u);
+  auto waiting = storage->read("next"); // waits for the lingering helper's end
+  storage.reset();
+  EXPECT_EQ(children(), std::vector<std::string>());
+  EXPECT_EQ(failureOf(std::move(waiting)), "The secure store was closed");
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 
 #include "../common/recording_format.h"
 #include "../linux/audio_pool.h"
-#include "../loading/versioned_module.h"
 #include "encoder_protocol.h"
+
+#include "platform/paths/beside_executable.h"
 
 #include <QThreadPool>
 
@@ -62,7 +63,7 @@ struct ChildEnds {
 } // namespace
 
 std::string EncoderProcess::executablePath() {
-  return VersionedModule::besideExecutable(encoder_protocol::kExecutableName);
+  return besideExecutable(encoder_protocol::kExecutableName);
 }
 
 EncoderProcess::EncoderProcess(std::unique_ptr<RecordingFile> file, AudioEncoder encoder,

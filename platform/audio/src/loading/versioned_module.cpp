@@ -2,7 +2,6 @@
 
 #include "platform/audio/audio_types.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <dlfcn.h>
@@ -16,11 +15,6 @@ Q_LOGGING_CATEGORY(lcModules, "lorvo.platform.audio.module")
 
 VersionedModule::VersionedModule(std::string path, Kind kind)
     : path_(std::move(path)), kind_(std::move(kind)) {}
-
-std::string VersionedModule::besideExecutable(const char *fileName) {
-  return (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(fileName))
-      .toStdString();
-}
 
 bool VersionedModule::tried() const {
   std::lock_guard lock(mutex_);

@@ -25,9 +25,6 @@ public:
 
   VersionedModule(std::string path, Kind kind);
 
-  // `fileName` in the running executable's folder, where the build and an installation put it.
-  static std::string besideExecutable(const char *fileName);
-
   // The table, loaded at the first call.
   const void *table();
 

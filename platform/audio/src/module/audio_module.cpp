@@ -8,6 +8,7 @@
 #include "../loading/versioned_module.h"
 
 #include "platform/audio/pulse_module.h"
+#include "platform/paths/beside_executable.h"
 
 namespace platform {
 
@@ -20,7 +21,7 @@ AudioModule::AudioModule(std::string path)
 AudioModule::~AudioModule() = default;
 
 std::string AudioModule::besideExecutable() {
-  return audio_detail::VersionedModule::besideExecutable("liblorvo_audio.so");
+  return platform::besideExecutable("liblorvo_audio.so");
 }
 
 const audio_module::Entry &AudioModule::entry() {

@@ -4,6 +4,8 @@
 
 #include "../loading/versioned_module.h"
 
+#include "platform/paths/beside_executable.h"
+
 namespace platform {
 namespace {
 
@@ -22,8 +24,8 @@ PulseModule::PulseModule(std::string path)
 PulseModule::~PulseModule() = default;
 
 std::shared_ptr<PulseModule> PulseModule::besideExecutable() {
-  static const auto module = std::make_shared<PulseModule>(
-      audio_detail::VersionedModule::besideExecutable("liblorvo_pulse.so"));
+  static const auto module =
+      std::make_shared<PulseModule>(platform::besideExecutable("liblorvo_pulse.so"));
   return module;
 }
 

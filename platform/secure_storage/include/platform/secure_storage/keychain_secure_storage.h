@@ -11,8 +11,16 @@
 
 namespace platform {
 
+namespace secure_store_detail {
+class KeyringHelper;
+}
+
 // Secure storage in the desktop keyring through the Secret Service (QtKeychain, with its
 // plaintext fallback switched off). Each key is one generic-password item of `service`.
+// QtKeychain runs in the keyring helper's process (`lorvo_secure_store`), started for a burst of
+// operations and ended after it, so that libsecret and GLib's libraries are never loaded here.
+// Operations run one at a time, in the order they were called. A helper that cannot be started,
+// ends early or replies nonsense fails the operations waiting for it with that reason.
 //
 // When no Secret Service answers on the session bus (checked once, at the first operation),
 // values live in memory for the rest of the run and one line says so; nothing is written to disk.
@@ -25,7 +33,9 @@ class KeychainSecureStorage : public SecureStoragePlatform {
 public:
   static constexpr const char *kDefaultService = "Lorvo";
 
-  explicit KeychainSecureStorage(QString service = kDefaultService);
+  explicit KeychainSecureStorage(QString service = kDefaultService,
+                                 QString helperExecutable = defaultHelperExecutable());
+  // Ends a running helper and waits for its end.
   ~KeychainSecureStorage() override;
 
   QCoro::Task<std::optional<std::string>> read(std::string key) override;
@@ -36,6 +46,8 @@ public:
   static bool secretServiceAvailable();
   // True once the store has fallen back to memory for this run.
   bool usingMemoryFallback() const;
+  // The keyring helper beside the running executable.
+  static QString defaultHelperExecutable();
 
 private:
   bool checkBackend();
@@ -45,6 +57,8 @@ private:
   std::map<std::string, std::string> memory_;
   // Values whose write the keyring refused, by key.
   std::map<std::string, std::string> refused_;
+  // Last, so destroyed first: the operations it fails at its end still find the members above.
+  std::unique_ptr<secure_store_detail::KeyringHelper> helper_;
 };
 
 } // namespace platform
