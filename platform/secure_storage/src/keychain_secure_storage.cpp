@@ -32,9 +32,10 @@ std::runtime_error unexpectedReply(const KeyringHelper::Reply &reply) {
 
 } // namespace
 
-KeychainSecureStorage::KeychainSecureStorage(QString service, QString helperExecutable)
+KeychainSecureStorage::KeychainSecureStorage(QString service, QString helperExecutable,
+                                             std::chrono::milliseconds helperLinger)
     : service_(std::move(service)),
-      helper_(std::make_unique<KeyringHelper>(std::move(helperExecutable))) {}
+      helper_(std::make_unique<KeyringHelper>(std::move(helperExecutable), helperLinger)) {}
 
 KeychainSecureStorage::~KeychainSecureStorage() = default;
 

@@ -158,9 +158,9 @@ protected:
   const QString helper = folder.filePath("helper");
 };
 
-// Operations asked for together are served by one helper, which ends when they are done; a later
-// operation starts the next.
-TEST_F(StandInHelperTest, OneHelperServesABurst) {
+// Operations asked for together, or while the helper lingers after them, are served by one
+// helper, which ends once none has come for its linger; a later operation starts the next.
+TEST_F(StandInHelperTest, OneHelperServesABurstAndWhatComesWhileItLingers) {
   const QString starts = folder.filePath("starts");
   writeScript("echo started >>'" + starts + "'; exec '" +
               KeychainSecureStorage::defaultHelperExecutable() + "'");
@@ -168,17 +168,23 @@ TEST_F(StandInHelperTest, OneHelperServesABurst) {
     QFile file(starts);
     return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
   };
-  KeychainSecureStorage storage(service, helper);
-  auto first = storage.read("a");
-  auto second = storage.write("b", "2");
-  auto third = storage.read("b");
-  EXPECT_EQ(runTask(std::move(first)), std::nullopt);
-  runTask(std::move(second));
-  EXPECT_EQ(runTask(std::move(third)), "2");
-  EXPECT_EQ(startCount(), 1);
+  {
+    KeychainSecureStorage storage(service, helper, std::chrono::hours(1));
+    auto first = storage.read("a");
+    auto second = storage.write("b", "2");
+    auto third = storage.read("b");
+    EXPECT_EQ(runTask(std::move(first)), std::nullopt);
+    runTask(std::move(second));
+    EXPECT_EQ(runTask(std::move(third)), "2");
+    EXPECT_EQ(children().size(), 1u) << "the helper did not linger";
+    runTask(storage.remove("b"));
+    EXPECT_EQ(startCount(), 1);
+  }
+  KeychainSecureStorage storage(service, helper, std::chrono::milliseconds(0));
+  EXPECT_EQ(runTask(storage.read("b")), std::nullopt);
   ASSERT_TRUE(waitUntil([] { return children().empty(); })) << "the helper did not end";
-  runTask(storage.remove("b"));
-  EXPECT_EQ(startCount(), 2);
+  EXPECT_EQ(runTask(storage.read("b")), std::nullopt);
+  EXPECT_EQ(startCount(), 3);
 }
 
 // The helper gets no descriptor of this process but its standard ones, not even one opened
@@ -246,7 +252,7 @@ TEST_F(StandInHelperTest, TheStoresEndEndsItsHelper) {
   auto storage = std::make_unique<KeychainSecureStorage>(service, helper);
   EXPECT_EQ(runTask(storage->read("k")), std::nullopt);
   ASSERT_EQ(children().size(), 1u);
-  auto waiting = storage->read("next"); // waits for the lingering helper's end
+  auto waiting = storage->read("next"); // goes to the lingering helper, which never answers
   storage.reset();
   EXPECT_EQ(children(), std::vector<std::string>());
   EXPECT_EQ(failureOf(std::move(waiting)), "The secure store was closed");

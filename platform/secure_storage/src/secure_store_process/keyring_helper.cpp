@@ -46,7 +46,17 @@ private:
   KeyringHelper &helper_;
 };
 
-KeyringHelper::KeyringHelper(QString executable) : executable_(std::move(executable)) {}
+KeyringHelper::KeyringHelper(QString executable, std::chrono::milliseconds linger)
+    : executable_(std::move(executable)) {
+  lingering_.setSingleShot(true);
+  lingering_.setInterval(linger);
+  connect(&lingering_, &QTimer::timeout, this, [this] {
+    if (process_ != nullptr && queue_.empty() && !inputClosed_) {
+      inputClosed_ = true;
+      process_->closeWriteChannel(); // the helper ends
+    }
+  });
+}
 
 KeyringHelper::~KeyringHelper() {
   Turn turn(*this);
@@ -86,6 +96,7 @@ void KeyringHelper::pump() {
   if (process_ == nullptr || inputClosed_) {
     return; // it did not start, or the ending helper's end sends the request to a new one
   }
+  lingering_.stop();
   headSent_ = true;
   process_->write(queue_.front()->request.data(), qint64(queue_.front()->request.size()));
 }
@@ -131,8 +142,7 @@ void KeyringHelper::readReplies() {
     queue_.pop_front();
     headSent_ = false;
     if (queue_.empty()) {
-      inputClosed_ = true;
-      process_->closeWriteChannel(); // the helper ends
+      lingering_.start();
     } else {
       pump();
     }
@@ -192,6 +202,7 @@ void KeyringHelper::failAll(const std::string &failure) {
 }
 
 void KeyringHelper::drop() {
+  lingering_.stop();
   process_->disconnect(this);
   process_->deleteLater();
   process_ = nullptr;

@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <coroutine>
 #include <deque>
 #include <memory>
@@ -19,11 +21,12 @@ namespace platform::secure_store_detail {
 
 // The secure store's keyring helper (`lorvo_secure_store`), started when an operation is asked
 // for and no helper runs. Requests run one at a time, in the order they were asked for; one
-// helper serves those asked for while it runs, and its input is closed (so it ends) once none is
-// left. When the helper cannot be started, ends without replying or sends a malformed reply,
-// every request waiting for it fails with a message saying so; the next request starts a new
-// helper. The destructor ends a running helper and waits for its end; operations still waiting
-// then fail ("The secure store was closed"). Main thread only.
+// helper serves those asked for while it runs or lingers, and its input is closed (so it ends)
+// once none has been asked for during `linger` after the last reply. When the helper cannot be
+// started, ends without replying or sends a malformed reply, every request waiting for it fails
+// with a message saying so; the next request starts a new helper. The destructor ends a running
+// helper and waits for its end; operations still waiting then fail ("The secure store was closed").
+// Main thread only.
 class KeyringHelper : public QObject {
 public:
   // The helper's reply: its kind (a protocol reply kind) and its field, if the kind has one.
@@ -32,7 +35,7 @@ public:
     std::string field;
   };
 
-  explicit KeyringHelper(QString executable);
+  KeyringHelper(QString executable, std::chrono::milliseconds linger);
   ~KeyringHelper() override;
 
   // Sends `request` (the kind first) and answers the helper's reply; a failure of the helper
@@ -63,6 +66,8 @@ private:
   void drop();
 
   QString executable_;
+  // Closes an idle helper's input once it has lingered.
+  QTimer lingering_;
   QProcess *process_ = nullptr;
   bool inputClosed_ = false; // the helper has been told to end
   bool headSent_ = false;    // the queue's first request went to the helper

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,7 +19,8 @@ class KeyringHelper;
 // Secure storage in the desktop keyring through the Secret Service (QtKeychain, with its
 // plaintext fallback switched off). Each key is one generic-password item of `service`.
 // QtKeychain runs in the keyring helper's process (`lorvo_secure_store`), started for a burst of
-// operations and ended after it, so that libsecret and GLib's libraries are never loaded here.
+// operations and ended once none has come for `helperLinger`, so that libsecret and GLib's
+// libraries are never loaded here.
 // Operations run one at a time, in the order they were called. A helper that cannot be started,
 // ends early or replies nonsense fails the operations waiting for it with that reason.
 //
@@ -32,9 +34,13 @@ class KeyringHelper;
 class KeychainSecureStorage : public SecureStoragePlatform {
 public:
   static constexpr const char *kDefaultService = "Lorvo";
+  // How long an idle helper waits for the next operation before it ends: a start reads twice,
+  // some turns apart, and a helper's start costs tens of milliseconds.
+  static constexpr std::chrono::milliseconds kHelperLinger{2000};
 
   explicit KeychainSecureStorage(QString service = kDefaultService,
-                                 QString helperExecutable = defaultHelperExecutable());
+                                 QString helperExecutable = defaultHelperExecutable(),
+                                 std::chrono::milliseconds helperLinger = kHelperLinger);
   // Ends a running helper and waits for its end.
   ~KeychainSecureStorage() override;
 
