@@ -1,25 +1,19 @@
 // The reference of the start-up and idle-memory benchmarks: a Qt Widgets program that does
 // nothing but show a 450x600 window, as Lorvo's is at start. Prints "painted" once the window's
 // first frame is drawn; runs until closed.
+#include "first_paint_report.h"
+
 #include <QApplication>
 #include <QWidget>
-
-#include <cstdio>
 
 namespace {
 
 class Window : public QWidget {
 protected:
-  void paintEvent(QPaintEvent *) override {
-    if (!painted_) {
-      painted_ = true;
-      std::printf("painted\n");
-      std::fflush(stdout);
-    }
-  }
+  void paintEvent(QPaintEvent *) override { report_.paintedOnce(); }
 
 private:
-  bool painted_ = false;
+  FirstPaintReport report_;
 };
 
 } // namespace

@@ -7,6 +7,8 @@
 // Network and SQLite and, once painted, opens the SQLite database given as its second argument
 // (one table, one insert, one query) and makes one HTTP request to the address given as its first
 // argument, printing "online" when the answer has come, as a signed-in program at rest has done.
+#include "first_paint_report.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -50,20 +52,14 @@ public:
     resize(450, 600);
   }
 
-  bool painted() const { return painted_; }
-
 protected:
   void paintEvent(QPaintEvent *event) override {
     QWidget::paintEvent(event);
-    if (!painted_) {
-      painted_ = true;
-      std::printf("painted\n");
-      std::fflush(stdout);
-    }
+    report_.paintedOnce();
   }
 
 private:
-  bool painted_ = false;
+  FirstPaintReport report_;
 };
 
 #ifdef TEXT_PAGE_ONLINE
