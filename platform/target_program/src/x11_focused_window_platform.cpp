@@ -38,12 +38,24 @@ constexpr int kMaxDepth = 64;
 
 class X11FocusedWindowPlatform : public FocusedWindowPlatform {
 public:
-  explicit X11FocusedWindowPlatform(Display *display) : display_(display) {}
-  ~X11FocusedWindowPlatform() override { XCloseDisplay(display_); }
+  explicit X11FocusedWindowPlatform(std::string displayName)
+      : displayName_(std::move(displayName)) {}
+  ~X11FocusedWindowPlatform() override {
+    if (display_ != nullptr) {
+      XCloseDisplay(display_);
+    }
+  }
   X11FocusedWindowPlatform(const X11FocusedWindowPlatform &) = delete;
   X11FocusedWindowPlatform &operator=(const X11FocusedWindowPlatform &) = delete;
 
   std::optional<FocusedWindow> focusedWindow() override {
+    if (display_ == nullptr && !triedToOpen_) {
+      triedToOpen_ = true;
+      display_ = openX11Display(displayName_);
+    }
+    if (display_ == nullptr) {
+      return std::nullopt;
+    }
     Window focus = None;
     int revertTo = 0;
     XGetInputFocus(display_, &focus, &revertTo);
@@ -148,18 +160,16 @@ private:
     return child;
   }
 
-  Display *display_;
+  std::string displayName_;
+  Display *display_ = nullptr;
+  bool triedToOpen_ = false;
 };
 
 } // namespace
 
 std::shared_ptr<FocusedWindowPlatform>
 makeX11FocusedWindowPlatform(const std::string &displayName) {
-  Display *display = openX11Display(displayName);
-  if (display == nullptr) {
-    return nullptr;
-  }
-  return std::make_shared<X11FocusedWindowPlatform>(display);
+  return std::make_shared<X11FocusedWindowPlatform>(displayName);
 }
 
 } // namespace platform

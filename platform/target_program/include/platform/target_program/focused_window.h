@@ -27,7 +27,7 @@ public:
 };
 
 // Reads the focus from the X server of `displayName` (empty: $DISPLAY) over a connection of its
-// own. nullptr when the server cannot be reached.
+// own, opened at the first question (without a server there is no focused window).
 std::shared_ptr<FocusedWindowPlatform> makeX11FocusedWindowPlatform(const std::string &displayName);
 
 // Answers what a test put there.
