@@ -344,7 +344,7 @@ TEST_F(X11Delivery, ACopyOfAnotherProgramDuringTheWaitIsKept) {
     EXPECT_EQ(copier.readUntil("cop"), "ied");
     EXPECT_EQ(answer, Value(false));
     const auto &lines = desktop->log->lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), typefill::logline::kRestoreSkipped),
+    EXPECT_NE(std::find(lines.begin(), lines.end(), typefill::logline::kPostPasteNotObserved),
               lines.end());
     // The field reads the clipboard from its owner, the copier, which a busy machine may keep
     // from answering the first look.
