@@ -14,6 +14,8 @@ packages=(
   libunwind-dev
   xvfb xauth dbus dbus-x11 gnome-keyring
   fonts-dejavu-core
+  # The clipboard-paste tests paste into real programs beside a clipboard-history program.
+  xterm xfce4-terminal vim-gtk3 mousepad parcellite xclip xdotool
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
