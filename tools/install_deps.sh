@@ -10,6 +10,8 @@ packages=(
   libpulse-dev pulseaudio pulseaudio-utils espeak-ng ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxtst-dev libxi-dev libxfixes-dev libxdamage-dev
+  # Which process made a window (X-Resource): the program in front may paste over a second connection.
+  libxcb-res0-dev
   libudev-dev libpulse-dev
   libunwind-dev
   xvfb xauth dbus dbus-x11 gnome-keyring

@@ -428,6 +428,22 @@ TEST_P(X11Programs, QtFieldGetsTheText) {
   expectOldClipboardBack();
 }
 
+// A program that asks for the text over a second connection of its own: its request is the
+// paste (the same process made the focused window), parcellite's are not.
+TEST_P(X11Programs, AProgramThatPastesOverASecondConnectionTakesThePaste) {
+  typefill_x11::HelperProcess program;
+  ASSERT_TRUE(program.start("TYPEFILL_TWO_CONNECTION_PASTER_HELPER", {}, "ready "));
+  desktop->display.focus(std::stoul(program.readyDetail()));
+  ASSERT_TRUE(testing_support::waitUntil([&] {
+    const auto focused = desktop->platform->focusedWindow->focusedWindow();
+    return focused && focused->windowClass.className == "TwoConnections";
+  }));
+  const std::string text = "Grüße aus Köln über die zweite Verbindung";
+  EXPECT_EQ(paste(text), Value(true));
+  EXPECT_EQ(typefill_x11::fromBase64(program.readUntil("pasted ")), text);
+  expectOldClipboardBack();
+}
+
 // The program in front never asks for the text (parcellite reads it meanwhile): the paste answers
 // false, and the text stays on the clipboard for the user instead of the old contents.
 TEST_P(X11Programs, APasteNobodyTakesLeavesTheTextOnTheClipboard) {
