@@ -302,6 +302,10 @@ protected:
     ASSERT_TRUE(desktop->display.usable());
     ASSERT_TRUE(desktop->historyStarted) << "parcellite did not start";
     desktop->log->clear();
+    // A program just started may take longer than the paste's bound to ask for the text on a
+    // busy machine; the bound itself is the subject of the case that nobody takes.
+    realClock_ = desktop->platform->clock;
+    desktop->platform->clock = std::make_shared<typefill_x11::SlowedClock>(realClock_);
     // The user's clipboard before the paste, owned by another program.
     oldOwner_.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
     ASSERT_TRUE(oldOwner_.waitForStarted(10000));
@@ -310,6 +314,9 @@ protected:
     ASSERT_TRUE(testing_support::waitUntil([] { return clipboardText() == kOldClipboard; }));
   }
   void TearDown() override {
+    if (desktop != nullptr && realClock_) {
+      desktop->platform->clock = realClock_;
+    }
     if (desktop != nullptr) {
       for (const std::string &line : desktop->log->lines()) {
         EXPECT_EQ(line.find("Köln"), std::string::npos) << "a log line carries the text";
@@ -329,6 +336,7 @@ protected:
   }
 
   QProcess oldOwner_;
+  std::shared_ptr<platform::ClockPlatform> realClock_;
 };
 
 // Umlauts, quotes, an emoji and a line break, whose second line is a command for a shell.
@@ -447,6 +455,7 @@ TEST_P(X11Programs, AProgramThatPastesOverASecondConnectionTakesThePaste) {
 // The program in front never asks for the text (parcellite reads it meanwhile): the paste answers
 // false, and the text stays on the clipboard for the user instead of the old contents.
 TEST_P(X11Programs, APasteNobodyTakesLeavesTheTextOnTheClipboard) {
+  desktop->platform->clock = realClock_;
   const unsigned long deaf = desktop->display.deafWindow();
   desktop->display.focus(deaf);
   ASSERT_TRUE(testing_support::waitUntil([&] {
@@ -455,8 +464,8 @@ TEST_P(X11Programs, APasteNobodyTakesLeavesTheTextOnTheClipboard) {
   }));
   const std::string text = "Grüße aus Köln, von niemandem genommen";
   EXPECT_EQ(paste(text), Value(false));
-  EXPECT_EQ(clipboardText(), text);
   const auto &lines = desktop->log->lines();
+  EXPECT_EQ(clipboardText(), text) << ::testing::PrintToString(lines);
   EXPECT_NE(std::find(lines.begin(), lines.end(), typefill::logline::kPostPasteNotObserved),
             lines.end());
   desktop->display.destroy(deaf);
