@@ -1,6 +1,7 @@
 // Text delivery on the real X11 backends of the test session's display: into the field of a
 // second process, through the application ends of both channels, the engine and the host
 // plug-ins, with a clipboard-history program running beside them.
+#include "x11_delivery_engine.h"
 #include "x11_delivery_platform.h"
 #include "x11_helpers.h"
 
@@ -39,24 +40,15 @@ const bool kUsesTestDisplay = typefill_x11::useTestDisplay();
 
 const std::string kOldClipboard = "alter Inhalt der Zwischenablage";
 
-// One process-wide set of backends, engine and helpers for every test of this file.
-struct Desktop {
-  Desktop() {
-    platform = typefill_x11::x11DeliveryPlatform();
-    platform->log = log;
-    typefill::TypefillPlugin::registerWith(engine.registrarForPlugin("TypefillPlugin"), platform);
-    lorvo_native_tools::PasteTextPlugin::registerWith(
-        engine.registrarForPlugin("LorvoNativeToolsPlugin"), platform);
-    historyReady = history.start("TYPEFILL_CLIPBOARD_HISTORY_HELPER", {}, "ready");
-  }
-
-  // Counted before the typing backend exists, while none of them carries a character of ours.
+// Counted before the typing backend exists, while none of them carries a character of ours.
+struct SpareKeys {
   const int spareKeys = typefill_x11::spareKeyCodes();
-  std::shared_ptr<platform::SimulatedSystemLogPlatform> log =
-      std::make_shared<platform::SimulatedSystemLogPlatform>();
-  std::shared_ptr<typefill::DeliveryPlatform> platform;
-  engine::ServiceRegistry services;
-  engine::Engine engine{services};
+};
+
+// One process-wide set of backends, engine and helpers for every test of this file.
+struct Desktop : SpareKeys, typefill_x11::X11DeliveryEngine {
+  Desktop() { historyReady = history.start("TYPEFILL_CLIPBOARD_HISTORY_HELPER", {}, "ready"); }
+
   HelperProcess history;
   bool historyReady = false;
   TargetField target;
@@ -64,12 +56,7 @@ struct Desktop {
 
 Desktop *desktop = nullptr;
 
-struct Path {
-  const char *name;
-  const char *channel;
-  const char *method;
-  bool viaClipboard;
-};
+using Path = typefill_x11::DeliveryPath;
 
 const Path kPaths[] = {
     {"typing", "typefill", "pasteIntoCursor", false},
@@ -78,18 +65,8 @@ const Path kPaths[] = {
     {"autopasteClipboard", "lorvo_native_tools/autopaste", "autoPasteText", true},
 };
 
-// Names the path in the messages of failed cases.
-void PrintTo(const Path &path, std::ostream *out) {
-  *out << path.name;
-}
-
 QCoro::Task<Value> deliver(const Path &path, const std::string &text) {
-  engine::MethodChannel channel(path.channel, desktop->engine.appMessenger());
-  ValueMap arguments{{"text", text}};
-  if (path.viaClipboard) {
-    arguments.set("via_clipboard", true);
-  }
-  co_return co_await channel.call(path.method, arguments);
+  return desktop->deliver(path, text);
 }
 
 class X11Delivery : public ::testing::Test {

@@ -2,6 +2,7 @@
 // clipboard-history program (parcellite) running beside them: terminals with a shell at its
 // prompt, gvim in Insert mode, a GTK editor and a Qt field. Each program gets its own paste keys;
 // the text arrives exactly and no line of it runs in a shell.
+#include "x11_delivery_engine.h"
 #include "x11_delivery_platform.h"
 #include "x11_helpers.h"
 
@@ -46,21 +47,12 @@ const bool kUsesTestDisplay = typefill_x11::useTestDisplay();
 
 const std::string kOldClipboard = "der Inhalt davor";
 
-struct Path {
-  const char *name;
-  const char *channel;
-  const char *method;
-  bool viaClipboard;
-};
+using Path = typefill_x11::DeliveryPath;
 
 const Path kClipboardPaths[] = {
     {"typefill", "typefill", "pasteIntoCursorViaClipboard", false},
     {"autopaste", "lorvo_native_tools/autopaste", "autoPasteText", true},
 };
-
-void PrintTo(const Path &path, std::ostream *out) {
-  *out << path.name;
-}
 
 // Runs `program` with `arguments` to its end, running the event loop meanwhile (it may read the
 // clipboard, which this process may own); its standard output.
@@ -150,13 +142,8 @@ private:
 };
 
 // One set of backends, engine, display connection and clipboard-history program for the file.
-struct Desktop {
+struct Desktop : typefill_x11::X11DeliveryEngine {
   Desktop() {
-    platform = typefill_x11::x11DeliveryPlatform();
-    platform->log = log;
-    typefill::TypefillPlugin::registerWith(engine.registrarForPlugin("TypefillPlugin"), platform);
-    lorvo_native_tools::PasteTextPlugin::registerWith(
-        engine.registrarForPlugin("LorvoNativeToolsPlugin"), platform);
     // No tray icon; it reads every new clipboard owner and keeps a history.
     history.start("parcellite", {"-n"});
     historyStarted = history.waitForStarted(10000);
@@ -166,26 +153,12 @@ struct Desktop {
     history.waitForFinished(5000);
   }
 
-  std::shared_ptr<platform::SimulatedSystemLogPlatform> log =
-      std::make_shared<platform::SimulatedSystemLogPlatform>();
-  std::shared_ptr<typefill::DeliveryPlatform> platform;
-  engine::ServiceRegistry services;
-  engine::Engine engine{services};
   QProcess history;
   bool historyStarted = false;
   Display11 display;
 };
 
 Desktop *desktop = nullptr;
-
-QCoro::Task<Value> deliver(const Path &path, const std::string &text) {
-  engine::MethodChannel channel(path.channel, desktop->engine.appMessenger());
-  ValueMap arguments{{"text", text}};
-  if (path.viaClipboard) {
-    arguments.set("via_clipboard", true);
-  }
-  co_return co_await channel.call(path.method, arguments);
-}
 
 // A program of the test, ended with the test.
 class Program {
@@ -327,7 +300,7 @@ protected:
   }
 
   Value paste(const std::string &text) {
-    return testing_support::runTask(deliver(GetParam(), text));
+    return testing_support::runTask(desktop->deliver(GetParam(), text));
   }
   // The user's clipboard is back after a paste that was taken.
   void expectOldClipboardBack() {

@@ -9,29 +9,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "platform/x11_display/without_x11_errors.h"
+
 #include <algorithm>
 
 namespace platform {
 namespace {
-
-int trappedErrors = 0;
-
-int countError(Display *, XErrorEvent *) {
-  ++trappedErrors;
-  return 0;
-}
-
-// Runs `requests` and waits for the server to have handled them; false when one failed. The
-// windows asked about belong to other programs and may be gone by the time the server reads the
-// request, and Xlib's own handler would end the process on such an error.
-template <class Requests> bool withoutErrors(Display *display, Requests &&requests) {
-  trappedErrors = 0;
-  const XErrorHandler previous = XSetErrorHandler(countError);
-  requests();
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  return trappedErrors == 0;
-}
 
 // Ping numbers wrap around; a number is newer than another within half their range.
 bool isNewer(std::uint32_t number, std::uint32_t than) {
@@ -87,8 +70,8 @@ X11FocusPing::Ticket X11FocusPing::send() {
   ping.xclient.data.l[1] = long(ticket.number); // the program sends it back as it came
   ping.xclient.data.l[2] = long(ticket.window);
   // No event mask: the event goes to the program that made the window.
-  if (!withoutErrors(display_,
-                     [&] { XSendEvent(display_, ticket.window, False, NoEventMask, &ping); })) {
+  if (!withoutX11Errors(display_,
+                        [&] { XSendEvent(display_, ticket.window, False, NoEventMask, &ping); })) {
     lastFocus_ = None;
     return {};
   }
@@ -152,7 +135,7 @@ unsigned long X11FocusPing::pingWindowOf(unsigned long focus) {
   for (int depth = 0; window != None && window != root_ && depth < 64; ++depth) {
     bool offersPing = false;
     Window parent = None;
-    const bool known = withoutErrors(display_, [&] {
+    const bool known = withoutX11Errors(display_, [&] {
       Atom *protocols = nullptr;
       int count = 0;
       if (XGetWMProtocols(display_, window, &protocols, &count) != 0) {

@@ -5,6 +5,7 @@
 #include "platform/target_program/focused_window.h"
 
 #include "platform/x11_display/open_x11_display.h"
+#include "platform/x11_display/without_x11_errors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,25 +15,6 @@
 
 namespace platform {
 namespace {
-
-int trappedErrors = 0;
-
-int countError(Display *, XErrorEvent *) {
-  ++trappedErrors;
-  return 0;
-}
-
-// Runs `requests` and waits for the server to have handled them; false when one failed. The
-// windows asked about belong to other programs and may be gone by the time the server reads the
-// request, and Xlib's own handler would end the process on such an error.
-template <class Requests> bool withoutErrors(Display *display, Requests &&requests) {
-  trappedErrors = 0;
-  const XErrorHandler previous = XSetErrorHandler(countError);
-  requests();
-  XSync(display, False);
-  XSetErrorHandler(previous);
-  return trappedErrors == 0;
-}
 
 constexpr int kMaxDepth = 64;
 
@@ -83,7 +65,7 @@ private:
     XClassHint hint{};
     bool has = false;
     FocusedWindow found;
-    withoutErrors(display_, [&] { has = XGetClassHint(display_, window, &hint) != 0; });
+    withoutX11Errors(display_, [&] { has = XGetClassHint(display_, window, &hint) != 0; });
     if (!has) {
       return std::nullopt;
     }
@@ -101,7 +83,7 @@ private:
     Window parent = None;
     Window *children = nullptr;
     unsigned int count = 0;
-    const bool known = withoutErrors(display_, [&] {
+    const bool known = withoutX11Errors(display_, [&] {
       if (XQueryTree(display_, window, &rootOfTree, &parent, &children, &count) == 0) {
         parent = None;
       }
@@ -118,7 +100,7 @@ private:
     Window *children = nullptr;
     unsigned int count = 0;
     std::vector<Window> result;
-    withoutErrors(display_, [&] {
+    withoutX11Errors(display_, [&] {
       if (XQueryTree(display_, window, &rootOfTree, &parent, &children, &count) == 0) {
         count = 0;
       }
