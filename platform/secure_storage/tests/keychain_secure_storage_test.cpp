@@ -156,6 +156,22 @@ protected:
     out.close();
     out.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
   }
+  // The write of "session" and the read of "other" fail with `expected`; the written value is
+  // kept in memory; the helper is reaped; with the real helper the next operations work.
+  void expectFailedThenWorking(KeychainSecureStorage &storage, QCoro::Task<> written,
+                               QCoro::Task<std::optional<std::string>> queued,
+                               const std::string &expected) const {
+    EXPECT_EQ(failureOf(std::move(written)), expected);
+    EXPECT_EQ(failureOf(std::move(queued)), expected);
+    EXPECT_TRUE(waitUntil([] { return children().empty(); })) << "the helper was not reaped";
+    EXPECT_EQ(runTask(storage.read("session")), "kept in memory");
+
+    writeScript("exec '" + KeychainSecureStorage::defaultHelperExecutable() + "'");
+    EXPECT_EQ(runTask(storage.read("other")), std::nullopt);
+    runTask(storage.write("session", "stored"));
+    EXPECT_EQ(runTask(KeychainSecureStorage(service).read("session")), "stored");
+    runTask(storage.remove("session"));
+  }
   QTemporaryDir folder;
   const QString helper = folder.filePath("helper");
 };
@@ -243,16 +259,7 @@ TEST_F(StandInHelperTest, EveryWaitingOperationFailsWithWhatHappened) {
     }
     auto written = storage.write("session", "kept in memory");
     auto queued = storage.read("other");
-    EXPECT_EQ(failureOf(std::move(written)), expected);
-    EXPECT_EQ(failureOf(std::move(queued)), expected);
-    EXPECT_EQ(runTask(storage.read("session")), "kept in memory");
-    EXPECT_TRUE(waitUntil([] { return children().empty(); })) << "the helper was not reaped";
-
-    writeScript("exec '" + KeychainSecureStorage::defaultHelperExecutable() + "'");
-    EXPECT_EQ(runTask(storage.read("other")), std::nullopt);
-    runTask(storage.write("session", "stored"));
-    EXPECT_EQ(runTask(KeychainSecureStorage(service).read("session")), "stored");
-    runTask(storage.remove("session"));
+    expectFailedThenWorking(storage, std::move(written), std::move(queued), expected);
   }
 }
 
@@ -289,16 +296,7 @@ TEST_F(StandInHelperTest, AHelperThatDoesNotAnswerInTimeIsKilledAndTheNextOperat
     drainEvents();
     EXPECT_FALSE(written.isReady()) << "failed before its deadline";
     clock->advance(std::chrono::milliseconds(1));
-    EXPECT_EQ(failureOf(std::move(written)), expected);
-    EXPECT_EQ(failureOf(std::move(queued)), expected);
-    EXPECT_TRUE(waitUntil([] { return children().empty(); })) << "the helper was not reaped";
-    EXPECT_EQ(runTask(storage.read("session")), "kept in memory");
-
-    writeScript("exec '" + KeychainSecureStorage::defaultHelperExecutable() + "'");
-    EXPECT_EQ(runTask(storage.read("other")), std::nullopt);
-    runTask(storage.write("session", "stored"));
-    EXPECT_EQ(runTask(KeychainSecureStorage(service).read("session")), "stored");
-    runTask(storage.remove("session"));
+    expectFailedThenWorking(storage, std::move(written), std::move(queued), expected);
   }
 }
 

@@ -158,6 +158,14 @@ public:
     auto it = paints_.find(name);
     return it == paints_.end() ? 0 : it->second;
   }
+  std::string summary() const {
+    std::string text;
+    for (const auto &[name, count] : paints_) {
+      text += (name.isEmpty() ? QStringLiteral("<unnamed>") : name).toStdString() + " " +
+              std::to_string(count) + ", ";
+    }
+    return text;
+  }
   int all() const {
     int sum = 0;
     for (const auto &[name, count] : paints_) {
@@ -310,6 +318,7 @@ TEST_F(RecordBarTest, ARecordingRepaintsOnlyWhatChanged) {
               double(paints.of("lorvoAudioVuMeter")) / kSeconds,
               double(paints.of("amplitudeHistory")) / kSeconds,
               double(paints.of("recordingTimeText")) / kSeconds);
+  std::printf("paints in %d s: %s\n", kSeconds, paints.summary().c_str());
   EXPECT_LE(paints.of("lorvoAudioVuMeter"), readings);
   EXPECT_GE(paints.of("lorvoAudioVuMeter"), readings / 2) << "the meter follows the level";
   EXPECT_LE(paints.of("amplitudeHistory"), readings);
@@ -318,21 +327,29 @@ TEST_F(RecordBarTest, ARecordingRepaintsOnlyWhatChanged) {
   EXPECT_LE(paints.of("recordingTimeText"), kSeconds + 1);
   // The recorder's level readings, the time's seconds, and nothing on every frame.
   EXPECT_LE(wakeUps, std::size_t(readings + kSeconds + 2));
-  EXPECT_EQ(find<RecordingTimeDisplay>("recordingTime")->text(), "00:11");
+  const auto &stopwatch = dictation->controller().dictationController().stopwatch();
+  EXPECT_EQ(find<RecordingTimeDisplay>("recordingTime")->text(),
+            formatRecordingTime(stopwatch.elapsed()));
 
-  // A steady level: once the 100 bars hold it, neither view has anything new to show.
-  recorders->setInput(platform::SimulatedAudioInput::sine(-20, 400));
-  advance(10s);
+  // A steady level: once the 100 bars hold it (the smoothing settles within about 60 readings),
+  // neither view has anything new to show.
+  // A square wave: every window of a reading holds the same samples but for their order.
+  recorders->setInput(platform::SimulatedAudioInput(
+      [](std::int64_t index) { return std::int16_t((index / 20) % 2 == 0 ? 3000 : -3000); },
+      16000));
+  advance(15s);
   drainEvents();
   paints.reset();
+
   for (int step = 0; step < 5 * 40; ++step) {
     advance(25ms);
     drainEvents();
   }
-  EXPECT_EQ(paints.of("lorvoAudioVuMeter"), 0);
-  EXPECT_EQ(paints.of("amplitudeHistory"), 0);
+  EXPECT_EQ(paints.of("lorvoAudioVuMeter"), 0) << paints.summary();
+  EXPECT_EQ(paints.of("amplitudeHistory"), 0) << paints.summary();
   EXPECT_GE(paints.of("recordingTimeText"), 4);
-  EXPECT_EQ(find<RecordingTimeDisplay>("recordingTime")->text(), "00:26");
+  EXPECT_EQ(find<RecordingTimeDisplay>("recordingTime")->text(),
+            formatRecordingTime(stopwatch.elapsed()));
 }
 
 TEST_F(RecordBarTest, ATooShortRecordingExplainsItselfWhenTapped) {

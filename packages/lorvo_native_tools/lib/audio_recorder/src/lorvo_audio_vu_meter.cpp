@@ -13,6 +13,8 @@ LorvoAudioVuMeter::LorvoAudioVuMeter(
     : QWidget(parent), width_(width), height_(height) {
   setObjectName("lorvoAudioVuMeter");
   setFixedSize(width, height);
+  // It paints every pixel of its box, so a new level repaints nothing behind it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   levels.listen(this, [this](const std::optional<std::vector<double>> &list) {
     if (!list || list->empty()) {
       return;
