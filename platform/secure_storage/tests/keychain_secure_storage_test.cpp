@@ -318,8 +318,8 @@ TEST_F(StandInHelperTest, AHelperThatDoesNotEndHoldsUpNothing) {
   runTask(storage.remove("k"));
 }
 
-// The store's end ends a helper that still runs and reaps it at once; an operation still waiting
-// for that helper fails.
+// The store's end ends a helper that still runs and reaps it at once; the operations still
+// waiting for that helper fail, on a later turn, without touching the store.
 TEST_F(StandInHelperTest, TheStoresEndEndsItsHelper) {
   // Replies to the first request, then neither answers nor ends.
   writeScript("exec '" + qEnvironmentVariable("LORVO_KEYRING_STAND_IN") + "'");
@@ -327,9 +327,11 @@ TEST_F(StandInHelperTest, TheStoresEndEndsItsHelper) {
   EXPECT_EQ(runTask(storage->read("k")), std::nullopt);
   ASSERT_EQ(children().size(), 1u);
   auto waiting = storage->read("next"); // goes to the lingering helper, which never answers
+  auto writing = storage->write("k", "v"); // ends after the store, keeping nothing of it
   storage.reset();
   EXPECT_EQ(children(), std::vector<std::string>());
   EXPECT_EQ(failureOf(std::move(waiting)), "The secure store was closed");
+  EXPECT_EQ(failureOf(std::move(writing)), "The secure store was closed");
 }
 
 } // namespace
