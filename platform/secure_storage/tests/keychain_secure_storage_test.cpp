@@ -326,7 +326,7 @@ TEST_F(StandInHelperTest, TheStoresEndEndsItsHelper) {
   auto storage = std::make_unique<KeychainSecureStorage>(service, helper);
   EXPECT_EQ(runTask(storage->read("k")), std::nullopt);
   ASSERT_EQ(children().size(), 1u);
-  auto waiting = storage->read("next"); // goes to the lingering helper, which never answers
+  auto waiting = storage->read("next");    // goes to the lingering helper, which never answers
   auto writing = storage->write("k", "v"); // ends after the store, keeping nothing of it
   storage.reset();
   EXPECT_EQ(children(), std::vector<std::string>());
