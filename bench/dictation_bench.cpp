@@ -5,7 +5,10 @@
 // the aim is under 30 ms beyond that. Also the time from the upload's head reaching the backend
 // until its whole body has: the aim is under 5 ms for every upload, the first of the run and the
 // ones on a kept-alive connection alike. And how often the idle program's main thread wakes
-// per second, before the first dictation and after the last: the aim is 0. Run inside the test
+// per second, before the first dictation and after the last: the aim is 0. And what the main
+// thread spends per second while a recording runs (wake-ups and CPU time), where only what
+// changes is drawn: the level views at most at the level's rate, the time once a second. Run
+// inside the test
 // session, e.g.
 //   tools/with_test_session.sh env LORVO_EXECUTABLE=build/bin/Lorvo \
 //     TYPEFILL_TARGET_FIELD_HELPER=build/bin/typefill_target_field_helper \
@@ -14,6 +17,7 @@
 #include "dictation_desktop.h"
 
 #include <QApplication>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +78,40 @@ void KeyReleaseToPasteCall(benchmark::State &state) {
   }
 }
 BENCHMARK(KeyReleaseToPasteCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Ten seconds of a recording while speech plays, after its first second.
+void MainThreadPerSecondOfRecording(benchmark::State &state) {
+  try {
+    DictationDesktop desktop;
+    const QString speech = desktop.writeSpeech(
+        "long_speech.wav", "Dies ist ein langer Satz, der gesprochen wird, waehrend das Programm "
+                           "aufnimmt, damit sich der Pegel die ganze Zeit aendert und die "
+                           "Anzeige etwas zu zeichnen hat. Und noch ein zweiter Satz danach.");
+    desktop.startLorvo();
+    desktop.mainThreadWakeUpsPerSecond(3s);
+    for (auto _ : state) {
+      lorvo_end_to_end::MainThreadUse recording;
+      desktop.holdHotkeyWhile([&] {
+        QProcess player;
+        player.start("paplay", {"--device=lorvo_test_sink", speech});
+        desktop.mainThreadUse(1s);
+        recording = desktop.mainThreadUse(10s);
+        player.kill();
+        player.waitForFinished(10000);
+      });
+      state.SetIterationTime(recording.cpuMsPerSecond / 1000.0);
+      state.counters["wakeups_per_s"] = recording.wakeUpsPerSecond;
+      state.counters["cpu_ms_per_s"] = recording.cpuMsPerSecond;
+    }
+    desktop.stopLorvo();
+  } catch (const lorvo_end_to_end::DesktopError &error) {
+    state.SkipWithError(error.what());
+  }
+}
+BENCHMARK(MainThreadPerSecondOfRecording)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -20,6 +20,8 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 namespace lorvo_end_to_end {
 
 namespace {
@@ -152,27 +154,48 @@ void DictationDesktop::startLorvo(const QProcessEnvironment &extra) {
 }
 
 double DictationDesktop::mainThreadWakeUpsPerSecond(std::chrono::milliseconds span) {
+  return mainThreadUse(span).wakeUpsPerSecond;
+}
+
+MainThreadUse DictationDesktop::mainThreadUse(std::chrono::milliseconds span) {
   const qint64 pid = lorvo_.processId();
-  const auto switches = [pid] {
-    // The main thread's id is the process id.
-    QFile status(QStringLiteral("/proc/%1/task/%1/status").arg(pid));
+  // The main thread's id is the process id.
+  const auto read = [pid](const char *file) {
+    QFile status(QStringLiteral("/proc/%1/task/%1/%2").arg(pid).arg(QLatin1String(file)));
     if (!status.open(QIODevice::ReadOnly)) {
       throw DesktopError("Lorvo's main thread cannot be read");
     }
-    for (const QByteArray &line : status.readAll().split('\n')) {
+    return status.readAll();
+  };
+  const auto switches = [&] {
+    for (const QByteArray &line : read("status").split('\n')) {
       if (line.startsWith("voluntary_ctxt_switches:")) {
         return line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
       }
     }
     throw DesktopError("Lorvo's main thread has no count of context switches");
   };
-  const qint64 before = switches();
+  // utime and stime, the 14th and 15th fields, in clock ticks; the name before them is in
+  // parentheses and may hold spaces.
+  const auto cpuTicks = [&] {
+    const QByteArray stat = read("stat");
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) {
+      throw DesktopError("Lorvo's main thread has no CPU times");
+    }
+    return fields[11].toLongLong() + fields[12].toLongLong();
+  };
+  const qint64 switchesBefore = switches();
+  const qint64 ticksBefore = cpuTicks();
   const auto started = std::chrono::steady_clock::now();
   runEventLoopFor(span);
-  const qint64 after = switches();
+  const qint64 switchesAfter = switches();
+  const qint64 ticksAfter = cpuTicks();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  return double(after - before) / seconds;
+  const double msPerTick = 1000.0 / double(::sysconf(_SC_CLK_TCK));
+  return {double(switchesAfter - switchesBefore) / seconds,
+          double(ticksAfter - ticksBefore) * msPerTick / seconds};
 }
 
 QString DictationDesktop::recordingsFolder() const {
@@ -240,8 +263,12 @@ Dictation DictationDesktop::dictate(const QString &speechWav, std::chrono::milli
 }
 
 QString DictationDesktop::holdHotkey(std::chrono::milliseconds held) {
+  return holdHotkeyWhile([held] { runEventLoopFor(held); });
+}
+
+QString DictationDesktop::holdHotkeyWhile(const std::function<void()> &meanwhile) {
   const QString file = pressUntilRecording();
-  runEventLoopFor(held);
+  meanwhile();
   const auto before = timeline_->lastRelease(kRightCommandX11Keycode);
   sendKey(display_, kRightCommandX11Keycode, false);
   // Until the display has sent the release to its clients, Lorvo among them.

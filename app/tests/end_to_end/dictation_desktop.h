@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -45,6 +46,12 @@ struct Dictation {
   std::chrono::microseconds serverAnswer{0};
 };
 
+// What Lorvo's main thread spent over a span, per second of it.
+struct MainThreadUse {
+  double wakeUpsPerSecond = 0;
+  double cpuMsPerSecond = 0;
+};
+
 struct RecordingRow {
   std::int64_t durationMs = 0;
 };
@@ -68,6 +75,8 @@ public:
   // Presses the hotkey until a recording is asked for, holds it for `held` and releases it, until
   // the display has delivered the release; answers the path of the recording's file.
   QString holdHotkey(std::chrono::milliseconds held);
+  // The same, holding the hotkey while `meanwhile` runs.
+  QString holdHotkeyWhile(const std::function<void()> &meanwhile);
   // How many transcription requests the backend has received.
   std::size_t uploads() const;
   // Closes Lorvo's window as the window manager's close button does; answers its exit code.
@@ -77,6 +86,8 @@ public:
   // switches (each wake-up ends in one when the thread waits again); this process runs its
   // event loop meanwhile, so the backend answers.
   double mainThreadWakeUpsPerSecond(std::chrono::milliseconds span);
+  // Its wake-ups and its CPU time (user and system, from /proc) over `span`.
+  MainThreadUse mainThreadUse(std::chrono::milliseconds span);
   // The development backend's address.
   std::string backendUrl() const { return backend_.baseUrl(); }
   // Lorvo's process id while it runs.

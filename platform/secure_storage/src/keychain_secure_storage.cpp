@@ -35,7 +35,9 @@ std::runtime_error unexpectedReply(const KeyringHelper::Reply &reply) {
 KeychainSecureStorage::KeychainSecureStorage(QString service, QString helperExecutable,
                                              std::chrono::milliseconds helperLinger)
     : service_(std::move(service)),
-      helper_(std::make_unique<KeyringHelper>(std::move(helperExecutable), helperLinger)) {}
+      helper_(std::make_unique<KeyringHelper>(
+          std::move(helperExecutable),
+          KeyringHelper::Timing{helperLinger, kAnswerDeadline, kExitDeadline})) {}
 
 KeychainSecureStorage::~KeychainSecureStorage() = default;
 
@@ -75,7 +77,7 @@ QCoro::Task<std::optional<std::string>> KeychainSecureStorage::read(std::string 
     auto it = memory_.find(key);
     co_return it == memory_.end() ? std::nullopt : std::optional<std::string>(it->second);
   }
-  if (auto it = refused_.find(key); it != refused_.end()) {
+  if (auto it = refused_->find(key); it != refused_->end()) {
     co_return it->second;
   }
   const KeyringHelper::Reply reply =
@@ -97,6 +99,7 @@ QCoro::Task<> KeychainSecureStorage::write(std::string key, std::string value) {
     memory_[key] = std::move(value);
     co_return;
   }
+  const auto refused = refused_;
   std::optional<std::runtime_error> failure;
   try {
     const KeyringHelper::Reply reply =
@@ -110,10 +113,10 @@ QCoro::Task<> KeychainSecureStorage::write(std::string key, std::string value) {
     failure = error; // the helper's own failure
   }
   if (failure) {
-    refused_[key] = std::move(value);
+    (*refused)[key] = std::move(value);
     throw *failure;
   }
-  refused_.erase(key);
+  refused->erase(key);
 }
 
 QCoro::Task<> KeychainSecureStorage::remove(std::string key) {
@@ -121,7 +124,7 @@ QCoro::Task<> KeychainSecureStorage::remove(std::string key) {
     memory_.erase(key);
     co_return;
   }
-  refused_.erase(key);
+  refused_->erase(key);
   const KeyringHelper::Reply reply =
       co_await helper_->run({std::string(protocol::kRemove), service_.toStdString(), key});
   if (reply.kind == protocol::kFailed) {

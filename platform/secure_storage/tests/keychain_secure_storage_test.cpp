@@ -1,5 +1,6 @@
 #include "platform/secure_storage/keychain_secure_storage.h"
 
+#include "runtime/manual_clock.h"
 #include "testing/event_loop.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <vector>
 
 using platform::KeychainSecureStorage;
+using testing_support::drainEvents;
 using testing_support::runTask;
 using testing_support::waitUntil;
 
@@ -154,6 +156,22 @@ protected:
     out.close();
     out.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
   }
+  // The write of "session" and the read of "other" fail with `expected`; the written value is
+  // kept in memory; the helper is reaped; with the real helper the next operations work.
+  void expectFailedThenWorking(KeychainSecureStorage &storage, QCoro::Task<> written,
+                               QCoro::Task<std::optional<std::string>> queued,
+                               const std::string &expected) const {
+    EXPECT_EQ(failureOf(std::move(written)), expected);
+    EXPECT_EQ(failureOf(std::move(queued)), expected);
+    EXPECT_TRUE(waitUntil([] { return children().empty(); })) << "the helper was not reaped";
+    EXPECT_EQ(runTask(storage.read("session")), "kept in memory");
+
+    writeScript("exec '" + KeychainSecureStorage::defaultHelperExecutable() + "'");
+    EXPECT_EQ(runTask(storage.read("other")), std::nullopt);
+    runTask(storage.write("session", "stored"));
+    EXPECT_EQ(runTask(KeychainSecureStorage(service).read("session")), "stored");
+    runTask(storage.remove("session"));
+  }
   QTemporaryDir folder;
   const QString helper = folder.filePath("helper");
 };
@@ -203,9 +221,10 @@ TEST_F(StandInHelperTest, TheHelperInheritsOnlyTheStandardDescriptors) {
   EXPECT_EQ(file.readAll().trimmed(), "closed");
 }
 
-// A helper that cannot be started, ends without replying or replies nonsense fails every
-// operation waiting for it with what happened; a refused write's value is kept in memory; the
-// next operation starts a new helper.
+// A helper that cannot be started, ends without replying, replies nonsense or a reply to a
+// request it was not sent (one written before it read any) fails every operation waiting for it
+// with what happened, at once (the clock stands still); a refused write's value is kept in
+// memory; the next operation starts a new helper.
 TEST_F(StandInHelperTest, EveryWaitingOperationFailsWithWhatHappened) {
   const struct {
     const char *name;
@@ -217,12 +236,21 @@ TEST_F(StandInHelperTest, EveryWaitingOperationFailsWithWhatHappened) {
       {"crashes", "kill -SEGV $$", "The keyring helper ended by signal 11 (Segmentation fault)"},
       {"garbage", "printf 'garbage instead of a reply'; cat >/dev/null",
        "The keyring helper sent a malformed reply"},
+      {"4 GiB field", R"(printf '\377\377\377\377'; cat >/dev/null)",
+       "The keyring helper sent a malformed reply"},
+      // "absent" for a request id of its own making, then the real helper's replies.
+      {"replies before it is asked",
+       R"(printf '\000\000\000\006absent\000\000\000\0200000000000000001'; exec ')"
+       "__HELPER__'",
+       "The keyring helper sent a reply to another request"},
   };
+  runtime::ScopedManualClock clock;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     QFile::remove(helper);
     if (c.script != nullptr) {
-      writeScript(c.script);
+      writeScript(QString(c.script).replace("__HELPER__",
+                                            KeychainSecureStorage::defaultHelperExecutable()));
     }
     KeychainSecureStorage storage(service, helper);
     std::string expected = c.message;
@@ -231,31 +259,79 @@ TEST_F(StandInHelperTest, EveryWaitingOperationFailsWithWhatHappened) {
     }
     auto written = storage.write("session", "kept in memory");
     auto queued = storage.read("other");
-    EXPECT_EQ(failureOf(std::move(written)), expected);
-    EXPECT_EQ(failureOf(std::move(queued)), expected);
-    EXPECT_EQ(runTask(storage.read("session")), "kept in memory");
-
-    writeScript("exec '" + KeychainSecureStorage::defaultHelperExecutable() + "'");
-    EXPECT_EQ(runTask(storage.read("other")), std::nullopt);
-    runTask(storage.write("session", "stored"));
-    EXPECT_EQ(runTask(KeychainSecureStorage(service).read("session")), "stored");
-    runTask(storage.remove("session"));
+    expectFailedThenWorking(storage, std::move(written), std::move(queued), expected);
   }
-  EXPECT_TRUE(waitUntil([] { return children().empty(); }));
 }
 
-// The store's end ends a helper that still runs and reaps it at once; an operation still waiting
-// for that helper fails.
+// A helper that does not answer within the deadline, whether it reads and says nothing, neither
+// reads nor ends, is stopped, or hangs after answering once, is killed and reaped; every
+// operation waiting for it fails then, and not before, with what happened; a write's value is
+// kept in memory; the next operation starts a new helper.
+TEST_F(StandInHelperTest, AHelperThatDoesNotAnswerInTimeIsKilledAndTheNextOperationWorks) {
+  const QString standIn = qEnvironmentVariable("LORVO_KEYRING_STAND_IN");
+  ASSERT_FALSE(standIn.isEmpty());
+  const struct {
+    const char *name;
+    QString script;
+    bool answersFirst;
+  } cases[] = {
+      {"reads, never answers", "cat >/dev/null", false},
+      {"neither reads nor ends", "exec sleep 600", false},
+      {"stopped", "kill -STOP $$", false},
+      {"answers once, then hangs", "exec '" + standIn + "'", true},
+  };
+  const std::string expected = "The keyring helper did not answer within 30 s";
+  runtime::ScopedManualClock clock;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    writeScript(c.script);
+    KeychainSecureStorage storage(service, helper);
+    if (c.answersFirst) {
+      EXPECT_EQ(runTask(storage.read("first")), std::nullopt);
+    }
+    auto written = storage.write("session", "kept in memory");
+    auto queued = storage.read("other");
+    ASSERT_TRUE(waitUntil([] { return children().size() == 1; }));
+    clock->advance(KeychainSecureStorage::kAnswerDeadline - std::chrono::milliseconds(1));
+    drainEvents();
+    EXPECT_FALSE(written.isReady()) << "failed before its deadline";
+    clock->advance(std::chrono::milliseconds(1));
+    expectFailedThenWorking(storage, std::move(written), std::move(queued), expected);
+  }
+}
+
+// A helper that answers everything but does not end once its input is closed holds up no later
+// operation: the next one starts a new helper at once, and the old one is killed and reaped when
+// its exit deadline has passed.
+TEST_F(StandInHelperTest, AHelperThatDoesNotEndHoldsUpNothing) {
+  writeScript("'" + KeychainSecureStorage::defaultHelperExecutable() + "'; exec sleep 600");
+  runtime::ScopedManualClock clock;
+  KeychainSecureStorage storage(service, helper, std::chrono::milliseconds(0));
+  EXPECT_EQ(runTask(storage.read("k")), std::nullopt);
+  clock->advance(std::chrono::milliseconds(0)); // it has lingered: its input is closed
+  runTask(storage.write("k", "second helper"));
+  EXPECT_EQ(runTask(storage.read("k")), "second helper");
+  clock->advance(std::chrono::milliseconds(0));
+  EXPECT_EQ(children().size(), 2u) << "neither helper has ended yet";
+  clock->advance(KeychainSecureStorage::kExitDeadline);
+  EXPECT_TRUE(waitUntil([] { return children().empty(); })) << children().size() << " are left";
+  runTask(storage.remove("k"));
+}
+
+// The store's end ends a helper that still runs and reaps it at once; the operations still
+// waiting for that helper fail, on a later turn, without touching the store.
 TEST_F(StandInHelperTest, TheStoresEndEndsItsHelper) {
-  // Replies to the first request, then neither reads nor ends.
-  writeScript(R"(printf '\000\000\000\006absent'; exec sleep 600)");
+  // Replies to the first request, then neither answers nor ends.
+  writeScript("exec '" + qEnvironmentVariable("LORVO_KEYRING_STAND_IN") + "'");
   auto storage = std::make_unique<KeychainSecureStorage>(service, helper);
   EXPECT_EQ(runTask(storage->read("k")), std::nullopt);
   ASSERT_EQ(children().size(), 1u);
-  auto waiting = storage->read("next"); // goes to the lingering helper, which never answers
+  auto waiting = storage->read("next");    // goes to the lingering helper, which never answers
+  auto writing = storage->write("k", "v"); // ends after the store, keeping nothing of it
   storage.reset();
   EXPECT_EQ(children(), std::vector<std::string>());
   EXPECT_EQ(failureOf(std::move(waiting)), "The secure store was closed");
+  EXPECT_EQ(failureOf(std::move(writing)), "The secure store was closed");
 }
 
 } // namespace

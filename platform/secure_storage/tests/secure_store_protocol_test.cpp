@@ -33,11 +33,13 @@ Messages readAll(const std::string &bytes, std::size_t step, bool &malformed) {
 TEST(SecureStoreProtocolTest, MessagesSurviveAnySplit) {
   const char raw[] = "line\nwith \0 NUL, \"quotes\" and ü";
   const std::string value(raw, sizeof raw - 1);
-  const std::string bytes = protocol::encodeMessage({protocol::kWrite, "Lorvo", "key", value}) +
-                            protocol::encodeMessage({protocol::kRead, "Lorvo", ""}) +
-                            protocol::encodeMessage({protocol::kRemove, "Lorvo", "key"});
-  const Messages expected = {
-      {"write", "Lorvo", "key", value}, {"read", "Lorvo", ""}, {"remove", "Lorvo", "key"}};
+  const std::string bytes =
+      protocol::encodeMessage({protocol::kWrite, "1", "Lorvo", "key", value}) +
+      protocol::encodeMessage({protocol::kRead, "2", "Lorvo", ""}) +
+      protocol::encodeMessage({protocol::kRemove, "3", "Lorvo", "key"});
+  const Messages expected = {{"write", "1", "Lorvo", "key", value},
+                             {"read", "2", "Lorvo", ""},
+                             {"remove", "3", "Lorvo", "key"}};
   for (const std::size_t step : {std::size_t(1), std::size_t(3), std::size_t(7), bytes.size()}) {
     SCOPED_TRACE(step);
     bool malformed = true;
@@ -52,8 +54,8 @@ TEST(SecureStoreProtocolTest, MalformedBytesAreRefused) {
     const char *name;
     std::string bytes;
   } cases[] = {
-      {"unknown kind", protocol::encodeMessage({"list", "Lorvo", "key"})},
-      {"a reply where a request belongs", protocol::encodeMessage({protocol::kDone})},
+      {"unknown kind", protocol::encodeMessage({"list", "1", "Lorvo", "key"})},
+      {"a reply where a request belongs", protocol::encodeMessage({protocol::kDone, "1"})},
       {"field longer than allowed", std::string("\x00\x00\x00\x04read\x00\x10\x00\x01", 12)},
       {"text", "garbage instead of a request"},
   };
@@ -75,10 +77,11 @@ TEST(SecureStoreHelperTest, EndsAtTheEndOfItsInputAndOnAMalformedRequest) {
     std::string error;
   } cases[] = {
       {"no request", "", 0, ""},
-      {"unknown kind", protocol::encodeMessage({"list", "secret-service-name", "secret-key"}), 2,
-       "lorvo_secure_store: malformed request\n"},
-      {"cut short", protocol::encodeMessage({protocol::kWrite, "s", "k", "secret"}).substr(0, 20),
-       2, "lorvo_secure_store: the input ended within a request\n"},
+      {"unknown kind", protocol::encodeMessage({"list", "1", "secret-service-name", "secret-key"}),
+       2, "lorvo_secure_store: malformed request\n"},
+      {"cut short",
+       protocol::encodeMessage({protocol::kWrite, "1", "s", "k", "secret"}).substr(0, 24), 2,
+       "lorvo_secure_store: the input ended within a request\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

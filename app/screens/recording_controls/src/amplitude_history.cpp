@@ -31,8 +31,11 @@ AmplitudeHistory::AmplitudeHistory(
   setFixedHeight(kHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   levels.listenChanges(this, [this](const std::optional<std::vector<double>> &value) {
-    slots_ = generateAmplitudeList(value);
-    update();
+    std::vector<std::optional<double>> shown = generateAmplitudeList(value);
+    if (shown != slots_) {
+      slots_ = std::move(shown);
+      update();
+    }
   });
 }
 

@@ -52,18 +52,21 @@ void RecordingTimeDisplay::showEvent(QShowEvent *event) {
 
 void RecordingTimeDisplay::hideEvent(QHideEvent *event) {
   QWidget::hideEvent(event);
-  frames_.cancel();
+  nextSecond_.cancel();
 }
 
 void RecordingTimeDisplay::tick() {
-  const QString text = formatRecordingTime(controller_.stopwatch().elapsed());
+  const std::chrono::microseconds elapsed = controller_.stopwatch().elapsed();
+  const QString text = formatRecordingTime(elapsed);
   if (text != label_->text()) {
     label_->setText(text);
   }
-  if (!controller_.stopwatch().isRunning()) {
-    frames_.cancel();
-  } else if (!frames_.isActive()) {
-    frames_ = runtime::Clock::current().repeating(kFrameInterval, this, [this] { tick(); });
+  nextSecond_.cancel();
+  if (controller_.stopwatch().isRunning()) {
+    // Rounded up, so that the timer never wakes the display just before the text changes.
+    const auto untilNextSecond = std::chrono::ceil<std::chrono::milliseconds>(
+        std::chrono::seconds(1) - elapsed % std::chrono::seconds(1));
+    nextSecond_ = runtime::Clock::current().singleShot(untilNextSecond, this, [this] { tick(); });
   }
 }
 

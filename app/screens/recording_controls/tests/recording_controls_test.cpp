@@ -13,6 +13,9 @@
 
 #include <QLabel>
 
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <set>
 
 namespace lorvo_app::testing {
@@ -146,6 +149,44 @@ TEST(RecordBarColours, TheIconsReadOnTheirBackgrounds) {
   }
 }
 
+// Counts the paint events of the widgets of each object name, whichever instance gets them.
+class PaintCounter : public QObject {
+public:
+  PaintCounter() { qApp->installEventFilter(this); }
+  ~PaintCounter() override { qApp->removeEventFilter(this); }
+  int of(const QString &name) const {
+    auto it = paints_.find(name);
+    return it == paints_.end() ? 0 : it->second;
+  }
+  std::string summary() const {
+    std::string text;
+    for (const auto &[name, count] : paints_) {
+      text += (name.isEmpty() ? QStringLiteral("<unnamed>") : name).toStdString() + " " +
+              std::to_string(count) + ", ";
+    }
+    return text;
+  }
+  int all() const {
+    int sum = 0;
+    for (const auto &[name, count] : paints_) {
+      sum += count;
+    }
+    return sum;
+  }
+  void reset() { paints_.clear(); }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Paint) {
+      ++paints_[watched->objectName()];
+    }
+    return false;
+  }
+
+private:
+  std::map<QString, int> paints_;
+};
+
 class RecordBarTest : public ScreenTest {
 protected:
   RecordingContainer *mountBar(bool historyButton = false) {
@@ -241,6 +282,74 @@ TEST_F(RecordBarTest, AButtonDictationShowsItsCourseAndStoresTheRow) {
             RecordingTimeDisplay::dotColorFor(false, zorpa_components::Brightness::light));
   ASSERT_TRUE(waitUntil([&] { return storedRecordings().size() == 1; }));
   EXPECT_EQ(storedRecordings().front().generatedText, "Guten Morgen");
+}
+
+// While recording, the record bar repaints what changed and nothing else: the level meter and the
+// level history at most once per level reading (75 ms), and only when what they show changed;
+// the time once a second. The time display wakes the program once a second, not on every frame.
+TEST_F(RecordBarTest, ARecordingRepaintsOnlyWhatChanged) {
+  // A level of its own in every 75 ms (1200 samples), so that every reading differs.
+  recorders->setInput(platform::SimulatedAudioInput(
+      [](std::int64_t index) {
+        const double amplitude = 500 + double((index / 1200) * 7919 % 20000);
+        return std::int16_t(amplitude * std::sin(double(index) * 0.157));
+      },
+      16000));
+  mountBar();
+  click(button());
+  ASSERT_TRUE(waitUntil([&] { return button() && button()->showsRecording(); }));
+  advance(1000ms);
+  drainEvents();
+  ASSERT_NE(find("lorvoAudioVuMeter"), nullptr);
+  ASSERT_TRUE(find("lorvoAudioVuMeter")->isVisible());
+
+  constexpr int kSeconds = 10;
+  const int readings = kSeconds * 1000 / 75 + 1;
+  PaintCounter paints;
+  const std::size_t firedBefore = clock->firedTimers();
+  for (int step = 0; step < kSeconds * 40; ++step) {
+    advance(25ms); // finer than the readings, so that a repaint could happen between any two
+    drainEvents();
+  }
+  const std::size_t wakeUps = clock->firedTimers() - firedBefore;
+  std::printf("per second of recording: %.1f wake-ups, %.1f paints in the record bar (level meter "
+              "%.1f, level history %.1f, time %.1f)\n",
+              double(wakeUps) / kSeconds, double(paints.all()) / kSeconds,
+              double(paints.of("lorvoAudioVuMeter")) / kSeconds,
+              double(paints.of("amplitudeHistory")) / kSeconds,
+              double(paints.of("recordingTimeText")) / kSeconds);
+  std::printf("paints in %d s: %s\n", kSeconds, paints.summary().c_str());
+  EXPECT_LE(paints.of("lorvoAudioVuMeter"), readings);
+  EXPECT_GE(paints.of("lorvoAudioVuMeter"), readings / 2) << "the meter follows the level";
+  EXPECT_LE(paints.of("amplitudeHistory"), readings);
+  EXPECT_GE(paints.of("amplitudeHistory"), readings / 2) << "the history follows the levels";
+  EXPECT_GE(paints.of("recordingTimeText"), kSeconds - 1);
+  EXPECT_LE(paints.of("recordingTimeText"), kSeconds + 1);
+  // The recorder's level readings, the time's seconds, and nothing on every frame.
+  EXPECT_LE(wakeUps, std::size_t(readings + kSeconds + 2));
+  const auto &stopwatch = dictation->controller().dictationController().stopwatch();
+  EXPECT_EQ(find<RecordingTimeDisplay>("recordingTime")->text(),
+            formatRecordingTime(stopwatch.elapsed()));
+
+  // A steady level: once the 100 bars hold it (the smoothing settles within about 60 readings),
+  // neither view has anything new to show.
+  // A square wave: every window of a reading holds the same samples but for their order.
+  recorders->setInput(platform::SimulatedAudioInput(
+      [](std::int64_t index) { return std::int16_t((index / 20) % 2 == 0 ? 3000 : -3000); },
+      16000));
+  advance(15s);
+  drainEvents();
+  paints.reset();
+
+  for (int step = 0; step < 5 * 40; ++step) {
+    advance(25ms);
+    drainEvents();
+  }
+  EXPECT_EQ(paints.of("lorvoAudioVuMeter"), 0) << paints.summary();
+  EXPECT_EQ(paints.of("amplitudeHistory"), 0) << paints.summary();
+  EXPECT_GE(paints.of("recordingTimeText"), 4);
+  EXPECT_EQ(find<RecordingTimeDisplay>("recordingTime")->text(),
+            formatRecordingTime(stopwatch.elapsed()));
 }
 
 TEST_F(RecordBarTest, ATooShortRecordingExplainsItselfWhenTapped) {

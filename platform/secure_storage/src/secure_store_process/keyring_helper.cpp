@@ -1,10 +1,16 @@
 #include "keyring_helper.h"
 
+#include "runtime/next_turn.h"
+
+#include <QRandomGenerator>
+
 #include <unistd.h>
 
 #include <linux/close_range.h>
 
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -12,78 +18,67 @@ namespace platform::secure_store_detail {
 
 namespace protocol = secure_store_protocol;
 
-// Suspends a caller until its operation has an outcome.
-struct KeyringHelper::Settled {
-  Operation &operation;
-  bool await_ready() const noexcept {
-    return !std::holds_alternative<std::monostate>(operation.outcome);
+namespace {
+
+// How long the store's end waits for a killed helper to be reaped. A killed process ends at once
+// unless the kernel holds it (a stuck file system); then it is left to the system.
+constexpr int kReapMilliseconds = 2000;
+
+std::string spoken(std::chrono::milliseconds span) {
+  if (span.count() % 1000 == 0) {
+    return std::to_string(span.count() / 1000) + " s";
   }
-  void await_suspend(std::coroutine_handle<> caller) noexcept { operation.waiter = caller; }
-  void await_resume() const noexcept {}
-};
-
-// One entry into the helper's state (a call or a signal of the process). The callers of the
-// operations settled meanwhile resume when the outermost turn ends, after the state is consistent:
-// a resumed caller may destroy this object, which is not touched after that.
-class KeyringHelper::Turn {
-public:
-  explicit Turn(KeyringHelper &helper) : helper_(helper) { ++helper_.turns_; }
-  ~Turn() {
-    if (--helper_.turns_ > 0) {
-      return;
-    }
-    const auto settled = std::exchange(helper_.settled_, {});
-    for (const auto &operation : settled) {
-      if (operation->waiter) {
-        std::exchange(operation->waiter, {}).resume();
-      }
-    }
-  }
-  Turn(const Turn &) = delete;
-  Turn &operator=(const Turn &) = delete;
-
-private:
-  KeyringHelper &helper_;
-};
-
-KeyringHelper::KeyringHelper(QString executable, std::chrono::milliseconds linger)
-    : executable_(std::move(executable)) {
-  lingering_.setSingleShot(true);
-  lingering_.setInterval(linger);
-  connect(&lingering_, &QTimer::timeout, this, [this] {
-    if (process_ != nullptr && queue_.empty() && !inputClosed_) {
-      inputClosed_ = true;
-      process_->closeWriteChannel(); // the helper ends
-    }
-  });
+  return std::to_string(span.count()) + " ms";
 }
 
-KeyringHelper::~KeyringHelper() {
-  Turn turn(*this);
-  if (process_ != nullptr) {
-    process_->disconnect(this);
-    process_->kill();
-    process_->waitForFinished(-1);
-    delete process_;
+void killAndReap(QProcess *process) {
+  process->disconnect();
+  process->kill();
+  if (!process->waitForFinished(kReapMilliseconds)) {
+    std::fprintf(stderr, "The keyring helper %lld did not end when killed\n",
+                 static_cast<long long>(process->processId()));
   }
+  delete process;
+}
+
+} // namespace
+
+KeyringHelper::KeyringHelper(QString executable, Timing timing)
+    : executable_(std::move(executable)), timing_(timing),
+      // Ids that no helper can know before it reads its request.
+      nextId_(QRandomGenerator::global()->generate64()) {}
+
+KeyringHelper::~KeyringHelper() {
+  // The running helper and those still ending.
+  for (QProcess *process : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+    killAndReap(process);
+  }
+  process_ = nullptr;
   // Their callers hear of it rather than waiting for ever.
   failAll("The secure store was closed");
 }
 
 QCoro::Task<KeyringHelper::Reply> KeyringHelper::run(std::vector<std::string> request) {
   auto operation = std::make_shared<Operation>();
+  char id[17];
+  std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(nextId_++));
+  operation->id = id;
+  request.insert(request.begin() + 1, operation->id);
   operation->request =
       protocol::encodeMessage(std::vector<std::string_view>(request.begin(), request.end()));
-  {
-    Turn turn(*this);
-    queue_.push_back(operation);
-    pump();
+  engine::OneShotResult<Reply> result = operation->result;
+  queue_.push_back(std::move(operation));
+  pump();
+  if (result.isDone()) {
+    // Failed within the call (the helper could not be started): its caller hears of it on a
+    // later turn all the same.
+    QCoro::Task<> later = runtime::nextTurn();
+    co_await std::move(later);
   }
-  co_await Settled{*operation};
-  if (auto *failure = std::get_if<std::string>(&operation->outcome)) {
-    throw std::runtime_error(*failure);
-  }
-  co_return std::get<Reply>(std::move(operation->outcome));
+  // Only the result is touched after this: the helper may be gone by then.
+  QCoro::Task<Reply> waiting = result.wait();
+  Reply reply = co_await std::move(waiting);
+  co_return reply;
 }
 
 void KeyringHelper::pump() {
@@ -93,33 +88,30 @@ void KeyringHelper::pump() {
   if (process_ == nullptr) {
     start();
   }
-  if (process_ == nullptr || inputClosed_) {
-    return; // it did not start, or the ending helper's end sends the request to a new one
+  if (process_ == nullptr) {
+    return; // it did not start
   }
-  lingering_.stop();
   headSent_ = true;
-  process_->write(queue_.front()->request.data(), qint64(queue_.front()->request.size()));
+  const std::string &request = queue_.front()->request;
+  process_->write(request.data(), qint64(request.size()));
+  timer_.cancel();
+  timer_ = runtime::Clock::current().singleShot(timing_.answer, this, [this] {
+    refuse("The keyring helper did not answer within " + spoken(timing_.answer));
+  });
 }
 
 void KeyringHelper::start() {
-  process_ = new QProcess();
+  process_ = new QProcess(this);
   process_->setProgram(executable_);
   process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   // Nothing else of this process reaches the helper: every descriptor above the standard ones is
   // closed at the exec (marked rather than closed here, so that QProcess still hears of a failed
   // exec through its own descriptor).
   process_->setChildProcessModifier([] { ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC); });
-  connect(process_, &QProcess::readyReadStandardOutput, this, [this] {
-    Turn turn(*this);
-    readReplies();
-  });
-  connect(process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
-    Turn turn(*this);
-    ended(exitCode, status);
-  });
+  connect(process_, &QProcess::readyReadStandardOutput, this, &KeyringHelper::readReplies);
+  connect(process_, &QProcess::finished, this, &KeyringHelper::ended);
   connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
     if (error == QProcess::FailedToStart) {
-      Turn turn(*this);
       failedToStart();
     }
   });
@@ -127,36 +119,34 @@ void KeyringHelper::start() {
 }
 
 void KeyringHelper::readReplies() {
-  if (process_ == nullptr || discarding_) {
-    return;
-  }
   replies_.append(process_->readAllStandardOutput().toStdString());
-  bool unasked = false;
   while (auto reply = replies_.next()) {
-    if (!headSent_) {
-      unasked = true;
-      break;
+    // Every reply kind has the id first, so a well-formed reply has it.
+    if (!headSent_ || (*reply)[1] != queue_.front()->id) {
+      refuse("The keyring helper sent a reply to another request");
+      return;
     }
-    std::string field = reply->size() > 1 ? std::move((*reply)[1]) : std::string();
-    settle(queue_.front(), Reply{std::move((*reply)[0]), std::move(field)});
+    std::string field = reply->size() > 2 ? std::move((*reply)[2]) : std::string();
+    queue_.front()->result.complete(Reply{std::move((*reply)[0]), std::move(field)});
     queue_.pop_front();
     headSent_ = false;
+    timer_.cancel();
     if (queue_.empty()) {
-      lingering_.start();
+      timer_ = runtime::Clock::current().singleShot(timing_.linger, this, [this] { closeInput(); });
     } else {
       pump();
     }
   }
-  if (replies_.malformed() || unasked) {
-    failAll("The keyring helper sent a malformed reply");
-    inputClosed_ = true;
-    discarding_ = true; // what else it sends is not read
-    process_->kill();   // its end starts a new helper for what is asked for meanwhile
+  if (replies_.malformed()) {
+    refuse("The keyring helper sent a malformed reply");
   }
 }
 
 void KeyringHelper::ended(int exitCode, QProcess::ExitStatus status) {
   readReplies();
+  if (process_ == nullptr) {
+    return; // what it sent last was refused
+  }
   if (headSent_) {
     std::string how;
     if (status == QProcess::CrashExit) {
@@ -189,26 +179,51 @@ void KeyringHelper::failedToStart() {
   drop();
 }
 
-void KeyringHelper::settle(const std::shared_ptr<Operation> &operation, Outcome outcome) {
-  operation->outcome = std::move(outcome);
-  settled_.push_back(operation);
+void KeyringHelper::closeInput() {
+  if (process_ != nullptr && queue_.empty()) {
+    process_->closeWriteChannel(); // the helper ends
+    retire(false);
+  }
+}
+
+void KeyringHelper::refuse(const std::string &failure) {
+  failAll(failure);
+  retire(true);
 }
 
 void KeyringHelper::failAll(const std::string &failure) {
+  const auto error = std::make_exception_ptr(std::runtime_error(failure));
   for (const auto &operation : std::exchange(queue_, {})) {
-    settle(operation, failure);
+    operation->result.fail(error);
   }
   headSent_ = false;
 }
 
+void KeyringHelper::retire(bool kill) {
+  QProcess *ending = process_;
+  drop();
+  connect(ending, &QProcess::finished, ending, &QObject::deleteLater);
+  connect(ending, &QProcess::errorOccurred, ending, [ending](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) {
+      ending->deleteLater();
+    }
+  });
+  if (kill) {
+    ending->kill();
+    return;
+  }
+  // A helper that does not end once its input is closed is ended.
+  runtime::Clock::current().singleShot(timing_.exit, ending, [ending] { ending->kill(); });
+}
+
 void KeyringHelper::drop() {
-  lingering_.stop();
+  timer_.cancel();
   process_->disconnect(this);
-  process_->deleteLater();
+  if (process_->state() == QProcess::NotRunning) {
+    process_->deleteLater();
+  }
   process_ = nullptr;
-  inputClosed_ = false;
   headSent_ = false;
-  discarding_ = false;
   replies_.clear();
 }
 

@@ -40,41 +40,41 @@ void runJob(QKeychain::Job &job) {
   }
 }
 
-std::string failed(const QKeychain::Job &job) {
-  return protocol::encodeMessage({protocol::kFailed, job.errorString().toStdString()});
-}
-
-// The reply to one well-formed request (the kind first).
+// The reply to one well-formed request (the kind first, then its id, which the reply carries).
 std::string serve(const std::vector<std::string> &request) {
   const std::string &kind = request[0];
-  const QString service = QString::fromStdString(request[1]);
-  const QString key = QString::fromStdString(request[2]);
+  const std::string &id = request[1];
+  const QString service = QString::fromStdString(request[2]);
+  const QString key = QString::fromStdString(request[3]);
+  const auto failed = [&id](const QKeychain::Job &job) {
+    return protocol::encodeMessage({protocol::kFailed, id, job.errorString().toStdString()});
+  };
   if (kind == protocol::kRead) {
     QKeychain::ReadPasswordJob job(service);
     job.setKey(key);
     runJob(job);
     if (job.error() == QKeychain::EntryNotFound) {
-      return protocol::encodeMessage({protocol::kAbsent});
+      return protocol::encodeMessage({protocol::kAbsent, id});
     }
     if (job.error() != QKeychain::NoError) {
       return failed(job);
     }
     const std::string value = job.textData().toStdString();
-    return protocol::encodeMessage({protocol::kValue, value});
+    return protocol::encodeMessage({protocol::kValue, id, value});
   }
   if (kind == protocol::kWrite) {
     QKeychain::WritePasswordJob job(service);
     job.setKey(key);
-    job.setTextData(QString::fromStdString(request[3]));
+    job.setTextData(QString::fromStdString(request[4]));
     runJob(job);
-    return job.error() == QKeychain::NoError ? protocol::encodeMessage({protocol::kDone})
+    return job.error() == QKeychain::NoError ? protocol::encodeMessage({protocol::kDone, id})
                                              : failed(job);
   }
   QKeychain::DeletePasswordJob job(service);
   job.setKey(key);
   runJob(job);
   return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound
-             ? protocol::encodeMessage({protocol::kDone})
+             ? protocol::encodeMessage({protocol::kDone, id})
              : failed(job);
 }
 

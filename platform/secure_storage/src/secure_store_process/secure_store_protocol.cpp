@@ -17,20 +17,20 @@ std::uint32_t lengthAt(const std::string &buffer, std::size_t at) {
 
 std::optional<std::size_t> requestFields(std::string_view kind) {
   if (kind == kRead || kind == kRemove) {
-    return 2;
+    return 3;
   }
   if (kind == kWrite) {
-    return 3;
+    return 4;
   }
   return std::nullopt;
 }
 
 std::optional<std::size_t> replyFields(std::string_view kind) {
   if (kind == kValue || kind == kFailed) {
-    return 1;
+    return 2;
   }
   if (kind == kAbsent || kind == kDone) {
-    return 0;
+    return 1;
   }
   return std::nullopt;
 }

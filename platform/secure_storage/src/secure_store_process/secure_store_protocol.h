@@ -10,13 +10,14 @@
 // How the secure store talks to its keyring helper (`lorvo_secure_store`, beside the executable).
 //
 // The helper takes no arguments. Standard input carries requests, standard output one reply per
-// request, in the order of the requests. A message is a kind and the fields that kind has; the
-// kind and each field are sent as a 4-byte big-endian length and that many bytes, so fields may
-// hold newlines, NUL bytes or any UTF-8. Requests:
-//   read   <service> <key>           replies value <value>, or absent
-//   write  <service> <key> <value>   replies done
-//   remove <service> <key>           replies done (an absent key too)
-// Any request may instead reply failed <message>: the keyring's reason, for the user.
+// request, in the order of the requests. A message is a kind, an id and the fields that kind
+// has; the kind, the id and each field are sent as a 4-byte big-endian length and that many
+// bytes, so fields may hold newlines, NUL bytes or any UTF-8. A reply carries the id of its
+// request, so that a reply sent before its request was read answers nothing. Requests:
+//   read   <id> <service> <key>           replies value <id> <value>, or absent <id>
+//   write  <id> <service> <key> <value>   replies done <id>
+//   remove <id> <service> <key>           replies done <id> (an absent key too)
+// Any request may instead reply failed <id> <message>: the keyring's reason, for the user.
 // The helper ends when its input ends. A malformed request ends it with a line on standard error
 // and a non-zero status; a field longer than kLongestField is malformed.
 namespace platform::secure_store_protocol {
@@ -33,7 +34,8 @@ inline constexpr std::string_view kAbsent = "absent";
 inline constexpr std::string_view kDone = "done";
 inline constexpr std::string_view kFailed = "failed";
 
-// The number of fields after the kind of a request, or of a reply; nullopt for an unknown kind.
+// The number of fields after the kind of a request, or of a reply, the id among them; nullopt for
+// an unknown kind.
 std::optional<std::size_t> requestFields(std::string_view kind);
 std::optional<std::size_t> replyFields(std::string_view kind);
 

@@ -13,13 +13,22 @@ LorvoAudioVuMeter::LorvoAudioVuMeter(
     : QWidget(parent), width_(width), height_(height) {
   setObjectName("lorvoAudioVuMeter");
   setFixedSize(width, height);
+  // It paints every pixel of its box, so a new level repaints nothing behind it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   levels.listen(this, [this](const std::optional<std::vector<double>> &list) {
     if (!list || list->empty()) {
       return;
     }
+    const bool redraw = barHeight(list->back(), height_) != barHeight(level_, height_);
     level_ = list->back();
-    update();
+    if (redraw) {
+      update();
+    }
   });
+}
+
+int LorvoAudioVuMeter::barHeight(double level, int height) {
+  return qRound(std::clamp(level, 0.0, 1.0) * height);
 }
 
 void LorvoAudioVuMeter::paintEvent(QPaintEvent *) {
@@ -28,8 +37,8 @@ void LorvoAudioVuMeter::paintEvent(QPaintEvent *) {
   gradient.setColorAt(0, Qt::green);
   gradient.setColorAt(1, Qt::red);
   painter.fillRect(QRectF(0, 0, width_, height_), gradient);
-  const double bar = std::clamp(level_, 0.0, 1.0) * height_;
-  painter.fillRect(QRectF(0, height_ - bar, width_, bar), QColor::fromRgba(kBarColor));
+  const int bar = barHeight(level_, height_);
+  painter.fillRect(QRect(0, height_ - bar, width_, bar), QColor::fromRgba(kBarColor));
 }
 
 } // namespace lorvo_native_tools

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QImage>
 
 #include <memory>
@@ -51,6 +52,45 @@ TEST(LorvoAudioVuMeter, DrawsTheBarFromTheBottomOverTheGradient) {
   EXPECT_LT(top.green(), 40);
   const QColor middle = image.pixelColor(24, 22);
   EXPECT_NE(middle, bar) << "above the bar the gradient shows";
+}
+
+// A reading repaints the view only when the bar's height in pixels changes.
+TEST(LorvoAudioVuMeter, RepaintsOnlyWhenItsBarChanges) {
+  Levels levels(std::vector<double>{0.5});
+  LorvoAudioVuMeter meter(levels);
+  meter.show();
+  drainEvents();
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+      paints += event->type() == QEvent::Paint ? 1 : 0;
+      return false;
+    }
+  } counter;
+  meter.installEventFilter(&counter);
+  struct Step {
+    const char *name;
+    std::optional<std::vector<double>> list;
+    int paints;
+  };
+  const Step steps[] = {
+      {"the same level again", std::vector<double>{0.3, 0.5}, 0},
+      {"a level within the same pixel", std::vector<double>{0.505}, 0},
+      {"a higher bar", std::vector<double>{0.6}, 1},
+      {"an empty list", std::vector<double>{}, 0},
+      {"no list", std::nullopt, 0},
+      {"a lower bar", std::vector<double>{0.1}, 1},
+  };
+  for (const auto &step : steps) {
+    SCOPED_TRACE(step.name);
+    counter.paints = 0;
+    levels.add(step.list);
+    drainEvents();
+    EXPECT_EQ(counter.paints, step.paints);
+  }
+  EXPECT_EQ(LorvoAudioVuMeter::barHeight(0.505, 48), 24);
+  EXPECT_EQ(LorvoAudioVuMeter::barHeight(1.5, 48), 48);
+  EXPECT_EQ(LorvoAudioVuMeter::barHeight(-1, 48), 0);
 }
 
 TEST(LorvoAudioVuMeter, TheSubscriptionEndsWithTheView) {

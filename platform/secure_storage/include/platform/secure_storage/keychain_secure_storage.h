@@ -22,7 +22,11 @@ class KeyringHelper;
 // operations and ended once none has come for `helperLinger`, so that libsecret and GLib's
 // libraries are never loaded here.
 // Operations run one at a time, in the order they were called. A helper that cannot be started,
-// ends early or replies nonsense fails the operations waiting for it with that reason.
+// ends early, replies nonsense or a reply to another request, or does not answer within
+// `kAnswerDeadline`, fails the operations waiting for it with that reason and is killed; the next
+// operation starts a new one. A helper that has not ended `kExitDeadline` after its input was
+// closed is killed; it does not hold up the next operation meanwhile. Deadlines are measured on
+// `runtime::Clock::current()`.
 //
 // When no Secret Service answers on the session bus (checked once, at the first operation),
 // values live in memory for the rest of the run and one line says so; nothing is written to disk.
@@ -37,6 +41,11 @@ public:
   // How long an idle helper waits for the next operation before it ends: a start reads twice,
   // some turns apart, and a helper's start costs tens of milliseconds.
   static constexpr std::chrono::milliseconds kHelperLinger{2000};
+  // Longer than the session bus's default timeout (25 s), so that a keyring that does not answer
+  // the helper fails with the keyring's own reason first.
+  static constexpr std::chrono::milliseconds kAnswerDeadline{30000};
+  // A helper ends within milliseconds once its input is closed.
+  static constexpr std::chrono::milliseconds kExitDeadline{5000};
 
   explicit KeychainSecureStorage(QString service = kDefaultService,
                                  QString helperExecutable = defaultHelperExecutable(),
@@ -61,9 +70,10 @@ private:
   QString service_;
   std::optional<bool> keyringAvailable_;
   std::map<std::string, std::string> memory_;
-  // Values whose write the keyring refused, by key.
-  std::map<std::string, std::string> refused_;
-  // Last, so destroyed first: the operations it fails at its end still find the members above.
+  // Values whose write the keyring refused, by key. Shared with the writes in flight, which may
+  // end after the store.
+  std::shared_ptr<std::map<std::string, std::string>> refused_ =
+      std::make_shared<std::map<std::string, std::string>>();
   std::unique_ptr<secure_store_detail::KeyringHelper> helper_;
 };
 

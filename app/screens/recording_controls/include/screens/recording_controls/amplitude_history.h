@@ -17,7 +17,7 @@ generateAmplitudeList(const std::optional<std::vector<double>> &levels);
 
 // A row 24 high of 100 bars of equal width: a level bar is the level x 20 high (at least 2, at
 // most 24), white on a dark page and black on a light one; an empty slot is a grey bar 2 high.
-// It follows `levels`; the subscription ends with the view.
+// It follows `levels` and repaints only when the bars change; the subscription ends with the view.
 class AmplitudeHistory : public QWidget {
   Q_OBJECT
 public:

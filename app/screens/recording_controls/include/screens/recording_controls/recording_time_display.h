@@ -18,16 +18,15 @@ class GlyphIcon;
 QString formatRecordingTime(std::chrono::microseconds elapsed);
 
 // The red (recording) or grey dot and the elapsed time of the dictation's stopwatch; "00:00" at
-// first. While the stopwatch runs and the view is shown, the time is read on every frame. A
-// stopped stopwatch is read once when the view is shown and then no more, so an idle record bar
-// wakes the program for nothing: its time cannot change while stopped, except by a reset, and
-// the dictation controller publishes "is recording" at each start, stop and reset, for which the
-// record bar builds a new display.
+// first. While the stopwatch runs and the view is shown, the time is read when its text next
+// changes (at the next whole second of the stopwatch), so a recording wakes the program once a
+// second for it and repaints the text only then. A stopped stopwatch is read once when the view
+// is shown and then no more, so an idle record bar wakes the program for nothing: its time
+// cannot change while stopped, except by a reset, and the dictation controller publishes "is
+// recording" at each start, stop and reset, for which the record bar builds a new display.
 class RecordingTimeDisplay : public QWidget {
   Q_OBJECT
 public:
-  static constexpr runtime::Clock::Duration kFrameInterval{16};
-
   RecordingTimeDisplay(const DictationController &controller, bool isRecording,
                        zorpa_components::Brightness brightness, QWidget *parent = nullptr);
 
@@ -46,7 +45,7 @@ private:
   const DictationController &controller_;
   GlyphIcon *dot_;
   QLabel *label_;
-  runtime::TimerHandle frames_;
+  runtime::TimerHandle nextSecond_;
 };
 
 } // namespace lorvo_app

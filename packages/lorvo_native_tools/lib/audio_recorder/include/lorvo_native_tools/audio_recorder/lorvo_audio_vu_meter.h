@@ -11,8 +11,9 @@ namespace lorvo_native_tools {
 
 // The level view of a running recording: a box filled with a gradient from green at the bottom
 // to red at the top, with a dark bar over it from the bottom edge whose height is the newest
-// level (0..1) of the list it follows. A null or empty list keeps the level shown. The
-// subscription ends with the view.
+// level (0..1) of the list it follows, in whole pixels. A null or empty list keeps the level
+// shown. It repaints only when the bar's height changes, so a recording costs one repaint per
+// level reading at most. The subscription ends with the view.
 class LorvoAudioVuMeter : public QWidget {
   Q_OBJECT
 public:
@@ -22,6 +23,8 @@ public:
                     int width = 48, int height = 48, QWidget *parent = nullptr);
 
   double shownLevel() const { return level_; }
+  // The height in pixels of the bar for `level` in a view `height` high.
+  static int barHeight(double level, int height);
   QSize sizeHint() const override { return {width_, height_}; }
 
 protected:
