@@ -3,7 +3,6 @@
 #include "platform/audio/audio_types.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,45 +20,16 @@ namespace {
 
 } // namespace
 
-SampleSpool::SampleSpool(std::string path) : path_(std::move(path)) {
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  // A spool left by an earlier take keeps its mode through the open: narrow it as well.
-  if (fd_ < 0 || ::fchmod(fd_, 0600) != 0) {
-    const int error = errno;
-    if (fd_ >= 0) {
-      ::close(std::exchange(fd_, -1));
-    }
-    spoolFailed(path_, error);
-  }
-}
-
-SampleSpool::~SampleSpool() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
-}
+SampleSpool::SampleSpool(std::string path)
+    : path_(std::move(path)), file_(std::make_unique<RecordingFile>(path_)) {}
 
 bool SampleSpool::append(std::span<const std::int16_t> samples) {
-  const auto *data = reinterpret_cast<const char *>(samples.data());
-  std::size_t left = samples.size_bytes();
-  while (left > 0) {
-    const ssize_t written = ::write(fd_, data, left);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return false;
-    }
-    data += written;
-    left -= std::size_t(written);
-  }
-  return true;
+  return file_ &&
+         file_->write(reinterpret_cast<const std::uint8_t *>(samples.data()), samples.size_bytes());
 }
 
 void SampleSpool::remove() {
-  if (fd_ >= 0) {
-    ::close(std::exchange(fd_, -1));
-  }
+  file_.reset();
   ::unlink(path_.c_str());
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "recording_file.h"
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -15,10 +18,6 @@ class SampleSpool {
 public:
   // Creates (or empties) the spool at `path`. Throws AudioError.
   explicit SampleSpool(std::string path);
-  // Closes the spool; the file stays (removed only by remove()).
-  ~SampleSpool();
-  SampleSpool(const SampleSpool &) = delete;
-  SampleSpool &operator=(const SampleSpool &) = delete;
 
   // Appends samples; false when the file takes no more (a full disk): the spool no longer holds
   // the whole recording.
@@ -30,7 +29,7 @@ public:
 
 private:
   std::string path_;
-  int fd_ = -1;
+  std::unique_ptr<RecordingFile> file_; // closed (the file stays) with the spool
 };
 
 // Hands the samples of the spool at `path` to `take` in order, at most `chunk` at a time.
