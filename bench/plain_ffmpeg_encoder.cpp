@@ -6,6 +6,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 }
 
 #include <unistd.h>
@@ -36,6 +37,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   constexpr int kRate = 16000;
+  av_log_set_level(AV_LOG_ERROR); // as the recording's encoder keeps FFmpeg quiet
   AVFormatContext *format = nullptr;
   avformat_alloc_output_context2(&format, nullptr, "ipod", argv[1]);
   const AVCodec *encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
