@@ -227,12 +227,17 @@ QString DictationDesktop::pressUntilRecording() {
   throw DesktopError("no press of the hotkey started a recording");
 }
 
-Dictation DictationDesktop::dictate(const QString &speechWav, std::chrono::milliseconds speaking) {
+Dictation DictationDesktop::dictate(const QString &speechWav, std::chrono::milliseconds speaking,
+                                    const std::function<void()> &halfway) {
   const std::size_t uploadsBefore = backend_.requestsTo(dev_backend::paths::kTranscribe).size();
   pressUntilRecording();
   QProcess player;
   player.start("paplay", {"--device=lorvo_test_sink", speechWav});
-  runEventLoopFor(speaking);
+  runEventLoopFor(speaking / 2);
+  if (halfway) {
+    halfway();
+  }
+  runEventLoopFor(speaking - speaking / 2);
   sendKey(display_, kRightCommandX11Keycode, false);
 
   // The field announces its length when it changes. Asking it for its contents meanwhile

@@ -70,8 +70,10 @@ public:
   // signed-in user.
   void startLorvo(const QProcessEnvironment &environment = QProcessEnvironment());
   // Holds the hotkey for `speaking` once a recording has started, while `speechWav` plays, then
-  // releases it and waits for the transcript in the field.
-  Dictation dictate(const QString &speechWav, std::chrono::milliseconds speaking);
+  // releases it and waits for the transcript in the field. `halfway` runs when half of
+  // `speaking` has passed.
+  Dictation dictate(const QString &speechWav, std::chrono::milliseconds speaking,
+                    const std::function<void()> &halfway = {});
   // Presses the hotkey until a recording is asked for, holds it for `held` and releases it, until
   // the display has delivered the release; answers the path of the recording's file.
   QString holdHotkey(std::chrono::milliseconds held);

@@ -3,9 +3,9 @@
 #include "engine/binary_messenger.h"
 #include "engine/service_registry.h"
 
-#include <QWidget>
-
 #include <memory>
+
+class QWidget; // the application library and the view controller use Qt Widgets, the engine not
 
 namespace engine {
 

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -122,6 +124,45 @@ TEST_F(EncoderProcessTest, ItsFailuresAreClear) {
     EncoderProcess encoder(std::make_unique<RecordingFile>(file), AudioEncoder::aacLc, 16000, 1,
                            96000, script(c.name, c.body));
     EXPECT_EQ(failureOf([&] { encoder.finish(); }), c.message);
+  }
+}
+
+// An encoder's process that hangs (it takes no audio, or takes it all and never finishes) is
+// killed and waited for at its deadline, and the failure says what happened.
+TEST_F(EncoderProcessTest, AnEncoderThatHangsIsEndedAtItsDeadline) {
+  const EncoderProcess::Deadlines deadlines{300ms, 300ms};
+  const auto second = tone(16000);
+  const struct {
+    const char *name;
+    const char *body;
+    bool handOverFails;
+    std::string message;
+  } hangs[] = {
+      {"takes nothing", "exec sleep 3600", true,
+       "The audio encoder took no audio for 0.3 s and was ended"},
+      {"never finishes", "cat >/dev/null; exec sleep 3600", false,
+       "The audio encoder did not finish the file within 0.3 s and was ended"},
+  };
+  for (const auto &c : hangs) {
+    SCOPED_TRACE(c.name);
+    EncoderProcess encoder(std::make_unique<RecordingFile>(path(c.name) + ".m4a"),
+                           AudioEncoder::aacLc, 16000, 1, 96000, script(c.name, c.body), deadlines);
+    const pid_t pid = encoder.processId();
+    std::string failure = "no error";
+    // A minute of audio is far more than the process's input holds.
+    for (int i = 0; i < 60 && failure == "no error"; ++i) {
+      failure = failureOf([&] { encoder.write(second); });
+    }
+    if (!c.handOverFails) {
+      EXPECT_EQ(failure, "no error");
+      const auto begin = std::chrono::steady_clock::now();
+      failure = failureOf([&] { encoder.finish(); });
+      EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
+    }
+    EXPECT_EQ(failure, c.message);
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1) << "the process was waited for";
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_EQ(failureOf([&] { encoder.finish(); }), c.message) << "and stays lost";
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/audio/linux_audio_player.h"
 #include "platform/audio/linux_audio_recorder.h"
 
+#include "../src/encoder_process/encoder_process.h"
 #include "../src/linux/media_probe.h"
 
 #include "audio_test_support.h"
@@ -316,36 +317,121 @@ TEST_F(LinuxRecorderTest, ADeviceThatGoesAwayEndsTheRecordingWithWhatWasCaptured
   });
 }
 
-// The encoder's process killed during a recording (by the user, or for memory) ends the recording
-// at once with how the encoder ended; the stop says that the file could not be finished, and the
-// next recording starts an encoder of its own.
-TEST_F(LinuxRecorderTest, AnEncoderThatIsKilledEndsTheRecordingAndSaysSo) {
-  REQUIRE_AUDIO_SERVER();
-  auto recorder = platform->createRecorder();
-  std::vector<RecordingInterruption> interruptions;
-  runtime::Lifetime listening;
-  recorder->interruptions().listen(
-      listening, [&](const RecordingInterruption &i) { interruptions.push_back(i); });
-  runTask(recorder->start(path(), RecordConfig{}));
-  const std::optional<QString> encoder = encoderHolding(path());
-  ASSERT_TRUE(encoder);
-  ASSERT_EQ(::kill(pid_t(encoder->toInt()), SIGKILL), 0);
-  ASSERT_TRUE(waitUntil([&] { return !interruptions.empty(); }, 30s));
-  EXPECT_EQ(interruptions, (std::vector<RecordingInterruption>{
-                               {RecordingInterruption::Reason::writeFailed,
-                                "The audio encoder was ended by signal 9 (Killed)"}}));
-  std::string stopped = "no error";
+// The duration of a media file as the ffprobe command line reads it, in seconds; -1 when it
+// reads none.
+double ffprobeSeconds(const std::string &file) {
+  const std::string out = audio_test::runTool(
+      "ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
   try {
-    runTask(recorder->stop());
-  } catch (const AudioError &error) {
-    stopped = error.what();
+    return std::stod(out);
+  } catch (const std::exception &) {
+    return -1;
   }
-  EXPECT_EQ(
-      stopped,
-      "The recording could not be finished: the audio encoder was ended by signal 9 (Killed)");
+}
 
+// Whatever happens to the encoder's process during a recording (killed or crashed, stopped so
+// that it hangs, missing; at the start, in the middle or at the finish), the recording ends as a
+// normal one: no interruption, a stop within the encoder's deadline that gives an AAC-LC file
+// holding all the captured audio, and the samples kept meanwhile (for the user alone) are gone.
+// The next recording starts an encoder of its own.
+TEST_F(LinuxRecorderTest, NothingThatHappensToTheEncoderLosesTheRecording) {
+  REQUIRE_AUDIO_SERVER();
+  enum class Moment { start, middle, finish };
+  const struct {
+    const char *name;
+    int signal; // 0: none
+    Moment moment;
+    const char *encoder; // a script in place of the encoder, or null for the real one
+  } cases[] = {
+      {"nothing happens", 0, Moment::middle, nullptr},
+      {"killed at the start", SIGKILL, Moment::start, nullptr},
+      {"killed in the middle", SIGKILL, Moment::middle, nullptr},
+      {"killed at the finish", SIGKILL, Moment::finish, nullptr},
+      {"stopped at the start", SIGSTOP, Moment::start, nullptr},
+      {"stopped in the middle", SIGSTOP, Moment::middle, nullptr},
+      {"stopped at the finish", SIGSTOP, Moment::finish, nullptr},
+      {"crashes at once", 0, Moment::start, "kill -SEGV $$"},
+      {"takes nothing and never ends", 0, Moment::start, "exec 0<&-; exec sleep 3600"},
+      {"missing", 0, Moment::start, ""},
+  };
+  RecordConfig config;
+  config.device = AudioInputDevice{"lorvo_test_sine", "Sinus"};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = path((std::string(c.name) + ".m4a").c_str());
+    std::string executable = audio_detail::EncoderProcess::executablePath();
+    if (c.encoder != nullptr) {
+      executable = path((std::string(c.name) + ".sh").c_str());
+      if (*c.encoder != '\0') {
+        QFile script(QString::fromStdString(executable));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QByteArray("#!/bin/sh\n") + c.encoder + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+      }
+    }
+    auto recorders = makeLinuxAudioRecorderPlatform(std::nullopt, executable);
+    auto recorder = recorders->createRecorder();
+    std::vector<RecordingInterruption> interruptions;
+    runtime::Lifetime listening;
+    recorder->interruptions().listen(
+        listening, [&](const RecordingInterruption &i) { interruptions.push_back(i); });
+    auto levels = recorder->onAmplitudeChanged(75ms);
+    std::size_t readings = 0;
+    runtime::Lifetime counting;
+    levels->listen(counting, [&](const Amplitude &) { ++readings; });
+
+    runTask(recorder->start(file, config));
+    std::optional<QString> encoder;
+    if (c.encoder == nullptr) {
+      ASSERT_TRUE(waitUntil([&] { return (encoder = encoderHolding(file)).has_value(); }, 30s));
+    }
+    const auto signal = [&](Moment now) {
+      if (encoder && c.signal != 0 && c.moment == now) {
+        ASSERT_EQ(::kill(pid_t(encoder->toInt()), c.signal), 0);
+      }
+    };
+    signal(Moment::start);
+    ASSERT_TRUE(waitUntil([&] { return readings >= 8; }, 30s));
+    struct stat kept {};
+    ASSERT_EQ(::stat((file + ".spool").c_str(), &kept), 0) << "the samples are kept meanwhile";
+    EXPECT_EQ(kept.st_mode & 07777, 0600u);
+    signal(Moment::middle);
+    ASSERT_TRUE(waitUntil([&] { return readings >= 16; }, 30s));
+
+    if (c.signal == SIGSTOP) {
+      signal(Moment::finish); // the finish meets an encoder that hangs
+    }
+    const auto calledStop = std::chrono::steady_clock::now();
+    auto stopping = recorder->stop();
+    if (c.signal == SIGKILL) {
+      signal(Moment::finish); // while the stop finishes the file
+    }
+    const auto written = runTask(std::move(stopping));
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(written, file);
+    EXPECT_LT(stopped - calledStop, 4s + 5s) << "the encoder's deadline and the encoding again";
+    EXPECT_TRUE(interruptions.empty()) << interruptions.front().message;
+
+    const auto info = audio_detail::probeMedia(readAll(file));
+    EXPECT_EQ(info.codec, "aac");
+    EXPECT_EQ(info.profile, "LC");
+    EXPECT_EQ(info.sampleRate, 16000);
+    EXPECT_EQ(info.channels, 1);
+    // Each reading stands for 75 ms of captured samples; none is lost.
+    const double captured = 0.075 * double(readings);
+    EXPECT_NEAR(ffprobeSeconds(file), captured, 0.2) << readings << " readings";
+    EXPECT_GT(audio_test::peakDbfs(audio_test::decodeToPcm(file)), -20.0) << "the sine is there";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file + ".spool")));
+    EXPECT_TRUE(waitUntil([&] { return childProcesses().isEmpty(); }, 30s))
+        << "every encoder's process has ended and was waited for";
+  }
+
+  // The next recording has an encoder of its own.
   const std::string next = path("next.m4a");
-  runTask(recorder->start(next, RecordConfig{}));
+  auto recorder = platform->createRecorder();
+  runTask(recorder->start(next, config));
+  EXPECT_TRUE(waitUntil([&] { return encoderHolding(next).has_value(); }, 30s));
   EXPECT_EQ(runTask(recorder->stop()), next);
   EXPECT_TRUE(audio_detail::probeMedia(readAll(next)).duration);
 }

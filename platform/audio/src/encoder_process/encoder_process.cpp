@@ -12,12 +12,17 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+extern "C" { // glibc 2.36's header declares it without C linkage for C++
+#include <sys/pidfd.h>
+}
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -60,6 +65,50 @@ struct ChildEnds {
   }
 };
 
+using Clock = std::chrono::steady_clock;
+
+// Waits until `descriptor` is ready for `events` or `deadline` has passed; false on the latter.
+bool readyBefore(int descriptor, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd ready{descriptor, events, 0};
+    const int result = ::poll(&ready, 1, int(std::max<long long>(left, 0)));
+    if (result > 0) {
+      return true;
+    }
+    if (result == 0) {
+      return false;
+    }
+    if (errno != EINTR) {
+      return true; // the call that follows tells what is wrong
+    }
+  }
+}
+
+std::string seconds(std::chrono::milliseconds span) {
+  const auto tenths = (span.count() + 50) / 100;
+  return std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") +
+         " s";
+}
+
+// Waits for `pid` to end until `deadline`, then kills it (a stopped process dies of SIGKILL too)
+// and waits for that; its wait status, or -1 with errno set.
+int waitForEnd(pid_t pid, Clock::time_point deadline) {
+  const int handle = ::pidfd_open(pid, 0);
+  if (handle < 0 || !readyBefore(handle, POLLIN, deadline)) {
+    ::kill(pid, SIGKILL);
+  }
+  if (handle >= 0) {
+    ::close(handle);
+  }
+  int status = 0;
+  pid_t result = 0;
+  do {
+    result = ::waitpid(pid, &status, 0);
+  } while (result < 0 && errno == EINTR);
+  return result < 0 ? -1 : status;
+}
+
 } // namespace
 
 std::string EncoderProcess::executablePath() {
@@ -68,8 +117,8 @@ std::string EncoderProcess::executablePath() {
 
 EncoderProcess::EncoderProcess(std::unique_ptr<RecordingFile> file, AudioEncoder encoder,
                                int sampleRate, int channels, int bitRate,
-                               const std::string &executable)
-    : channels_(channels) {
+                               const std::string &executable, Deadlines deadlines)
+    : channels_(channels), deadlines_(deadlines) {
   const std::string path = file->path();
   checkRecordingFormat(sampleRate, channels);
   ChildEnds child;
@@ -151,54 +200,70 @@ EncoderProcess::~EncoderProcess() {
   closeDescriptor(reports_);
   if (pid_ >= 0) {
     // The file is finished; the process's end is waited for off the recording's way.
-    audioPool()->start([pid = pid_] {
-      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    });
+    audioPool()->start(
+        [pid = pid_, deadline = Clock::now() + deadlines_.finish] { waitForEnd(pid, deadline); });
     pid_ = -1;
   }
 }
 
 void EncoderProcess::write(std::span<const std::int16_t> samples) {
-  readReports(false);
+  readReports(std::nullopt);
   if (writeFailure_) {
     throw AudioError(*writeFailure_);
   }
   if (input_ < 0) {
-    throw AudioError("The recording was already finished");
+    throw EncoderLost(ended_.value_or("The recording was already finished"));
   }
   const auto *data = reinterpret_cast<const char *>(samples.data());
   std::size_t left = samples.size_bytes();
+  Clock::time_point deadline = Clock::now() + deadlines_.handOver;
   while (left > 0) {
-    const ssize_t sent = ::send(input_, data, left, MSG_NOSIGNAL);
+    const ssize_t sent = ::send(input_, data, left, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent >= 0) {
       data += sent;
       left -= std::size_t(sent);
+      deadline = Clock::now() + deadlines_.handOver;
       continue;
     }
     if (errno == EINTR) {
       continue;
     }
+    if (errno == EAGAIN) {
+      if (!readyBefore(input_, POLLOUT, deadline)) {
+        giveUp("took no audio for " + seconds(deadlines_.handOver));
+      }
+      continue;
+    }
     // The encoder is gone: what it said before it went, else how it ended.
     closeDescriptor(input_);
-    readReports(true);
-    const std::optional<std::string> ended = reap();
-    throw AudioError(writeFailure_ ? *writeFailure_
-                                   : "The audio encoder " + ended.value_or("ended early"));
+    const Clock::time_point end = Clock::now() + deadlines_.finish;
+    readReports(end);
+    const std::optional<std::string> ended = reap(end);
+    if (writeFailure_) {
+      throw AudioError(*writeFailure_);
+    }
+    ended_ = "The audio encoder " + ended.value_or("ended early");
+    throw EncoderLost(*ended_);
   }
 }
 
 void EncoderProcess::finish() {
+  if (ended_) {
+    throw EncoderLost(*ended_);
+  }
   if (finished_) {
     return;
   }
   finished_ = true;
   closeDescriptor(input_); // the end of the input: the encoder writes the index
-  readReports(true);
+  const Clock::time_point deadline = Clock::now() + deadlines_.finish;
+  if (!readReports(deadline)) {
+    giveUp("did not finish the file within " + seconds(deadlines_.finish));
+  }
   if (fileFinished_) {
     return;
   }
-  const std::optional<std::string> ended = reap();
+  const std::optional<std::string> ended = reap(deadline);
   if (finishFailure_) {
     throw AudioError(*finishFailure_);
   }
@@ -206,26 +271,33 @@ void EncoderProcess::finish() {
                    ended.value_or("ended without finishing the file"));
 }
 
-void EncoderProcess::readReports(bool untilEnd) {
+void EncoderProcess::giveUp(const std::string &what) {
+  closeDescriptor(input_);
+  closeDescriptor(reports_);
+  if (pid_ >= 0) {
+    ::kill(pid_, SIGKILL);
+  }
+  reap(Clock::now());
+  ended_ = "The audio encoder " + what + " and was ended";
+  throw EncoderLost(*ended_);
+}
+
+bool EncoderProcess::readReports(std::optional<Clock::time_point> deadline) {
   while (reports_ >= 0 && !fileFinished_) {
-    if (untilEnd) {
-      pollfd ready{reports_, POLLIN, 0};
-      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) {
-        closeDescriptor(reports_);
-        return;
-      }
+    if (deadline && !readyBefore(reports_, POLLIN, *deadline)) {
+      return false;
     }
     char chunk[1024];
     const ssize_t got = ::read(reports_, chunk, sizeof chunk);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) {
-      if (!untilEnd && errno == EAGAIN) {
-        return;
+      if (!deadline && errno == EAGAIN) {
+        return true;
       }
       continue;
     }
     if (got <= 0) {
       closeDescriptor(reports_); // the encoder has ended (or its output cannot be read)
-      return;
+      return true;
     }
     received_.append(chunk, std::size_t(got));
     std::size_t lineEnd = 0;
@@ -247,27 +319,25 @@ void EncoderProcess::readReports(bool untilEnd) {
       received_.clear();
     }
   }
+  return true;
 }
 
-std::optional<std::string> EncoderProcess::reap() {
+std::optional<std::string> EncoderProcess::reap(Clock::time_point deadline) {
   if (pid_ < 0) {
-    return ended_;
+    return std::nullopt;
   }
-  int status = 0;
-  pid_t result = 0;
-  do {
-    result = ::waitpid(pid_, &status, 0);
-  } while (result < 0 && errno == EINTR);
-  pid_ = -1;
-  if (result < 0) {
-    ended_ = std::string("could not be waited for: ") + std::strerror(errno);
-  } else if (WIFSIGNALED(status)) {
-    ended_ = "was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
-             ::strsignal(WTERMSIG(status)) + ")";
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-    ended_ = "exited with status " + std::to_string(WEXITSTATUS(status));
+  const int status = waitForEnd(std::exchange(pid_, -1), deadline);
+  if (status < 0) {
+    return std::string("could not be waited for: ") + std::strerror(errno);
   }
-  return ended_;
+  if (WIFSIGNALED(status)) {
+    return "was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+           ::strsignal(WTERMSIG(status)) + ")";
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    return "exited with status " + std::to_string(WEXITSTATUS(status));
+  }
+  return std::nullopt;
 }
 
 } // namespace platform::audio_detail

@@ -22,7 +22,8 @@ using audio_detail::RecordingSession;
 class LinuxAudioRecorder : public AudioRecorder,
                            public std::enable_shared_from_this<LinuxAudioRecorder> {
 public:
-  explicit LinuxAudioRecorder(std::optional<std::string> server) : server_(std::move(server)) {}
+  LinuxAudioRecorder(std::optional<std::string> server, std::string encoderExecutable)
+      : server_(std::move(server)), encoderExecutable_(std::move(encoderExecutable)) {}
 
   ~LinuxAudioRecorder() override {
     if (session_) {
@@ -37,7 +38,8 @@ public:
         server_, std::move(path), std::move(config), tap_,
         [interruptions = interruptions_](RecordingInterruption interruption) {
           interruptions->publish(std::move(interruption));
-        });
+        },
+        encoderExecutable_);
     std::weak_ptr<LinuxAudioRecorder> weak = weak_from_this();
     std::exception_ptr failure;
     try {
@@ -123,8 +125,8 @@ public:
   bool isRecording() const override { return order_.isRecording(); }
 
 private:
-
   std::optional<std::string> server_;
+  std::string encoderExecutable_;
   audio_detail::RecorderOperationOrder order_;
   std::shared_ptr<RecordingSession> session_;
   std::shared_ptr<AmplitudeTap> tap_ = std::make_shared<AmplitudeTap>(16000);
@@ -135,11 +137,12 @@ private:
 
 class LinuxAudioRecorderPlatform : public AudioRecorderPlatform {
 public:
-  explicit LinuxAudioRecorderPlatform(std::optional<std::string> server)
-      : server_(server), devices_(std::move(server), audio_detail::PulseConnection::connector()) {}
+  LinuxAudioRecorderPlatform(std::optional<std::string> server, std::string encoderExecutable)
+      : server_(server), encoderExecutable_(std::move(encoderExecutable)),
+        devices_(std::move(server), audio_detail::PulseConnection::connector()) {}
 
   std::shared_ptr<AudioRecorder> createRecorder() override {
-    return std::make_shared<LinuxAudioRecorder>(server_);
+    return std::make_shared<LinuxAudioRecorder>(server_, encoderExecutable_);
   }
 
   QCoro::Task<std::vector<AudioInputDevice>> listInputDevices() override { return devices_.list(); }
@@ -150,6 +153,7 @@ public:
 
 private:
   std::optional<std::string> server_;
+  std::string encoderExecutable_;
   audio_detail::PulseDeviceList devices_;
 };
 
@@ -157,7 +161,14 @@ private:
 
 std::shared_ptr<AudioRecorderPlatform>
 makeLinuxAudioRecorderPlatform(std::optional<std::string> server) {
-  return std::make_shared<LinuxAudioRecorderPlatform>(std::move(server));
+  return makeLinuxAudioRecorderPlatform(std::move(server),
+                                        audio_detail::EncoderProcess::executablePath());
+}
+
+std::shared_ptr<AudioRecorderPlatform>
+makeLinuxAudioRecorderPlatform(std::optional<std::string> server, std::string encoderExecutable) {
+  return std::make_shared<LinuxAudioRecorderPlatform>(std::move(server),
+                                                      std::move(encoderExecutable));
 }
 
 } // namespace platform

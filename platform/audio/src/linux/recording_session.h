@@ -7,6 +7,7 @@
 #include "pulse_connection.h"
 #include "recording_file.h"
 #include "sample_batcher.h"
+#include "sample_spool.h"
 
 #include "engine/stream.h"
 
@@ -41,15 +42,19 @@ private:
 };
 
 // One recording into one file: the encoder's process, the capture and the worker thread that
-// hands the encoder what the capture delivers. start() and finish() block and run on a worker
-// thread of the recorder.
+// hands the encoder what the capture delivers, and keeps it in the recording's spool as well.
+// The spool is deleted once the encoder has finished the file; an encoder's process that cannot
+// be started, ends, or hangs (and is killed at its deadline) interrupts nothing: the recording
+// goes on into the spool, and its end encodes the spool again in this process. start() and
+// finish() block and run on a worker thread of the recorder.
 class RecordingSession {
 public:
   // Called on the worker thread when the recording ends by itself, after its file was finished.
   using Interrupted = std::function<void(RecordingInterruption)>;
 
   RecordingSession(std::optional<std::string> server, std::string path, RecordConfig config,
-                   std::shared_ptr<AmplitudeTap> tap, Interrupted onInterrupted);
+                   std::shared_ptr<AmplitudeTap> tap, Interrupted onInterrupted,
+                   std::string encoderExecutable = EncoderProcess::executablePath());
   ~RecordingSession();
   RecordingSession(const RecordingSession &) = delete;
   RecordingSession &operator=(const RecordingSession &) = delete;
@@ -73,6 +78,12 @@ private:
   static constexpr std::size_t kDefaultFrameSamples = 1024;
 
   void encodeLoop();
+  // Hands a batch to the spool and to the encoder's process, if they are still there.
+  void keepAndEncode(std::span<const std::int16_t> batch);
+  // Finishes the file: by the encoder's process, else from the spool; the failure, if any.
+  std::optional<std::string> finishFile();
+  // The encoder's process is gone for `reason`: it is logged, and the spool carries the rest.
+  void loseEncoder(const std::string &reason);
   // Any thread: the recording cannot go on. The first reason counts; after a stop request none.
   void interrupt(RecordingInterruption::Reason reason, const std::string &message);
   bool takingAudio() const { return !stopRequested_.load() && !interrupted_.load(); }
@@ -82,8 +93,12 @@ private:
   RecordConfig config_;
   std::shared_ptr<AmplitudeTap> tap_;
   Interrupted onInterrupted_;
+  std::string encoderExecutable_;
   std::unique_ptr<RecordingFile> file_;
+  std::unique_ptr<SampleSpool> spool_;
   std::unique_ptr<EncoderProcess> encoder_;
+  // Why the encoder's process was lost, once it was (the first reason).
+  std::optional<std::string> encoderLoss_;
   std::unique_ptr<PulseConnection> connection_;
   std::unique_ptr<PulseCapture> capture_;
   std::thread worker_;
@@ -93,6 +108,8 @@ private:
   // Captured samples the worker has not taken yet; it wakes for whole encoder frames.
   SampleBatcher captured_{kDefaultFrameSamples};
   bool ending_ = false;
+  // The start failed: the worker ends without finishing anything.
+  bool abandoned_ = false;
   std::optional<RecordingInterruption> interruption_;
   // The file could not be finished.
   std::optional<std::string> finishFailure_;
@@ -100,7 +117,6 @@ private:
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> interrupted_{false};
   bool encoderReady_ = false;
-  std::optional<std::string> encoderFailure_;
 };
 
 } // namespace platform::audio_detail

@@ -11,8 +11,8 @@ namespace platform::audio_module {
 
 // A recorder whose backend is made only when it is first needed: at the first start (or level
 // reading), not when the recorder is made. The host makes its recorder at sign-in, but loads the
-// audio module, and with it FFmpeg's libraries, only when the user first records. Behaves as the
-// backend does; before there is one, it is a recorder that has never started. Main thread.
+// audio module, and with it libpulse and Qt Multimedia, only when the user first records. Behaves
+// as the backend does; before there is one, it is a recorder that has never started. Main thread.
 class DeferredAudioRecorder : public AudioRecorder,
                               public std::enable_shared_from_this<DeferredAudioRecorder> {
 public:

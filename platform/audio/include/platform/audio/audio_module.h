@@ -17,8 +17,9 @@ class VersionedModule;
 }
 class PulseModule;
 
-// The audio module (liblorvo_audio.so: the Linux recorder and player with libpulse and FFmpeg's
-// libraries), loaded at its first use rather than at start-up. Main thread only.
+// The audio module (liblorvo_audio.so: the Linux recorder and player with libpulse and Qt
+// Multimedia; recordings encode in an encoder's process), loaded at its first use rather than at
+// start-up. Main thread only.
 class AudioModule {
 public:
   // The module at `path`; nothing is loaded yet.
