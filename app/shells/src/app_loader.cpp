@@ -37,6 +37,8 @@ AppLoader::AppLoader(std::shared_ptr<AppCore> appCore, std::shared_ptr<ServerCor
   follower_->listen();
   serverCore_->authBloc->apiController().sessionNotStored().listen(
       this, [this](const std::string &reason) { tellNotRemembered(reason); });
+  serverCore_->authBloc->apiController().sessionEnded().listen(
+      this, [this](const std::string &refusal) { tellSessionEnded(refusal); });
 }
 
 QString AppLoader::notRememberedTitle() {
@@ -49,16 +51,38 @@ QString AppLoader::notRememberedText(const std::string &reason) {
       .arg(QString::fromStdString(reason));
 }
 
+QString AppLoader::sessionEndedTitle() {
+  return QStringLiteral("Anmeldung abgelaufen");
+}
+
+QString AppLoader::sessionEndedText(const std::string &refusal) {
+  return QStringLiteral("Der Server nimmt deine Sitzung nicht mehr an und hat ihre Erneuerung "
+                        "abgelehnt (%1). Bitte melde dich erneut an.")
+      .arg(QString::fromStdString(refusal));
+}
+
 void AppLoader::tellNotRemembered(const std::string &reason) {
+  // It stays until closed: the shell changes beneath it as the signed-in core is built.
+  showLastingWarning(notRememberedTitle(), notRememberedText(reason),
+                     QStringLiteral("The sign-in is kept for this run only: ") +
+                         QString::fromStdString(reason));
+}
+
+void AppLoader::tellSessionEnded(const std::string &refusal) {
+  // It stays until closed: the login overview replaces the page the user was on.
+  showLastingWarning(sessionEndedTitle(), sessionEndedText(refusal),
+                     QStringLiteral("The server refused the session: ") +
+                         QString::fromStdString(refusal));
+}
+
+void AppLoader::showLastingWarning(const QString &title, const QString &text,
+                                   const QString &logLine) {
   zorpa_components::ToastRoot *toasts = zorpa_components::ToastRoot::of(this);
   if (toasts == nullptr) {
-    qCInfo(lcAppLoader).noquote() << "The sign-in is kept for this run only:"
-                                  << QString::fromStdString(reason);
+    qCInfo(lcAppLoader).noquote() << logLine;
     return;
   }
-  // It stays until closed: the shell changes beneath it as the signed-in core is built.
-  zorpa_components::ToastBuilder::showGlassyToast(*toasts, notRememberedTitle(),
-                                                  notRememberedText(reason),
+  zorpa_components::ToastBuilder::showGlassyToast(*toasts, title, text,
                                                   zorpa_components::ToastType::warning, false);
 }
 

@@ -1,0 +1,144 @@
+// A dictation whose upload the server refuses with 401, as after a backend restarted without its
+// data: the session is renewed once; renewed, the upload goes again and the transcript arrives;
+// refused, the session ends: the stored session is deleted, the login overview shows, a toast
+// says why, and the recording's file stays on disk.
+#include "shells_fixture.h"
+
+#include "zorpa_components/toast.h"
+
+#include <QDirIterator>
+#include <QKeyEvent>
+
+namespace {
+
+using namespace lorvo_app;
+using shells_test::ShellsFixture;
+using testing_support::drainEvents;
+using testing_support::waitUntil;
+namespace paths = dev_backend::paths;
+
+constexpr const char *kItem = "lorvo_app_credentials_v1.lorvo_auth_session";
+
+class RefusedSessionTest : public ShellsFixture {
+protected:
+  void SetUp() override {
+    clock->setWallTime(std::chrono::system_clock::now());
+    ShellsFixture::SetUp();
+    keychain = std::dynamic_pointer_cast<platform::SimulatedSecureStorage>(
+        services().find<platform::SecureStoragePlatform>());
+    ASSERT_NE(keychain, nullptr);
+  }
+
+  // Signs Ada in and waits for the signed-in shell with its hotkey registered.
+  AuthenticatedApp *signedInShell() {
+    mountRoot(fakePages());
+    EXPECT_TRUE(waitForSignedOutRoot());
+    session = signIn();
+    AuthenticatedApp *shell = waitForShell<AuthenticatedApp>();
+    EXPECT_NE(shell, nullptr);
+    if (shell != nullptr) {
+      HotkeyBloc &hotkeys = *shell->core()->hotkeyBloc;
+      EXPECT_TRUE(waitUntil([&] { return hotkeys.controller.hotkey.value().has_value(); }));
+    }
+    return shell;
+  }
+
+  // One dictation: the right Super key held in the window past the toggle time, then released.
+  void dictate(AuthenticatedApp &shell) {
+    DictationRecordingController &dictation = shell.core()->dictationBloc->controller();
+    auto recording = [&] { return dictation.status.value() == DictationRecordingStatus::recording; };
+    QWidget *target = shell.pageHost()->page();
+    ASSERT_NE(target, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Super_R, Qt::NoModifier, 134, 0, 0);
+    QApplication::sendEvent(target, &press);
+    ASSERT_TRUE(waitUntil(recording));
+    clock->advance(std::chrono::milliseconds(400));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Super_R, Qt::NoModifier, 134, 0, 0);
+    QApplication::sendEvent(target, &release);
+    drainEvents();
+    clock->advance(std::chrono::milliseconds(60));
+    ASSERT_TRUE(waitUntil([&] { return !recording(); }));
+  }
+
+  // The audio files of the recording file store.
+  QStringList recordingFiles() const {
+    QStringList files;
+    QDirIterator it(folders.path() + "/XDG_DATA_HOME/Lorvo/recording_file_store", QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      files << it.next();
+    }
+    return files;
+  }
+
+  std::vector<const zorpa_components::GlassyToast *> sessionEndedToasts() const {
+    std::vector<const zorpa_components::GlassyToast *> found;
+    if (auto *toasts = root->findChild<zorpa_components::ToastRoot *>()) {
+      for (const auto *toast : toasts->toasts()) {
+        if (toast->title() == AppLoader::sessionEndedTitle()) {
+          found.push_back(toast);
+        }
+      }
+    }
+    return found;
+  }
+
+  runtime::ScopedManualClock clock;
+  std::shared_ptr<platform::SimulatedSecureStorage> keychain;
+  zorpa_auth::AuthSession session;
+};
+
+TEST_F(RefusedSessionTest, ADictationAfterTheServerForgotTheSessionSignsOutWithAToast) {
+  AuthenticatedApp *shell = signedInShell();
+  ASSERT_NE(shell, nullptr);
+  ASSERT_TRUE(keychain->items().contains(kItem));
+  // The backend was started again on a fresh data folder.
+  server.forgetSessions();
+  server.clearLog();
+
+  dictate(*shell);
+  ASSERT_NE(waitForShell<LoginApp>(), nullptr) << "the login overview replaces the signed-in shell";
+  EXPECT_EQ(shownPage(), "overview");
+  EXPECT_TRUE(waitUntil([this] { return window->currentFrame().size() == QSize(450, 600); }));
+  ASSERT_TRUE(waitUntil([&] { return !sessionEndedToasts().empty(); }));
+  drainEvents();
+  const auto told = sessionEndedToasts();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told.front()->subtitle(), AppLoader::sessionEndedText("401 Unauthorized"));
+  EXPECT_EQ(told.front()->type(), zorpa_components::ToastType::warning);
+  EXPECT_EQ(told.front()->autoCloseDuration(), std::nullopt) << "it stays until closed";
+
+  EXPECT_FALSE(keychain->items().contains(kItem)) << "the stored session is deleted";
+  EXPECT_EQ(server.requestsTo(paths::kTranscribe).size(), 1u);
+  EXPECT_EQ(server.requestsTo(paths::kRefreshSession).size(), 1u) << "one renewal, no more";
+  EXPECT_EQ(recordingFiles().size(), 1) << "the recording's file stays on disk";
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+TEST_F(RefusedSessionTest, ADictationWhoseSessionTheServerRenewsIsSentOnceMoreAndKept) {
+  AuthenticatedApp *shell = signedInShell();
+  ASSERT_NE(shell, nullptr);
+  const auto signedInCore = shell->core();
+  // The token no longer opens the endpoints, but the session can be renewed.
+  server.expireSession(session.id);
+  server.clearLog();
+
+  dictate(*shell);
+  DictationRecordingController &dictation = signedInCore->dictationBloc->controller();
+  ASSERT_TRUE(waitUntil(
+      [&] { return dictation.status.value() == DictationRecordingStatus::finished; }));
+  std::vector<QString> sent;
+  for (const auto &request : server.requests()) {
+    sent.push_back(request.path);
+  }
+  EXPECT_EQ(sent, (std::vector<QString>{paths::kTranscribe, paths::kRefreshSession,
+                                        paths::kTranscribe}));
+  EXPECT_EQ(shownShell<AuthenticatedApp>(), shell) << "the renewal keeps the signed-in shell";
+  EXPECT_EQ(shell->core(), signedInCore);
+  EXPECT_TRUE(keychain->items().contains(kItem));
+  drainEvents();
+  EXPECT_TRUE(sessionEndedToasts().empty());
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+} // namespace
