@@ -6,9 +6,9 @@
 #include "dev_backend/dev_backend.h"
 #include "platform/secure_storage/simulated_secure_storage.h"
 #include "raw_http_peer.h"
-#include "testing/event_loop.h"
 #include "runtime/lifetime.h"
 #include "runtime/manual_clock.h"
+#include "testing/event_loop.h"
 #include "zorpa_utils/secure_key_value_store.h"
 
 #include <gtest/gtest.h>
@@ -301,13 +301,18 @@ TEST_F(GatewayTest, AnUnauthorizedUploadRenewsTheSessionOnceAndIsSentAgainOrEnds
   };
   const QString upload = QStringLiteral("upload");
   const Case cases[] = {
-      {"the server ended the token but renews the session", Server::endsTheToken, "", "",
+      {"the server ended the token but renews the session",
+       Server::endsTheToken,
+       "",
+       "",
        {upload, paths::kRefreshSession, upload}},
-      {"renewed, and refused again", Server::refusesTwice,
+      {"renewed, and refused again",
+       Server::refusesTwice,
        "Failed to create transcript: Unauthorized",
        "Failed to submit recording for training: 401, Unauthorized",
        {upload, paths::kRefreshSession, upload}},
-      {"the server forgot the session", Server::forgetsTheSession,
+      {"the server forgot the session",
+       Server::forgetsTheSession,
        "Failed to create transcript: Unauthorized",
        "Failed to submit recording for training: 401, Unauthorized",
        {upload, paths::kRefreshSession}},
@@ -320,10 +325,9 @@ TEST_F(GatewayTest, AnUnauthorizedUploadRenewsTheSessionOnceAndIsSentAgainOrEnds
       const AuthSession session = seedSession();
       const auto bloc = loadedBloc();
       auto &controller = bloc->authBloc()->apiController();
-      std::vector<std::string> ended;
+      std::vector<int> ended;
       runtime::Lifetime listening;
-      controller.sessionEnded().listen(
-          listening, [&](const std::string &refusal) { ended.push_back(refusal); });
+      controller.sessionEnded().listen(listening, [&](int status) { ended.push_back(status); });
       switch (c.server) {
       case Server::endsTheToken:
         backend.expireSession(session.id);
@@ -344,8 +348,7 @@ TEST_F(GatewayTest, AnUnauthorizedUploadRenewsTheSessionOnceAndIsSentAgainOrEnds
           EXPECT_FALSE(runTask(bloc->manualGateway().submitForTraining(trainingBody("x")))
                            .trainingId.empty());
         } else {
-          EXPECT_EQ(runTask(bloc->manualGateway().createTranscript(transcriptBody()))
-                        .generatedText,
+          EXPECT_EQ(runTask(bloc->manualGateway().createTranscript(transcriptBody())).generatedText,
                     "Dies ist ein Testdiktat.");
         }
       } else if (training) {
@@ -369,7 +372,7 @@ TEST_F(GatewayTest, AnUnauthorizedUploadRenewsTheSessionOnceAndIsSentAgainOrEnds
         EXPECT_FALSE(controller.currentSession().has_value());
         EXPECT_FALSE(keychain->items().contains(kItem)) << "the stored session is deleted";
         ASSERT_TRUE(waitUntil([&] { return !ended.empty(); }));
-        EXPECT_EQ(ended, (std::vector<std::string>{"401 Unauthorized"}));
+        EXPECT_EQ(ended, (std::vector<int>{401}));
       } else {
         EXPECT_EQ(controller.currentSession()->id, session.id);
         EXPECT_TRUE(keychain->items().contains(kItem));

@@ -28,7 +28,7 @@ struct ZorpaAuthApiController::State {
   AuthSessionStore store;
   zorpa_utils::DataSubject<AuthSessionState> session;
   engine::Stream<std::string> sessionNotStored;
-  engine::Stream<std::string> sessionEnded;
+  engine::Stream<int> sessionEnded;
   // Counts this controller's own publications, so that a slow first load does not overwrite
   // a session set meanwhile.
   std::uint64_t publications = 0;
@@ -81,7 +81,7 @@ QCoro::Task<> loadSavedSession(std::weak_ptr<State> weak) {
 
 // The service refused to renew `refused`: the stored session is deleted, then signed out is
 // published and the reason told, unless the session was replaced or a sign-out runs meanwhile.
-QCoro::Task<> endRefusedSession(std::weak_ptr<State> weak, AuthSession refused,
+QCoro::Task<> endRefusedSession(std::weak_ptr<State> weak, AuthSession refused, int status,
                                 std::string reason) {
   std::optional<AuthSessionStore> store;
   if (const auto state = weak.lock();
@@ -109,7 +109,7 @@ QCoro::Task<> endRefusedSession(std::weak_ptr<State> weak, AuthSession refused,
   --state->signOutsRunning;
   if (state->currentSession() == refused) {
     state->publish(AuthSessionState::signedOut());
-    state->sessionEnded.publish(reason);
+    state->sessionEnded.publish(status);
   }
 }
 
@@ -167,7 +167,7 @@ QCoro::Task<std::optional<AuthSession>> runRefresh(std::weak_ptr<State> weak) {
       const QByteArray phrase = reply.reasonPhrase.isEmpty()
                                     ? lorvo_server::standardReasonPhrase(reply.statusCode)
                                     : reply.reasonPhrase;
-      co_await endRefusedSession(weak, *renewing,
+      co_await endRefusedSession(weak, *renewing, reply.statusCode,
                                  std::to_string(reply.statusCode) + " " + phrase.toStdString());
     }
   } catch (...) {
@@ -251,7 +251,7 @@ engine::Stream<std::string> &ZorpaAuthApiController::sessionNotStored() {
   return state_->sessionNotStored;
 }
 
-engine::Stream<std::string> &ZorpaAuthApiController::sessionEnded() {
+engine::Stream<int> &ZorpaAuthApiController::sessionEnded() {
   return state_->sessionEnded;
 }
 

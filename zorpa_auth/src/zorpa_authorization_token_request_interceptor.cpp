@@ -18,7 +18,9 @@ bool isSignInPath(const QString &path) {
   }
   return false;
 }
+
 const QByteArray kBearer = QByteArrayLiteral("Bearer ");
+
 } // namespace
 
 QCoro::Task<lorvo_server::HttpRequest>
@@ -55,7 +57,8 @@ ZorpaAuthorizationTokenRequestInterceptor::freshSession(std::optional<AuthSessio
 QCoro::Task<std::optional<lorvo_server::HttpRequest>>
 ZorpaAuthorizationTokenRequestInterceptor::onUnauthorized(lorvo_server::HttpRequest sent) {
   const std::optional<QByteArray> authorization = sent.headers.value("Authorization");
-  if (isSignInPath(QUrl(sent.url).path()) || !authorization || !authorization->startsWith(kBearer)) {
+  if (isSignInPath(QUrl(sent.url).path()) || !authorization ||
+      !authorization->startsWith(kBearer)) {
     co_return std::nullopt;
   }
   const RefreshSession refresh = refreshSession_;
@@ -68,10 +71,8 @@ ZorpaAuthorizationTokenRequestInterceptor::onUnauthorized(lorvo_server::HttpRequ
   co_return sent;
 }
 
-QCoro::Task<std::optional<AuthSession>>
-ZorpaAuthorizationTokenRequestInterceptor::renewRefused(std::optional<AuthSession> current,
-                                                        std::string sentToken,
-                                                        RefreshSession refresh) {
+QCoro::Task<std::optional<AuthSession>> ZorpaAuthorizationTokenRequestInterceptor::renewRefused(
+    std::optional<AuthSession> current, std::string sentToken, RefreshSession refresh) {
   if (!current || current->token.empty() || current->token != sentToken) {
     co_return std::nullopt;
   }

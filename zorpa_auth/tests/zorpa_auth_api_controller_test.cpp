@@ -171,10 +171,9 @@ TEST_F(ControllerTest, AnUnauthorizedReplyRenewsOnceThenSendsAgainOrEndsTheSessi
     SCOPED_TRACE(c.what);
     keychain = std::make_shared<platform::SimulatedSecureStorage>();
     auto controller = signedInController();
-    std::vector<std::string> ended;
+    std::vector<int> ended;
     runtime::Lifetime listening;
-    controller->sessionEnded().listen(
-        listening, [&](const std::string &refusal) { ended.push_back(refusal); });
+    controller->sessionEnded().listen(listening, [&](int status) { ended.push_back(status); });
     c.serverSide(backend, session);
     backend.clearLog();
 
@@ -192,7 +191,7 @@ TEST_F(ControllerTest, AnUnauthorizedReplyRenewsOnceThenSendsAgainOrEndsTheSessi
       EXPECT_TRUE(controller->session().value().isSignedOut());
       EXPECT_FALSE(keychain->items().contains(test::kItem)) << "the stored session is deleted";
       ASSERT_TRUE(waitUntil([&] { return !ended.empty(); }));
-      EXPECT_EQ(ended, (std::vector<std::string>{"401 Unauthorized"}));
+      EXPECT_EQ(ended, (std::vector<int>{401}));
     } else {
       ASSERT_TRUE(controller->currentSession().has_value());
       EXPECT_EQ(controller->currentSession()->id, session.id);
@@ -237,9 +236,9 @@ TEST_F(ControllerTest, OnlyARequestWithTheSessionsOwnTokenIsRenewedAfterA401) {
 TEST_F(ControllerTest, RequestsRefusedTogetherShareOneRenewalAndEndTheSessionOnce) {
   auto controller = signedInController();
   record(*controller);
-  std::vector<std::string> ended;
-  controller->sessionEnded().listen(lifetime,
-                                    [&](const std::string &refusal) { ended.push_back(refusal); });
+  std::vector<int> ended;
+  runtime::Lifetime listening;
+  controller->sessionEnded().listen(listening, [&](int status) { ended.push_back(status); });
   backend.forgetSessions();
   dev_backend::ScriptedReply slow;
   slow.delay = 50ms;

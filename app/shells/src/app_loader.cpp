@@ -7,8 +7,8 @@
 
 #include "lorvo_db/unusable_database.h"
 
-#include "zorpa_components/toast.h"
 #include "runtime/tasks.h"
+#include "zorpa_components/toast.h"
 
 #include <QLoggingCategory>
 #include <QVBoxLayout>
@@ -38,7 +38,7 @@ AppLoader::AppLoader(std::shared_ptr<AppCore> appCore, std::shared_ptr<ServerCor
   serverCore_->authBloc->apiController().sessionNotStored().listen(
       this, [this](const std::string &reason) { tellNotRemembered(reason); });
   serverCore_->authBloc->apiController().sessionEnded().listen(
-      this, [this](const std::string &refusal) { tellSessionEnded(refusal); });
+      this, [this](int status) { tellSessionEnded(status); });
 }
 
 QString AppLoader::notRememberedTitle() {
@@ -55,10 +55,10 @@ QString AppLoader::sessionEndedTitle() {
   return QStringLiteral("Anmeldung abgelaufen");
 }
 
-QString AppLoader::sessionEndedText(const std::string &refusal) {
-  return QStringLiteral("Der Server nimmt deine Sitzung nicht mehr an und hat ihre Erneuerung "
-                        "abgelehnt (%1). Bitte melde dich erneut an.")
-      .arg(QString::fromStdString(refusal));
+QString AppLoader::sessionEndedText(int status) {
+  return QStringLiteral("Der Server nimmt deine Sitzung nicht mehr an und hat auch ihre "
+                        "Erneuerung abgelehnt (HTTP-Status %1). Bitte melde dich erneut an.")
+      .arg(status);
 }
 
 void AppLoader::tellNotRemembered(const std::string &reason) {
@@ -68,11 +68,10 @@ void AppLoader::tellNotRemembered(const std::string &reason) {
                          QString::fromStdString(reason));
 }
 
-void AppLoader::tellSessionEnded(const std::string &refusal) {
+void AppLoader::tellSessionEnded(int status) {
   // It stays until closed: the login overview replaces the page the user was on.
-  showLastingWarning(sessionEndedTitle(), sessionEndedText(refusal),
-                     QStringLiteral("The server refused the session: ") +
-                         QString::fromStdString(refusal));
+  showLastingWarning(sessionEndedTitle(), sessionEndedText(status),
+                     QStringLiteral("The server refused the session: HTTP status %1").arg(status));
 }
 
 void AppLoader::showLastingWarning(const QString &title, const QString &text,
@@ -101,7 +100,7 @@ void AppLoader::buildFailed(std::exception_ptr error) {
         unusable, serverCore_->authBloc->loginController(), [this] { follower_->retry(); }, this,
         options_.windowUtils));
     runtime::fireAndForget(options_.windowUtils->resize(kSignedOutHeight, kSignedOutWidth),
-                               "sizing the window for the database page");
+                           "sizing the window for the database page");
   } catch (...) {
     runtime::reportUncaughtError(std::current_exception(), "building the signed-in core");
   }
@@ -112,7 +111,7 @@ void AppLoader::show(const SessionCoreView &view) {
   if (const auto *login = std::get_if<std::shared_ptr<LoginCore>>(&view)) {
     next = new LoginApp(*login, this, options_.loginPages, options_.windowUtils);
     runtime::fireAndForget(options_.windowUtils->resize(kSignedOutHeight, kSignedOutWidth),
-                               "sizing the window for the signed-out pages");
+                           "sizing the window for the signed-out pages");
   } else if (const auto *signedIn = std::get_if<std::shared_ptr<AuthenticatedCore>>(&view)) {
     next = new AuthenticatedApp(*signedIn, this, options_.authenticatedPages, options_.windowUtils);
   } else {

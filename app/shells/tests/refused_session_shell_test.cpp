@@ -46,7 +46,9 @@ protected:
   // One dictation: the right Super key held in the window past the toggle time, then released.
   void dictate(AuthenticatedApp &shell) {
     DictationRecordingController &dictation = shell.core()->dictationBloc->controller();
-    auto recording = [&] { return dictation.status.value() == DictationRecordingStatus::recording; };
+    auto recording = [&] {
+      return dictation.status.value() == DictationRecordingStatus::recording;
+    };
     QWidget *target = shell.pageHost()->page();
     ASSERT_NE(target, nullptr);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Super_R, Qt::NoModifier, 134, 0, 0);
@@ -104,7 +106,7 @@ TEST_F(RefusedSessionTest, ADictationAfterTheServerForgotTheSessionSignsOutWithA
   drainEvents();
   const auto told = sessionEndedToasts();
   ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told.front()->subtitle(), AppLoader::sessionEndedText("401 Unauthorized"));
+  EXPECT_EQ(told.front()->subtitle(), AppLoader::sessionEndedText(401));
   EXPECT_EQ(told.front()->type(), zorpa_components::ToastType::warning);
   EXPECT_EQ(told.front()->autoCloseDuration(), std::nullopt) << "it stays until closed";
 
@@ -125,14 +127,14 @@ TEST_F(RefusedSessionTest, ADictationWhoseSessionTheServerRenewsIsSentOnceMoreAn
 
   dictate(*shell);
   DictationRecordingController &dictation = signedInCore->dictationBloc->controller();
-  ASSERT_TRUE(waitUntil(
-      [&] { return dictation.status.value() == DictationRecordingStatus::finished; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return dictation.status.value() == DictationRecordingStatus::finished; }));
   std::vector<QString> sent;
   for (const auto &request : server.requests()) {
     sent.push_back(request.path);
   }
-  EXPECT_EQ(sent, (std::vector<QString>{paths::kTranscribe, paths::kRefreshSession,
-                                        paths::kTranscribe}));
+  EXPECT_EQ(sent,
+            (std::vector<QString>{paths::kTranscribe, paths::kRefreshSession, paths::kTranscribe}));
   EXPECT_EQ(shownShell<AuthenticatedApp>(), shell) << "the renewal keeps the signed-in shell";
   EXPECT_EQ(shell->core(), signedInCore);
   EXPECT_TRUE(keychain->items().contains(kItem));

@@ -24,7 +24,8 @@ int main(int argc, char **argv) {
       "appcast-version", "Build version of the release that the update feed lists.", "VERSION");
   parser.addOption(appcastOption);
   const QCommandLineOption dataOption(
-      "data", "Folder of the accounts and sessions (default: lorvo_dev_backend in the data folder).",
+      "data",
+      "Folder of the accounts and sessions (default: lorvo_dev_backend in the data folder).",
       "FOLDER");
   parser.addOption(dataOption);
   parser.process(app);
@@ -35,11 +36,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "lorvo_dev_backend: --port needs a number from 0 to 65535\n");
     return 2;
   }
-  const QString data =
-      parser.isSet(dataOption)
-          ? QDir(parser.value(dataOption)).absolutePath()
-          : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                QStringLiteral("/lorvo_dev_backend");
+  const QString data = parser.isSet(dataOption)
+                           ? QDir(parser.value(dataOption)).absolutePath()
+                           : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                 QStringLiteral("/lorvo_dev_backend");
   dev_backend::DevBackend backend;
   backend.setPrintRequests(true);
   try {

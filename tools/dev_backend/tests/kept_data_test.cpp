@@ -72,8 +72,8 @@ Knows askBackendOn(const QString &folder, const std::string &token) {
   Knows knows;
   knows.getUser = send(backend.port(), "GET", paths::kGetUser, {}, token).status;
   const Reply settings = send(backend.port(), "GET", paths::kGetUserSettings, {}, token);
-  knows.training = settings.status == 200 && settings.json.value("use_recordings_for_training",
-                                                                 false);
+  knows.training =
+      settings.status == 200 && settings.json.value("use_recordings_for_training", false);
   knows.refresh = send(backend.port(), "POST", paths::kRefreshSession, {}, token).status;
   knows.signIn = send(backend.port(), "POST", paths::kSignIn,
                       R"({"email":"anna@example.test","password":"longenough"})")

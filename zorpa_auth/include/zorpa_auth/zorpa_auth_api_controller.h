@@ -85,8 +85,8 @@ public:
   QCoro::Task<std::optional<AuthSession>> refreshSession();
 
   // One value per session that the service refused to renew, once it has been signed out: the
-  // refusal's status and reason phrase ("401 Unauthorized").
-  engine::Stream<std::string> &sessionEnded();
+  // HTTP status of the refusal.
+  engine::Stream<int> &sessionEnded();
 
   struct State;
 

@@ -40,9 +40,8 @@ public:
   // again with. None when the token is not the current session's (signed out or signed in anew
   // meanwhile, or a token the caller set) or the renewal gave none or failed: then the request's
   // own 401 stands. Never raises.
-  static QCoro::Task<std::optional<AuthSession>> renewRefused(std::optional<AuthSession> current,
-                                                              std::string sentToken,
-                                                              RefreshSession refresh);
+  static QCoro::Task<std::optional<AuthSession>>
+  renewRefused(std::optional<AuthSession> current, std::string sentToken, RefreshSession refresh);
 
 private:
   GetSession getSession_;
