@@ -7,7 +7,6 @@
 #include "zorpa_components/toast.h"
 
 #include <QDirIterator>
-#include <QKeyEvent>
 
 namespace {
 
@@ -29,37 +28,14 @@ protected:
     ASSERT_NE(keychain, nullptr);
   }
 
-  // Signs Ada in and waits for the signed-in shell with its hotkey registered.
+  // Signs Ada in and waits for the signed-in shell.
   AuthenticatedApp *signedInShell() {
     mountRoot(fakePages());
     EXPECT_TRUE(waitForSignedOutRoot());
     session = signIn();
     AuthenticatedApp *shell = waitForShell<AuthenticatedApp>();
     EXPECT_NE(shell, nullptr);
-    if (shell != nullptr) {
-      HotkeyBloc &hotkeys = *shell->core()->hotkeyBloc;
-      EXPECT_TRUE(waitUntil([&] { return hotkeys.controller.hotkey.value().has_value(); }));
-    }
     return shell;
-  }
-
-  // One dictation: the right Super key held in the window past the toggle time, then released.
-  void dictate(AuthenticatedApp &shell) {
-    DictationRecordingController &dictation = shell.core()->dictationBloc->controller();
-    auto recording = [&] {
-      return dictation.status.value() == DictationRecordingStatus::recording;
-    };
-    QWidget *target = shell.pageHost()->page();
-    ASSERT_NE(target, nullptr);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Super_R, Qt::NoModifier, 134, 0, 0);
-    QApplication::sendEvent(target, &press);
-    ASSERT_TRUE(waitUntil(recording));
-    clock->advance(std::chrono::milliseconds(400));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Super_R, Qt::NoModifier, 134, 0, 0);
-    QApplication::sendEvent(target, &release);
-    drainEvents();
-    clock->advance(std::chrono::milliseconds(60));
-    ASSERT_TRUE(waitUntil([&] { return !recording(); }));
   }
 
   // The audio files of the recording file store.
@@ -98,7 +74,7 @@ TEST_F(RefusedSessionTest, ADictationAfterTheServerForgotTheSessionSignsOutWithA
   server.forgetSessions();
   server.clearLog();
 
-  dictate(*shell);
+  shells_test::dictateInWindow(*shell, clock);
   ASSERT_NE(waitForShell<LoginApp>(), nullptr) << "the login overview replaces the signed-in shell";
   EXPECT_EQ(shownPage(), "overview");
   EXPECT_TRUE(waitUntil([this] { return window->currentFrame().size() == QSize(450, 600); }));
@@ -125,7 +101,7 @@ TEST_F(RefusedSessionTest, ADictationWhoseSessionTheServerRenewsIsSentOnceMoreAn
   server.expireSession(session.id);
   server.clearLog();
 
-  dictate(*shell);
+  shells_test::dictateInWindow(*shell, clock);
   DictationRecordingController &dictation = signedInCore->dictationBloc->controller();
   ASSERT_TRUE(
       waitUntil([&] { return dictation.status.value() == DictationRecordingStatus::finished; }));
