@@ -42,6 +42,25 @@ protected:
                                                  {controller.createAuthorizationInterceptor()});
   }
 
+  // Three settings requests sent at once while the renewal answers late, so that every one of
+  // them meets it running; their statuses once all have answered.
+  std::vector<int> threeRequestsDuringASlowRenewal(ZorpaAuthApiController &controller) {
+    dev_backend::ScriptedReply slow;
+    slow.delay = 100ms;
+    backend.scriptNext(paths::kRefreshSession, slow);
+    const auto api = backendApi(controller);
+    std::vector<int> statuses;
+    for (int i = 0; i < 3; ++i) {
+      runtime::fireAndForget(
+          [](lorvo_server::LorvoBackendApi api, std::vector<int> &out) -> QCoro::Task<> {
+            const auto response = co_await api.userV1GetUserSettingsGet();
+            out.push_back(response.statusCode);
+          }(api, statuses));
+    }
+    EXPECT_TRUE(waitUntil([&] { return statuses.size() == 3; }));
+    return statuses;
+  }
+
   AuthSession session;
 };
 
@@ -240,21 +259,9 @@ TEST_F(ControllerTest, RequestsRefusedTogetherShareOneRenewalAndEndTheSessionOnc
   runtime::Lifetime listening;
   controller->sessionEnded().listen(listening, [&](int status) { ended.push_back(status); });
   backend.forgetSessions();
-  dev_backend::ScriptedReply slow;
-  slow.delay = 50ms;
-  backend.scriptNext(paths::kRefreshSession, slow);
-  const auto api = backendApi(*controller);
-  std::vector<int> statuses;
-  for (int i = 0; i < 3; ++i) {
-    runtime::fireAndForget(
-        [](lorvo_server::LorvoBackendApi api, std::vector<int> &out) -> QCoro::Task<> {
-          const auto response = co_await api.authV1UserGetUserGet();
-          out.push_back(response.statusCode);
-        }(api, statuses));
-  }
-  ASSERT_TRUE(waitUntil([&] { return statuses.size() == 3 && !ended.empty(); }));
+  EXPECT_EQ(threeRequestsDuringASlowRenewal(*controller), (std::vector<int>{401, 401, 401}));
+  ASSERT_TRUE(waitUntil([&] { return !ended.empty(); }));
   testing_support::drainEvents();
-  EXPECT_EQ(statuses, (std::vector<int>{401, 401, 401}));
   EXPECT_EQ(backend.requestsTo(paths::kRefreshSession).size(), 1u);
   EXPECT_EQ(ended.size(), 1u);
   EXPECT_EQ(kinds(states), (std::vector<Kind>{Kind::signedIn, Kind::signedOut}));
@@ -369,20 +376,7 @@ TEST_F(ControllerTest, SignedOutRequestsGoWithoutATokenAndWithoutARenewal) {
 TEST_F(ControllerTest, RequestsThatFindTheSessionExpiredShareOneRenewal) {
   auto controller = signedInController();
   passExpiryOf(session);
-  dev_backend::ScriptedReply slow;
-  slow.delay = 100ms;
-  backend.scriptNext(paths::kRefreshSession, slow);
-  const auto api = backendApi(*controller);
-  std::vector<int> statuses;
-  for (int i = 0; i < 3; ++i) {
-    runtime::fireAndForget(
-        [](lorvo_server::LorvoBackendApi api, std::vector<int> &out) -> QCoro::Task<> {
-          const auto response = co_await api.userV1GetUserSettingsGet();
-          out.push_back(response.statusCode);
-        }(api, statuses));
-  }
-  ASSERT_TRUE(waitUntil([&] { return statuses.size() == 3; }));
-  EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200}));
+  EXPECT_EQ(threeRequestsDuringASlowRenewal(*controller), (std::vector<int>{200, 200, 200}));
   EXPECT_EQ(backend.requestsTo(paths::kRefreshSession).size(), 1u);
   for (const auto &request : backend.requestsTo(paths::kGetUserSettings)) {
     EXPECT_EQ(request.header("authorization"),
