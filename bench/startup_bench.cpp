@@ -117,10 +117,11 @@ QProcessEnvironment lorvoEnvironment(const QTemporaryDir &home, const QString &d
   return environment;
 }
 
-// The development backend on a free port; its address, or empty when it does not start.
-QString startDevelopmentBackend(QProcess &backend, const QString &folder) {
+// The development backend on a free port, with its data in `data` (each run a fresh one); its
+// address, or empty when it does not start.
+QString startDevelopmentBackend(QProcess &backend, const QString &folder, const QString &data) {
   backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  backend.start(folder + "/lorvo_dev_backend", {"--port", "0"});
+  backend.start(folder + "/lorvo_dev_backend", {"--port", "0", "--data", data});
   if (!backend.waitForStarted(kStartBoundMs)) {
     return {};
   }
@@ -173,7 +174,8 @@ int main(int argc, char **argv) {
                                      ? qEnvironmentVariableIntValue("LORVO_STARTUP_BENCH_ROUNDS")
                                      : 15);
   QProcess backend;
-  const QString backendUrl = startDevelopmentBackend(backend, folder);
+  QTemporaryDir backendData;
+  const QString backendUrl = startDevelopmentBackend(backend, folder, backendData.path());
   if (backendUrl.isEmpty()) {
     std::fprintf(stderr, "The development backend did not start\n");
     return 1;

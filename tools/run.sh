@@ -17,7 +17,12 @@ bin="$LORVO_BUILD_DIR/bin"
 port=${LORVO_DEV_BACKEND_PORT:-8787}
 backend_pid=""
 if [ -x "$bin/lorvo_dev_backend" ]; then
-  "$bin/lorvo_dev_backend" --port "$port" &
+  # Accounts and sessions are kept in the backend's data folder, so a second run stays signed in.
+  data_args=()
+  if [ -n "${LORVO_DEV_BACKEND_DATA:-}" ]; then
+    data_args=(--data "$LORVO_DEV_BACKEND_DATA")
+  fi
+  "$bin/lorvo_dev_backend" --port "$port" "${data_args[@]}" &
   backend_pid=$!
   trap 'kill $backend_pid 2>/dev/null || true' EXIT
   export LORVO_BACKEND_URL=${LORVO_BACKEND_URL:-http://127.0.0.1:$port}

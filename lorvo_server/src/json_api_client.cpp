@@ -2,6 +2,10 @@
 
 namespace lorvo_server {
 
+QCoro::Task<std::optional<HttpRequest>> RequestInterceptor::onUnauthorized(HttpRequest) {
+  co_return std::nullopt;
+}
+
 JsonApiClient::JsonApiClient(std::string baseUrl,
                              std::vector<std::shared_ptr<RequestInterceptor>> interceptors,
                              HttpClientOptions options)

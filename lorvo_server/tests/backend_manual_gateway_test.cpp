@@ -6,8 +6,9 @@
 #include "dev_backend/dev_backend.h"
 #include "platform/secure_storage/simulated_secure_storage.h"
 #include "raw_http_peer.h"
-#include "testing/event_loop.h"
+#include "runtime/lifetime.h"
 #include "runtime/manual_clock.h"
+#include "testing/event_loop.h"
 #include "zorpa_utils/secure_key_value_store.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +192,6 @@ TEST_F(GatewayTest, AnyStatusButOkRaisesTheMessageOfItsUpload) {
     std::string message;
   };
   const Case cases[] = {
-      {paths::kTranscribe, status(401), "Failed to create transcript: Unauthorized"},
       {paths::kTranscribe, status(500, "Backend Down"),
        "Failed to create transcript: Backend Down"},
       {paths::kTranscribe, status(201, {}, R"({"model":"m","generated_text":"t"})"),
@@ -214,13 +214,14 @@ TEST_F(GatewayTest, AnyStatusButOkRaisesTheMessageOfItsUpload) {
 // HTTP/2 replies have no reason phrase, and HTTP/1.1 ones may have an empty one.
 TEST_F(GatewayTest, AReplyWithoutAReasonPhraseNamesTheStandardPhraseOfItsStatus) {
   seedSession();
-  test::RawHttpPeer peer({"HTTP/1.1 401 \r\nContent-Length: 0\r\n\r\n",
+  // (403 rather than 401: a 401 would ask this peer for a renewal of the session.)
+  test::RawHttpPeer peer({"HTTP/1.1 403 \r\nContent-Length: 0\r\n\r\n",
                           "HTTP/1.1 201 \r\nContent-Length: 2\r\n\r\n{}",
                           "HTTP/1.1 502 \r\nContent-Length: 0\r\n\r\n"});
   const auto bloc = loadedBloc(peer.baseUrl());
   const auto gateway = bloc->manualGateway();
   EXPECT_EQ(uploadErrorOf(gateway.createTranscript(transcriptBody())),
-            "Failed to create transcript: Unauthorized");
+            "Failed to create transcript: Forbidden");
   EXPECT_EQ(uploadErrorOf(gateway.submitForTraining(trainingBody(std::nullopt))),
             "Failed to submit recording for training: 201, Created");
   EXPECT_EQ(uploadErrorOf(gateway.createTranscript(transcriptBody())),
@@ -285,6 +286,100 @@ TEST_F(GatewayTest, AnExpiredSessionIsRenewedBeforeTheUpload) {
   const auto renewed = bloc->authBloc()->apiController().currentSession();
   ASSERT_TRUE(renewed.has_value());
   EXPECT_TRUE(renewed->expiresAt.isAfter(session.expiresAt));
+}
+
+// An upload that carried the session's token and got 401 renews the session once: renewed, it
+// is sent once more (a second 401 raises, with no second renewal); refused, the session ends.
+TEST_F(GatewayTest, AnUnauthorizedUploadRenewsTheSessionOnceAndIsSentAgainOrEndsTheSession) {
+  enum class Server { endsTheToken, refusesTwice, forgetsTheSession };
+  struct Case {
+    const char *what;
+    Server server;
+    std::string transcriptError;
+    std::string trainingError;
+    std::vector<QString> paths;
+  };
+  const QString upload = QStringLiteral("upload");
+  const Case cases[] = {
+      {"the server ended the token but renews the session",
+       Server::endsTheToken,
+       "",
+       "",
+       {upload, paths::kRefreshSession, upload}},
+      {"renewed, and refused again",
+       Server::refusesTwice,
+       "Failed to create transcript: Unauthorized",
+       "Failed to submit recording for training: 401, Unauthorized",
+       {upload, paths::kRefreshSession, upload}},
+      {"the server forgot the session",
+       Server::forgetsTheSession,
+       "Failed to create transcript: Unauthorized",
+       "Failed to submit recording for training: 401, Unauthorized",
+       {upload, paths::kRefreshSession}},
+  };
+  for (const bool training : {false, true}) {
+    const QString uploadPath = training ? paths::kSubmitForTraining : paths::kTranscribe;
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (training ? " (training)" : " (transcript)"));
+      keychain = std::make_shared<platform::SimulatedSecureStorage>();
+      const AuthSession session = seedSession();
+      const auto bloc = loadedBloc();
+      auto &controller = bloc->authBloc()->apiController();
+      std::vector<int> ended;
+      runtime::Lifetime listening;
+      controller.sessionEnded().listen(listening, [&](int status) { ended.push_back(status); });
+      switch (c.server) {
+      case Server::endsTheToken:
+        backend.expireSession(session.id);
+        break;
+      case Server::refusesTwice:
+        backend.scriptNext(uploadPath, status(401));
+        backend.scriptNext(uploadPath, status(401));
+        break;
+      case Server::forgetsTheSession:
+        backend.forgetSessions();
+        break;
+      }
+      backend.clearLog();
+
+      const std::string expected = training ? c.trainingError : c.transcriptError;
+      if (expected.empty()) {
+        if (training) {
+          EXPECT_FALSE(runTask(bloc->manualGateway().submitForTraining(trainingBody("x")))
+                           .trainingId.empty());
+        } else {
+          EXPECT_EQ(runTask(bloc->manualGateway().createTranscript(transcriptBody())).generatedText,
+                    "Dies ist ein Testdiktat.");
+        }
+      } else if (training) {
+        EXPECT_EQ(uploadErrorOf(bloc->manualGateway().submitForTraining(trainingBody("x"))),
+                  expected);
+      } else {
+        EXPECT_EQ(uploadErrorOf(bloc->manualGateway().createTranscript(transcriptBody())),
+                  expected);
+      }
+      std::vector<QString> sent;
+      for (const auto &request : backend.requests()) {
+        sent.push_back(request.path == uploadPath ? upload : request.path);
+        if (request.path == uploadPath) {
+          EXPECT_EQ(request.header("authorization"),
+                    QByteArray::fromStdString("Bearer " + session.token));
+          EXPECT_TRUE(request.part("file")) << "the whole form is sent again";
+        }
+      }
+      EXPECT_EQ(sent, c.paths);
+      if (c.server == Server::forgetsTheSession) {
+        EXPECT_FALSE(controller.currentSession().has_value());
+        EXPECT_FALSE(keychain->items().contains(kItem)) << "the stored session is deleted";
+        ASSERT_TRUE(waitUntil([&] { return !ended.empty(); }));
+        EXPECT_EQ(ended, (std::vector<int>{401}));
+      } else {
+        EXPECT_EQ(controller.currentSession()->id, session.id);
+        EXPECT_TRUE(keychain->items().contains(kItem));
+      }
+      backend.clearScripts();
+    }
+  }
 }
 
 TEST_F(GatewayTest, WithoutASessionNothingIsSent) {

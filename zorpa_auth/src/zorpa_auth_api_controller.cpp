@@ -1,6 +1,7 @@
 #include "zorpa_auth/zorpa_auth_api_controller.h"
 
 #include "engine/async.h"
+#include "lorvo_server/http_status.h"
 #include "runtime/tasks.h"
 #include "zorpa_auth/auth_logging.h"
 
@@ -27,6 +28,7 @@ struct ZorpaAuthApiController::State {
   AuthSessionStore store;
   zorpa_utils::DataSubject<AuthSessionState> session;
   engine::Stream<std::string> sessionNotStored;
+  engine::Stream<int> sessionEnded;
   // Counts this controller's own publications, so that a slow first load does not overwrite
   // a session set meanwhile.
   std::uint64_t publications = 0;
@@ -77,6 +79,44 @@ QCoro::Task<> loadSavedSession(std::weak_ptr<State> weak) {
   state->publish(saved ? AuthSessionState::signedIn(*saved) : AuthSessionState::signedOut());
 }
 
+// The service refused to renew `refused`: the stored session is deleted, then signed out is
+// published and the reason told, unless the session was replaced or a sign-out runs meanwhile.
+QCoro::Task<> endRefusedSession(std::weak_ptr<State> weak, AuthSession refused, int status,
+                                std::string reason) {
+  std::optional<AuthSessionStore> store;
+  if (const auto state = weak.lock();
+      state && state->signOutsRunning == 0 && state->currentSession() == refused) {
+    store = state->store;
+    ++state->signOutsRunning;
+  } else {
+    co_return;
+  }
+  qCInfo(lcAuth).noquote() << QString::fromStdString("The session was refused (" + reason +
+                                                     "), signing out");
+  try {
+    co_await store->deleteSession();
+  } catch (...) {
+    // Signed out all the same: the session opens nothing any more. A copy left in the store
+    // signs in at the next start and is refused again there.
+    qCInfo(lcAuth).noquote() << QString::fromStdString(
+        "Could not delete the refused session: " +
+        runtime::describeError(std::current_exception()));
+  }
+  const auto state = weak.lock();
+  if (!state) {
+    co_return;
+  }
+  --state->signOutsRunning;
+  if (state->currentSession() == refused) {
+    state->publish(AuthSessionState::signedOut());
+    state->sessionEnded.publish(status);
+  }
+}
+
+bool isRefusal(int status) {
+  return status == 401 || status == 403;
+}
+
 QCoro::Task<std::optional<AuthSession>> runRefresh(std::weak_ptr<State> weak) {
   std::optional<AuthSession> renewing;
   std::shared_ptr<PendingRefresh> pending;
@@ -123,6 +163,12 @@ QCoro::Task<std::optional<AuthSession>> runRefresh(std::weak_ptr<State> weak) {
     }
     if (pending->result) {
       co_await store->saveSession(*pending->result);
+    } else if (isRefusal(reply.statusCode)) {
+      const QByteArray phrase = reply.reasonPhrase.isEmpty()
+                                    ? lorvo_server::standardReasonPhrase(reply.statusCode)
+                                    : reply.reasonPhrase;
+      co_await endRefusedSession(weak, *renewing, reply.statusCode,
+                                 std::to_string(reply.statusCode) + " " + phrase.toStdString());
     }
   } catch (...) {
     pending->error = std::current_exception();
@@ -205,6 +251,10 @@ engine::Stream<std::string> &ZorpaAuthApiController::sessionNotStored() {
   return state_->sessionNotStored;
 }
 
+engine::Stream<int> &ZorpaAuthApiController::sessionEnded() {
+  return state_->sessionEnded;
+}
+
 QCoro::Task<> ZorpaAuthApiController::removeSession() {
   const std::weak_ptr<State> weak = state_;
   const AuthSessionStore store = state_->store;
@@ -247,6 +297,13 @@ QCoro::Task<std::optional<AuthSession>> ZorpaAuthApiController::freshSession() {
   std::weak_ptr<State> weak = state_;
   return ZorpaAuthorizationTokenRequestInterceptor::freshSession(
       state_->currentSession(), [weak] { return runRefresh(weak); });
+}
+
+QCoro::Task<std::optional<AuthSession>>
+ZorpaAuthApiController::renewRefusedSession(std::string sentToken) {
+  std::weak_ptr<State> weak = state_;
+  return ZorpaAuthorizationTokenRequestInterceptor::renewRefused(
+      state_->currentSession(), std::move(sentToken), [weak] { return runRefresh(weak); });
 }
 
 } // namespace zorpa_auth

@@ -2,6 +2,8 @@
 
 #include "zorpa_auth/auth_logging.h"
 
+#include "runtime/tasks.h"
+
 #include <QUrl>
 
 namespace zorpa_auth {
@@ -16,6 +18,9 @@ bool isSignInPath(const QString &path) {
   }
   return false;
 }
+
+const QByteArray kBearer = QByteArrayLiteral("Bearer ");
+
 } // namespace
 
 QCoro::Task<lorvo_server::HttpRequest>
@@ -30,7 +35,7 @@ ZorpaAuthorizationTokenRequestInterceptor::onRequest(lorvo_server::HttpRequest r
   qCInfo(lcAuth).noquote() << path;
   const std::optional<AuthSession> session = co_await freshSession(std::move(current), refresh);
   if (session) {
-    request.headers.add("Authorization", QByteArray::fromStdString("Bearer " + session->token));
+    request.headers.add("Authorization", kBearer + QByteArray::fromStdString(session->token));
   }
   co_return request;
 }
@@ -47,6 +52,41 @@ ZorpaAuthorizationTokenRequestInterceptor::freshSession(std::optional<AuthSessio
     session = co_await refresh();
   }
   co_return session;
+}
+
+QCoro::Task<std::optional<lorvo_server::HttpRequest>>
+ZorpaAuthorizationTokenRequestInterceptor::onUnauthorized(lorvo_server::HttpRequest sent) {
+  const std::optional<QByteArray> authorization = sent.headers.value("Authorization");
+  if (isSignInPath(QUrl(sent.url).path()) || !authorization ||
+      !authorization->startsWith(kBearer)) {
+    co_return std::nullopt;
+  }
+  const RefreshSession refresh = refreshSession_;
+  const std::optional<AuthSession> renewed = co_await renewRefused(
+      getSession_(), authorization->mid(kBearer.size()).toStdString(), refresh);
+  if (!renewed) {
+    co_return std::nullopt;
+  }
+  sent.headers.set("Authorization", kBearer + QByteArray::fromStdString(renewed->token));
+  co_return sent;
+}
+
+QCoro::Task<std::optional<AuthSession>> ZorpaAuthorizationTokenRequestInterceptor::renewRefused(
+    std::optional<AuthSession> current, std::string sentToken, RefreshSession refresh) {
+  if (!current || current->token.empty() || current->token != sentToken) {
+    co_return std::nullopt;
+  }
+  qCInfo(lcAuth).noquote() << "Session was refused, trying to refresh session";
+  try {
+    std::optional<AuthSession> renewed = co_await refresh();
+    co_return renewed;
+  } catch (...) {
+    // The request's own 401 is what its caller reports.
+    qCInfo(lcAuth).noquote() << QString::fromStdString(
+        "Could not refresh the refused session: " +
+        runtime::describeError(std::current_exception()));
+  }
+  co_return std::nullopt;
 }
 
 } // namespace zorpa_auth

@@ -5,6 +5,8 @@
 #include "lorvo_server/lorvo_backend_api.h"
 #include "runtime/tasks.h"
 
+#include <functional>
+
 namespace zorpa_auth {
 namespace {
 
@@ -38,6 +40,25 @@ protected:
   lorvo_server::LorvoBackendApi backendApi(ZorpaAuthApiController &controller) {
     return lorvo_server::LorvoBackendApi::create(backend.baseUrl(),
                                                  {controller.createAuthorizationInterceptor()});
+  }
+
+  // Three settings requests sent at once while the renewal answers late, so that every one of
+  // them meets it running; their statuses once all have answered.
+  std::vector<int> threeRequestsDuringASlowRenewal(ZorpaAuthApiController &controller) {
+    dev_backend::ScriptedReply slow;
+    slow.delay = 100ms;
+    backend.scriptNext(paths::kRefreshSession, slow);
+    const auto api = backendApi(controller);
+    std::vector<int> statuses;
+    for (int i = 0; i < 3; ++i) {
+      runtime::fireAndForget(
+          [](lorvo_server::LorvoBackendApi api, std::vector<int> &out) -> QCoro::Task<> {
+            const auto response = co_await api.userV1GetUserSettingsGet();
+            out.push_back(response.statusCode);
+          }(api, statuses));
+    }
+    EXPECT_TRUE(waitUntil([&] { return statuses.size() == 3; }));
+    return statuses;
   }
 
   AuthSession session;
@@ -131,15 +152,120 @@ TEST_F(ControllerTest, AnExpiredSessionIsRenewedBeforeTheRequest) {
   EXPECT_TRUE(states.back().isRenewal()) << "a renewal is not a new sign-in";
 }
 
-TEST_F(ControllerTest, AnUnauthorizedReplyIsHandedBack) {
+// A request that carried the session's token and got 401 asks for one renewal. Renewed, it is
+// sent once more, whatever that second reply; refused, the session ends: the stored session is
+// deleted, signed out is published and sessionEnded() says why.
+TEST_F(ControllerTest, AnUnauthorizedReplyRenewsOnceThenSendsAgainOrEndsTheSession) {
+  struct Case {
+    const char *what;
+    std::function<void(dev_backend::DevBackend &, const AuthSession &)> serverSide;
+    int finalStatus;
+    std::size_t requests;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"the server ended the token but renews the session",
+       [](dev_backend::DevBackend &server, const AuthSession &s) { server.expireSession(s.id); },
+       200, 2, false},
+      {"the server forgot the session (restarted without its data)",
+       [](dev_backend::DevBackend &server, const AuthSession &) { server.forgetSessions(); }, 401,
+       1, true},
+      {"renewed, and refused again: no second renewal",
+       [](dev_backend::DevBackend &server, const AuthSession &) {
+         dev_backend::ScriptedReply refused;
+         refused.status = 401;
+         server.scriptAlways(paths::kGetUserSettings, refused);
+       },
+       401, 2, false},
+      {"the renewal fails at the server: the 401 stands and the session stays",
+       [](dev_backend::DevBackend &server, const AuthSession &s) {
+         server.expireSession(s.id);
+         dev_backend::ScriptedReply down;
+         down.status = 503;
+         server.scriptNext(paths::kRefreshSession, down);
+       },
+       401, 1, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    keychain = std::make_shared<platform::SimulatedSecureStorage>();
+    auto controller = signedInController();
+    std::vector<int> ended;
+    runtime::Lifetime listening;
+    controller->sessionEnded().listen(listening, [&](int status) { ended.push_back(status); });
+    c.serverSide(backend, session);
+    backend.clearLog();
+
+    const auto reply = runTask(backendApi(*controller).userV1GetUserSettingsGet());
+    EXPECT_EQ(reply.statusCode, c.finalStatus);
+    EXPECT_EQ(backend.requestsTo(paths::kRefreshSession).size(), 1u);
+    const auto sent = backend.requestsTo(paths::kGetUserSettings);
+    ASSERT_EQ(sent.size(), c.requests);
+    for (const auto &request : sent) {
+      EXPECT_EQ(request.header("authorization"),
+                QByteArray::fromStdString("Bearer " + session.token));
+    }
+    if (c.ends) {
+      EXPECT_EQ(controller->currentSession(), std::nullopt);
+      EXPECT_TRUE(controller->session().value().isSignedOut());
+      EXPECT_FALSE(keychain->items().contains(test::kItem)) << "the stored session is deleted";
+      ASSERT_TRUE(waitUntil([&] { return !ended.empty(); }));
+      EXPECT_EQ(ended, (std::vector<int>{401}));
+    } else {
+      ASSERT_TRUE(controller->currentSession().has_value());
+      EXPECT_EQ(controller->currentSession()->id, session.id);
+      EXPECT_TRUE(keychain->items().contains(test::kItem));
+      testing_support::drainEvents();
+      EXPECT_TRUE(ended.empty());
+    }
+    backend.clearScripts();
+  }
+}
+
+TEST_F(ControllerTest, OnlyARequestWithTheSessionsOwnTokenIsRenewedAfterA401) {
   auto controller = signedInController();
-  // The backend has ended the session, but the client still holds an unexpired one.
-  backend.expireSession(session.id);
-  const auto reply = runTask(backendApi(*controller).userV1GetUserSettingsGet());
-  EXPECT_EQ(reply.statusCode, 401);
-  EXPECT_FALSE(reply.body.has_value());
-  EXPECT_TRUE(reply.error.has_value());
-  EXPECT_EQ(controller->currentSession(), session) << "a 401 changes no session";
+  auto interceptor = controller->createAuthorizationInterceptor();
+  const QByteArray bearer = QByteArray::fromStdString("Bearer " + session.token);
+  struct Case {
+    const char *path;
+    lorvo_server::HttpHeaders headers;
+    bool sentAgain;
+  };
+  const Case cases[] = {
+      {"/user/v1/get_user_settings", {{"Authorization", bearer}}, true},
+      {"/user/v1/get_user_settings", {{"Authorization", "Bearer mine"}}, false},
+      {"/user/v1/get_user_settings", {}, false},
+      {"/auth/v1/user/sign_in_email", {{"Authorization", bearer}}, false},
+  };
+  for (const auto &c : cases) {
+    backend.clearLog();
+    lorvo_server::HttpRequest sent{"GET", QString::fromStdString(backend.baseUrl()) + c.path,
+                                   c.headers, std::nullopt};
+    const auto again = runTask(interceptor->onUnauthorized(sent));
+    EXPECT_EQ(again.has_value(), c.sentAgain) << c.path << " " << c.headers.fields().size();
+    EXPECT_EQ(backend.requestsTo(paths::kRefreshSession).size(), c.sentAgain ? 1u : 0u);
+    if (again) {
+      EXPECT_EQ(again->headers.value("Authorization"), bearer);
+      EXPECT_EQ(again->url, sent.url);
+    }
+  }
+  EXPECT_EQ(controller->currentSession()->id, session.id);
+}
+
+TEST_F(ControllerTest, RequestsRefusedTogetherShareOneRenewalAndEndTheSessionOnce) {
+  auto controller = signedInController();
+  record(*controller);
+  std::vector<int> ended;
+  runtime::Lifetime listening;
+  controller->sessionEnded().listen(listening, [&](int status) { ended.push_back(status); });
+  backend.forgetSessions();
+  EXPECT_EQ(threeRequestsDuringASlowRenewal(*controller), (std::vector<int>{401, 401, 401}));
+  ASSERT_TRUE(waitUntil([&] { return !ended.empty(); }));
+  testing_support::drainEvents();
+  EXPECT_EQ(backend.requestsTo(paths::kRefreshSession).size(), 1u);
+  EXPECT_EQ(ended.size(), 1u);
+  EXPECT_EQ(kinds(states), (std::vector<Kind>{Kind::signedIn, Kind::signedOut}));
+  EXPECT_FALSE(keychain->items().contains(test::kItem));
 }
 
 TEST_F(ControllerTest, ARefusedRenewalFailsTheRequest) {
@@ -164,15 +290,20 @@ TEST_F(ControllerTest, RenewalOutcomesOtherThanSuccess) {
     int status;
     QByteArray body;
     bool requestFails;
+    // The service no longer knows the session: it ends.
+    bool ends;
   };
   const Case cases[] = {
       // A refused renewal returns none: the request goes without a token and gets its 401.
-      {"renewal refused", 401, R"({"error":{"code":"UNAUTHORIZED","message":"x"}})", false},
-      {"empty 2xx", 200, "", false},
-      {"2xx without expires_at", 200, "{}", true},
-      {"2xx with null expires_at", 200, R"({"expires_at":null})", true},
+      {"renewal refused", 401, R"({"error":{"code":"UNAUTHORIZED","message":"x"}})", false, true},
+      {"renewal forbidden", 403, "", false, true},
+      {"server error", 500, "", false, false},
+      {"empty 2xx", 200, "", false, false},
+      {"2xx without expires_at", 200, "{}", true, false},
+      {"2xx with null expires_at", 200, R"({"expires_at":null})", true, false},
   };
   for (const auto &c : cases) {
+    keychain = std::make_shared<platform::SimulatedSecureStorage>();
     auto controller = signedInController();
     passExpiryOf(session);
     dev_backend::ScriptedReply reply;
@@ -189,7 +320,14 @@ TEST_F(ControllerTest, RenewalOutcomesOtherThanSuccess) {
       EXPECT_EQ(runTask(backendApi(*controller).authV1UserGetUserGet()).statusCode, 401) << c.what;
       EXPECT_FALSE(backend.requestsTo(paths::kGetUser).at(0).header("authorization")) << c.what;
     }
-    EXPECT_EQ(controller->currentSession(), session) << c.what << ": nothing changed";
+    EXPECT_EQ(backend.requestsTo(paths::kRefreshSession).size(), 1u) << c.what;
+    if (c.ends) {
+      EXPECT_EQ(controller->currentSession(), std::nullopt) << c.what;
+      EXPECT_FALSE(keychain->items().contains(test::kItem)) << c.what;
+    } else {
+      EXPECT_EQ(controller->currentSession(), session) << c.what << ": nothing changed";
+      EXPECT_TRUE(keychain->items().contains(test::kItem)) << c.what;
+    }
   }
 }
 
@@ -238,20 +376,7 @@ TEST_F(ControllerTest, SignedOutRequestsGoWithoutATokenAndWithoutARenewal) {
 TEST_F(ControllerTest, RequestsThatFindTheSessionExpiredShareOneRenewal) {
   auto controller = signedInController();
   passExpiryOf(session);
-  dev_backend::ScriptedReply slow;
-  slow.delay = 100ms;
-  backend.scriptNext(paths::kRefreshSession, slow);
-  const auto api = backendApi(*controller);
-  std::vector<int> statuses;
-  for (int i = 0; i < 3; ++i) {
-    runtime::fireAndForget(
-        [](lorvo_server::LorvoBackendApi api, std::vector<int> &out) -> QCoro::Task<> {
-          const auto response = co_await api.userV1GetUserSettingsGet();
-          out.push_back(response.statusCode);
-        }(api, statuses));
-  }
-  ASSERT_TRUE(waitUntil([&] { return statuses.size() == 3; }));
-  EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200}));
+  EXPECT_EQ(threeRequestsDuringASlowRenewal(*controller), (std::vector<int>{200, 200, 200}));
   EXPECT_EQ(backend.requestsTo(paths::kRefreshSession).size(), 1u);
   for (const auto &request : backend.requestsTo(paths::kGetUserSettings)) {
     EXPECT_EQ(request.header("authorization"),

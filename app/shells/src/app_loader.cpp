@@ -7,8 +7,8 @@
 
 #include "lorvo_db/unusable_database.h"
 
-#include "zorpa_components/toast.h"
 #include "runtime/tasks.h"
+#include "zorpa_components/toast.h"
 
 #include <QLoggingCategory>
 #include <QVBoxLayout>
@@ -37,6 +37,8 @@ AppLoader::AppLoader(std::shared_ptr<AppCore> appCore, std::shared_ptr<ServerCor
   follower_->listen();
   serverCore_->authBloc->apiController().sessionNotStored().listen(
       this, [this](const std::string &reason) { tellNotRemembered(reason); });
+  serverCore_->authBloc->apiController().sessionEnded().listen(
+      this, [this](int status) { tellSessionEnded(status); });
 }
 
 QString AppLoader::notRememberedTitle() {
@@ -49,16 +51,37 @@ QString AppLoader::notRememberedText(const std::string &reason) {
       .arg(QString::fromStdString(reason));
 }
 
+QString AppLoader::sessionEndedTitle() {
+  return QStringLiteral("Anmeldung abgelaufen");
+}
+
+QString AppLoader::sessionEndedText(int status) {
+  return QStringLiteral("Der Server nimmt deine Sitzung nicht mehr an und hat auch ihre "
+                        "Erneuerung abgelehnt (HTTP-Status %1). Bitte melde dich erneut an.")
+      .arg(status);
+}
+
 void AppLoader::tellNotRemembered(const std::string &reason) {
+  // It stays until closed: the shell changes beneath it as the signed-in core is built.
+  showLastingWarning(notRememberedTitle(), notRememberedText(reason),
+                     QStringLiteral("The sign-in is kept for this run only: ") +
+                         QString::fromStdString(reason));
+}
+
+void AppLoader::tellSessionEnded(int status) {
+  // It stays until closed: the login overview replaces the page the user was on.
+  showLastingWarning(sessionEndedTitle(), sessionEndedText(status),
+                     QStringLiteral("The server refused the session: HTTP status %1").arg(status));
+}
+
+void AppLoader::showLastingWarning(const QString &title, const QString &text,
+                                   const QString &logLine) {
   zorpa_components::ToastRoot *toasts = zorpa_components::ToastRoot::of(this);
   if (toasts == nullptr) {
-    qCInfo(lcAppLoader).noquote() << "The sign-in is kept for this run only:"
-                                  << QString::fromStdString(reason);
+    qCInfo(lcAppLoader).noquote() << logLine;
     return;
   }
-  // It stays until closed: the shell changes beneath it as the signed-in core is built.
-  zorpa_components::ToastBuilder::showGlassyToast(*toasts, notRememberedTitle(),
-                                                  notRememberedText(reason),
+  zorpa_components::ToastBuilder::showGlassyToast(*toasts, title, text,
                                                   zorpa_components::ToastType::warning, false);
 }
 
@@ -77,7 +100,7 @@ void AppLoader::buildFailed(std::exception_ptr error) {
         unusable, serverCore_->authBloc->loginController(), [this] { follower_->retry(); }, this,
         options_.windowUtils));
     runtime::fireAndForget(options_.windowUtils->resize(kSignedOutHeight, kSignedOutWidth),
-                               "sizing the window for the database page");
+                           "sizing the window for the database page");
   } catch (...) {
     runtime::reportUncaughtError(std::current_exception(), "building the signed-in core");
   }
@@ -88,7 +111,7 @@ void AppLoader::show(const SessionCoreView &view) {
   if (const auto *login = std::get_if<std::shared_ptr<LoginCore>>(&view)) {
     next = new LoginApp(*login, this, options_.loginPages, options_.windowUtils);
     runtime::fireAndForget(options_.windowUtils->resize(kSignedOutHeight, kSignedOutWidth),
-                               "sizing the window for the signed-out pages");
+                           "sizing the window for the signed-out pages");
   } else if (const auto *signedIn = std::get_if<std::shared_ptr<AuthenticatedCore>>(&view)) {
     next = new AuthenticatedApp(*signedIn, this, options_.authenticatedPages, options_.windowUtils);
   } else {

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -65,6 +66,31 @@ inline QString nameOf(const lorvo_app::NavigationState &state) {
   static const char *const kNames[] = {"home",    "history",          "settings",
                                        "account", "recordingDetails", "feedback"};
   return kNames[state.index()];
+}
+
+// The right Super key pressed in the signed-in window, held past the toggle time on `clock` and
+// released: one dictation. Waits for the hotkey to be registered first, and for the recording to
+// end.
+inline void dictateInWindow(lorvo_app::AuthenticatedApp &signedIn,
+                            runtime::ScopedManualClock &clock) {
+  lorvo_app::HotkeyBloc &hotkeys = *signedIn.core()->hotkeyBloc;
+  ASSERT_TRUE(
+      testing_support::waitUntil([&] { return hotkeys.controller.hotkey.value().has_value(); }));
+  lorvo_app::DictationRecordingController &dictation = signedIn.core()->dictationBloc->controller();
+  auto recording = [&] {
+    return dictation.status.value() == lorvo_app::DictationRecordingStatus::recording;
+  };
+  QWidget *target = signedIn.pageHost()->page();
+  ASSERT_NE(target, nullptr);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Super_R, Qt::NoModifier, 134, 0, 0);
+  QApplication::sendEvent(target, &press);
+  ASSERT_TRUE(testing_support::waitUntil(recording));
+  clock->advance(std::chrono::milliseconds(400));
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Super_R, Qt::NoModifier, 134, 0, 0);
+  QApplication::sendEvent(target, &release);
+  testing_support::drainEvents();
+  clock->advance(std::chrono::milliseconds(60));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return !recording(); }));
 }
 
 // A store that answers every read on a later turn of the event loop, as a store on disk does.

@@ -10,10 +10,10 @@
 #include "lorvo_db/sqlite_connection.h"
 #include "lorvo_db/unusable_database.h"
 #include "platform/paths/paths_platform.h"
+#include "runtime/manual_clock.h"
 #include "zorpa_components/alert.h"
 #include "zorpa_components/button.h"
 #include "zorpa_components/toast.h"
-#include "runtime/manual_clock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -118,27 +118,6 @@ protected:
   }
   QString asideName() { return lorvo_db::unusableDatabaseAsideName(file, today()); }
 
-  // The right Super key pressed and released in the window: one dictation.
-  void dictate(AuthenticatedApp &signedIn) {
-    HotkeyBloc &hotkeys = *signedIn.core()->hotkeyBloc;
-    ASSERT_TRUE(waitUntil([&] { return hotkeys.controller.hotkey.value().has_value(); }));
-    DictationRecordingController &dictation = signedIn.core()->dictationBloc->controller();
-    auto recording = [&] {
-      return dictation.status.value() == DictationRecordingStatus::recording;
-    };
-    QWidget *target = signedIn.pageHost()->page();
-    ASSERT_NE(target, nullptr);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Super_R, Qt::NoModifier, 134, 0, 0);
-    QApplication::sendEvent(target, &press);
-    ASSERT_TRUE(waitUntil(recording));
-    clock->advance(std::chrono::milliseconds(400));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Super_R, Qt::NoModifier, 134, 0, 0);
-    QApplication::sendEvent(target, &release);
-    drainEvents();
-    clock->advance(std::chrono::milliseconds(60));
-    ASSERT_TRUE(waitUntil([&] { return !recording(); }));
-  }
-
   static std::int64_t recordingRows(const AuthenticatedCore &core) {
     return runTask(core.database->connection()->read([](lorvo_db::SqliteConnection &db) {
       auto statement = db.prepare("SELECT count(*) FROM recordings");
@@ -187,7 +166,7 @@ TEST_F(UnusableDatabaseShellTest, ShowsTheFileAndWhyThenANewHistoryMovesItAsideA
     EXPECT_NE(bytesOf(file), before);
     EXPECT_EQ(toastTitles(), std::vector<QString>{texts.newHistoryTitle()});
 
-    dictate(*signedIn);
+    shells_test::dictateInWindow(*signedIn, clock);
     EXPECT_TRUE(waitUntil([&] { return recordingRows(*signedIn->core()) == 1; }));
     EXPECT_TRUE(failures.empty()) << failures.front();
     // The next kind starts signed out again.

@@ -22,21 +22,37 @@ void addRecording(MultipartFormData &form, const std::string &fileExtension,
   form.addFile("file", "recording." + fileExtension, mimeType, bytes);
 }
 
+HttpRequest uploadRequest(const std::string &url, const zorpa_auth::AuthSession &session,
+                          const MultipartFormData &form) {
+  return HttpRequest{"POST",
+                     QString::fromStdString(url),
+                     {{"Authorization", QByteArray::fromStdString("Bearer " + session.token)},
+                      {"Content-Type", form.contentType()}},
+                     form.body()};
+}
+
 // Takes the token through the session step of the backend client and sends the form. Without a
-// session, nothing is sent.
+// session, nothing is sent. A 401 to the session's token renews the session once and sends the
+// form again with it, once; a renewal the service refuses ends the session.
 QCoro::Task<RawHttpResponse> post(HttpClient http, std::string url,
-                                  QCoro::Task<std::optional<zorpa_auth::AuthSession>> session,
+                                  std::shared_ptr<zorpa_auth::ZorpaAuthBloc> authBloc,
                                   MultipartFormData form, const char *failure) {
+  auto session = authBloc->apiController().freshSession();
   const std::optional<zorpa_auth::AuthSession> fresh = co_await std::move(session);
   if (!fresh) {
     throw BackendUploadError(std::string(failure) + ": not signed in");
   }
-  HttpRequest request{"POST",
-                      QString::fromStdString(url),
-                      {{"Authorization", QByteArray::fromStdString("Bearer " + fresh->token)},
-                       {"Content-Type", form.contentType()}},
-                      form.body()};
-  RawHttpResponse response = co_await http.send(std::move(request));
+  // Named tasks: GCC 12 destroys temporaries inside a co_await expression twice.
+  auto sending = http.send(uploadRequest(url, *fresh, form));
+  RawHttpResponse response = co_await std::move(sending);
+  if (response.statusCode == 401) {
+    auto renewing = authBloc->apiController().renewRefusedSession(fresh->token);
+    const std::optional<zorpa_auth::AuthSession> renewed = co_await std::move(renewing);
+    if (renewed) {
+      auto again = http.send(uploadRequest(url, *renewed, form));
+      response = co_await std::move(again);
+    }
+  }
   co_return response;
 }
 
@@ -66,10 +82,8 @@ BackendManualGateway::createTranscript(MainCreateTranscriptBody body) const {
 
   // Everything the request needs is taken before the first suspension, and held in named
   // values: GCC 12 destroys temporaries inside a co_await expression twice.
-  auto session = authBloc_->apiController().freshSession();
   std::string url = api_.baseUrl() + kTranscribePath;
-  auto sending =
-      post(http_, std::move(url), std::move(session), std::move(form), kTranscriptFailure);
+  auto sending = post(http_, std::move(url), authBloc_, std::move(form), kTranscriptFailure);
   const RawHttpResponse response = co_await std::move(sending);
   if (response.statusCode != 200) {
     throw BackendUploadError(std::string(kTranscriptFailure) + ": " +
@@ -93,9 +107,8 @@ BackendManualGateway::submitForTraining(MainSubmitForTrainingBody body) const {
   form.addField("transcript_requested_at", body.transcriptRequestedAt.toIso8601());
   addRecording(form, body.fileExtension, body.mimeType, body.bytes);
 
-  auto session = authBloc_->apiController().freshSession();
   std::string url = api_.baseUrl() + kSubmitForTrainingPath;
-  auto sending = post(http_, std::move(url), std::move(session), std::move(form), kTrainingFailure);
+  auto sending = post(http_, std::move(url), authBloc_, std::move(form), kTrainingFailure);
   const RawHttpResponse response = co_await std::move(sending);
   if (response.statusCode != 200) {
     throw BackendUploadError(std::string(kTrainingFailure) + ": " +

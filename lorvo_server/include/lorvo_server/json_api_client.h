@@ -26,7 +26,9 @@ public:
   const CustomJsonDecoder &decoder() const { return state_->decoder; }
 
   // Sends `method` to base address + `path` with `body` written as JSON, runs the interceptors,
-  // and converts the reply for T. `extraHeaders` are set before the interceptors run.
+  // and converts the reply for T. `extraHeaders` are set before the interceptors run. A 401 is
+  // offered to the interceptors in order; the first that returns a request has it sent once
+  // more, and that reply is the call's, whatever its status.
   template <typename T>
   QCoro::Task<Response<T>> call(QByteArray method, std::string path, std::optional<Json> body,
                                 HttpHeaders extraHeaders = {}) const {
@@ -36,7 +38,16 @@ public:
     for (const auto &interceptor : state->interceptors) {
       request = co_await interceptor->onRequest(std::move(request));
     }
-    const RawHttpResponse raw = co_await state->http.send(std::move(request));
+    RawHttpResponse raw = co_await state->http.send(request);
+    if (raw.statusCode == 401) {
+      for (const auto &interceptor : state->interceptors) {
+        std::optional<HttpRequest> again = co_await interceptor->onUnauthorized(request);
+        if (again) {
+          raw = co_await state->http.send(std::move(*again));
+          break;
+        }
+      }
+    }
     co_return JsonSerializableConverter::convertResponse<T>(raw, state->decoder);
   }
 

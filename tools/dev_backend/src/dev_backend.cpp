@@ -1,5 +1,7 @@
 #include "dev_backend/dev_backend.h"
 
+#include "dev_backend/backend_store.h"
+
 #include <QDateTime>
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -210,6 +212,26 @@ void DevBackend::stop() {
   }
 }
 
+void DevBackend::keepDataIn(const QString &folder) {
+  auto store = std::make_unique<BackendStore>(folder);
+  accounts_ = store->accounts();
+  sessions_ = store->sessions();
+  nextId_ = store->nextId();
+  store_ = std::move(store);
+}
+
+void DevBackend::keep(const Account &account) {
+  if (store_) {
+    store_->saveAccount(account);
+  }
+}
+
+void DevBackend::keep(const Session &session) {
+  if (store_) {
+    store_->saveSession(session);
+  }
+}
+
 std::string DevBackend::baseUrl() const {
   return "http://127.0.0.1:" + std::to_string(port_);
 }
@@ -233,7 +255,9 @@ void DevBackend::clearScripts() {
 
 const Account &DevBackend::addAccount(const std::string &email, const std::string &password,
                                       const std::string &name) {
-  accounts_.push_back(Account{newId("user_"), email, name, password, false, isoText(wallClock_())});
+  accounts_.push_back(
+      Account{newId("user_"), email, name, passwordHash(password), false, isoText(wallClock_())});
+  keep(accounts_.back());
   return accounts_.back();
 }
 
@@ -250,7 +274,15 @@ void DevBackend::expireSession(const std::string &sessionId) {
   for (auto &candidate : sessions_) {
     if (candidate.id == sessionId) {
       candidate.expired = true;
+      keep(candidate);
     }
+  }
+}
+
+void DevBackend::forgetSessions() {
+  sessions_.clear();
+  if (store_) {
+    store_->deleteSessions();
   }
 }
 
@@ -491,7 +523,7 @@ DevBackend::Reply DevBackend::signIn(const LoggedRequest &request) {
     return Reply{400, {}, errorBody("VALIDATION_ERROR", "email and password are required"), {}};
   }
   for (const auto &candidate : accounts_) {
-    if (candidate.email == *email && candidate.password == *password) {
+    if (candidate.email == *email && passwordMatches(candidate.passwordHash, *password)) {
       const Session &opened = openSession(candidate);
       return Reply{200, {}, QByteArray::fromStdString(sessionReplyJson(opened, candidate)), {}};
     }
@@ -537,6 +569,7 @@ DevBackend::Reply DevBackend::refreshSession(const LoggedRequest &request) {
       if (candidate.token == token) {
         candidate.expired = false;
         candidate.expiresAt = wallClock_() + sessionLifetime_;
+        keep(candidate);
         Json json = Json::object();
         json["expires_at"] = isoText(candidate.expiresAt);
         return Reply{200, {}, jsonBody(json), {}};
@@ -603,6 +636,7 @@ DevBackend::Reply DevBackend::updateUserSettings(const LoggedRequest &request, A
                  {}};
   }
   account.useRecordingsForTraining = it->get<bool>();
+  keep(account);
   return getUserSettings(account);
 }
 
@@ -669,6 +703,7 @@ Session &DevBackend::openSession(const Account &account) {
       newId("session_"),
       secret.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString(),
       account.id, wallClock_() + sessionLifetime_, false});
+  keep(sessions_.back());
   return sessions_.back();
 }
 
@@ -718,7 +753,11 @@ std::string DevBackend::userJson(const Account &account) const {
 }
 
 std::string DevBackend::newId(const char *prefix) {
-  return std::string(prefix) + std::to_string(nextId_++);
+  const std::string id = std::string(prefix) + std::to_string(nextId_++);
+  if (store_) {
+    store_->saveNextId(nextId_);
+  }
+  return id;
 }
 
 } // namespace dev_backend

@@ -69,12 +69,24 @@ public:
   // session and refresh.
   std::shared_ptr<ZorpaAuthorizationTokenRequestInterceptor> createAuthorizationInterceptor();
 
+  // The session a request that carried `sentToken` and got 401 is to be sent again with: one
+  // renewal when `sentToken` is the current session's (the same step the authorization
+  // interceptor takes). None when it is not, or when the renewal gave none or failed; never
+  // raises. A renewal the service refuses ends the session (see refreshSession).
+  QCoro::Task<std::optional<AuthSession>> renewRefusedSession(std::string sentToken);
+
   // Renews the current session at the service: on a 2xx reply with a body, publishes and stores
-  // the session with the reply's expiry and returns it; otherwise returns none and changes
+  // the session with the reply's expiry and returns it. A 401 or 403 reply means the service no
+  // longer knows the session: it is deleted from the store, signed out is published and
+  // sessionEnded() tells why; none is returned. Any other reply returns none and changes
   // nothing. Only one renewal runs at a time: a call made while one runs waits for it and gets
   // its result. A 2xx reply without "expires_at" fails. A session replaced meanwhile (signed
-  // out, signed in anew) is not overwritten by the renewal, and none is returned.
+  // out, signed in anew) is neither overwritten nor ended by the renewal, and none is returned.
   QCoro::Task<std::optional<AuthSession>> refreshSession();
+
+  // One value per session that the service refused to renew, once it has been signed out: the
+  // HTTP status of the refusal.
+  engine::Stream<int> &sessionEnded();
 
   struct State;
 

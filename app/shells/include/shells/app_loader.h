@@ -34,10 +34,11 @@ struct AppLoaderOptions {
 // shown. Removing the loader drops every build still running: nothing it would show reaches the
 // screen. A sign-in whose session the keychain refused (it is kept for this run only) is told to
 // the user by a warning toast that stays until closed, in the toast root above the loader (without
-// one, in a log line). A signed-in core whose database cannot be used (a newer program's, no
-// database) shows UnusableDatabaseApp, the file untouched until the user chooses
-// a new history (then the core is built again) or signs out. Made inside the app and server
-// cores' providers. Main thread.
+// one, in a log line); so is a session the server refused to renew, which has ended (signed out,
+// the stored session deleted). A signed-in core whose database cannot be used (a newer program's,
+// no database) shows UnusableDatabaseApp, the file untouched until the user chooses a new history
+// (then the core is built again) or signs out. Made inside the app and server cores' providers.
+// Main thread.
 class AppLoader : public QWidget {
   Q_OBJECT
 public:
@@ -47,6 +48,9 @@ public:
   // The toast of a sign-in that is not remembered; `reason` is the keychain's.
   static QString notRememberedTitle();
   static QString notRememberedText(const std::string &reason);
+  // The toast of a session the server refused to renew; `status` is the refusal's HTTP status.
+  static QString sessionEndedTitle();
+  static QString sessionEndedText(int status);
 
   AppLoader(std::shared_ptr<AppCore> appCore, std::shared_ptr<ServerCore> serverCore,
             QWidget *parent, AppLoaderOptions options = {});
@@ -66,6 +70,10 @@ private:
   void buildFailed(std::exception_ptr error);
   void replaceShell(QWidget *next);
   void tellNotRemembered(const std::string &reason);
+  void tellSessionEnded(int status);
+  // A warning toast that stays until closed, in the toast root above the loader; without one,
+  // `logLine` is logged instead.
+  void showLastingWarning(const QString &title, const QString &text, const QString &logLine);
 
   std::shared_ptr<AppCore> appCore_;
   std::shared_ptr<ServerCore> serverCore_;

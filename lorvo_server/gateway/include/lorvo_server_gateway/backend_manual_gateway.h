@@ -30,6 +30,8 @@ public:
 // come first, in their fixed order, then the file part "file" named "recording.<extension>".
 // The bearer token is taken when the request is built, through the same step as the backend
 // client's (a missing or expired session is renewed first); without a session nothing is sent.
+// A 401 to the session's token renews the session once and sends the upload again, once, as the
+// backend client does; a renewal the service refuses ends the session.
 // The requests do not pass the backend client's interceptors. Calls in flight keep what they
 // use alive, so the gateway may be dropped meanwhile. Main thread only.
 class BackendManualGateway {

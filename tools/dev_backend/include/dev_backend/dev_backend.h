@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dev_backend/accounts.h"
 #include "dev_backend/request_log.h"
 
 #include <QAbstractHttpServer>
@@ -11,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,27 +61,12 @@ struct ScriptedReply {
   bool dropConnection = false;
 };
 
-struct Account {
-  std::string id;
-  std::string email;
-  std::string name;
-  std::string password;
-  bool useRecordingsForTraining = false;
-  std::string createdAt;
-};
-
-struct Session {
-  std::string id;
-  std::string token;
-  std::string accountId;
-  std::chrono::system_clock::time_point expiresAt;
-  // Set by expireSession: the token no longer opens endpoints, but the session can be renewed.
-  bool expired = false;
-};
+class BackendStore;
 
 // A local stand-in for the backend and authentication service: every endpoint the program
-// calls, accounts and sessions in memory, bearer-token checks, scriptable replies and a log of
-// every request. Listens on 127.0.0.1 only. Main thread only.
+// calls, accounts and sessions in memory (and, after keepDataIn, in a file), bearer-token
+// checks, scriptable replies and a log of every request. Listens on 127.0.0.1 only. Main thread
+// only.
 class DevBackend : public QAbstractHttpServer {
   Q_OBJECT
 
@@ -113,6 +100,12 @@ public:
   // baseUrl() + "/auth", the authentication base address.
   std::string authBaseUrl() const { return baseUrl() + "/auth"; }
 
+  // Keeps accounts and sessions in the file BackendStore::kFileName of `folder` from now on:
+  // what the file holds replaces the accounts and sessions in memory, and every later change is
+  // written there, so that a backend started again on the folder signs nobody out. Throws
+  // std::runtime_error when the file cannot be opened or read.
+  void keepDataIn(const QString &folder);
+
   // Replies: `scriptNext` queues one reply for the next request to `path`; `scriptAlways`
   // answers every request to `path` until cleared. Queued replies are used first.
   void scriptNext(const QString &path, ScriptedReply reply);
@@ -125,6 +118,9 @@ public:
   // Signs the account of `email` in, as a successful e-mail sign-in would (it must exist).
   Session createSession(const std::string &email);
   void expireSession(const std::string &sessionId);
+  // Forgets every session (in the store too), as a backend started on a fresh data folder knows
+  // none: their tokens open nothing and cannot be renewed. Accounts stay.
+  void forgetSessions();
   std::optional<Session> session(const std::string &sessionId) const;
   std::optional<Account> account(const std::string &email) const;
   // How long new and renewed sessions last (default one hour).
@@ -200,6 +196,9 @@ private:
   std::string sessionReplyJson(const Session &session, const Account &account) const;
   std::string userJson(const Account &account) const;
   std::string newId(const char *prefix);
+  // Writes a changed account or session to the store, when there is one.
+  void keep(const Account &account);
+  void keep(const Session &session);
 
   quint16 port_ = 0;
   std::map<QString, std::deque<ScriptedReply>> nextScripts_;
@@ -218,6 +217,7 @@ private:
   Limits limits_;
   qint64 loggedBodyBytes_ = 0;
   std::uint64_t nextId_ = 1;
+  std::unique_ptr<BackendStore> store_;
 };
 
 } // namespace dev_backend
