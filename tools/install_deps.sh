@@ -14,6 +14,8 @@ packages=(
   libunwind-dev
   xvfb xauth dbus dbus-x11 gnome-keyring
   fonts-dejavu-core
+  # Every HTTP request goes through libcurl; the proxy tests start a real tinyproxy.
+  libcurl4-openssl-dev tinyproxy
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi

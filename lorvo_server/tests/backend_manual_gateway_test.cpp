@@ -5,7 +5,7 @@
 
 #include "dev_backend/dev_backend.h"
 #include "platform/secure_storage/simulated_secure_storage.h"
-#include "raw_http_peer.h"
+#include "platform/network/raw_http_peer.h"
 #include "testing/event_loop.h"
 #include "runtime/manual_clock.h"
 #include "zorpa_utils/secure_key_value_store.h"
@@ -214,7 +214,7 @@ TEST_F(GatewayTest, AnyStatusButOkRaisesTheMessageOfItsUpload) {
 // HTTP/2 replies have no reason phrase, and HTTP/1.1 ones may have an empty one.
 TEST_F(GatewayTest, AReplyWithoutAReasonPhraseNamesTheStandardPhraseOfItsStatus) {
   seedSession();
-  test::RawHttpPeer peer({"HTTP/1.1 401 \r\nContent-Length: 0\r\n\r\n",
+  platform::test::RawHttpPeer peer({"HTTP/1.1 401 \r\nContent-Length: 0\r\n\r\n",
                           "HTTP/1.1 201 \r\nContent-Length: 2\r\n\r\n{}",
                           "HTTP/1.1 502 \r\nContent-Length: 0\r\n\r\n"});
   const auto bloc = loadedBloc(peer.baseUrl());
