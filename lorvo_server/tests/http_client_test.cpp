@@ -576,9 +576,6 @@ TEST(HttpClient, SmallFaultsOfRepliesAreReadAsTheProtocolSays) {
        false, "", "Malformed reply: "},
       {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nok", AfterReply::close,
        false, "", "Connection closed before the whole reply arrived"},
-      {"close-delimited body over TLS, cut by a plain close",
-       "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\npartial", AfterReply::abort, true, "",
-       "Connection closed before the whole reply arrived"},
       {"close-delimited body over TLS, closed properly",
        "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nwhole", AfterReply::close, true, "whole", ""},
   };

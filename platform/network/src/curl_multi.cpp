@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <poll.h>
+
 namespace platform {
 
 namespace {
@@ -90,6 +92,15 @@ void CurlMulti::watch(curl_socket_t socket, int what) {
 }
 
 void CurlMulti::act(curl_socket_t socket, int events) {
+  if (socket != CURL_SOCKET_TIMEOUT) {
+    // libcurl takes the events it is told of as all there are. A reply that came while the body
+    // is still going out (an early 413 before a close) must be read before the next write fails
+    // on the closed connection, so a socket that is writable is told readable too when it is.
+    pollfd ready{socket, POLLIN, 0};
+    if (::poll(&ready, 1, 0) == 1 && (ready.revents & (POLLIN | POLLHUP)) != 0) {
+      events |= CURL_CSELECT_IN;
+    }
+  }
   int running = 0;
   curl_multi_socket_action(multi_, socket, events, &running);
   collectFinished();

@@ -178,6 +178,7 @@ bool CurlTransfer::takeHeaderLine(QByteArrayView line) {
     // A new head: an interim reply's fields are not the reply's.
     reply_ = RawHttpResponse();
     statusSeen_ = true;
+    finalHeadRead_ = false;
     const QByteArrayView rest = line.sliced(line.indexOf(' ') + 1);
     const qsizetype space = rest.indexOf(' ');
     reply_.statusCode = (space < 0 ? rest : rest.first(space)).toByteArray().toInt();
@@ -192,6 +193,7 @@ bool CurlTransfer::takeHeaderLine(QByteArrayView line) {
       failure_ = NetworkError(replyTooLargeFailure(), NetworkFailure::replyTooLarge);
       return false;
     }
+    finalHeadRead_ = reply_.statusCode >= 200;
     return true;
   }
   if ((line.front() == ' ' || line.front() == '\t') && !reply_.headers.fields().empty()) {
@@ -252,8 +254,24 @@ void CurlTransfer::complete(CURLcode result) {
     finish();
     return;
   }
+  if ((result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR) && wholeReplyRead()) {
+    // The server answered before it had read the whole body (an early 413) and closed: libcurl
+    // fails on sending the rest, but the reply is all there.
+    response_ = std::move(reply_);
+    finish();
+    return;
+  }
   failure_ = failureOf(result);
   finish();
+}
+
+bool CurlTransfer::wholeReplyRead() const {
+  if (!finalHeadRead_) {
+    return false;
+  }
+  bool known = false;
+  const qlonglong length = reply_.headers.value("content-length").value_or("").toLongLong(&known);
+  return known && length == reply_.body.size();
 }
 
 NetworkError CurlTransfer::failureOf(CURLcode result) const {

@@ -43,6 +43,8 @@ private:
                         curl_off_t uploaded);
   bool takeHeaderLine(QByteArrayView line);
   void complete(CURLcode result);
+  // True once the final head and all of the body its Content-Length announces are in.
+  bool wholeReplyRead() const;
   NetworkError failureOf(CURLcode result) const;
   void stop(NetworkError failure);
   void finish();
@@ -62,6 +64,7 @@ private:
   char errorText_[CURL_ERROR_SIZE] = {};
   qsizetype headBytes_ = 0;
   bool statusSeen_ = false;
+  bool finalHeadRead_ = false;
   curl_off_t moved_ = 0;
   bool running_ = false;
   bool finished_ = false;

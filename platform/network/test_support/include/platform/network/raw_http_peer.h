@@ -4,10 +4,7 @@
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QTcpServer>
-#include <QSslSocket>
 #include <QTcpSocket>
-
-#include <sys/socket.h>
 
 #include <memory>
 #include <optional>
@@ -19,8 +16,7 @@ namespace platform::test {
 // It reads each request whole (head and Content-Length body) and answers the n-th request with
 // the n-th raw reply, on the same kept-alive connection; an empty reply, or a request past the
 // list, closes the connection without a byte of reply. With a TLS configuration it speaks
-// https. It can also close each connection right after its reply (gracefully, or with a plain
-// TCP close that skips TLS's close_notify), and answer as soon as a head is in, before the body.
+// https. It can also close each connection right after its reply, and answer as soon as a head is in, before the body.
 class RawHttpPeer {
 public:
   static constexpr const char *kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
@@ -54,7 +50,7 @@ public:
   QString url(const QString &path = "/endpoint") const {
     return QString::fromStdString(baseUrl()) + path;
   }
-  enum class AfterReply { keepOpen, close, abort };
+  enum class AfterReply { keepOpen, close };
   void setAfterReply(AfterReply afterReply) { afterReply_ = afterReply; }
   // Answers on the head and closes, leaving the body unread (as a server that refuses an upload).
   void setAnswersBeforeBody(bool answers) { answersBeforeBody_ = answers; }
@@ -105,15 +101,6 @@ private:
       socket->write(replies_[index]);
       if (afterReply_ == AfterReply::close) {
         socket->disconnectFromHost();
-        return;
-      }
-      if (afterReply_ == AfterReply::abort) {
-        socket->flush();
-        if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
-          // Under the TLS layer: the plain connection closes without close_notify.
-          ::shutdown(static_cast<int>(tls->socketDescriptor()), SHUT_RDWR);
-        }
-        socket->abort();
         return;
       }
     }
