@@ -4,10 +4,10 @@
 #include "zorpa_auth/zorpa_auth_bloc.h"
 
 #include "dev_backend/dev_backend.h"
-#include "platform/secure_storage/simulated_secure_storage.h"
 #include "platform/network/raw_http_peer.h"
-#include "testing/event_loop.h"
+#include "platform/secure_storage/simulated_secure_storage.h"
 #include "runtime/manual_clock.h"
+#include "testing/event_loop.h"
 #include "zorpa_utils/secure_key_value_store.h"
 
 #include <gtest/gtest.h>
@@ -215,8 +215,8 @@ TEST_F(GatewayTest, AnyStatusButOkRaisesTheMessageOfItsUpload) {
 TEST_F(GatewayTest, AReplyWithoutAReasonPhraseNamesTheStandardPhraseOfItsStatus) {
   seedSession();
   platform::test::RawHttpPeer peer({"HTTP/1.1 401 \r\nContent-Length: 0\r\n\r\n",
-                          "HTTP/1.1 201 \r\nContent-Length: 2\r\n\r\n{}",
-                          "HTTP/1.1 502 \r\nContent-Length: 0\r\n\r\n"});
+                                    "HTTP/1.1 201 \r\nContent-Length: 2\r\n\r\n{}",
+                                    "HTTP/1.1 502 \r\nContent-Length: 0\r\n\r\n"});
   const auto bloc = loadedBloc(peer.baseUrl());
   const auto gateway = bloc->manualGateway();
   EXPECT_EQ(uploadErrorOf(gateway.createTranscript(transcriptBody())),

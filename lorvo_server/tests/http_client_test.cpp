@@ -4,8 +4,8 @@
 #include "lorvo_server/http_status.h"
 
 #include "dev_backend/dev_backend.h"
-#include "platform/network/streaming_http_peer.h"
 #include "platform/network/raw_http_peer.h"
+#include "platform/network/streaming_http_peer.h"
 #include "platform/network/test_certificate.h"
 #include "platform/network/transport_overrides.h"
 #include "testing/event_loop.h"
@@ -58,7 +58,8 @@ TEST(HttpClient, ARequestOnANewConnectionThatClosesUnansweredReachesThePeerOnce)
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    platform::test::RawHttpPeer peer(std::vector<QByteArray>(c.answeredBefore, platform::test::RawHttpPeer::kOk));
+    platform::test::RawHttpPeer peer(
+        std::vector<QByteArray>(c.answeredBefore, platform::test::RawHttpPeer::kOk));
     const HttpClient http;
     for (int i = 0; i < c.answeredBefore; ++i) {
       ASSERT_EQ(runTask(http.send(requestOf("GET", peer.url("/before"), std::nullopt))).statusCode,
@@ -184,7 +185,8 @@ TEST(HttpClient, ARequestOverHttpsNeedsATrustedCertificate) {
     const std::optional<QByteArray> body =
         method == "GET" ? std::nullopt : std::optional(QByteArray(70000, 'u'));
     {
-      platform::test::RawHttpPeer untrusted({platform::test::RawHttpPeer::kOk}, platform::test::testServerTls());
+      platform::test::RawHttpPeer untrusted({platform::test::RawHttpPeer::kOk},
+                                            platform::test::testServerTls());
       try {
         runTask(HttpClient().send(requestOf(method, untrusted.url(), body)));
         ADD_FAILURE() << "a server with an unknown certificate was trusted";
@@ -193,8 +195,11 @@ TEST(HttpClient, ARequestOverHttpsNeedsATrustedCertificate) {
       }
       EXPECT_TRUE(untrusted.requests().empty());
     }
-    const platform::ScopedTransportOverrides trusted({QByteArray(platform::test::kTestCertificate), {}});
-    platform::test::RawHttpPeer peer({platform::test::RawHttpPeer::kOk, platform::test::RawHttpPeer::kOk}, platform::test::testServerTls());
+    const platform::ScopedTransportOverrides trusted(
+        {QByteArray(platform::test::kTestCertificate), {}});
+    platform::test::RawHttpPeer peer(
+        {platform::test::RawHttpPeer::kOk, platform::test::RawHttpPeer::kOk},
+        platform::test::testServerTls());
     const HttpClient http;
     for (int i = 0; i < 2; ++i) {
       const RawHttpResponse response = runTask(http.send(requestOf(method, peer.url(), body)));
@@ -236,9 +241,8 @@ TEST(HttpClient, ARequestIsSentAgainOnceWhenAKeptConnectionClosesUnanswered) {
       platform::test::RawHttpPeer peer(c.replies);
       const HttpClient http;
       ASSERT_EQ(runTask(http.send(requestOf(method, peer.url(), std::nullopt))).statusCode, 200);
-      const std::optional<QByteArray> body = method == "PUT" || method == "POST"
-                                                 ? std::optional<QByteArray>("{}")
-                                                 : std::nullopt;
+      const std::optional<QByteArray> body =
+          method == "PUT" || method == "POST" ? std::optional<QByteArray>("{}") : std::nullopt;
       try {
         const RawHttpResponse response = runTask(http.send(requestOf(method, peer.url(), body)));
         EXPECT_TRUE(c.answered) << "a closed connection read as a reply";
@@ -404,8 +408,8 @@ TEST(HttpClient, TheDeadlineGrowsWithTheBody) {
 // the reply; one to another scheme of the same host is another origin.
 TEST(HttpClient, AnIdempotentRequestFollowsRedirectsWithinItsOrigin) {
   platform::test::RawHttpPeer peer({"HTTP/1.1 307 Temporary Redirect\r\nLocation: /next?x=1\r\n"
-                          "Content-Length: 0\r\n\r\n",
-                          "", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n", ""});
+                                    "Content-Length: 0\r\n\r\n",
+                                    "", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n", ""});
   const QByteArray base = QByteArray::fromStdString(peer.baseUrl());
   peer.setReply(1, "HTTP/1.1 303 See Other\r\nLocation: " + base +
                        "/other#part\r\nContent-Length: 0\r\n\r\n");
@@ -478,7 +482,7 @@ TEST(HttpClient, AHeadReplyHasNoBody) {
 // Qt reported these with the status of the redirect reply; they are said as what they are.
 TEST(HttpClient, ARedirectThatIsNotFollowedAndARedirectLoopSayWhatHappened) {
   platform::test::RawHttpPeer toFile({"HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n"
-                            "Content-Length: 0\r\n\r\n"});
+                                      "Content-Length: 0\r\n\r\n"});
   try {
     runTask(HttpClient().send(requestOf("GET", toFile.url(), std::nullopt)));
     ADD_FAILURE() << "the redirect was taken as the reply";
@@ -507,7 +511,8 @@ TEST(HttpClient, ARedirectThatIsNotFollowedAndARedirectLoopSayWhatHappened) {
 // lost and each reaches the server once.
 TEST(HttpClient, FiftyPostsToAServerThatClosesEveryKeptConnectionAllArrive) {
   constexpr int kPosts = 50;
-  platform::test::RawHttpPeer peer(std::vector<QByteArray>(kPosts, platform::test::RawHttpPeer::kOk));
+  platform::test::RawHttpPeer peer(
+      std::vector<QByteArray>(kPosts, platform::test::RawHttpPeer::kOk));
   peer.setAfterReply(platform::test::RawHttpPeer::AfterReply::close);
   const HttpClient http;
   int answered = 0;
@@ -535,11 +540,13 @@ TEST(HttpClient, AnEarlyReplyToAnUploadIsRead) {
     int status;
     QByteArray body;
   } cases[] = {
-      {"413", "HTTP/1.1 413 Content Too Large\r\nConnection: close\r\nContent-Length: 8\r\n\r\ntoo big!",
+      {"413",
+       "HTTP/1.1 413 Content Too Large\r\nConnection: close\r\nContent-Length: 8\r\n\r\ntoo big!",
        413, "too big!"},
       {"401", "HTTP/1.1 401 Unauthorized\r\nConnection: close\r\nContent-Length: 7\r\n\r\nwho are",
        401, "who are"},
-      {"503", "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 4\r\n\r\nbusy",
+      {"503",
+       "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 4\r\n\r\nbusy",
        503, "busy"},
   };
   for (const auto &c : cases) {
@@ -570,7 +577,8 @@ TEST(HttpClient, SmallFaultsOfRepliesAreReadAsTheProtocolSays) {
     QByteArray body;
     std::string failure;
   } cases[] = {
-      {"folded header line", "HTTP/1.1 200 OK\r\nX-Note: one\r\n two\r\nContent-Length: 2\r\n\r\nok",
+      {"folded header line",
+       "HTTP/1.1 200 OK\r\nX-Note: one\r\n two\r\nContent-Length: 2\r\n\r\nok",
        AfterReply::keepOpen, false, "ok", ""},
       {"empty Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: \r\n\r\nok", AfterReply::close,
        false, "", "Malformed reply: "},
@@ -579,14 +587,16 @@ TEST(HttpClient, SmallFaultsOfRepliesAreReadAsTheProtocolSays) {
       {"close-delimited body over TLS, closed properly",
        "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nwhole", AfterReply::close, true, "whole", ""},
   };
-  const platform::ScopedTransportOverrides trusted({QByteArray(platform::test::kTestCertificate), {}});
+  const platform::ScopedTransportOverrides trusted(
+      {QByteArray(platform::test::kTestCertificate), {}});
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     platform::test::RawHttpPeer peer(
         {c.reply}, c.tls ? std::optional(platform::test::testServerTls()) : std::nullopt);
     peer.setAfterReply(c.afterReply);
     try {
-      const RawHttpResponse response = runTask(HttpClient().send(requestOf("GET", peer.url(), std::nullopt)));
+      const RawHttpResponse response =
+          runTask(HttpClient().send(requestOf("GET", peer.url(), std::nullopt)));
       EXPECT_TRUE(c.failure.empty()) << "taken: " << response.body.toStdString();
       EXPECT_EQ(response.body, c.body);
       if (c.reply.contains("X-Note")) {

@@ -46,7 +46,7 @@ void ThemedShell::apply(const std::optional<lorvo_db::AppSettings> &settings) {
   settings_ = settings;
   const ShellLook look = shellLookFor(settings);
   runtime::fireAndForget(windowUtils_->setBrightness(look.brightness),
-                             "setting the window's appearance");
+                         "setting the window's appearance");
   if (look == look_) {
     return;
   }

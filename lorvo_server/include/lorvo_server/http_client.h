@@ -25,11 +25,11 @@ struct HttpClientOptions {
 };
 
 // Sends HttpRequests through the network layer (platform::sendHttpRequest: libcurl, with the
-// process's one connection cache, proxies from the environment); no cookie is kept. Any reply with an HTTP status is handed
-// back, error statuses included; a request without one (refused or dropped connection, time-out,
-// deadline passed, invalid address, malformed reply, a reply head over 64 KiB or body over
-// 16 MiB, a redirect that is not followed, too many redirects) fails with NetworkError. Replies
-// are read as they arrive, so no reply holds more than its bound in memory.
+// process's one connection cache, proxies from the environment); no cookie is kept. Any reply with
+// an HTTP status is handed back, error statuses included; a request without one (refused or dropped
+// connection, time-out, deadline passed, invalid address, malformed reply, a reply head over 64 KiB
+// or body over 16 MiB, a redirect that is not followed, too many redirects) fails with
+// NetworkError. Replies are read as they arrive, so no reply holds more than its bound in memory.
 // An idempotent request (GET, PUT, DELETE...) follows redirects only within its own origin; a
 // redirect elsewhere fails it, so no token or password reaches a host the caller did not
 // address. A request that is not idempotent (POST, PATCH) follows no redirect (the 3xx reply is

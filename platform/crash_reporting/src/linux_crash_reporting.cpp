@@ -8,8 +8,8 @@
 #include "engine/async.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/paths/private_files.h"
-#include "runtime/tasks.h"
 #include "runtime/next_turn.h"
+#include "runtime/tasks.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -96,11 +96,11 @@ QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<ReportQueue> queue, QUr
       outcome.problem = QStringLiteral("a report cannot be read");
       continue;
     }
-    HttpRequest request{QByteArrayLiteral("POST"),
-                        endpoint.toString(QUrl::FullyEncoded),
-                        {{QByteArrayLiteral("Content-Type"),
-                          QByteArrayLiteral("text/plain; charset=utf-8")}},
-                        *text};
+    HttpRequest request{
+        QByteArrayLiteral("POST"),
+        endpoint.toString(QUrl::FullyEncoded),
+        {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain; charset=utf-8")}},
+        *text};
     int status = 0;
     QString noAnswer;
     try {

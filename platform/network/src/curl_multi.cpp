@@ -75,7 +75,7 @@ void CurlMulti::watch(curl_socket_t socket, int what) {
     auto *made = new QSocketNotifier(socket, type);
     connect(made, &QSocketNotifier::activated, this, [this, socket, event] { act(socket, event); });
     return std::unique_ptr<QSocketNotifier, void (*)(QSocketNotifier *)>(made,
-                                                                          &disableAndDeleteLater);
+                                                                         &disableAndDeleteLater);
   };
   const bool wantsRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
   const bool wantsWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;

@@ -282,9 +282,8 @@ NetworkError CurlTransfer::failureOf(CURLcode result) const {
   if (proxy_ && tunnelStatus >= 300) {
     // 407 is the standard answer; some proxies (tinyproxy) answer 401 to wrong credentials.
     if (tunnelStatus == 407 || tunnelStatus == 401) {
-      return NetworkError(
-          proxyWantsCredentialsFailure(proxy_->shownAs, proxy_->variable,
-                                       proxy_->address.contains('@')));
+      return NetworkError(proxyWantsCredentialsFailure(proxy_->shownAs, proxy_->variable,
+                                                       proxy_->address.contains('@')));
     }
     return NetworkError(
         proxyRefusedFailure(proxy_->shownAs, server, proxy_->variable, int(tunnelStatus)));

@@ -21,8 +21,7 @@ QCoro::Task<RawHttpResponse> sendFollowingRedirects(QUrl url, HttpRequest reques
                                                     RequestDeadline deadline, ReplyLimits limits,
                                                     RedirectRules rules) {
   for (int redirects = 0;; ++redirects) {
-    QCoro::Task<RawHttpResponse> sending =
-        sendHttpRequest(url, request, timeout, deadline, limits);
+    QCoro::Task<RawHttpResponse> sending = sendHttpRequest(url, request, timeout, deadline, limits);
     RawHttpResponse response = co_await std::move(sending);
     const std::optional<QByteArray> location = response.headers.value("location");
     if (!isRedirect(response.statusCode) || !location) {

@@ -33,7 +33,8 @@ QString hostAndPort(const QByteArray &address) {
 
 std::optional<ProxyChoice> proxyFromEnvironment(const QUrl &url) {
   const bool https = url.scheme() == QLatin1String("https");
-  auto found = https ? firstSet({"https_proxy", "HTTPS_PROXY"}) : firstSet({"http_proxy", "HTTP_PROXY"});
+  auto found =
+      https ? firstSet({"https_proxy", "HTTPS_PROXY"}) : firstSet({"http_proxy", "HTTP_PROXY"});
   if (!found) {
     found = firstSet({"all_proxy", "ALL_PROXY"});
   }

@@ -79,23 +79,22 @@ std::string redirectElsewhereFailure() {
 }
 
 std::string hostNotFoundFailure(const QString &host) {
-  return say(QStringLiteral("Network error: the server %1 was not found. ").arg(host) + kCheckBothEn,
+  return say(QStringLiteral("Network error: the server %1 was not found. ").arg(host) +
+                 kCheckBothEn,
              QStringLiteral("Netzwerkfehler: Der Server %1 wurde nicht gefunden. ").arg(host) +
                  kCheckBothDe);
 }
 
 std::string noConnectionFailure(const QString &server) {
   return say(QStringLiteral("Network error: no connection to %1. ").arg(server) + kCheckBothEn,
-             QStringLiteral("Netzwerkfehler: Keine Verbindung zu %1. ").arg(server) +
-                 kCheckBothDe);
+             QStringLiteral("Netzwerkfehler: Keine Verbindung zu %1. ").arg(server) + kCheckBothDe);
 }
 
 std::string connectionLostFailure(const QString &server) {
-  return say(
-      QStringLiteral("Network error: the connection to %1 broke off. ").arg(server) +
-          kCheckConnectionEn,
-      QStringLiteral("Netzwerkfehler: Die Verbindung zu %1 brach ab. ").arg(server) +
-          kCheckConnectionDe);
+  return say(QStringLiteral("Network error: the connection to %1 broke off. ").arg(server) +
+                 kCheckConnectionEn,
+             QStringLiteral("Netzwerkfehler: Die Verbindung zu %1 brach ab. ").arg(server) +
+                 kCheckConnectionDe);
 }
 
 std::string untrustedCertificateFailure(const QString &host) {
@@ -108,8 +107,7 @@ std::string untrustedCertificateFailure(const QString &host) {
 }
 
 std::string secureConnectionFailure(const QString &host) {
-  return say(QStringLiteral("Network error: no secure connection to %1. ").arg(host) +
-                 kCheckBothEn,
+  return say(QStringLiteral("Network error: no secure connection to %1. ").arg(host) + kCheckBothEn,
              QStringLiteral("Netzwerkfehler: Keine sichere Verbindung zu %1. ").arg(host) +
                  kCheckBothDe);
 }

@@ -148,12 +148,18 @@ TEST(HttpTransport, TakesTheProxyFromTheEnvironmentAsLinuxProgramsDo) {
       {"http, only http_proxy", false, {{"http_proxy", address}}, true},
       {"http, only HTTP_PROXY", false, {{"HTTP_PROXY", address}}, true},
       {"http, only https_proxy (for https only)", false, {{"https_proxy", address}}, false},
-      {"https, no_proxy names the host", true,
-       {{"https_proxy", address}, {"no_proxy", "example.test,localhost"}}, false},
-      {"https, NO_PROXY names the host", true,
-       {{"all_proxy", address}, {"NO_PROXY", ".example.test, localhost"}}, false},
-      {"https, no_proxy names another host", true,
-       {{"https_proxy", address}, {"no_proxy", "example.test"}}, true},
+      {"https, no_proxy names the host",
+       true,
+       {{"https_proxy", address}, {"no_proxy", "example.test,localhost"}},
+       false},
+      {"https, NO_PROXY names the host",
+       true,
+       {{"all_proxy", address}, {"NO_PROXY", ".example.test, localhost"}},
+       false},
+      {"https, no_proxy names another host",
+       true,
+       {{"https_proxy", address}, {"no_proxy", "example.test"}},
+       true},
       {"https, no_proxy is *", true, {{"https_proxy", address}, {"no_proxy", "*"}}, false},
   };
   for (const auto &c : cases) {
@@ -204,8 +210,10 @@ TEST(HttpTransport, AProxyThatRefusesOrWantsCredentialsIsNamed) {
        "Network error: the proxy " + guarded.shownAs().toStdString() +
            " refused its user name and password. Check the proxy setting (all_proxy)."},
       {"refused", "https_proxy", refusing.address(),
-       "Network error: the proxy " + refusing.shownAs().toStdString() + " refused the connection "
-           "to localhost:" + std::to_string(QUrl(url).port()) +
+       "Network error: the proxy " + refusing.shownAs().toStdString() +
+           " refused the connection "
+           "to localhost:" +
+           std::to_string(QUrl(url).port()) +
            " (HTTP 403). Check the proxy setting (https_proxy)."},
   };
   for (const auto &c : cases) {
@@ -243,7 +251,7 @@ public:
     for (int i = 0; i < 2 && bound_; ++i) {
       QTcpSocket *filler = new QTcpSocket;
       filler->connectToHost(family == AF_INET6 ? QHostAddress::LocalHostIPv6
-                                                : QHostAddress(QStringLiteral("127.0.0.2")),
+                                               : QHostAddress(QStringLiteral("127.0.0.2")),
                             port);
       fillers_.emplace_back(filler);
     }
@@ -268,7 +276,8 @@ TEST(HttpTransport, ANameWhoseFirstAddressIsBlackHoledIsAnsweredFromItsSecond) {
   testing_support::drainEvents();
   const QString url = QStringLiteral("http://dual.test:%1/endpoint").arg(port);
   {
-    const ScopedTransportOverrides onlyTheHole({std::nullopt, {"dual.test:" + std::to_string(port) + ":[::1]"}});
+    const ScopedTransportOverrides onlyTheHole(
+        {std::nullopt, {"dual.test:" + std::to_string(port) + ":[::1]"}});
     EXPECT_EQ(failureOf(url, 1s), "Request timed out after 1000 ms")
         << "the address is not black-holed";
   }
@@ -289,7 +298,8 @@ TEST(HttpTransport, EveryRequestSaysItIsLorvo) {
                           RequestDeadline(60s)));
   ASSERT_EQ(peer.requests().size(), 2u);
   for (const QByteArray &request : peer.requests()) {
-    EXPECT_TRUE(request.contains("\r\nUser-Agent: Lorvo/" LORVO_VERSION " (Linux)\r\n")) << request.toStdString();
+    EXPECT_TRUE(request.contains("\r\nUser-Agent: Lorvo/" LORVO_VERSION " (Linux)\r\n"))
+        << request.toStdString();
   }
 }
 

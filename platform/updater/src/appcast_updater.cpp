@@ -215,9 +215,8 @@ QCoro::Task<QByteArray> AppcastUpdater::fetchFeed(QUrl url, AppcastFeedTimes tim
   limits.maxBodyBytes = static_cast<qsizetype>(kMaxAppcastBytes);
   RawHttpResponse reply;
   try {
-    QCoro::Task<RawHttpResponse> fetching =
-        sendFollowingRedirects(url, std::move(request), times.idle, times.deadline, limits,
-                               std::move(rules));
+    QCoro::Task<RawHttpResponse> fetching = sendFollowingRedirects(
+        url, std::move(request), times.idle, times.deadline, limits, std::move(rules));
     reply = co_await std::move(fetching);
   } catch (const NetworkError &error) {
     throw UpdateCheckError(feedFailure(error, times));

@@ -17,10 +17,10 @@ struct RedirectRules {
   std::function<std::string()> refusal;
 };
 
-// Sends an idempotent request (sendHttpRequest) and follows the redirects of its replies (301, 302, 303, 307, 308 with a Location) within
-// `rules`; a 303 turns the request into a GET without a body. A redirect to an address that is
-// not http or https fails with kRedirectNotFollowed. The replies of all the redirects share the
-// one `deadline`. Besides, it fails as sendHttpRequest does.
+// Sends an idempotent request (sendHttpRequest) and follows the redirects of its replies (301, 302,
+// 303, 307, 308 with a Location) within `rules`; a 303 turns the request into a GET without a body.
+// A redirect to an address that is not http or https fails with kRedirectNotFollowed. The replies
+// of all the redirects share the one `deadline`. Besides, it fails as sendHttpRequest does.
 QCoro::Task<RawHttpResponse> sendFollowingRedirects(QUrl url, HttpRequest request,
                                                     std::chrono::milliseconds timeout,
                                                     RequestDeadline deadline, ReplyLimits limits,

@@ -16,7 +16,8 @@ namespace platform::test {
 // It reads each request whole (head and Content-Length body) and answers the n-th request with
 // the n-th raw reply, on the same kept-alive connection; an empty reply, or a request past the
 // list, closes the connection without a byte of reply. With a TLS configuration it speaks
-// https. It can also close each connection right after its reply, and answer as soon as a head is in, before the body.
+// https. It can also close each connection right after its reply, and answer as soon as a head is
+// in, before the body.
 class RawHttpPeer {
 public:
   static constexpr const char *kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
