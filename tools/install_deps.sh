@@ -18,6 +18,8 @@ packages=(
   fonts-dejavu-core
   # The clipboard-paste tests paste into real programs beside a clipboard-history program.
   xterm xfce4-terminal vim-gtk3 mousepad parcellite xclip xdotool
+  # Every HTTP request goes through libcurl; the proxy tests start a real tinyproxy.
+  libcurl4-openssl-dev tinyproxy
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi

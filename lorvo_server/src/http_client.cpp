@@ -1,7 +1,8 @@
 #include "lorvo_server/http_client.h"
 
-#include "platform/network/http1_connection_pool.h"
 #include "platform/network/http_redirects.h"
+#include "platform/network/http_transport.h"
+#include "platform/network/request_failures.h"
 
 #include <QUrl>
 
@@ -35,8 +36,7 @@ std::chrono::milliseconds HttpClientOptions::deadlineFor(qint64 bodyBytes) const
   return deadline + std::chrono::milliseconds(bodyBytes * 1000 / bodyBytesPerExtraSecond);
 }
 
-HttpClient::HttpClient(HttpClientOptions options)
-    : options_(options), connections_(std::make_shared<platform::Http1ConnectionPool>()) {}
+HttpClient::HttpClient(HttpClientOptions options) : options_(options) {}
 
 QCoro::Task<RawHttpResponse> HttpClient::send(HttpRequest request) const {
   const QUrl url(request.url, QUrl::StrictMode);
@@ -49,16 +49,15 @@ QCoro::Task<RawHttpResponse> HttpClient::send(HttpRequest request) const {
   if (!isIdempotent(request.method)) {
     // Sent once, and its redirect is handed back: its body (a password, an upload) goes only to
     // the address the caller chose.
-    auto sending = platform::Http1ConnectionPool::send(connections_, url, std::move(request),
-                                                       timeout, deadline);
+    auto sending = platform::sendHttpRequest(url, std::move(request), timeout, deadline);
     RawHttpResponse response = co_await std::move(sending);
     co_return response;
   }
   // Tokens and passwords must never travel to a host the caller did not address, so no request
   // follows a redirect to another origin.
-  platform::RedirectRules rules{kMaxRedirects, sameOrigin, "Refused a redirect to another origin"};
-  auto sending = platform::sendFollowingRedirects(connections_, url, std::move(request), timeout,
-                                                  deadline, {}, std::move(rules));
+  platform::RedirectRules rules{kMaxRedirects, sameOrigin, platform::redirectElsewhereFailure};
+  auto sending = platform::sendFollowingRedirects(url, std::move(request), timeout, deadline, {},
+                                                  std::move(rules));
   RawHttpResponse response = co_await std::move(sending);
   co_return response;
 }

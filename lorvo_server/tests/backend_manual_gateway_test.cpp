@@ -4,8 +4,8 @@
 #include "zorpa_auth/zorpa_auth_bloc.h"
 
 #include "dev_backend/dev_backend.h"
+#include "platform/network/raw_http_peer.h"
 #include "platform/secure_storage/simulated_secure_storage.h"
-#include "raw_http_peer.h"
 #include "runtime/lifetime.h"
 #include "runtime/manual_clock.h"
 #include "testing/event_loop.h"
@@ -215,9 +215,9 @@ TEST_F(GatewayTest, AnyStatusButOkRaisesTheMessageOfItsUpload) {
 TEST_F(GatewayTest, AReplyWithoutAReasonPhraseNamesTheStandardPhraseOfItsStatus) {
   seedSession();
   // (403 rather than 401: a 401 would ask this peer for a renewal of the session.)
-  test::RawHttpPeer peer({"HTTP/1.1 403 \r\nContent-Length: 0\r\n\r\n",
-                          "HTTP/1.1 201 \r\nContent-Length: 2\r\n\r\n{}",
-                          "HTTP/1.1 502 \r\nContent-Length: 0\r\n\r\n"});
+  platform::test::RawHttpPeer peer({"HTTP/1.1 403 \r\nContent-Length: 0\r\n\r\n",
+                                    "HTTP/1.1 201 \r\nContent-Length: 2\r\n\r\n{}",
+                                    "HTTP/1.1 502 \r\nContent-Length: 0\r\n\r\n"});
   const auto bloc = loadedBloc(peer.baseUrl());
   const auto gateway = bloc->manualGateway();
   EXPECT_EQ(uploadErrorOf(gateway.createTranscript(transcriptBody())),

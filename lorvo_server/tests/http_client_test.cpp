@@ -4,8 +4,10 @@
 #include "lorvo_server/http_status.h"
 
 #include "dev_backend/dev_backend.h"
+#include "platform/network/raw_http_peer.h"
 #include "platform/network/streaming_http_peer.h"
-#include "raw_http_peer.h"
+#include "platform/network/test_certificate.h"
+#include "platform/network/transport_overrides.h"
 #include "testing/event_loop.h"
 #include "testing/run_task_within.h"
 
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -25,47 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing_support::runTask;
-
-// A self-signed certificate for localhost and 127.0.0.1, valid until 2126, and its key.
-constexpr const char *kTestCertificate = R"(-----BEGIN CERTIFICATE-----
-MIIBmzCCAUGgAwIBAgIUWCJCmwevDrutAA0m9zie1Q6/l7QwCgYIKoZIzj0EAwIw
-FDESMBAGA1UEAwwJbG9jYWxob3N0MCAXDTI2MTIxNTE5MzQ0NVoYDzIxMjYxMTIx
-MTkzNDQ1WjAUMRIwEAYDVQQDDAlsb2NhbGhvc3QwWTATBgcqhkjOPQIBBggqhkjO
-PQMBBwNCAATTh5vVYYn17rr37oOYDsGVl4vzJbbI0j3f+ZD+5nQP83a+Ej6xpa1X
-HcSiiBsUtRtlvo7OPDInnUUWr7NlHj4co28wbTAdBgNVHQ4EFgQUK6j9m+TXen7O
-QkT4pL8CHB0/NvowHwYDVR0jBBgwFoAUK6j9m+TXen7OQkT4pL8CHB0/NvowDwYD
-VR0TAQH/BAUwAwEB/zAaBgNVHREEEzARgglsb2NhbGhvc3SHBH8AAAEwCgYIKoZI
-zj0EAwIDSAAwRQIhAIGkgL/DbTciNudNXMl6027wVxCVm+E/+7uKF0gxEh1EAiAK
-It0BVoHgP8U8ElvW853FzRPuO7gUqYsOYBuiWjKPXw==
------END CERTIFICATE-----
-)";
-constexpr const char *kTestKey = R"(-----BEGIN PRIVATE KEY-----
-MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgvxXqaEuVAor1I2Vh
-IDtmmPy1lshhmyczXe+RiWZB8ZyhRANCAATTh5vVYYn17rr37oOYDsGVl4vzJbbI
-0j3f+ZD+5nQP83a+Ej6xpa1XHcSiiBsUtRtlvo7OPDInnUUWr7NlHj4c
------END PRIVATE KEY-----
-)";
-
-QSslConfiguration serverTls() {
-  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-  tls.setLocalCertificate(QSslCertificate(QByteArray(kTestCertificate)));
-  tls.setPrivateKey(QSslKey(QByteArray(kTestKey), QSsl::Ec));
-  return tls;
-}
-
-// Trusts the test certificate in every connection made while it lives.
-class TrustedTestCertificate {
-public:
-  TrustedTestCertificate() : previous_(QSslConfiguration::defaultConfiguration()) {
-    QSslConfiguration trusting = previous_;
-    trusting.addCaCertificate(QSslCertificate(QByteArray(kTestCertificate)));
-    QSslConfiguration::setDefaultConfiguration(trusting);
-  }
-  ~TrustedTestCertificate() { QSslConfiguration::setDefaultConfiguration(previous_); }
-
-private:
-  QSslConfiguration previous_;
-};
 
 HttpRequest requestOf(const QByteArray &method, const QString &url,
                       std::optional<QByteArray> body) {
@@ -79,7 +41,8 @@ HttpRequest requestOf(const QByteArray &method, const QString &url,
   return request;
 }
 
-TEST(HttpClient, ARequestThatIsNotIdempotentReachesAPeerThatClosesWithoutAnsweringOnce) {
+// A request on a new connection is never sent twice, whatever its method.
+TEST(HttpClient, ARequestOnANewConnectionThatClosesUnansweredReachesThePeerOnce) {
   const struct {
     const char *name;
     QByteArray method;
@@ -91,11 +54,12 @@ TEST(HttpClient, ARequestThatIsNotIdempotentReachesAPeerThatClosesWithoutAnsweri
       {"POST without a body", "POST", std::nullopt, 0},
       {"POST with a large body", "POST", QByteArray(2 * 1024 * 1024, 'x'), 0},
       {"PATCH", "PATCH", QByteArray("{}"), 0},
-      {"POST on a reused connection", "POST", QByteArray("{}"), 1},
+      {"GET", "GET", std::nullopt, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    test::RawHttpPeer peer(std::vector<QByteArray>(c.answeredBefore, test::RawHttpPeer::kOk));
+    platform::test::RawHttpPeer peer(
+        std::vector<QByteArray>(c.answeredBefore, platform::test::RawHttpPeer::kOk));
     const HttpClient http;
     for (int i = 0; i < c.answeredBefore; ++i) {
       ASSERT_EQ(runTask(http.send(requestOf("GET", peer.url("/before"), std::nullopt))).statusCode,
@@ -139,7 +103,7 @@ TEST(HttpClient, RequestsReadEveryFramingAndKeepAConnectionOnlyWhileItCanCarryMo
   }
   for (const QByteArray method : {"POST", "GET"}) {
     SCOPED_TRACE(method.toStdString());
-    test::RawHttpPeer peer(raw);
+    platform::test::RawHttpPeer peer(raw);
     const HttpClient http;
     int sent = 0;
     for (const auto &r : replies) {
@@ -168,10 +132,12 @@ TEST(HttpClient, ARequestFailsOnAMalformedOrOversizedReplyAndOnSilence) {
     const char *error;
   } cases[] = {
       {"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n\r\n", "Malformed reply: no HTTP/1 status line"},
+      // libcurl's own words follow.
+      {"a broken status line", "HTTP/1.1 abc OK\r\n\r\n", "Malformed reply: "},
       {"a body over the limit", "HTTP/1.1 200 OK\r\nContent-Length: 999999999999\r\n\r\n",
        "Reply too large"},
       {"a broken chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nxyz\r\n",
-       "Malformed reply: an invalid chunk size"},
+       "Malformed reply: "},
   };
   dev_backend::DevBackend backend;
   ASSERT_TRUE(backend.start());
@@ -184,12 +150,18 @@ TEST(HttpClient, ARequestFailsOnAMalformedOrOversizedReplyAndOnSilence) {
         method == "POST" ? std::optional<QByteArray>("{}") : std::nullopt;
     for (const auto &c : cases) {
       SCOPED_TRACE(c.name);
-      test::RawHttpPeer peer({c.reply});
+      platform::test::RawHttpPeer peer({c.reply});
       try {
         runTask(HttpClient().send(requestOf(method, peer.url(), body)));
         ADD_FAILURE() << "the reply was taken";
       } catch (const NetworkError &error) {
-        EXPECT_STREQ(error.what(), c.error);
+        const std::string what = error.what();
+        if (std::string(c.error).ends_with(": ")) {
+          EXPECT_EQ(what.rfind(c.error, 0), 0u) << what;
+          EXPECT_GT(what.size(), std::strlen(c.error)) << "says nothing of what was wrong";
+        } else {
+          EXPECT_EQ(what, c.error);
+        }
       }
     }
 
@@ -213,7 +185,8 @@ TEST(HttpClient, ARequestOverHttpsNeedsATrustedCertificate) {
     const std::optional<QByteArray> body =
         method == "GET" ? std::nullopt : std::optional(QByteArray(70000, 'u'));
     {
-      test::RawHttpPeer untrusted({test::RawHttpPeer::kOk}, serverTls());
+      platform::test::RawHttpPeer untrusted({platform::test::RawHttpPeer::kOk},
+                                            platform::test::testServerTls());
       try {
         runTask(HttpClient().send(requestOf(method, untrusted.url(), body)));
         ADD_FAILURE() << "a server with an unknown certificate was trusted";
@@ -222,8 +195,11 @@ TEST(HttpClient, ARequestOverHttpsNeedsATrustedCertificate) {
       }
       EXPECT_TRUE(untrusted.requests().empty());
     }
-    const TrustedTestCertificate trusted;
-    test::RawHttpPeer peer({test::RawHttpPeer::kOk, test::RawHttpPeer::kOk}, serverTls());
+    const platform::ScopedTransportOverrides trusted(
+        {QByteArray(platform::test::kTestCertificate), {}});
+    platform::test::RawHttpPeer peer(
+        {platform::test::RawHttpPeer::kOk, platform::test::RawHttpPeer::kOk},
+        platform::test::testServerTls());
     const HttpClient http;
     for (int i = 0; i < 2; ++i) {
       const RawHttpResponse response = runTask(http.send(requestOf(method, peer.url(), body)));
@@ -237,17 +213,17 @@ TEST(HttpClient, ARequestOverHttpsNeedsATrustedCertificate) {
 }
 
 TEST(HttpClient, AnIdempotentRequestToAPeerThatClosesWithoutAnsweringFails) {
-  test::RawHttpPeer peer;
+  platform::test::RawHttpPeer peer;
   const HttpClient http;
   EXPECT_THROW(runTask(http.send(requestOf("GET", peer.url(), std::nullopt))), NetworkError);
   EXPECT_GE(peer.requests().size(), 1u);
 }
 
-// A server may close a kept-alive connection just as the next request goes out on it. An
-// idempotent request is then sent once more on a new connection; one that fails on a new
-// connection, or fails twice, is not sent again.
-TEST(HttpClient, AnIdempotentRequestIsSentAgainOnceWhenAKeptConnectionClosesUnanswered) {
-  const QByteArray ok = test::RawHttpPeer::kOk;
+// A server may close a kept-alive connection just as the next request goes out on it, without
+// having read it. The request, whatever its method, is then sent once more on a new connection;
+// one that fails on the new connection too is not sent again.
+TEST(HttpClient, ARequestIsSentAgainOnceWhenAKeptConnectionClosesUnanswered) {
+  const QByteArray ok = platform::test::RawHttpPeer::kOk;
   const struct {
     const char *name;
     // The replies to the first request and to the ones that follow; empty closes unanswered.
@@ -259,14 +235,14 @@ TEST(HttpClient, AnIdempotentRequestIsSentAgainOnceWhenAKeptConnectionClosesUnan
       {"closed once, then answered", {ok, "", ok}, true, 3, 2},
       {"closed on the new connection too", {ok, "", ""}, false, 3, 2},
   };
-  for (const QByteArray method : {"GET", "PUT", "DELETE"}) {
+  for (const QByteArray method : {"GET", "PUT", "DELETE", "POST"}) {
     for (const auto &c : cases) {
       SCOPED_TRACE(method.toStdString() + ", " + c.name);
-      test::RawHttpPeer peer(c.replies);
+      platform::test::RawHttpPeer peer(c.replies);
       const HttpClient http;
       ASSERT_EQ(runTask(http.send(requestOf(method, peer.url(), std::nullopt))).statusCode, 200);
       const std::optional<QByteArray> body =
-          method == "PUT" ? std::optional<QByteArray>("{}") : std::nullopt;
+          method == "PUT" || method == "POST" ? std::optional<QByteArray>("{}") : std::nullopt;
       try {
         const RawHttpResponse response = runTask(http.send(requestOf(method, peer.url(), body)));
         EXPECT_TRUE(c.answered) << "a closed connection read as a reply";
@@ -284,7 +260,7 @@ TEST(HttpClient, AnIdempotentRequestIsSentAgainOnceWhenAKeptConnectionClosesUnan
 }
 
 TEST(HttpClient, AStatusLineWithoutAReasonPhraseKeepsItEmpty) {
-  test::RawHttpPeer peer({"HTTP/1.1 401 \r\nContent-Length: 0\r\n\r\n"});
+  platform::test::RawHttpPeer peer({"HTTP/1.1 401 \r\nContent-Length: 0\r\n\r\n"});
   const RawHttpResponse response =
       runTask(HttpClient().send(requestOf("GET", peer.url(), std::nullopt)));
   EXPECT_EQ(response.statusCode, 401);
@@ -431,9 +407,9 @@ TEST(HttpClient, TheDeadlineGrowsWithTheBody) {
 // method and body (a 303 turns it into a GET without a body); a redirect without a Location is
 // the reply; one to another scheme of the same host is another origin.
 TEST(HttpClient, AnIdempotentRequestFollowsRedirectsWithinItsOrigin) {
-  test::RawHttpPeer peer({"HTTP/1.1 307 Temporary Redirect\r\nLocation: /next?x=1\r\n"
-                          "Content-Length: 0\r\n\r\n",
-                          "", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n", ""});
+  platform::test::RawHttpPeer peer({"HTTP/1.1 307 Temporary Redirect\r\nLocation: /next?x=1\r\n"
+                                    "Content-Length: 0\r\n\r\n",
+                                    "", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n", ""});
   const QByteArray base = QByteArray::fromStdString(peer.baseUrl());
   peer.setReply(1, "HTTP/1.1 303 See Other\r\nLocation: " + base +
                        "/other#part\r\nContent-Length: 0\r\n\r\n");
@@ -492,8 +468,8 @@ TEST(HttpClient, TheDeadlineCoversEveryRedirect) {
 // The reply to a HEAD request has no body, whatever its Content-Length says; the connection
 // carries the next request.
 TEST(HttpClient, AHeadReplyHasNoBody) {
-  test::RawHttpPeer peer(
-      {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", test::RawHttpPeer::kOk});
+  platform::test::RawHttpPeer peer(
+      {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", platform::test::RawHttpPeer::kOk});
   const HttpClient http;
   const RawHttpResponse head = runTask(http.send(requestOf("HEAD", peer.url(), std::nullopt)));
   EXPECT_EQ(head.statusCode, 200);
@@ -505,8 +481,8 @@ TEST(HttpClient, AHeadReplyHasNoBody) {
 
 // Qt reported these with the status of the redirect reply; they are said as what they are.
 TEST(HttpClient, ARedirectThatIsNotFollowedAndARedirectLoopSayWhatHappened) {
-  test::RawHttpPeer toFile({"HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n"
-                            "Content-Length: 0\r\n\r\n"});
+  platform::test::RawHttpPeer toFile({"HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n"
+                                      "Content-Length: 0\r\n\r\n"});
   try {
     runTask(HttpClient().send(requestOf("GET", toFile.url(), std::nullopt)));
     ADD_FAILURE() << "the redirect was taken as the reply";
@@ -528,6 +504,126 @@ TEST(HttpClient, ARedirectThatIsNotFollowedAndARedirectLoopSayWhatHappened) {
   } catch (const NetworkError &error) {
     EXPECT_STREQ(error.what(), "Too many redirects");
   }
+}
+
+// A server that closes each kept connection right after its reply: a request that goes out on it
+// before the close is seen is sent again on a new connection, so none of 50 POSTs in a row is
+// lost and each reaches the server once.
+TEST(HttpClient, FiftyPostsToAServerThatClosesEveryKeptConnectionAllArrive) {
+  constexpr int kPosts = 50;
+  platform::test::RawHttpPeer peer(
+      std::vector<QByteArray>(kPosts, platform::test::RawHttpPeer::kOk));
+  peer.setAfterReply(platform::test::RawHttpPeer::AfterReply::close);
+  const HttpClient http;
+  int answered = 0;
+  for (int i = 0; i < kPosts; ++i) {
+    try {
+      const QByteArray body = "{\"n\":" + QByteArray::number(i) + "}";
+      answered += runTask(http.send(requestOf("POST", peer.url(), body))).statusCode == 200;
+    } catch (const NetworkError &error) {
+      ADD_FAILURE() << i << ": " << error.what();
+    }
+  }
+  EXPECT_EQ(answered, kPosts);
+  ASSERT_EQ(peer.bodies().size(), std::size_t(kPosts));
+  for (int i = 0; i < kPosts; ++i) {
+    EXPECT_EQ(peer.bodies()[i], "{\"n\":" + QByteArray::number(i) + "}") << "sent twice or lost";
+  }
+}
+
+// A server that refuses an upload as soon as it sees its head, and closes: the caller gets that
+// reply, not a broken connection.
+TEST(HttpClient, AnEarlyReplyToAnUploadIsRead) {
+  const struct {
+    const char *name;
+    QByteArray reply;
+    int status;
+    QByteArray body;
+  } cases[] = {
+      {"413",
+       "HTTP/1.1 413 Content Too Large\r\nConnection: close\r\nContent-Length: 8\r\n\r\ntoo big!",
+       413, "too big!"},
+      {"401", "HTTP/1.1 401 Unauthorized\r\nConnection: close\r\nContent-Length: 7\r\n\r\nwho are",
+       401, "who are"},
+      {"503",
+       "HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 4\r\n\r\nbusy",
+       503, "busy"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::test::RawHttpPeer peer({c.reply});
+    peer.setAnswersBeforeBody(true);
+    try {
+      const RawHttpResponse response = runTask(
+          HttpClient().send(requestOf("POST", peer.url(), QByteArray(8 * 1024 * 1024, 'a'))));
+      EXPECT_EQ(response.statusCode, c.status);
+      EXPECT_EQ(response.body, c.body);
+    } catch (const NetworkError &error) {
+      ADD_FAILURE() << error.what();
+    }
+    EXPECT_EQ(peer.requests().size(), 1u);
+  }
+}
+
+// Replies a client meets now and then: read as the protocol says, or refused as what they are.
+TEST(HttpClient, SmallFaultsOfRepliesAreReadAsTheProtocolSays) {
+  using AfterReply = platform::test::RawHttpPeer::AfterReply;
+  const struct {
+    const char *name;
+    QByteArray reply;
+    AfterReply afterReply;
+    bool tls;
+    // The body read, or empty with the failure's start.
+    QByteArray body;
+    std::string failure;
+  } cases[] = {
+      {"folded header line",
+       "HTTP/1.1 200 OK\r\nX-Note: one\r\n two\r\nContent-Length: 2\r\n\r\nok",
+       AfterReply::keepOpen, false, "ok", ""},
+      {"empty Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: \r\n\r\nok", AfterReply::close,
+       false, "", "Malformed reply: "},
+      {"body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nok", AfterReply::close,
+       false, "", "Connection closed before the whole reply arrived"},
+      {"close-delimited body over TLS, closed properly",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nwhole", AfterReply::close, true, "whole", ""},
+  };
+  const platform::ScopedTransportOverrides trusted(
+      {QByteArray(platform::test::kTestCertificate), {}});
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::test::RawHttpPeer peer(
+        {c.reply}, c.tls ? std::optional(platform::test::testServerTls()) : std::nullopt);
+    peer.setAfterReply(c.afterReply);
+    try {
+      const RawHttpResponse response =
+          runTask(HttpClient().send(requestOf("GET", peer.url(), std::nullopt)));
+      EXPECT_TRUE(c.failure.empty()) << "taken: " << response.body.toStdString();
+      EXPECT_EQ(response.body, c.body);
+      if (c.reply.contains("X-Note")) {
+        EXPECT_EQ(response.headers.value("x-note"), QByteArray("one two"));
+      }
+    } catch (const NetworkError &error) {
+      EXPECT_FALSE(c.failure.empty()) << error.what();
+      EXPECT_EQ(std::string(error.what()).rfind(c.failure, 0), 0u) << error.what();
+    }
+  }
+}
+
+// Only a request with a body says how long it is.
+TEST(HttpClient, OnlyARequestWithABodyCarriesAContentLength) {
+  const QByteArray ok = platform::test::RawHttpPeer::kOk;
+  platform::test::RawHttpPeer peer({ok, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n", ok, ok});
+  const HttpClient http;
+  runTask(http.send(requestOf("GET", peer.url(), std::nullopt)));
+  runTask(http.send(requestOf("HEAD", peer.url(), std::nullopt)));
+  runTask(http.send(requestOf("POST", peer.url(), QByteArray("{}"))));
+  runTask(http.send(requestOf("POST", peer.url(), std::nullopt)));
+  ASSERT_EQ(peer.requests().size(), 4u);
+  EXPECT_FALSE(peer.requests()[0].toLower().contains("content-length"));
+  EXPECT_FALSE(peer.requests()[1].toLower().contains("content-length"));
+  EXPECT_TRUE(peer.requests()[2].contains("\r\nContent-Length: 2"));
+  EXPECT_TRUE(peer.requests()[3].contains("\r\nContent-Length: 0"));
+  EXPECT_FALSE(peer.requests()[2].toLower().contains("expect:")) << "the body would wait";
 }
 
 } // namespace

@@ -5,9 +5,18 @@
 #include "shells/system_appearance.h"
 
 #include "lorvo_db/app_settings_bloc.h"
+#include "platform/network/network_language.h"
 #include "runtime/tasks.h"
 
 namespace lorvo_app {
+
+namespace {
+// Qt's own views and the network layer's failure texts speak the interface's language.
+void useLanguage(const QString &languageCode) {
+  useQtTranslations(languageCode);
+  platform::setNetworkLanguage(languageCode);
+}
+} // namespace
 
 ThemedShell::ThemedShell(
     std::shared_ptr<lorvo_native_tools::DesktopWindowUtilsInterface> windowUtils, QWidget *parent)
@@ -22,7 +31,7 @@ void ThemedShell::mountApp(QWidget *slot, zorpa_components::App::HomeBuilder hom
   look_ = shellLookFor(settings_);
   app_ = new LorvoApp(look_, std::move(home), slot);
   fillSlot(slot, app_);
-  useQtTranslations(app_->resolvedLocale().languageCode);
+  useLanguage(app_->resolvedLocale().languageCode);
   apply(settings_);
   if (settings != nullptr) {
     settings->appSettings.listenChanges(
@@ -37,14 +46,14 @@ void ThemedShell::apply(const std::optional<lorvo_db::AppSettings> &settings) {
   settings_ = settings;
   const ShellLook look = shellLookFor(settings);
   runtime::fireAndForget(windowUtils_->setBrightness(look.brightness),
-                             "setting the window's appearance");
+                         "setting the window's appearance");
   if (look == look_) {
     return;
   }
   look_ = look;
   if (app_) {
     app_->setLook(look);
-    useQtTranslations(app_->resolvedLocale().languageCode);
+    useLanguage(app_->resolvedLocale().languageCode);
   }
   lookChanged();
 }

@@ -7,10 +7,6 @@
 #include <chrono>
 #include <memory>
 
-namespace platform {
-class Http1ConnectionPool;
-}
-
 namespace lorvo_server {
 
 struct HttpClientOptions {
@@ -28,19 +24,18 @@ struct HttpClientOptions {
   std::chrono::milliseconds deadlineFor(qint64 bodyBytes) const;
 };
 
-// Sends HttpRequests over HTTP/1.1 connections of our own (Http1ConnectionPool), kept alive
-// between requests to one origin; no cookie is kept. Any reply with an HTTP status is handed
-// back, error statuses included; a request without one (refused or dropped connection, time-out,
-// deadline passed, invalid address, malformed reply, a reply head over 64 KiB or body over
-// 16 MiB, a redirect that is not followed, too many redirects) fails with NetworkError. Replies
-// are read as they arrive, so no reply holds more than its bound in memory.
+// Sends HttpRequests through the network layer (platform::sendHttpRequest: libcurl, with the
+// process's one connection cache, proxies from the environment); no cookie is kept. Any reply with
+// an HTTP status is handed back, error statuses included; a request without one (refused or dropped
+// connection, time-out, deadline passed, invalid address, malformed reply, a reply head over 64 KiB
+// or body over 16 MiB, a redirect that is not followed, too many redirects) fails with
+// NetworkError. Replies are read as they arrive, so no reply holds more than its bound in memory.
 // An idempotent request (GET, PUT, DELETE...) follows redirects only within its own origin; a
 // redirect elsewhere fails it, so no token or password reaches a host the caller did not
-// address. It is sent again once when a kept-alive connection closes before any byte of reply.
-// A request that is not idempotent (POST, PATCH) reaches the server at most once: a connection
-// closed before the reply fails it with NetworkError instead of sending it again, and it follows
-// no redirect (the 3xx reply is handed back).
-// Copies share their connection pool. Main thread only; a pending request keeps its pool alive.
+// address. A request that is not idempotent (POST, PATCH) follows no redirect (the 3xx reply is
+// handed back), since following a 307/308 would send its body again. Any request is sent again
+// once, and only when it went out on a reused kept-alive connection that closed before any byte
+// of its reply; one on a new connection is never sent twice. Main thread only.
 class HttpClient {
 public:
   explicit HttpClient(HttpClientOptions options = {});
@@ -51,7 +46,6 @@ public:
 
 private:
   HttpClientOptions options_;
-  std::shared_ptr<platform::Http1ConnectionPool> connections_;
 };
 
 } // namespace lorvo_server

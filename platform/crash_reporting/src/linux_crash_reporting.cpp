@@ -8,8 +8,8 @@
 #include "engine/async.h"
 #include "platform/paths/paths_platform.h"
 #include "platform/paths/private_files.h"
-#include "runtime/tasks.h"
 #include "runtime/next_turn.h"
+#include "runtime/tasks.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,7 +28,6 @@ struct LinuxCrashReporting::State {
   bool installedHandler = false;
   QUrl endpoint;                                     // set only when usable
   std::shared_ptr<crash_uploads::ReportQueue> queue; // made at the start
-  std::shared_ptr<Http1ConnectionPool> connections; // made at the first upload
   bool uploading = false;
   bool uploadAgain = false;
   engine::OneShotResult<void> uploadsIdle;
@@ -98,7 +97,7 @@ QCoro::Task<> LinuxCrashReporting::runUploads(std::shared_ptr<State> state) {
   do {
     state->uploadAgain = false;
     QCoro::Task<crash_uploads::UploadOutcome> sending =
-        crash_uploads::uploadReports(state->connections, state->queue, state->endpoint);
+        crash_uploads::uploadReports(state->queue, state->endpoint);
     const crash_uploads::UploadOutcome outcome = co_await std::move(sending);
     if (outcome.sent > 0 || outcome.kept > 0 || outcome.expired > 0 || outcome.givenUp > 0) {
       QString line =
@@ -134,9 +133,6 @@ void LinuxCrashReporting::startUploads(const std::shared_ptr<State> &state) {
   }
   state->uploading = true;
   state->uploadsIdle = engine::OneShotResult<void>();
-  if (!state->connections) {
-    state->connections = std::make_shared<Http1ConnectionPool>();
-  }
   // The pass keeps the state alive; nobody waits for it.
   runtime::fireAndForget(runUploads(state), "sending crash reports");
 }

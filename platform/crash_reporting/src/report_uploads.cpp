@@ -26,17 +26,16 @@ const QRegularExpression &reportName() {
 // Why no answer came, for the log: the bounds in words of their own, any other failure (refused,
 // dropped, malformed, idle) as the connection reports it.
 QString answerFailure(const NetworkError &error, std::chrono::milliseconds deadline) {
-  const std::string what = error.what();
-  if (what == kReplyTooLarge) {
+  switch (error.kind()) {
+  case NetworkFailure::replyTooLarge:
     return QStringLiteral("the answer is larger than %1 KB").arg(kMaxAnswerBytes / 1024);
-  }
-  if (what == kReplyHeadTooLarge) {
+  case NetworkFailure::replyHeadTooLarge:
     return QStringLiteral("the answer's head is larger than %1 KB").arg(kMaxAnswerBytes / 1024);
-  }
-  if (what == deadlineFailure(deadline)) {
+  case NetworkFailure::deadline:
     return QStringLiteral("no answer within %1 s").arg(deadline.count() / 1000.0);
+  default:
+    return QString::fromStdString(error.what());
   }
-  return QString::fromStdString(what);
 }
 
 } // namespace
@@ -86,8 +85,7 @@ void adoptPartialReports(const QString &folder) {
   }
 }
 
-QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<Http1ConnectionPool> connections,
-                                         std::shared_ptr<ReportQueue> queue, QUrl endpoint,
+QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<ReportQueue> queue, QUrl endpoint,
                                          std::chrono::milliseconds deadline) {
   UploadOutcome outcome;
   const QStringList files = queue->reportsToSend(outcome.expired);
@@ -98,17 +96,17 @@ QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<Http1ConnectionPool> co
       outcome.problem = QStringLiteral("a report cannot be read");
       continue;
     }
-    HttpRequest request{QByteArrayLiteral("POST"),
-                        endpoint.toString(QUrl::FullyEncoded),
-                        {{QByteArrayLiteral("Content-Type"),
-                          QByteArrayLiteral("text/plain; charset=utf-8")}},
-                        *text};
+    HttpRequest request{
+        QByteArrayLiteral("POST"),
+        endpoint.toString(QUrl::FullyEncoded),
+        {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain; charset=utf-8")}},
+        *text};
     int status = 0;
     QString noAnswer;
     try {
       QCoro::Task<RawHttpResponse> sending =
-          Http1ConnectionPool::send(connections, endpoint, std::move(request), kUploadTimeout,
-                                    deadline, {kMaxAnswerBytes, kMaxAnswerBytes});
+          sendHttpRequest(endpoint, std::move(request), kUploadTimeout, deadline,
+                          {kMaxAnswerBytes, kMaxAnswerBytes});
       const RawHttpResponse answer = co_await std::move(sending);
       status = answer.statusCode;
     } catch (const NetworkError &error) {

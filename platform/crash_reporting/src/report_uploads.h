@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/network/http1_connection_pool.h"
+#include "platform/network/http_transport.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -44,12 +44,11 @@ constexpr std::chrono::milliseconds kUploadTimeout{std::chrono::seconds(30)};
 constexpr std::chrono::milliseconds kUploadDeadline{std::chrono::seconds(60)};
 
 // Sends the reports that `queue` has for this pass to `endpoint`, one POST each (its outgoing
-// text, text/plain, sent at most once, no redirect followed) over `connections`, and removes a
+// text, text/plain, no redirect followed), and removes a
 // report after a 2xx answer. Any other status counts an attempt (the queue removes the report at
 // its bound) and goes on with the next; no answer at all (the endpoint cannot be reached, an
 // answer over kMaxAnswerBytes, the deadline passed) keeps it and the rest. Main thread.
-QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<Http1ConnectionPool> connections,
-                                         std::shared_ptr<ReportQueue> queue, QUrl endpoint,
+QCoro::Task<UploadOutcome> uploadReports(std::shared_ptr<ReportQueue> queue, QUrl endpoint,
                                          std::chrono::milliseconds deadline = kUploadDeadline);
 
 } // namespace platform::crash_uploads

@@ -219,8 +219,12 @@ TEST_F(LinuxCrashReportingTest, AReportLeavesTheQueueWhenSentRefusedTooOftenOrTo
   const QString refused = "Crash reporting: sent 0 reports, kept 1 report (HTTP 500)";
   const QString givenUp = "Crash reporting: sent 0 reports, removed 1 report refused at 5 starts";
   const QString sent = "Crash reporting: sent 1 report";
+  const QUrl unreachable = unreachableEndpoint();
   const QString unanswered =
-      "Crash reporting: sent 0 reports, kept 1 report (Network error: Connection refused)";
+      QStringLiteral("Crash reporting: sent 0 reports, kept 1 report (Network error: no "
+                     "connection to 127.0.0.1:%1. Check your internet connection and the server "
+                     "address.)")
+          .arg(unreachable.port());
   struct Case {
     const char *name;
     QByteArray content;
@@ -272,7 +276,7 @@ TEST_F(LinuxCrashReportingTest, AReportLeavesTheQueueWhenSentRefusedTooOftenOrTo
         reply.status = *answer;
         backend.scriptNext(dev_backend::paths::kCrashReports, reply);
       } else {
-        endpoint = unreachableEndpoint();
+        endpoint = unreachable;
       }
       auto reporting = makeReporting();
       testing_support::runTask(reporting->start({endpoint}, [] {}));

@@ -54,7 +54,6 @@ TEST(CrashReportUploadBounds, AnEndlessOrTricklingAnswerIsCutAtItsBoundAndKeepsT
     ASSERT_GT(residentBefore, 0);
     const crash_uploads::UploadOutcome outcome =
         testing_support::runTaskWithin(crash_uploads::uploadReports(
-            std::make_shared<Http1ConnectionPool>(),
             std::make_shared<crash_uploads::ReportQueue>(
                 folder.path(), crash_uploads::QueueRules{5, 24h, 512 * 1024, {}}),
             peer.url(), c.deadline));

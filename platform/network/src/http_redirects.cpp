@@ -16,28 +16,26 @@ bool isHttp(const QUrl &url) {
 
 } // namespace
 
-QCoro::Task<RawHttpResponse>
-sendFollowingRedirects(std::shared_ptr<Http1ConnectionPool> pool, QUrl url, HttpRequest request,
-                       std::chrono::milliseconds timeout, RequestDeadline deadline,
-                       Http1ReplyReader::Limits limits, RedirectRules rules) {
+QCoro::Task<RawHttpResponse> sendFollowingRedirects(QUrl url, HttpRequest request,
+                                                    std::chrono::milliseconds timeout,
+                                                    RequestDeadline deadline, ReplyLimits limits,
+                                                    RedirectRules rules) {
   for (int redirects = 0;; ++redirects) {
-    QCoro::Task<RawHttpResponse> sending =
-        Http1ConnectionPool::send(pool, url, request, timeout, deadline, limits,
-                                  Http1ConnectionPool::Resend::onStaleConnection);
+    QCoro::Task<RawHttpResponse> sending = sendHttpRequest(url, request, timeout, deadline, limits);
     RawHttpResponse response = co_await std::move(sending);
     const std::optional<QByteArray> location = response.headers.value("location");
     if (!isRedirect(response.statusCode) || !location) {
       co_return response;
     }
     if (redirects == rules.maxRedirects) {
-      throw NetworkError(kTooManyRedirects);
+      throw NetworkError(tooManyRedirectsFailure(), NetworkFailure::tooManyRedirects);
     }
     QUrl target = url.resolved(QUrl::fromEncoded(*location, QUrl::StrictMode));
     if (!isHttp(target)) {
-      throw NetworkError(kRedirectNotFollowed);
+      throw NetworkError(redirectNotFollowedFailure(), NetworkFailure::redirectNotFollowed);
     }
     if (!rules.follows(url, target)) {
-      throw NetworkError(rules.refusal);
+      throw NetworkError(rules.refusal(), NetworkFailure::redirectRefused);
     }
     target.setFragment(QString());
     url = std::move(target);

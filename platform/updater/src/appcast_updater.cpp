@@ -1,6 +1,5 @@
 #include "platform/updater/appcast_updater.h"
 
-#include "platform/network/http1_connection_pool.h"
 #include "platform/network/http_redirects.h"
 #include "platform/network/request_failures.h"
 
@@ -25,28 +24,24 @@ constexpr const char *kRedirectNotHttps =
 
 // The failure of a fetch that got no reply, said of the feed.
 std::string feedFailure(const NetworkError &error, AppcastFeedTimes times) {
-  const std::string what = error.what();
-  if (what == kReplyTooLarge) {
+  switch (error.kind()) {
+  case NetworkFailure::replyTooLarge:
     return "the update feed is larger than 1 MiB";
-  }
-  if (what == kReplyHeadTooLarge) {
+  case NetworkFailure::replyHeadTooLarge:
     return "the head of the update feed's reply is larger than " +
-           std::to_string(Http1ReplyReader::Limits{}.maxHeadBytes / 1024) + " KiB";
-  }
-  if (what == deadlineFailure(times.deadline)) {
+           std::to_string(ReplyLimits{}.maxHeadBytes / 1024) + " KiB";
+  case NetworkFailure::deadline:
     return "the update feed did not arrive within " +
            QString::number(times.deadline.count() / 1000.0).toStdString() + " s";
-  }
-  if (what == kRedirectNotFollowed) {
+  case NetworkFailure::redirectNotFollowed:
     return "the update feed redirected to an address that is not followed";
-  }
-  if (what == kTooManyRedirects) {
+  case NetworkFailure::tooManyRedirects:
     return "the update feed redirected too many times";
+  case NetworkFailure::redirectRefused:
+    return kRedirectNotHttps;
+  default:
+    return std::string("the update feed cannot be reached: ") + error.what();
   }
-  if (what == kRedirectNotHttps) {
-    return what;
-  }
-  return "the update feed cannot be reached: " + what;
 }
 
 } // namespace
@@ -72,8 +67,7 @@ bool isAcceptableFeedUrl(const QUrl &url) {
 
 AppcastUpdater::AppcastUpdater(std::shared_ptr<PackageInfoPlatform> packageInfo,
                                std::shared_ptr<UpdateNotices> notices, AppcastFeedTimes times)
-    : packageInfo_(std::move(packageInfo)), notices_(std::move(notices)), times_(times),
-      connections_(std::make_shared<Http1ConnectionPool>()) {}
+    : packageInfo_(std::move(packageInfo)), notices_(std::move(notices)), times_(times) {}
 
 AppcastUpdater::~AppcastUpdater() {
   *alive_ = false;
@@ -188,7 +182,7 @@ QCoro::Task<AppcastUpdater::Result> AppcastUpdater::check() {
   if (!*alive) {
     throw UpdateCheckError("the update service was stopped");
   }
-  QCoro::Task<QByteArray> fetching = fetchFeed(connections_, feedUrl_, times_);
+  QCoro::Task<QByteArray> fetching = fetchFeed(feedUrl_, times_);
   const QByteArray document = co_await std::move(fetching);
 
   Appcast appcast;
@@ -209,22 +203,20 @@ QCoro::Task<AppcastUpdater::Result> AppcastUpdater::check() {
   co_return result;
 }
 
-QCoro::Task<QByteArray> AppcastUpdater::fetchFeed(std::shared_ptr<Http1ConnectionPool> connections,
-                                                  QUrl url, AppcastFeedTimes times) {
+QCoro::Task<QByteArray> AppcastUpdater::fetchFeed(QUrl url, AppcastFeedTimes times) {
   HttpRequest request{"GET",
                       url.toString(QUrl::FullyEncoded),
                       {{"Accept", "application/rss+xml, application/xml, text/xml"}},
                       std::nullopt};
   RedirectRules rules{kMaxFeedRedirects,
                       [](const QUrl &, const QUrl &to) { return isAcceptableFeedUrl(to); },
-                      kRedirectNotHttps};
-  Http1ReplyReader::Limits limits;
+                      [] { return std::string(kRedirectNotHttps); }};
+  ReplyLimits limits;
   limits.maxBodyBytes = static_cast<qsizetype>(kMaxAppcastBytes);
   RawHttpResponse reply;
   try {
-    QCoro::Task<RawHttpResponse> fetching =
-        sendFollowingRedirects(std::move(connections), url, std::move(request), times.idle,
-                               times.deadline, limits, std::move(rules));
+    QCoro::Task<RawHttpResponse> fetching = sendFollowingRedirects(
+        url, std::move(request), times.idle, times.deadline, limits, std::move(rules));
     reply = co_await std::move(fetching);
   } catch (const NetworkError &error) {
     throw UpdateCheckError(feedFailure(error, times));

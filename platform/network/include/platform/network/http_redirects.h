@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/network/http1_connection_pool.h"
+#include "platform/network/http_transport.h"
 
 #include <functional>
 #include <string>
@@ -14,17 +14,16 @@ struct RedirectRules {
   // Whether a redirect from `from` to `to` (both http or https) is followed.
   std::function<bool(const QUrl &from, const QUrl &to)> follows;
   // The failure of a request whose redirect `follows` refuses.
-  std::string refusal;
+  std::function<std::string()> refusal;
 };
 
-// Sends an idempotent request through `pool` (sent again once on a stale kept-alive connection)
-// and follows the redirects of its replies (301, 302, 303, 307, 308 with a Location) within
-// `rules`; a 303 turns the request into a GET without a body. A redirect to an address that is
-// not http or https fails with kRedirectNotFollowed. The replies of all the redirects share the
-// one `deadline`. Besides, it fails as Http1ConnectionPool::send does.
-QCoro::Task<RawHttpResponse>
-sendFollowingRedirects(std::shared_ptr<Http1ConnectionPool> pool, QUrl url, HttpRequest request,
-                       std::chrono::milliseconds timeout, RequestDeadline deadline,
-                       Http1ReplyReader::Limits limits, RedirectRules rules);
+// Sends an idempotent request (sendHttpRequest) and follows the redirects of its replies (301, 302,
+// 303, 307, 308 with a Location) within `rules`; a 303 turns the request into a GET without a body.
+// A redirect to an address that is not http or https fails with kRedirectNotFollowed. The replies
+// of all the redirects share the one `deadline`. Besides, it fails as sendHttpRequest does.
+QCoro::Task<RawHttpResponse> sendFollowingRedirects(QUrl url, HttpRequest request,
+                                                    std::chrono::milliseconds timeout,
+                                                    RequestDeadline deadline, ReplyLimits limits,
+                                                    RedirectRules rules);
 
 } // namespace platform

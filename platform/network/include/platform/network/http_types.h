@@ -55,12 +55,31 @@ struct RawHttpResponse {
   QByteArray body;
 };
 
+// Which bound or rule a request without a reply ran into, for callers that say it in words of
+// their own; `other` for everything the connection reports (refused, dropped, malformed, TLS).
+enum class NetworkFailure {
+  other,
+  replyTooLarge,
+  replyHeadTooLarge,
+  idleTimeout,
+  deadline,
+  redirectNotFollowed,
+  tooManyRedirects,
+  redirectRefused,
+};
+
 // The request got no HTTP reply: refused or dropped connection, time-out, a refused redirect,
-// an invalid address, a malformed or oversized reply. what() says which; it never holds header
-// values.
+// an invalid address, a malformed or oversized reply. what() says which, in the language of the
+// interface (see network_language.h); it never holds header values or a proxy's password.
 class NetworkError : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+  explicit NetworkError(const std::string &what, NetworkFailure kind = NetworkFailure::other)
+      : std::runtime_error(what), kind_(kind) {}
+
+  NetworkFailure kind() const { return kind_; }
+
+private:
+  NetworkFailure kind_;
 };
 
 } // namespace platform

@@ -16,8 +16,6 @@
 
 namespace platform {
 
-class Http1ConnectionPool;
-
 // Whether `url` may serve the feed: absolute https, or http on a loopback host.
 bool isAcceptableFeedUrl(const QUrl &url);
 
@@ -35,7 +33,7 @@ enum class UpdateCheckOutcome { newerAvailable, upToDate, failed };
 
 // The update service of the Linux build: fetches the appcast over HTTPS (http only on loopback
 // hosts; redirects only to such addresses; a head of at most 64 KiB and at most kMaxAppcastBytes
-// of body, read as they arrive, over connections of our own (Http1ConnectionPool); ended by
+// of body, read as they arrive, through the network layer (sendFollowingRedirects); ended by
 // AppcastFeedTimes), takes its newest release and compares its version with the running
 // build's number. A newer release is shown with its notes and a link to its download page; the
 // link opens in the browser, nothing is downloaded or run. Scheduled checks run on the application
@@ -66,8 +64,7 @@ private:
   };
   // Fetches, parses and compares; throws UpdateCheckError.
   QCoro::Task<Result> check();
-  static QCoro::Task<QByteArray> fetchFeed(std::shared_ptr<Http1ConnectionPool> connections,
-                                           QUrl url, AppcastFeedTimes times);
+  static QCoro::Task<QByteArray> fetchFeed(QUrl url, AppcastFeedTimes times);
   QCoro::Task<> backgroundCheck();
   void finish(UpdateCheckOutcome outcome);
 
@@ -75,7 +72,6 @@ private:
   std::shared_ptr<UpdateNotices> notices_;
   AppcastFeedTimes times_;
   QUrl feedUrl_;
-  std::shared_ptr<Http1ConnectionPool> connections_;
   runtime::TimerHandle schedule_;
   std::optional<QString> offeredInBackground_;
   bool checking_ = false;

@@ -10,13 +10,14 @@
 #include <optional>
 #include <vector>
 
-namespace lorvo_server::test {
+namespace platform::test {
 
 // An HTTP peer on 127.0.0.1 written on a bare socket, for replies a real server would not send.
 // It reads each request whole (head and Content-Length body) and answers the n-th request with
 // the n-th raw reply, on the same kept-alive connection; an empty reply, or a request past the
 // list, closes the connection without a byte of reply. With a TLS configuration it speaks
-// https.
+// https. It can also close each connection right after its reply, and answer as soon as a head is
+// in, before the body.
 class RawHttpPeer {
 public:
   static constexpr const char *kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
@@ -50,6 +51,11 @@ public:
   QString url(const QString &path = "/endpoint") const {
     return QString::fromStdString(baseUrl()) + path;
   }
+  enum class AfterReply { keepOpen, close };
+  void setAfterReply(AfterReply afterReply) { afterReply_ = afterReply; }
+  // Answers on the head and closes, leaving the body unread (as a server that refuses an upload).
+  void setAnswersBeforeBody(bool answers) { answersBeforeBody_ = answers; }
+
   // Sets the reply to the `index`-th request (for a reply that names the peer's own address).
   void setReply(std::size_t index, QByteArray reply) { replies_.at(index) = std::move(reply); }
   // The heads of the requests received so far, request line first.
@@ -74,6 +80,14 @@ private:
           length = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
         }
       }
+      if (answersBeforeBody_) {
+        requests_.push_back(head);
+        bodies_.push_back(buffer.mid(headEnd + 4));
+        socket->write(replies_.at(requests_.size() - 1));
+        socket->disconnectFromHost();
+        buffer.clear();
+        return;
+      }
       if (buffer.size() < headEnd + 4 + length) {
         return;
       }
@@ -86,6 +100,10 @@ private:
         return;
       }
       socket->write(replies_[index]);
+      if (afterReply_ == AfterReply::close) {
+        socket->disconnectFromHost();
+        return;
+      }
     }
   }
 
@@ -94,6 +112,8 @@ private:
   std::vector<QByteArray> requests_;
   std::vector<QByteArray> bodies_;
   int connections_ = 0;
+  AfterReply afterReply_ = AfterReply::keepOpen;
+  bool answersBeforeBody_ = false;
 };
 
-} // namespace lorvo_server::test
+} // namespace platform::test
