@@ -52,12 +52,13 @@ TEST(BackendTable, EveryAreaIsListedOnce) {
   for (const PlatformArea &area : platformAreas()) {
     EXPECT_TRUE(names.insert(area.name).second) << area.name;
   }
-  const std::set<std::string> expected{
-      "accessibility", "appearance", "audio",        "crash_reporting",
-      "file_dialog",   "hid",        "key_events",   "key_monitors",
-      "package_info",  "pasteboard", "paths",        "permissions",
-      "preferences",   "run_loop",   "running_apps", "secure_storage",
-      "system_log",    "updater",    "url_opener",   "window"};
+  const std::set<std::string> expected{"accessibility",   "appearance",   "audio",
+                                       "crash_reporting", "file_dialog",  "hid",
+                                       "key_events",      "key_monitors", "package_info",
+                                       "pasteboard",      "paths",        "permissions",
+                                       "preferences",     "run_loop",     "running_apps",
+                                       "secure_storage",  "system_log",   "target_program",
+                                       "updater",         "url_opener",   "window"};
   EXPECT_EQ(names, expected);
 }
 
@@ -72,6 +73,8 @@ TEST(BackendTable, TheSimulatedChoiceInstallsASimulatedBackendForEveryService) {
           is<platform::KeyEventsPlatform, platform::SimulatedKeyEventsPlatform>("key events"),
           is<platform::KeyMonitorsPlatform, platform::SimulatedKeyMonitorsPlatform>("key monitors"),
           is<platform::PasteboardPlatform, platform::SimulatedPasteboardPlatform>("pasteboard"),
+          is<platform::FocusedWindowPlatform, platform::SimulatedFocusedWindowPlatform>(
+              "focused window"),
           is<platform::PreferencesPlatform, platform::SimulatedPreferences>("preferences"),
           is<platform::ClockPlatform, platform::SimulatedTime>("clock"),
           is<platform::RunLoopPlatform, platform::SimulatedTime>("run loop"),

@@ -114,9 +114,10 @@ TEST_P(PostPasteWait, AnswersWhetherTheChangeCountRoseWithinTheCeiling) {
   pasteTakenAfter(c.takenAfter);
   const engine::MethodReply reply = paste();
   EXPECT_EQ(reply.value, engine::Value(c.delivered));
-  // Command+V was posted either way, and the old contents are back either way.
+  // Command+V was posted either way; the old contents are back after a paste, the text stays
+  // for the user after one that was not taken.
   EXPECT_EQ(sim.strokes(), std::vector<Stroke>{kCommandV});
-  EXPECT_EQ(sim.pasteboard->string(), "alt");
+  EXPECT_EQ(sim.pasteboard->string(), c.delivered ? "alt" : kText);
   const std::vector<std::string> lines =
       c.delivered ? std::vector<std::string>{}
                   : std::vector<std::string>{typefill::logline::kPostPasteNotObserved};
@@ -167,8 +168,7 @@ TEST_F(ClipboardPasteTest, CopyOfAnotherProgramDuringTheWaitIsKept) {
               std::vector<PasteboardItem>{item({{"text/plain", "neu kopiert"}})});
     const std::vector<std::string> lines =
         takenFirst ? std::vector<std::string>{typefill::logline::kRestoreSkipped}
-                   : std::vector<std::string>{typefill::logline::kRestoreSkipped,
-                                              typefill::logline::kPostPasteNotObserved};
+                   : std::vector<std::string>{typefill::logline::kPostPasteNotObserved};
     EXPECT_EQ(fresh.logLines(), lines);
   }
 }
@@ -185,7 +185,7 @@ TEST_F(ClipboardPasteTest, HistoryReadOfTheNewContentsIsNotThePaste) {
   EXPECT_EQ(paste().value, engine::Value(false));
   EXPECT_EQ(sim.strokeTimes(), std::vector<std::chrono::nanoseconds>{30ms});
   EXPECT_GE(sim.time->now(), 630ms);
-  EXPECT_EQ(sim.pasteboard->string(), "alt");
+  EXPECT_EQ(sim.pasteboard->string(), kText);
   EXPECT_EQ(sim.logLines(), std::vector<std::string>{typefill::logline::kPostPasteNotObserved});
 }
 
@@ -219,7 +219,7 @@ TEST_F(ClipboardPasteTest, LateHistoryReadMadeBeforeTheKeystrokeIsNotThePaste) {
     } else {
       EXPECT_GE(fresh.time->now(), 600ms);
     }
-    EXPECT_EQ(fresh.pasteboard->string(), "alt");
+    EXPECT_EQ(fresh.pasteboard->string(), targetAsks ? "alt" : kText);
   }
 }
 

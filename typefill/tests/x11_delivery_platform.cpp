@@ -6,6 +6,7 @@
 #include "platform/run_loop/system_time.h"
 #include "platform/running_apps/proc_running_apps_platform.h"
 #include "platform/system_log/simulated_system_log_platform.h"
+#include "platform/target_program/focused_window.h"
 
 namespace typefill_x11 {
 
@@ -19,6 +20,9 @@ std::shared_ptr<typefill::DeliveryPlatform> x11DeliveryPlatform() {
   set->runningApplications = platform::makeProcRunningAppsPlatform();
   set->random = platform::makeSystemRandomPlatform();
   set->log = std::make_shared<platform::SimulatedSystemLogPlatform>();
+  set->focusedWindow = platform::makeX11FocusedWindowPlatform("");
+  set->primarySelection =
+      platform::makePrimarySelectionPasteboardPlatform(set->runLoop, set->clock);
   return set;
 }
 

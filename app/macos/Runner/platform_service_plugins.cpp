@@ -19,6 +19,7 @@
 #include "platform/secure_storage/keychain_secure_storage.h"
 #include "platform/simulated/simulated_platform.h"
 #include "platform/system_log/syslog_system_log_platform.h"
+#include "platform/target_program/focused_window.h"
 #include "platform/updater/appcast_updater.h"
 #include "platform/updater/qt_update_notices.h"
 #include "platform/url_opener/url_opener_platform.h"
@@ -142,6 +143,10 @@ const std::vector<PlatformArea> kAreas = {
        installOne<platform::PasteboardPlatform>(services, [clock, runLoop] {
          return platform::makeClipboardPasteboardPlatform(runLoop, clock);
        });
+       installOne<platform::PrimarySelection>(services, [clock, runLoop] {
+         return std::make_shared<platform::PrimarySelection>(platform::PrimarySelection{
+             platform::makePrimarySelectionPasteboardPlatform(runLoop, clock)});
+       });
      }},
     {"paths",
      [](engine::ServiceRegistry &services) {
@@ -171,6 +176,11 @@ const std::vector<PlatformArea> kAreas = {
     {"system_log",
      [](engine::ServiceRegistry &services) {
        installOne<platform::SystemLogPlatform>(services, platform::makeSyslogSystemLogPlatform);
+     }},
+    {"target_program",
+     [](engine::ServiceRegistry &services) {
+       installOne<platform::FocusedWindowPlatform>(
+           services, [] { return platform::makeX11FocusedWindowPlatform(""); });
      }},
     {"url_opener",
      [](engine::ServiceRegistry &services) {

@@ -188,7 +188,7 @@ class AutoPasteWait : public AutoPasteTest, public ::testing::WithParamInterface
 
 // The paste counts as taken only when the program in front asks for the text after Command+V;
 // our text stays on the pasteboard until then, and the old contents come back only while the
-// pasteboard is still ours.
+// pasteboard is still ours. A paste that was not taken leaves the text there.
 TEST_P(AutoPasteWait, AnswersWhetherTheProgramInFrontAskedForTheText) {
   const WaitCase &c = GetParam();
   sim.pasteboard->simulateCopy({item({{"text/plain", "alt"}})});
@@ -231,22 +231,35 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"neverTaken",
                  [](SimDelivery &) {},
                  false,
-                 "alt",
-                 {"=== CLIPBOARD RESTORED ===", typefill::logline::kPostPasteNotObserved}},
+                 kText,
+                 {typefill::logline::kPostPasteNotObserved}},
         // A clipboard-history program reads the new contents at once, before the keystroke.
         WaitCase{"onlyAHistoryReadBeforeTheKeystroke",
                  [](SimDelivery &s) {
                    s.time->scheduleOnMainLoop(110ms, [&s] { s.pasteboard->simulateDelivery(); });
                  },
                  false,
-                 "alt",
-                 {"=== CLIPBOARD RESTORED ===", typefill::logline::kPostPasteNotObserved}},
+                 kText,
+                 {typefill::logline::kPostPasteNotObserved}},
+        // Its periodic read after the keystroke is not the paste either: it is not the program
+        // in front.
+        WaitCase{"onlyAHistoryReadAfterTheKeystroke",
+                 [](SimDelivery &s) {
+                   s.simulated.focusedWindow->focused =
+                       platform::FocusedWindow{0x1400007, {"mousepad", "Mousepad"}};
+                   afterCommandV(100ms, [](SimDelivery &t) {
+                     t.pasteboard->simulateDelivery(false, false);
+                   })(s);
+                 },
+                 false,
+                 kText,
+                 {typefill::logline::kPostPasteNotObserved}},
         // The paste can no longer get our text; the other program's copy is kept.
         WaitCase{"copyOfAnotherProgramBeforeTheRequest",
                  afterCommandV(10ms, copyNew),
                  false,
                  "neu",
-                 {typefill::logline::kRestoreSkipped, typefill::logline::kPostPasteNotObserved}},
+                 {typefill::logline::kPostPasteNotObserved}},
         WaitCase{"copyOfAnotherProgramDuringThePauseBeforeTheKeystroke",
                  [](SimDelivery &s) { s.time->scheduleExternal(110ms, [&s] { copyNew(s); }); },
                  false,

@@ -32,6 +32,8 @@ KeySym keySymForKeyCode(std::uint16_t keyCode) {
     return XK_Return;
   case keycode::kTab:
     return XK_Tab;
+  case keycode::kInsert:
+    return XK_Insert;
   default:
     return NoSymbol;
   }

@@ -1,9 +1,9 @@
-// The system clipboard through Qt. On X11 the clipboard holds one item, served on request by the
-// program that owns it; this program owns it from the moment it writes until another program
-// copies. Qt serves each request from the main loop through the mime data we handed it, so that
-// mime data sees every delivery of our contents as it happens: the delivery count. The change
-// count rises on our writes and when another program takes the clipboard; reads never raise it.
-// This program's own reads of its own contents are not deliveries.
+// The system clipboard (or the PRIMARY selection) through Qt. On X11 the clipboard holds one item,
+// served on request by the program that owns it; this program owns it from the moment it writes
+// until another program copies. Qt serves each request from the main loop through the mime data we
+// handed it, so that mime data sees every delivery of our contents as it happens: the delivery
+// count. The change count rises on our writes and when another program takes the clipboard; reads
+// never raise it. This program's own reads of its own contents are not deliveries.
 #include "platform/pasteboard/clipboard_pasteboard_platform.h"
 
 #include "x11_selection_reader.h"
@@ -31,8 +31,15 @@ struct CountState {
   bool marked = false;
   // Server time of the mark; 0 when it could not be read (then arrival order decides).
   std::uint32_t markTime = 0;
-  // The time stamp of the selection request that Qt is serving.
+  // The client (resource id base) of the program in front at the mark; 0 when not known.
+  std::uint32_t markClient = 0;
+  // The bits of a resource id that are not its client's base.
+  std::uint32_t resourceIdMask = 0;
+  // The time stamp and the requesting window of the selection request that Qt is serving.
   std::uint32_t requestTime = 0;
+  std::uint32_t requestor = 0;
+  // The selection this pasteboard stands for: requests for other selections are not ours.
+  std::uint32_t selectionAtom = 0;
   bool readingOwnContents = false;
 };
 
@@ -51,7 +58,11 @@ public:
     if (eventType == "xcb_generic_event_t") {
       const auto *event = static_cast<const xcb_generic_event_t *>(message);
       if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST) {
-        state_->requestTime = reinterpret_cast<const xcb_selection_request_event_t *>(event)->time;
+        const auto *request = reinterpret_cast<const xcb_selection_request_event_t *>(event);
+        if (request->selection == state_->selectionAtom) {
+          state_->requestTime = request->time;
+          state_->requestor = request->requestor;
+        }
       }
     }
     return false;
@@ -72,11 +83,7 @@ protected:
     // do not hold delivers nothing.
     if (!state_->readingOwnContents && QMimeData::hasFormat(mimeType)) {
       ++state_->deliveryCount;
-      const std::uint32_t time = state_->requestTime;
-      // A request stamped CurrentTime says nothing about when it was made; clipboard-history
-      // programs send such requests, programs that paste stamp theirs with the key event's time.
-      if (state_->marked &&
-          (state_->markTime == 0 || (time != 0 && notBefore(time, state_->markTime)))) {
+      if (state_->marked && countsForMark()) {
         ++state_->deliveriesSinceMark;
       }
     }
@@ -84,6 +91,22 @@ protected:
   }
 
 private:
+  bool countsForMark() const {
+    const CountState &state = *state_;
+    const std::uint32_t time = state.requestTime;
+    const bool madeAfterMark =
+        state.markTime == 0 || (time != 0 && notBefore(time, state.markTime));
+    if (state.markClient == 0) {
+      // A request stamped CurrentTime says nothing about when it was made; clipboard-history
+      // programs send such requests, programs that paste stamp theirs with the key event's time.
+      return madeAfterMark;
+    }
+    // Only the program in front pastes; it may stamp its request CurrentTime (then it is taken
+    // for one made now), never with a time before the keystroke.
+    const bool fromProgramInFront = (state.requestor & ~state.resourceIdMask) == state.markClient;
+    return fromProgramInFront && (time == 0 || madeAfterMark);
+  }
+
   std::shared_ptr<CountState> state_;
 };
 
@@ -105,17 +128,22 @@ bool isProtocolTarget(const QString &format) {
 
 class ClipboardPasteboardPlatform : public PasteboardPlatform {
 public:
-  ClipboardPasteboardPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
+  ClipboardPasteboardPlatform(QClipboard::Mode mode, std::shared_ptr<RunLoopPlatform> runLoop,
                               std::shared_ptr<const ClockPlatform> clock)
-      : state_(std::make_shared<CountState>()), reader_(std::move(runLoop), std::move(clock)),
+      : mode_(mode), state_(std::make_shared<CountState>()),
+        reader_(mode == QClipboard::Selection ? "PRIMARY" : "CLIPBOARD", std::move(runLoop),
+                std::move(clock)),
         watcher_(state_) {
+    state_->selectionAtom = reader_.selectionAtom();
+    state_->resourceIdMask = reader_.resourceIdMask();
     QCoreApplication::instance()->installNativeEventFilter(&watcher_);
-    QObject::connect(clipboard(), &QClipboard::dataChanged, &receiver_, [state = state_] {
-      // Our own writes are counted where they happen.
-      if (!QGuiApplication::clipboard()->ownsClipboard()) {
-        ++state->changeCount;
-      }
-    });
+    QObject::connect(clipboard(), &QClipboard::changed, &receiver_,
+                     [state = state_, mode](QClipboard::Mode changed) {
+                       // Our own writes are counted where they happen.
+                       if (changed == mode && !ownsSelection(mode)) {
+                         ++state->changeCount;
+                       }
+                     });
   }
 
   // Qt learns that another program took the clipboard only when it handles the server's notice;
@@ -137,7 +165,8 @@ public:
   ClipboardPasteboardPlatform &operator=(const ClipboardPasteboardPlatform &) = delete;
 
   std::int64_t deliveryCount() const override { return state_->deliveryCount; }
-  void markRequests() override {
+  void markRequests(std::uint32_t programWindow) override {
+    state_->markClient = programWindow & ~state_->resourceIdMask;
     state_->markTime = timeAfterNow();
     state_->deliveriesSinceMark = 0;
     state_->marked = true;
@@ -157,7 +186,7 @@ public:
 
   std::vector<PasteboardItem> items() const override {
     OwnReadScope scope(*state_);
-    const QMimeData *mime = clipboard()->mimeData(QClipboard::Clipboard);
+    const QMimeData *mime = clipboard()->mimeData(mode_);
     if (mime == nullptr) {
       return {};
     }
@@ -178,7 +207,7 @@ public:
 
   std::optional<std::string> string() const override {
     OwnReadScope scope(*state_);
-    const QMimeData *mime = clipboard()->mimeData(QClipboard::Clipboard);
+    const QMimeData *mime = clipboard()->mimeData(mode_);
     if (mime == nullptr || !mime->hasFormat(kPlainTextType)) {
       return std::nullopt;
     }
@@ -187,7 +216,7 @@ public:
 
   std::int64_t clearContents() override {
     ownerWindow_ = 0;
-    clipboard()->clear(QClipboard::Clipboard);
+    clipboard()->clear(mode_);
     return ++state_->changeCount;
   }
 
@@ -215,6 +244,10 @@ public:
 
 private:
   static QClipboard *clipboard() { return QGuiApplication::clipboard(); }
+  static bool ownsSelection(QClipboard::Mode mode) {
+    return mode == QClipboard::Selection ? clipboard()->ownsSelection()
+                                         : clipboard()->ownsClipboard();
+  }
 
   // Server times count milliseconds, so a request stamped with the millisecond of a mark may have
   // been made before it: a clipboard-history program stamps its read with the time at which we
@@ -240,8 +273,8 @@ private:
   // The clipboard takes the mime data; it is ours only if the window system gave us ownership.
   bool publish(QMimeData *mime) {
     adoptServerTime(timeWindow_);
-    clipboard()->setMimeData(mime, QClipboard::Clipboard);
-    if (!clipboard()->ownsClipboard()) {
+    clipboard()->setMimeData(mime, mode_);
+    if (!ownsSelection(mode_)) {
       return false;
     }
     ++state_->changeCount;
@@ -249,6 +282,7 @@ private:
     return true;
   }
 
+  QClipboard::Mode mode_;
   std::shared_ptr<CountState> state_;
   mutable X11SelectionReader reader_;
   // Never shown; its property changes bring the server's time (see adoptServerTime).
@@ -264,7 +298,15 @@ private:
 std::shared_ptr<PasteboardPlatform>
 makeClipboardPasteboardPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
                                 std::shared_ptr<const ClockPlatform> clock) {
-  return std::make_shared<ClipboardPasteboardPlatform>(std::move(runLoop), std::move(clock));
+  return std::make_shared<ClipboardPasteboardPlatform>(QClipboard::Clipboard, std::move(runLoop),
+                                                       std::move(clock));
+}
+
+std::shared_ptr<PasteboardPlatform>
+makePrimarySelectionPasteboardPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
+                                       std::shared_ptr<const ClockPlatform> clock) {
+  return std::make_shared<ClipboardPasteboardPlatform>(QClipboard::Selection, std::move(runLoop),
+                                                       std::move(clock));
 }
 
 } // namespace platform

@@ -113,9 +113,10 @@ takeProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t prope
 
 } // namespace
 
-X11SelectionReader::X11SelectionReader(std::shared_ptr<RunLoopPlatform> runLoop,
+X11SelectionReader::X11SelectionReader(std::string selection,
+                                       std::shared_ptr<RunLoopPlatform> runLoop,
                                        std::shared_ptr<const ClockPlatform> clock)
-    : runLoop_(std::move(runLoop)), clock_(std::move(clock)) {}
+    : selection_(std::move(selection)), runLoop_(std::move(runLoop)), clock_(std::move(clock)) {}
 
 X11SelectionReader::~X11SelectionReader() = default;
 
@@ -128,8 +129,22 @@ std::uint32_t X11SelectionReader::selectionOwner() {
     return 0;
   }
   Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-      x.connection, xcb_get_selection_owner(x.connection, x.atom("CLIPBOARD")), nullptr));
+      x.connection, xcb_get_selection_owner(x.connection, x.atom(selection_)), nullptr));
   return owner ? owner->owner : 0;
+}
+
+std::uint32_t X11SelectionReader::selectionAtom() {
+  if (!connection_) {
+    connection_ = std::make_unique<Connection>();
+  }
+  return connection_->usable() ? connection_->atom(selection_) : 0;
+}
+
+std::uint32_t X11SelectionReader::resourceIdMask() {
+  if (!connection_) {
+    connection_ = std::make_unique<Connection>();
+  }
+  return connection_->usable() ? xcb_get_setup(connection_->connection)->resource_id_mask : 0;
 }
 
 std::uint32_t X11SelectionReader::serverTime() {
@@ -181,11 +196,11 @@ PasteboardRead X11SelectionReader::read(std::chrono::nanoseconds budget) {
     return {};
   }
   xcb_connection_t *c = x.connection;
-  const xcb_atom_t clipboard = x.atom("CLIPBOARD");
+  const xcb_atom_t selection = x.atom(selection_);
   const xcb_atom_t incr = x.atom("INCR");
   {
     Reply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr));
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     if (!owner || owner->owner == XCB_NONE) {
       return {};
     }
@@ -259,7 +274,7 @@ PasteboardRead X11SelectionReader::read(std::chrono::nanoseconds budget) {
   // Asks for every transfer at once and waits for the answers until the deadline.
   auto transferAll = [&](std::vector<Transfer> &transfers) {
     for (Transfer &t : transfers) {
-      xcb_convert_selection(c, window, clipboard, t.target, t.property, XCB_CURRENT_TIME);
+      xcb_convert_selection(c, window, selection, t.target, t.property, XCB_CURRENT_TIME);
     }
     xcb_flush(c);
     for (;;) {

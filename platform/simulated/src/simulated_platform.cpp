@@ -23,6 +23,8 @@ template <typename Visit> void forEachService(const SimulatedPlatform &set, Visi
   visit.template operator()<KeyMonitorsPlatform>(set.keyMonitors);
   visit.template operator()<PackageInfoPlatform>(set.packageInfo);
   visit.template operator()<PasteboardPlatform>(set.pasteboard);
+  visit.template operator()<PrimarySelection>(set.primarySelectionService);
+  visit.template operator()<FocusedWindowPlatform>(set.focusedWindow);
   visit.template operator()<PathsPlatform>(set.paths);
   visit.template operator()<PermissionsPlatform>(set.permissions);
   visit.template operator()<PreferencesPlatform>(set.preferences);

@@ -50,6 +50,8 @@ const auto &rows() {
           MEMBER(KeyMonitorsPlatform, keyMonitors),
           MEMBER(PackageInfoPlatform, packageInfo),
           MEMBER(PasteboardPlatform, pasteboard),
+          MEMBER(PrimarySelection, primarySelectionService),
+          MEMBER(FocusedWindowPlatform, focusedWindow),
           MEMBER(PathsPlatform, paths),
           MEMBER(PermissionsPlatform, permissions),
           MEMBER(PreferencesPlatform, preferences),

@@ -13,6 +13,8 @@ constexpr std::uint16_t kA = 0; // also the carrier of Unicode text
 constexpr std::uint16_t kV = 9;
 constexpr std::uint16_t kReturn = 36;
 constexpr std::uint16_t kTab = 48;
+// The Help key of Apple keyboards sits where PC keyboards have Insert.
+constexpr std::uint16_t kInsert = 114;
 } // namespace keycode
 
 // Modifier flags of a keyboard event.

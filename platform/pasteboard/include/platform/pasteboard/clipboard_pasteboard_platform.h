@@ -16,4 +16,9 @@ std::shared_ptr<PasteboardPlatform>
 makeClipboardPasteboardPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
                                 std::shared_ptr<const ClockPlatform> clock);
 
+// The PRIMARY selection of the desktop session, the same way.
+std::shared_ptr<PasteboardPlatform>
+makePrimarySelectionPasteboardPlatform(std::shared_ptr<RunLoopPlatform> runLoop,
+                                       std::shared_ptr<const ClockPlatform> clock);
+
 } // namespace platform

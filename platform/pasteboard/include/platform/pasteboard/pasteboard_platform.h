@@ -34,12 +34,15 @@ public:
   // program that asked for them: a paste, or the read of a clipboard-history program. Requests
   // for the list of types only do not count. Only comparisons of counts mean anything.
   virtual std::int64_t deliveryCount() const = 0;
-  // Starts counting the deliveries of requests that were made from now on. A program stamps its
-  // request with the time at which it made it (on X11, the server time of the event that led to
-  // it), so a clipboard-history read that began before the mark is not counted even when it
-  // arrives after it. A request without a time (X11's CurrentTime, as clipboard-history
-  // programs send) is not counted: programs that paste stamp theirs with the key event's time.
-  virtual void markRequests() = 0;
+  // Starts counting the deliveries of requests that were made from now on by the program that
+  // made `programWindow` (on X11: a window of the same client connection), the program in front
+  // that a paste goes to; the reads of every other program (a clipboard-history program's) are
+  // not counted. A program stamps its request with the time at which it made it (on X11, the
+  // server time of the event that led to it), so a request that began before the mark is not
+  // counted even when it arrives after it. With `programWindow` 0 (the program in front is not
+  // known) any program's request counts, but not one without a time (X11's CurrentTime, as
+  // clipboard-history programs send): programs that paste stamp theirs with the key event's time.
+  virtual void markRequests(std::uint32_t programWindow) = 0;
   // Deliveries since the latest `markRequests` of requests made after it.
   virtual std::int64_t deliveriesSinceMark() const = 0;
   virtual std::vector<PasteboardItem> items() const = 0;
@@ -56,6 +59,13 @@ public:
   virtual bool setString(const std::string &text) = 0;
   // Writes the items, in order, after a `clearContents`. False when the pasteboard refuses them.
   virtual bool writeItems(const std::vector<PasteboardItem> &items) = 0;
+};
+
+// The X11 PRIMARY selection (the text selected last, which a middle click or Shift+Insert pastes
+// in many X programs) as a pasteboard of its own; installed next to the clipboard where the
+// window system has one.
+struct PrimarySelection {
+  std::shared_ptr<PasteboardPlatform> pasteboard;
 };
 
 } // namespace platform

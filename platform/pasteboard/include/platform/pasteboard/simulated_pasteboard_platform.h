@@ -13,7 +13,10 @@ class SimulatedPasteboardPlatform : public PasteboardPlatform {
 public:
   std::int64_t changeCount() const override { return changeCount_; }
   std::int64_t deliveryCount() const override { return deliveryCount_; }
-  void markRequests() override { deliveriesSinceMark_ = 0; }
+  void markRequests(std::uint32_t programWindow) override {
+    deliveriesSinceMark_ = 0;
+    markedWindow_ = programWindow;
+  }
   std::int64_t deliveriesSinceMark() const override { return deliveriesSinceMark_; }
   std::vector<PasteboardItem> items() const override { return items_; }
   PasteboardRead readItems(std::chrono::nanoseconds budget) override;
@@ -28,12 +31,16 @@ public:
   void bumpChangeCount() { ++changeCount_; }
   // Another program asks for the contents and gets them: a paste, or a clipboard-history read.
   // `madeBeforeMark`: the request was made before the latest mark and arrives only now.
-  void simulateDelivery(bool madeBeforeMark = false) {
+  // `byProgramInFront`: false for a program other than the one the latest mark named (when it
+  // named one).
+  void simulateDelivery(bool madeBeforeMark = false, bool byProgramInFront = true) {
     ++deliveryCount_;
-    if (!madeBeforeMark) {
+    if (!madeBeforeMark && (byProgramInFront || markedWindow_ == 0)) {
       ++deliveriesSinceMark_;
     }
   }
+  // The window that the latest mark named.
+  std::uint32_t markedWindow() const { return markedWindow_; }
   // The owner of these types does not deliver them: a bounded read reports them late.
   void setLateTypes(std::set<std::string> types) { lateTypes_ = std::move(types); }
   // The budget of every bounded read, in order.
@@ -57,6 +64,7 @@ private:
   std::int64_t changeCount_ = 0;
   std::int64_t deliveryCount_ = 0;
   std::int64_t deliveriesSinceMark_ = 0;
+  std::uint32_t markedWindow_ = 0;
   bool refusesStrings_ = false;
   bool refusesWrites_ = false;
   bool holdsBackStrings_ = false;

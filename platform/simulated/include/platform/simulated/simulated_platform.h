@@ -19,6 +19,7 @@
 #include "platform/running_apps/simulated_running_apps_platform.h"
 #include "platform/secure_storage/simulated_secure_storage.h"
 #include "platform/system_log/simulated_system_log_platform.h"
+#include "platform/target_program/focused_window.h"
 #include "platform/updater/simulated_updater.h"
 #include "platform/url_opener/url_opener_platform.h"
 #include "platform/window/simulated_window.h"
@@ -72,6 +73,14 @@ struct SimulatedPlatform {
   std::shared_ptr<SimulatedPackageInfo> packageInfo = std::make_shared<SimulatedPackageInfo>();
   std::shared_ptr<SimulatedPasteboardPlatform> pasteboard =
       std::make_shared<SimulatedPasteboardPlatform>();
+  // The PRIMARY selection, installed as `primarySelectionService`.
+  std::shared_ptr<SimulatedPasteboardPlatform> primarySelection =
+      std::make_shared<SimulatedPasteboardPlatform>();
+  std::shared_ptr<PrimarySelection> primarySelectionService =
+      std::make_shared<PrimarySelection>(PrimarySelection{primarySelection});
+  // No program's window has the focus until a test says which does.
+  std::shared_ptr<SimulatedFocusedWindowPlatform> focusedWindow =
+      std::make_shared<SimulatedFocusedWindowPlatform>();
   // The XDG folders of the environment (tests point them at private folders), or fixed ones.
   std::shared_ptr<PathsPlatform> paths = makeXdgPathsPlatform();
   std::shared_ptr<SimulatedPermissions> permissions = std::make_shared<SimulatedPermissions>();

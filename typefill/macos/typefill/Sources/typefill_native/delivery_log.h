@@ -15,8 +15,8 @@ constexpr const char *kNoClipboardEventSource =
     "AutoPasteTextService: failed to create CGEventSource for clipboard paste";
 constexpr const char *kNoCommandV = "AutoPasteTextService: failed to create Command+V events";
 constexpr const char *kPostPasteNotObserved =
-    "AutoPasteTextService: post-paste signal not observed before ceiling — paste may have used "
-    "old clipboard in this app";
+    "AutoPasteTextService: the program in front did not ask for the text before the ceiling; "
+    "the text stays on the clipboard";
 constexpr const char *kRestoreRefused =
     "AutoPasteTextService: failed to restore pasteboard contents";
 constexpr const char *kLateTypesSkipped =

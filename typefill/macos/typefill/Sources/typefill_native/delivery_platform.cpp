@@ -20,6 +20,10 @@ std::shared_ptr<DeliveryPlatform> DeliveryPlatform::from(engine::ServiceRegistry
   set->runLoop = services.find<platform::RunLoopPlatform>();
   set->random = services.find<platform::RandomPlatform>();
   set->log = services.find<platform::SystemLogPlatform>();
+  set->focusedWindow = services.find<platform::FocusedWindowPlatform>();
+  if (const auto primary = services.find<platform::PrimarySelection>()) {
+    set->primarySelection = primary->pasteboard;
+  }
   std::string missing;
   const auto note = [&missing](bool present, const char *name) {
     if (!present) {

@@ -8,6 +8,7 @@
 #include "platform/run_loop/run_loop_platform.h"
 #include "platform/running_apps/running_apps_platform.h"
 #include "platform/system_log/system_log_platform.h"
+#include "platform/target_program/focused_window.h"
 
 #include <memory>
 
@@ -29,6 +30,10 @@ struct DeliveryPlatform {
   std::shared_ptr<platform::RunLoopPlatform> runLoop;
   std::shared_ptr<platform::RandomPlatform> random;
   std::shared_ptr<platform::SystemLogPlatform> log;
+  // Where the window system has them (nullptr otherwise): which program's window has the focus,
+  // and the PRIMARY selection, which some programs paste instead of the clipboard.
+  std::shared_ptr<platform::FocusedWindowPlatform> focusedWindow;
+  std::shared_ptr<platform::PasteboardPlatform> primarySelection;
 
   // The set installed in `services` (a test may have installed its own); when there is none, one
   // made of the platform services installed there (by the host's backend table), installed there

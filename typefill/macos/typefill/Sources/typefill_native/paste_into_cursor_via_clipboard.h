@@ -9,10 +9,13 @@
 namespace typefill {
 
 // Delivers a text through the general pasteboard: saves what it holds, puts the text on it,
-// confirms that it shows the text, posts Command+V, waits for the sign that the paste was taken
-// (the program in front asking for our text after the keystroke) and puts the saved contents
-// back. Its waits run the main run loop in short slices, so the pasteboard serves the request
-// and other main-thread work goes on meanwhile.
+// confirms that it shows the text, posts the paste keys of the program in front (Ctrl+V;
+// Ctrl+Shift+V in a terminal; Shift+Insert with the text on PRIMARY too where no key pastes
+// the clipboard), waits for the sign that the paste was taken (the program in front asking for
+// our text after the keystroke) and puts the saved contents back. A paste that was not taken
+// leaves the text on the clipboard, for the user to paste by hand. Where no paste keys serve,
+// the text is typed. Its waits run the main run loop in short slices, so the pasteboard serves
+// the request and other main-thread work goes on meanwhile.
 class PasteIntoCursorViaClipboard {
 public:
   PasteIntoCursorViaClipboard() = delete;
@@ -20,8 +23,9 @@ public:
   static constexpr std::chrono::milliseconds kConfirmTimeout = kPasteConfirmTimeout;
   static constexpr std::chrono::nanoseconds kRunLoopSlice = platform::RunLoopPlatform::kSlice;
 
-  // True when Command+V was posted, the program in front asked for the text within the timeout
-  // and the saved contents went back (or a newer copy of another program was kept).
+  // True when the paste keys were posted, the program in front asked for the text within the
+  // timeout and the saved contents went back (or a newer copy of another program was kept, or
+  // the program asks the user first and reads the text again later).
   static bool paste(const std::string &text, const DeliveryPlatform &platform);
 
 private:

@@ -2,21 +2,30 @@
 
 namespace typefill {
 
-PasteMark markPasteboard(platform::PasteboardPlatform &pasteboard) {
-  pasteboard.markRequests();
-  return {pasteboard.changeCount()};
+PasteMark markPasteboard(platform::PasteboardPlatform &pasteboard, std::uint32_t programWindow,
+                         platform::PasteboardPlatform *primary) {
+  pasteboard.markRequests(programWindow);
+  PasteMark mark{pasteboard.changeCount(), primary, 0};
+  if (primary != nullptr) {
+    primary->markRequests(programWindow);
+    mark.primaryChangeCount = primary->changeCount();
+  }
+  return mark;
 }
 
 bool awaitPasteTaken(const DeliveryPlatform &platform, const PasteMark &mark,
                      std::chrono::nanoseconds timeout) {
   const platform::PasteboardPlatform &pasteboard = *platform.pasteboard;
+  const platform::PasteboardPlatform *primary = mark.primary;
   const auto deadline = platform.clock->now() + timeout;
   for (;;) {
-    if (pasteboard.deliveriesSinceMark() > 0) {
+    if (pasteboard.deliveriesSinceMark() > 0 ||
+        (primary != nullptr && primary->deliveriesSinceMark() > 0)) {
       return true;
     }
-    const auto now = platform.clock->now();
-    if (pasteboard.changeCount() > mark.ourChangeCount || now >= deadline) {
+    const bool allTaken = pasteboard.changeCount() > mark.ourChangeCount &&
+                          (primary == nullptr || primary->changeCount() > mark.primaryChangeCount);
+    if (allTaken || platform.clock->now() >= deadline) {
       return false;
     }
     platform.runLoop->runOnce(platform::RunLoopPlatform::kSlice);

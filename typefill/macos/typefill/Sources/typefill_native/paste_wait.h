@@ -15,17 +15,23 @@ constexpr std::chrono::milliseconds kPasteConfirmTimeout{600};
 struct PasteMark {
   // The change count after our last write: a higher count means another program copied.
   std::int64_t ourChangeCount = 0;
+  // The PRIMARY selection, when the paste keys read it (nullptr otherwise), and its count.
+  platform::PasteboardPlatform *primary = nullptr;
+  std::int64_t primaryChangeCount = 0;
 };
 
-// Marks the pasteboard's requests: only a request made after this is the paste. A
-// clipboard-history program reads every new owner at once; its read was made before the mark,
-// even when it arrives later, and is not taken for the paste.
-PasteMark markPasteboard(platform::PasteboardPlatform &pasteboard);
+// Marks the pasteboard's requests (and PRIMARY's, when given): only a request made after this by
+// the program that made `programWindow` (the program in front; 0 when not known) is the paste.
+// A clipboard-history program reads every new owner at once; its read is never taken for the
+// paste: it comes from another program, and was made before the mark even when it arrives
+// later.
+PasteMark markPasteboard(platform::PasteboardPlatform &pasteboard, std::uint32_t programWindow,
+                         platform::PasteboardPlatform *primary = nullptr);
 
 // Waits until the program in front has taken the paste, that is until our contents were handed
-// to another program that asked for them after `mark`; runs the run loop in slices meanwhile, so
-// the pasteboard can serve the request. Ends early, answering false, when another program takes the
-// pasteboard before any such request (the paste can then no longer get our text). False after
+// to it on its request after `mark`; runs the run loop in slices meanwhile, so the pasteboard can
+// serve the request. Ends early, answering false, when other programs took every marked
+// selection before any such request (the paste can then no longer get our text). False after
 // `timeout`.
 bool awaitPasteTaken(const DeliveryPlatform &platform, const PasteMark &mark,
                      std::chrono::nanoseconds timeout);

@@ -16,13 +16,15 @@ public:
 
   static constexpr std::chrono::microseconds kPauseAfterSave{100000};
   static constexpr std::chrono::microseconds kPauseAfterSet{25000};
-  // The longest wait after Command+V for the program in front to ask for the text.
+  // The longest wait after the paste keys for the program in front to ask for the text.
   static constexpr std::chrono::milliseconds kPasteTakenTimeout{600};
 
   // Types the text at the keyboard focus; true when every event was made and posted.
   static bool paste(const std::string &text, const typefill::DeliveryPlatform &platform);
-  // Saves the pasteboard, puts the text on it, posts Command+V, waits until the program in front
-  // has asked for the text and puts the saved contents back; true when all of that happened.
+  // Saves the pasteboard, puts the text on it, posts the paste keys of the program in front,
+  // waits until that program has asked for the text and puts the saved contents back; true when
+  // all of that happened. A paste that was not taken leaves the text on the clipboard. Where no
+  // paste keys serve, the text is typed.
   static bool pasteViaClipboard(const std::string &text,
                                 const typefill::DeliveryPlatform &platform);
 };
