@@ -14,6 +14,8 @@ packages=(
   libunwind-dev
   xvfb xauth dbus dbus-x11 gnome-keyring
   fonts-dejavu-core
+  # Real programs that the typing tests type into, with a clipboard-history program running.
+  xterm xfce4-terminal vim-gtk3 mousepad parcellite
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
