@@ -308,13 +308,55 @@ private:
     return oldest;
   }
 
-  // Maps the characters of `pending` onto their spare keys, one change of the map for each run
-  // of neighbouring key codes, then waits for the server to have applied it.
+  // One change of the server's XKB map for the whole batch, from the lowest key code to the
+  // highest: every program reloads its keyboard map at each notice of a change, with several
+  // round trips to the server, so one notice per batch instead of one per spare key spares the
+  // program in front most of its work. The keys between them go back as the server described
+  // them. False when the server has no XKB or refuses the change.
+  bool mapAtOnce(const std::vector<std::pair<KeyCode, char32_t>> &sorted) {
+    XkbDescPtr xkb = XkbGetMap(display_, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (xkb == nullptr) {
+      return false;
+    }
+    bool changed = true;
+    for (const auto &[key, cp] : sorted) {
+      const KeyLevels levels = levelsFor(cp);
+      const bool cased = levels.lower != levels.upper;
+      int types[XkbNumKbdGroups] = {cased ? XkbAlphabeticIndex : XkbOneLevelIndex};
+      KeySym *symbols = nullptr;
+      if (XkbChangeTypesOfKey(xkb, key, 1, XkbGroup1Mask, types, nullptr) != Success ||
+          (symbols = XkbResizeKeySyms(xkb, key, cased ? 2 : 1)) == nullptr) {
+        changed = false;
+        break;
+      }
+      symbols[0] = levels.lower;
+      if (cased) {
+        symbols[1] = levels.upper;
+      }
+    }
+    if (changed) {
+      XkbMapChangesRec changes{};
+      changes.changed = XkbKeySymsMask;
+      changes.first_key_sym = sorted.front().first;
+      changes.num_key_syms = sorted.back().first - sorted.front().first + 1;
+      changed = XkbChangeMap(display_, xkb, &changes) == True;
+    }
+    XkbFreeKeyboard(xkb, 0, True);
+    return changed;
+  }
+
+  // Maps the characters of `pending` onto their spare keys, in one change of the map or else one
+  // for each run of neighbouring key codes, then waits for the server to have applied it.
   void mapOntoSpares(std::vector<std::pair<KeyCode, char32_t>> &pending) {
     if (pending.empty()) {
       return;
     }
     std::sort(pending.begin(), pending.end());
+    if (mapAtOnce(pending)) {
+      XSync(display_, False);
+      pending.clear();
+      return;
+    }
     for (std::size_t start = 0; start < pending.size();) {
       std::size_t end = start + 1;
       while (end < pending.size() && pending[end].first == pending[end - 1].first + 1) {
