@@ -129,12 +129,7 @@ private:
 class X11Programs : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!kUsesTestDisplay) {
-      if (testing_support::underCi()) {
-        FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
-      }
-      GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";
-    }
+    LORVO_REQUIRE_X11_TEST_DISPLAY(kUsesTestDisplay);
     ASSERT_TRUE(display.open());
     for (const char *program : {"parcellite", "xterm", "xfce4-terminal", "gvim", "mousepad"}) {
       if (QStandardPaths::findExecutable(program).isEmpty()) {

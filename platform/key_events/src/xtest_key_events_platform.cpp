@@ -314,7 +314,9 @@ private:
   // program in front most of its work. The keys between them go back as the server described
   // them. False when the server has no XKB or refuses the change.
   bool mapAtOnce(const std::vector<std::pair<KeyCode, char32_t>> &sorted) {
-    XkbDescPtr xkb = XkbGetMap(display_, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    // With the keys' actions: changing a key's width looks at them (spare keys have none).
+    XkbDescPtr xkb =
+        XkbGetMap(display_, XkbKeyTypesMask | XkbKeySymsMask | XkbKeyActionsMask, XkbUseCoreKbd);
     if (xkb == nullptr) {
       return false;
     }
