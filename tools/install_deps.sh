@@ -10,12 +10,15 @@ packages=(
   libpulse-dev pulseaudio pulseaudio-utils espeak-ng ffmpeg
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxtst-dev libxi-dev libxfixes-dev libxdamage-dev
+  # Which process made a window (X-Resource): the program in front may paste over a second connection.
+  libxcb-res0-dev
   libudev-dev libpulse-dev
   libunwind-dev
   xvfb xauth dbus dbus-x11 gnome-keyring
   fonts-dejavu-core
-  # Real programs that the typing tests type into, with a clipboard-history program running.
-  xterm xfce4-terminal vim-gtk3 mousepad parcellite
+  # Real programs that the typing and clipboard-paste tests deliver into, beside a
+  # clipboard-history program.
+  xterm xfce4-terminal vim-gtk3 mousepad parcellite xclip xdotool
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi

@@ -22,6 +22,7 @@
 #include "platform/running_apps/simulated_running_apps_platform.h"
 #include "platform/secure_storage/simulated_secure_storage.h"
 #include "platform/system_log/simulated_system_log_platform.h"
+#include "platform/target_program/focused_window.h"
 #include "platform/updater/simulated_updater.h"
 #include "platform/url_opener/url_opener_platform.h"
 #include "platform/window/simulated_window.h"

@@ -21,6 +21,10 @@ struct KeysCase {
   bool readsPrimary;
   // What the clipboard holds afterwards.
   std::string clipboardAfter;
+  // The text pasted; two lines unless given.
+  std::string text = kTwoLines;
+  // The requests the program makes after the keystroke, 5 ms apart; the restore waits for all.
+  int requests = 1;
 };
 
 class PasteKeys : public ::testing::TestWithParam<KeysCase> {
@@ -47,16 +51,25 @@ TEST_P(PasteKeys, PostsTheKeysOfTheProgramInFront) {
   platform::SimulatedPasteboardPlatform &read =
       c.readsPrimary ? *sim.simulated.primarySelection : *sim.pasteboard;
   std::optional<std::string> atKeyDown;
+  std::vector<std::optional<std::string>> atRequests;
   sim.keys->onPosted([&](const platform::KeyboardEvent &e) {
     if (e.keyDown) {
       atKeyDown = read.string();
-    } else {
-      sim.time->scheduleExternal(5ms, [&] { read.simulateDelivery(); });
+      return;
+    }
+    for (int i = 1; i <= c.requests; ++i) {
+      sim.time->scheduleExternal(i * 5ms, [&] {
+        atRequests.push_back(read.string());
+        read.simulateDelivery();
+      });
     }
   });
-  EXPECT_EQ(paste().value, engine::Value(true));
+  EXPECT_EQ(
+      sim.call("typefill", "pasteIntoCursorViaClipboard", engine::ValueMap{{"text", c.text}}).value,
+      engine::Value(true));
   EXPECT_EQ(sim.strokes(), std::vector<Stroke>{c.stroke});
-  EXPECT_EQ(atKeyDown, kTwoLines);
+  EXPECT_EQ(atKeyDown, c.text);
+  EXPECT_EQ(atRequests, std::vector<std::optional<std::string>>(c.requests, c.text));
   EXPECT_EQ(sim.pasteboard->markedWindow(), kFocusedWindow);
   EXPECT_EQ(sim.pasteboard->string(), c.clipboardAfter);
   EXPECT_EQ(sim.simulated.primarySelection->string(), "markiert");
@@ -74,8 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
                           "konsole", {"konsole", "konsole"}, kPasteControlShiftV, false, "alt"},
                       KeysCase{"xterm", {"xterm", "XTerm"}, kPasteShiftInsert, true, "alt"},
                       KeysCase{"gvim", {"gvim", "Gvim"}, kPasteShiftInsert, true, "alt"},
-                      // It reads the text for its question and again when the user confirms.
-                      KeysCase{"xfce4Terminal",
+                      // It reads a text to check it and again to paste it: a line at once,
+                      // lines once the user has confirmed its question, which may take long.
+                      KeysCase{"xfce4TerminalLine",
+                               {"xfce4-terminal", "Xfce4-terminal"},
+                               kPasteControlShiftV,
+                               false,
+                               "alt",
+                               "eine Zeile",
+                               2},
+                      KeysCase{"xfce4TerminalLines",
                                {"xfce4-terminal", "Xfce4-terminal"},
                                kPasteControlShiftV,
                                false,

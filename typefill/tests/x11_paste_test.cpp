@@ -297,29 +297,13 @@ TEST_F(X11Delivery, AnImageOnTheClipboardIsBackAfterAClipboardPaste) {
   }
 }
 
-// Runs at a thousandth of the speed of `real`: the paste's bounded waits then last long enough
-// for a helper process to act within them however busy the machine is. Each of those waits ends
-// at its event, so the test takes no longer for it.
-class SlowedClock : public platform::ClockPlatform {
-public:
-  explicit SlowedClock(std::shared_ptr<platform::ClockPlatform> real)
-      : real_(std::move(real)), origin_(real_->now()) {}
-  std::chrono::nanoseconds now() const override {
-    return origin_ + (real_->now() - origin_) / 1000;
-  }
-
-private:
-  std::shared_ptr<platform::ClockPlatform> real_;
-  std::chrono::nanoseconds origin_;
-};
-
 // Another program copies while the paste waits: its copy stays on the clipboard, and the paste,
 // which nobody took (the keyboard focus is on no program), answers false.
 TEST_F(X11Delivery, ACopyOfAnotherProgramDuringTheWaitIsKept) {
   // The copy must come within the paste's wait; on a loaded machine the helper may take longer
   // than the real bound to react.
   const auto realClock = desktop->platform->clock;
-  desktop->platform->clock = std::make_shared<SlowedClock>(realClock);
+  desktop->platform->clock = std::make_shared<typefill_x11::SlowedClock>(realClock);
   struct RestoreClock {
     std::shared_ptr<platform::ClockPlatform> clock;
     ~RestoreClock() { desktop->platform->clock = clock; }
@@ -339,7 +323,7 @@ TEST_F(X11Delivery, ACopyOfAnotherProgramDuringTheWaitIsKept) {
     EXPECT_EQ(copier.readUntil("cop"), "ied");
     EXPECT_EQ(answer, Value(false));
     const auto &lines = desktop->log->lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), typefill::logline::kRestoreSkipped),
+    EXPECT_NE(std::find(lines.begin(), lines.end(), typefill::logline::kPostPasteNotObserved),
               lines.end());
     // The field reads the clipboard from its owner, the copier, which a busy machine may keep
     // from answering the first look.

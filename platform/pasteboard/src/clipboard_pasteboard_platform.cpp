@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include <xcb/xcb.h>
@@ -33,6 +34,10 @@ struct CountState {
   std::uint32_t markTime = 0;
   // The client (resource id base) of the program in front at the mark; 0 when not known.
   std::uint32_t markClient = 0;
+  // Its process (0 when the server cannot tell), and how to learn a window's: a program may
+  // paste over a second connection of its own.
+  std::uint32_t markProcess = 0;
+  std::function<std::uint32_t(std::uint32_t)> processOf;
   // The bits of a resource id that are not its client's base.
   std::uint32_t resourceIdMask = 0;
   // The time stamp and the requesting window of the selection request that Qt is serving.
@@ -103,8 +108,16 @@ private:
     }
     // Only the program in front pastes; it may stamp its request CurrentTime (then it is taken
     // for one made now), never with a time before the keystroke.
-    const bool fromProgramInFront = (state.requestor & ~state.resourceIdMask) == state.markClient;
-    return fromProgramInFront && (time == 0 || madeAfterMark);
+    return fromProgramInFront() && (time == 0 || madeAfterMark);
+  }
+
+  bool fromProgramInFront() const {
+    const CountState &state = *state_;
+    if ((state.requestor & ~state.resourceIdMask) == state.markClient) {
+      return true;
+    }
+    return state.markProcess != 0 && state.processOf &&
+           state.processOf(state.requestor) == state.markProcess;
   }
 
   std::shared_ptr<CountState> state_;
@@ -136,6 +149,7 @@ public:
         watcher_(state_) {
     state_->selectionAtom = reader_.selectionAtom();
     state_->resourceIdMask = reader_.resourceIdMask();
+    state_->processOf = [this](std::uint32_t window) { return reader_.processOf(window); };
     QCoreApplication::instance()->installNativeEventFilter(&watcher_);
     QObject::connect(clipboard(), &QClipboard::changed, &receiver_,
                      [state = state_, mode](QClipboard::Mode changed) {
@@ -157,6 +171,8 @@ public:
     return state_->changeCount;
   }
   ~ClipboardPasteboardPlatform() override {
+    // The clipboard may keep our mime data, and with it the state, for longer.
+    state_->processOf = nullptr;
     if (QCoreApplication::instance() != nullptr) {
       QCoreApplication::instance()->removeNativeEventFilter(&watcher_);
     }
@@ -167,6 +183,7 @@ public:
   std::int64_t deliveryCount() const override { return state_->deliveryCount; }
   void markRequests(std::uint32_t programWindow) override {
     state_->markClient = programWindow & ~state_->resourceIdMask;
+    state_->markProcess = programWindow != 0 ? reader_.processOf(programWindow) : 0;
     state_->markTime = timeAfterNow();
     state_->deliveriesSinceMark = 0;
     state_->marked = true;

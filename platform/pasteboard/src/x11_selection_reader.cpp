@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 #include <QString>
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -138,6 +139,30 @@ std::uint32_t X11SelectionReader::selectionAtom() {
     connection_ = std::make_unique<Connection>();
   }
   return connection_->usable() ? connection_->atom(selection_) : 0;
+}
+
+std::uint32_t X11SelectionReader::processOf(std::uint32_t window) {
+  if (!connection_) {
+    connection_ = std::make_unique<Connection>();
+  }
+  if (!connection_->usable()) {
+    return 0;
+  }
+  xcb_connection_t *c = connection_->connection;
+  const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+  Reply<xcb_res_query_client_ids_reply_t> reply(
+      xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+  if (!reply) {
+    return 0;
+  }
+  for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0;
+       xcb_res_client_id_value_next(&ids)) {
+    if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+        xcb_res_client_id_value_value_length(ids.data) >= 1) {
+      return *xcb_res_client_id_value_value(ids.data);
+    }
+  }
+  return 0;
 }
 
 std::uint32_t X11SelectionReader::resourceIdMask() {

@@ -38,6 +38,9 @@ public:
   // The bits of a resource id that its client chose (the rest names the client, the same for
   // every window of one connection); 0 when there is no connection.
   std::uint32_t resourceIdMask();
+  // The process id of the local client that made `window` (X-Resource extension); 0 when the
+  // server cannot tell (a remote client, no extension, the window is gone).
+  std::uint32_t processOf(std::uint32_t window);
 
 private:
   struct Connection;

@@ -33,8 +33,7 @@ void print(const std::string &line) {
   qCInfo(lcDictation).noquote() << QString::fromStdString(line);
 }
 
-std::string millisecondsSince(const runtime::Clock &clock,
-                              runtime::Clock::SteadyTime start) {
+std::string millisecondsSince(const runtime::Clock &clock, runtime::Clock::SteadyTime start) {
   return std::to_string(
       std::chrono::duration_cast<std::chrono::milliseconds>(clock.steadyNow() - start).count());
 }
@@ -351,8 +350,8 @@ QCoro::Task<> DictationRecordingController::store(CapturedRecording recording,
     co_return;
   }
   print("Recording duration: " + lorvo_db::formatDuration(duration).toStdString());
-  auto inserting = database_->recordingsDao().insertRecording(
-      lorvo_db::RecordingsTableCompanion::insert(
+  auto inserting =
+      database_->recordingsDao().insertRecording(lorvo_db::RecordingsTableCompanion::insert(
           lorvo_db::CloudRecordingId{recording.id.id}, session_.id,
           QString::fromStdString(result.model), QString::fromStdString(result.generatedText),
           RecordingFileType::aacLc, duration, recording.id));
@@ -396,11 +395,12 @@ void DictationRecordingController::autoPasteText(const std::string &text) {
       break;
     case lorvo_db::AutoPasteType::none:
       break;
-    // The delivery is started and not waited for; only a failure to start it (no way to the
-    // host) is reported here. A failed answer goes to the uncaught-error handler.
+    // The delivery is started and not waited for: the dictation goes on to storage meanwhile.
+    // A failure to start it (no way to the host) is reported here, a paste that was not taken
+    // when its answer comes; a failed answer goes to the uncaught-error handler.
     case lorvo_db::AutoPasteType::cursorViaClipboard:
-      runtime::fireAndForget(delivery_->pasteIntoCursorViaClipboard(text),
-                                 "pasting the transcript");
+      runtime::fireAndForget(reportUntakenPaste(delivery_->pasteIntoCursorViaClipboard(text), text),
+                             "pasting the transcript");
       break;
     case lorvo_db::AutoPasteType::cursorLegacy:
       runtime::fireAndForget(delivery_->pasteIntoCursor(text), "typing the transcript");
@@ -412,6 +412,26 @@ void DictationRecordingController::autoPasteText(const std::string &text) {
     toasts_->showAutoCloseToast("Error pasting text", QString::fromStdString(message),
                                 ToastType::error);
   }
+}
+
+QCoro::Task<> DictationRecordingController::reportUntakenPaste(QCoro::Task<bool> pasting,
+                                                               std::string text) {
+  std::weak_ptr<DictationRecordingController> weak = weak_from_this();
+  const bool taken = co_await std::move(pasting);
+  if (taken || weak.expired()) {
+    co_return;
+  }
+  // The delivery leaves the text on the clipboard when the program in front did not ask for it;
+  // after its other failures the clipboard may hold the old contents again, so the text goes
+  // there now in every case: the toast says it is there.
+  std::optional<QString> subtitle = QStringLiteral("Der Text liegt in der Zwischenablage.");
+  try {
+    delivery_->setClipboardText(text);
+  } catch (...) {
+    subtitle = QString::fromStdString(errorText(std::current_exception()));
+  }
+  print("Error pasting text: the paste was not taken");
+  toasts_->showAutoCloseToast("Error pasting text", subtitle, ToastType::error);
 }
 
 } // namespace lorvo_app

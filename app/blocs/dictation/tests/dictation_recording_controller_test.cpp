@@ -675,6 +675,31 @@ TEST_F(DictationRecordingControllerTest, AClipboardThatTakesNothingShowsItsToast
   }
 }
 
+// The program in front did not take the paste (the delivery answers false): the error toast says
+// that the text is on the clipboard, and it is there; the row is stored as usual.
+TEST_F(DictationRecordingControllerTest, APasteThatWasNotTakenShowsItsToastAndLeavesTheText) {
+  simulated.pasteboard->setString("vorher");
+  typefill->pasteTaken = false;
+  auto controller = makeController();
+  start(*controller);
+  clock->advance(1s);
+  markLines();
+  stop(*controller);
+  ASSERT_TRUE(testing_support::waitUntil([&] { return !toastRoot->toasts().empty(); }));
+  ASSERT_EQ(toastRoot->toasts().size(), 1u);
+  const auto *toast = toastRoot->toasts()[0];
+  EXPECT_EQ(toast->title(), "Error pasting text");
+  EXPECT_EQ(toast->subtitle(), "Der Text liegt in der Zwischenablage.");
+  EXPECT_TRUE(printed("Error pasting text: the paste was not taken"));
+  EXPECT_EQ(simulated.pasteboard->string(), "Guten Morgen");
+  EXPECT_EQ(typefill->pasted, (std::vector<std::string>{"Guten Morgen"}));
+  EXPECT_EQ(controller->status.value(), Status::finished);
+  EXPECT_TRUE(testing_support::waitUntil([&] { return storedRecordings().size() == 1u; }));
+  for (const std::string &line : linesSinceMark()) {
+    EXPECT_EQ(line.find("Guten Morgen"), std::string::npos) << line;
+  }
+}
+
 TEST_F(DictationRecordingControllerTest, APasteThatCannotStartShowsItsToastAndTheRowIsStored) {
   // No way to the host in this test.
   engine::ServiceRegistry::global().remove<typefill::TypefillPlatform>();

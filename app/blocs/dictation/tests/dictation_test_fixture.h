@@ -6,10 +6,10 @@
 #include "platform/simulated/simulated_platform.h"
 
 #include "dev_backend/dev_backend.h"
+#include "runtime/manual_clock.h"
 #include "testing/event_loop.h"
 #include "typefill/typefill_platform.h"
 #include "zorpa_components/toast.h"
-#include "runtime/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,12 @@ public:
   }
   QCoro::Task<bool> pasteIntoCursorViaClipboard(std::string text) override {
     pasted.push_back(std::move(text));
-    co_return true;
+    co_return pasteTaken;
   }
   std::vector<std::string> typed;
   std::vector<std::string> pasted;
+  // The answer of a clipboard paste: false as when the program in front never asked for the text.
+  bool pasteTaken = true;
 };
 
 // Everything the dictation meets, real where it can be: the development backend with a signed-in

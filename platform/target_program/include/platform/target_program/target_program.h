@@ -24,10 +24,10 @@ struct TargetProgram {
   // A terminal emulator: what it receives goes to a shell or another program that reads keys,
   // where a typed Return runs a command.
   bool terminal = false;
-  // Shows a text with line breaks to the user and asks before it pastes, reading the clipboard
-  // once for the question and again when the user confirms, seconds later: the text has to stay
-  // on the clipboard.
-  bool asksBeforePastingLines = false;
+  // Reads the text twice: once to check it, and again to paste it, at once when it is safe, or
+  // after asking the user about a text with line breaks, once they confirm (seconds later, or
+  // never): the text has to stay on the clipboard until the second read.
+  bool readsTextTwice = false;
 
   bool operator==(const TargetProgram &) const = default;
 };

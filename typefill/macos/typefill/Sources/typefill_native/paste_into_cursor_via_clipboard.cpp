@@ -55,7 +55,7 @@ bool PasteIntoCursorViaClipboard::paste(const std::string &text, const DeliveryP
     return fail(failure);
   }
 
-  if (!awaitPasteTaken(platform, mark, kConfirmTimeout)) {
+  if (!awaitPasteTaken(platform, mark, kConfirmTimeout, requestsOfPaste(target, text))) {
     // The text stays where the user can paste it by hand.
     log.write(logline::kPostPasteNotObserved);
     return false;

@@ -20,7 +20,11 @@ PasteTarget pasteTargetOf(const DeliveryPlatform &platform) {
 }
 
 bool keepsTextAfterPaste(const PasteTarget &target, const std::string &text) {
-  return target.program.asksBeforePastingLines && text.find('\n') != std::string::npos;
+  return target.program.readsTextTwice && text.find('\n') != std::string::npos;
+}
+
+int requestsOfPaste(const PasteTarget &target, const std::string &text) {
+  return target.program.readsTextTwice && !keepsTextAfterPaste(target, text) ? 2 : 1;
 }
 
 PrimarySelectionShare::PrimarySelectionShare(const DeliveryPlatform &platform,

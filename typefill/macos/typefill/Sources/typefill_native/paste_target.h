@@ -21,9 +21,14 @@ struct PasteTarget {
 // Paste keys that paste PRIMARY need the PRIMARY selection; without one the text is typed.
 PasteTarget pasteTargetOf(const DeliveryPlatform &platform);
 
-// Whether the clipboard has to keep the text after the program took it: a terminal that shows
-// a text with line breaks to the user first reads it again once they confirm.
+// Whether the clipboard has to keep the text after the paste: a program that asks the user about
+// a text with line breaks reads it again only once they confirm.
 bool keepsTextAfterPaste(const PasteTarget &target, const std::string &text);
+
+// How many requests of the program in front the paste waits for before it puts the saved
+// contents back: a program that reads the text to check it reads it again to paste it (unless
+// it asks the user first: then the text stays).
+int requestsOfPaste(const PasteTarget &target, const std::string &text);
 
 // The PRIMARY selection's share of a paste whose keys paste PRIMARY: it holds the text as well
 // while the paste runs, and what it held before goes back afterwards. Does nothing for other

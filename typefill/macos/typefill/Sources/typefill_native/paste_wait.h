@@ -28,12 +28,15 @@ struct PasteMark {
 PasteMark markPasteboard(platform::PasteboardPlatform &pasteboard, std::uint32_t programWindow,
                          platform::PasteboardPlatform *primary = nullptr);
 
+// The requests of the program in front since `mark`, on the marked selections together.
+std::int64_t requestsSinceMark(const DeliveryPlatform &platform, const PasteMark &mark);
+
 // Waits until the program in front has taken the paste, that is until our contents were handed
-// to it on its request after `mark`; runs the run loop in slices meanwhile, so the pasteboard can
-// serve the request. Ends early, answering false, when other programs took every marked
-// selection before any such request (the paste can then no longer get our text). False after
-// `timeout`.
+// to it on its request after `mark` (`requests` times); runs the run loop in slices meanwhile, so
+// the pasteboard can serve the request. Ends early, answering whether it asked at all, when other
+// programs took every marked selection (the paste can then no longer get our text). After
+// `timeout`, answers whether it asked at all.
 bool awaitPasteTaken(const DeliveryPlatform &platform, const PasteMark &mark,
-                     std::chrono::nanoseconds timeout);
+                     std::chrono::nanoseconds timeout, std::int64_t requests = 1);
 
 } // namespace typefill

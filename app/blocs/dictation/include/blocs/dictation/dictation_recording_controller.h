@@ -96,6 +96,9 @@ private:
   void release();
   QCoro::Task<lorvo_server::MainCreateTranscriptResult> transcribe(QByteArray bytes);
   void autoPasteText(const std::string &text);
+  // Awaits the answer of a clipboard paste; one that the program in front did not take is
+  // reported, with the text left on the clipboard for the user.
+  QCoro::Task<> reportUntakenPaste(QCoro::Task<bool> pasting, std::string text);
   QCoro::Task<> store(CapturedRecording recording, lorvo_server::MainCreateTranscriptResult result);
   // Back to idle, unless a newer dictation has begun meanwhile.
   void endProcessing(std::uint64_t dictation);

@@ -62,7 +62,8 @@ bool AutoPasteTextService::pasteViaClipboard(const std::string &text,
   }
   // Our text stays on the pasteboard until the program in front has asked for it, and after a
   // paste that it did not take, for the user to paste by hand.
-  if (!typefill::awaitPasteTaken(platform, mark, kPasteTakenTimeout)) {
+  if (!typefill::awaitPasteTaken(platform, mark, kPasteTakenTimeout,
+                                 typefill::requestsOfPaste(target, text))) {
     log.write(logline::kPostPasteNotObserved);
     return false;
   }
