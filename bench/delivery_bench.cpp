@@ -63,16 +63,25 @@ std::string ideographs(int count) {
   return QString::fromStdU32String(text).toStdString();
 }
 
-// Delivers and waits until the field announces the text's length; answers the seconds taken.
-double deliverAndWait(const char *method, const std::string &text) {
+struct Delivered {
+  double seconds = 0;     // from the call until the field holds the text
+  double callSeconds = 0; // from the call until it answered
+};
+
+// Delivers and waits until the field announces the text's length.
+Delivered deliverAndWait(const char *method, const std::string &text) {
   desktop->target.focus();
   desktop->target.clear();
   const std::size_t length = QString::fromStdString(text).size();
   engine::MethodChannel channel("typefill", desktop->engine.appMessenger());
   const auto start = std::chrono::steady_clock::now();
   auto reply = std::make_shared<std::optional<engine::MethodReply>>();
+  auto answered = std::make_shared<std::chrono::steady_clock::time_point>();
   channel.invokeMethod(method, engine::ValueMap{{"text", text}},
-                       [reply](const engine::MethodReply &r) { *reply = r; });
+                       [reply, answered](const engine::MethodReply &r) {
+                         *reply = r;
+                         *answered = std::chrono::steady_clock::now();
+                       });
   const bool arrived = desktop->target.awaitLength(length, std::chrono::seconds(30));
   const auto end = std::chrono::steady_clock::now();
   testing_support::waitUntil([&] { return reply->has_value(); }, std::chrono::seconds(10));
@@ -83,7 +92,8 @@ double deliverAndWait(const char *method, const std::string &text) {
     std::fprintf(stderr, "the field did not announce %zu characters; the call answered %s\n",
                  length, answeredTrue ? "true" : "false or failed");
   }
-  return std::chrono::duration<double>(end - start).count();
+  return {std::chrono::duration<double>(end - start).count(),
+          std::chrono::duration<double>(*answered - start).count()};
 }
 
 // Median of 25 clipboard pastes, each from the call until the field holds the text.
@@ -92,7 +102,7 @@ void ClipboardPasteUntilTheTextIsInTheField(benchmark::State &state) {
   for (auto _ : state) {
     std::vector<double> times;
     for (int i = 0; i < 25; ++i) {
-      times.push_back(deliverAndWait("pasteIntoCursorViaClipboard", text));
+      times.push_back(deliverAndWait("pasteIntoCursorViaClipboard", text).seconds);
     }
     std::sort(times.begin(), times.end());
     state.SetIterationTime(times[times.size() / 2]);
@@ -109,13 +119,18 @@ BENCHMARK(ClipboardPasteUntilTheTextIsInTheField)
 void TypingSpeed(benchmark::State &state, const std::string &piece, std::size_t characters) {
   const std::string text = textOf(piece, characters);
   double seconds = 0;
+  double callSeconds = 0;
   for (auto _ : state) {
-    const double taken = deliverAndWait("pasteIntoCursor", text);
-    seconds += taken;
-    state.SetIterationTime(taken);
+    const Delivered taken = deliverAndWait("pasteIntoCursor", text);
+    seconds += taken.seconds;
+    callSeconds += taken.callSeconds;
+    state.SetIterationTime(taken.seconds);
   }
   state.counters["chars_per_s"] =
       benchmark::Counter(double(characters) * double(state.iterations()) / seconds);
+  // The typing's own share: the call answers once its last key is pressed.
+  state.counters["call_chars_per_s"] =
+      benchmark::Counter(double(characters) * double(state.iterations()) / callSeconds);
 }
 BENCHMARK_CAPTURE(TypingSpeed, German5000,
                   std::string("Grüße aus München, Ärger über Öl und Straßen. "), 5000)

@@ -16,7 +16,8 @@ packages=(
   libunwind-dev
   xvfb xauth dbus dbus-x11 gnome-keyring
   fonts-dejavu-core
-  # The clipboard-paste tests paste into real programs beside a clipboard-history program.
+  # Real programs that the typing and clipboard-paste tests deliver into, beside a
+  # clipboard-history program.
   xterm xfce4-terminal vim-gtk3 mousepad parcellite xclip xdotool
   # Every HTTP request goes through libcurl; the proxy tests start a real tinyproxy.
   libcurl4-openssl-dev tinyproxy

@@ -1,7 +1,7 @@
 // The Lorvo executable on the test session's X server, on the real platform: the window's
 // set-up as the X server sees it, and closing the window the way a window manager does.
-#include "support/x11_windows.h"
 #include "platform/x11_display/open_x11_display.h"
+#include "support/x11_windows.h"
 #include "testing/test_session.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +41,7 @@ class HostOnX11 : public ::testing::Test {
 protected:
   void SetUp() override {
     const char *name = std::getenv("LORVO_TEST_X11_DISPLAY");
-    if (name == nullptr || name[0] == '\0') {
-      if (testing_support::underCi()) {
-        FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
-      }
-      GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";
-    }
+    LORVO_REQUIRE_X11_TEST_DISPLAY(name != nullptr && name[0] != '\0');
     displayName = name;
     display = platform::openX11Display(name);
     ASSERT_NE(display, nullptr);

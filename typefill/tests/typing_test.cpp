@@ -310,4 +310,46 @@ TEST_F(TypingTest, EmptyTextCreatesNoEventSource) {
   EXPECT_TRUE(sim.keys->posted().empty());
 }
 
+// A typed Return in a terminal runs the line before it: there line breaks go out as spaces;
+// elsewhere they stay Shift+Return.
+struct FocusCase {
+  const char *name;
+  platform::WindowClass windowClass;
+  std::u16string input;
+  std::vector<Stroke> strokes;
+};
+
+class TypingIntoFocusedProgram : public TypingTest,
+                                 public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(TypingIntoFocusedProgram, PostsTheseStrokes) {
+  const FocusCase &c = GetParam();
+  sim.simulated.focusedWindow->focused = platform::FocusedWindow{0x2a00001, c.windowClass};
+  ASSERT_EQ(type(utf8Of(c.input)).value, engine::Value(true));
+  EXPECT_EQ(sim.strokes(), c.strokes);
+}
+
+const platform::WindowClass kXfceTerminal{"xfce4-terminal", "Xfce4-terminal"};
+const platform::WindowClass kUnknownTerminal{"myterm", "MyTerm"};
+const platform::WindowClass kMousepad{"mousepad", "Mousepad"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypingIntoFocusedProgram,
+    ::testing::Values(
+        FocusCase{"terminalLineFeed", kXfceTerminal, u"ls\nrm", {text(u"ls rm")}},
+        FocusCase{"terminalCarriageReturnLineFeedIsOneSpace",
+                  kXfceTerminal,
+                  u"a\r\nb\rc",
+                  {text(u"a b c")}},
+        FocusCase{"terminalLongTextChunked",
+                  kUnknownTerminal,
+                  u"eins zwei drei\nvier fuenf sechs\n",
+                  {text(u"eins zwei drei vier "), text(u"fuenf sechs ")}},
+        FocusCase{"terminalKeepsTab", kXfceTerminal, u"a\tb", {text(u"a"), kTabStroke, text(u"b")}},
+        FocusCase{"editorShiftReturn",
+                  kMousepad,
+                  u"eins\nzwei",
+                  {text(u"eins"), kShiftReturn, text(u"zwei")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

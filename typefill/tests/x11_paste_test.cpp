@@ -72,12 +72,7 @@ QCoro::Task<Value> deliver(const Path &path, const std::string &text) {
 class X11Delivery : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!kUsesTestDisplay) {
-      if (testing_support::underCi()) {
-        FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
-      }
-      GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";
-    }
+    LORVO_REQUIRE_X11_TEST_DISPLAY(kUsesTestDisplay);
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     if (desktop == nullptr) {
       desktop = new Desktop;

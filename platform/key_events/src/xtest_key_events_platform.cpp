@@ -271,11 +271,13 @@ private:
     return std::nullopt;
   }
 
-  SpareKey *spareCarrying(char32_t cp) {
+  // A spare key other than `except` that carries `cp`.
+  SpareKey *spareCarrying(char32_t cp, KeyCode except) {
     const KeyLevels levels = levelsFor(cp);
     for (SpareKey &spare : spares_) {
       // A key mapped for one case of a letter carries the other as well.
-      if (spare.character != 0 && levelsFor(spare.character).lower == levels.lower &&
+      if (spare.character != 0 && spare.keyCode != except &&
+          levelsFor(spare.character).lower == levels.lower &&
           levelsFor(spare.character).upper == levels.upper) {
         return &spare;
       }
@@ -283,11 +285,13 @@ private:
     return nullptr;
   }
 
-  // The least recently used spare key that is not `busy`, once its last press has been handled.
-  SpareKey *reusableSpare(const std::vector<KeyCode> &busy) {
+  // The least recently used spare key that is neither `busy` nor `except`, once its last press
+  // has been handled.
+  SpareKey *reusableSpare(const std::vector<KeyCode> &busy, KeyCode except) {
     SpareKey *oldest = nullptr;
     for (SpareKey &spare : spares_) {
-      if (std::find(busy.begin(), busy.end(), spare.keyCode) != busy.end()) {
+      if (spare.keyCode == except ||
+          std::find(busy.begin(), busy.end(), spare.keyCode) != busy.end()) {
         continue;
       }
       if (oldest == nullptr || spare.useOrder < oldest->useOrder) {
@@ -304,13 +308,57 @@ private:
     return oldest;
   }
 
-  // Maps the characters of `pending` onto their spare keys, one change of the map for each run
-  // of neighbouring key codes, then waits for the server to have applied it.
+  // One change of the server's XKB map for the whole batch, from the lowest key code to the
+  // highest: every program reloads its keyboard map at each notice of a change, with several
+  // round trips to the server, so one notice per batch instead of one per spare key spares the
+  // program in front most of its work. The keys between them go back as the server described
+  // them. False when the server has no XKB or refuses the change.
+  bool mapAtOnce(const std::vector<std::pair<KeyCode, char32_t>> &sorted) {
+    // With the keys' actions: changing a key's width looks at them (spare keys have none).
+    XkbDescPtr xkb =
+        XkbGetMap(display_, XkbKeyTypesMask | XkbKeySymsMask | XkbKeyActionsMask, XkbUseCoreKbd);
+    if (xkb == nullptr) {
+      return false;
+    }
+    bool changed = true;
+    for (const auto &[key, cp] : sorted) {
+      const KeyLevels levels = levelsFor(cp);
+      const bool cased = levels.lower != levels.upper;
+      int types[XkbNumKbdGroups] = {cased ? XkbAlphabeticIndex : XkbOneLevelIndex};
+      KeySym *symbols = nullptr;
+      if (XkbChangeTypesOfKey(xkb, key, 1, XkbGroup1Mask, types, nullptr) != Success ||
+          (symbols = XkbResizeKeySyms(xkb, key, cased ? 2 : 1)) == nullptr) {
+        changed = false;
+        break;
+      }
+      symbols[0] = levels.lower;
+      if (cased) {
+        symbols[1] = levels.upper;
+      }
+    }
+    if (changed) {
+      XkbMapChangesRec changes{};
+      changes.changed = XkbKeySymsMask;
+      changes.first_key_sym = sorted.front().first;
+      changes.num_key_syms = sorted.back().first - sorted.front().first + 1;
+      changed = XkbChangeMap(display_, xkb, &changes) == True;
+    }
+    XkbFreeKeyboard(xkb, 0, True);
+    return changed;
+  }
+
+  // Maps the characters of `pending` onto their spare keys, in one change of the map or else one
+  // for each run of neighbouring key codes, then waits for the server to have applied it.
   void mapOntoSpares(std::vector<std::pair<KeyCode, char32_t>> &pending) {
     if (pending.empty()) {
       return;
     }
     std::sort(pending.begin(), pending.end());
+    if (mapAtOnce(pending)) {
+      XSync(display_, False);
+      pending.clear();
+      return;
+    }
     for (std::size_t start = 0; start < pending.size();) {
       std::size_t end = start + 1;
       while (end < pending.size() && pending[end].first == pending[end - 1].first + 1) {
@@ -331,16 +379,20 @@ private:
     pending.clear();
   }
 
+  // Shift stays down over a run of capitals: a release and a press of the same key at the same
+  // server time read as key repeat (see typeText), and Shift would be one.
   void press(const std::vector<KeyStroke> &strokes, KeyCode shift) {
+    bool shiftDown = false;
     for (const KeyStroke &stroke : strokes) {
-      if (stroke.shift) {
-        fakeKey(shift, true);
+      if (stroke.shift != shiftDown) {
+        shiftDown = stroke.shift;
+        fakeKey(shift, shiftDown);
       }
       fakeKey(stroke.key, true);
       fakeKey(stroke.key, false);
-      if (stroke.shift) {
-        fakeKey(shift, false);
-      }
+    }
+    if (shiftDown) {
+      fakeKey(shift, false);
     }
     XFlush(display_);
   }
@@ -374,8 +426,15 @@ private:
       busy.clear();
     };
     for (char32_t cp : codePoints(text)) {
-      if (auto stroke = keyboardStroke(keySymForCodePoint(cp))) {
-        batch.push_back(*stroke);
+      // Programs take a key's release followed by a press of the same key at the same server
+      // time (milliseconds: many presses share one) for key repeat: Xlib's detectable
+      // auto-repeat, Qt, LibreOffice. Some drop such a press, so a character typed twice in a
+      // row would arrive once. A key is never pressed twice in a row: the second goes to another
+      // key that carries the same character.
+      const std::optional<KeyStroke> own = keyboardStroke(keySymForCodePoint(cp));
+      if (own && own->key != lastKey_) {
+        lastKey_ = own->key;
+        batch.push_back(*own);
         // A long run of the keyboard's own keys is pinged along the way: a program still
         // handling it answers the earlier pings meanwhile instead of staying silent until it has
         // handled the whole run, which on a busy machine outlasts the ping's patience.
@@ -384,22 +443,39 @@ private:
         }
         continue;
       }
-      SpareKey *spare = spareCarrying(cp);
+      SpareKey *spare = spareCarrying(cp, lastKey_);
       if (spare == nullptr) {
-        if (!spares_.empty() && busy.size() >= spares_.size()) {
+        // A batch takes at most half the spare keys: the next one maps the other half while
+        // the program still reads this one, and waits only for the batch before.
+        if (busy.size() >= std::max<std::size_t>(1, spares_.size() / 2)) {
           flush();
         }
-        spare = reusableSpare(busy);
+        spare = reusableSpare(busy, lastKey_);
+        if (spare == nullptr && !busy.empty()) {
+          flush(); // every other spare key is taken by this batch
+          spare = reusableSpare(busy, lastKey_);
+        }
+        if (spare != nullptr) {
+          spare->character = cp;
+          pending.emplace_back(spare->keyCode, cp);
+        }
+      }
+      if (spare == nullptr) {
+        // No other key can carry it: the one just pressed goes down again.
+        if (own) {
+          batch.push_back(*own);
+          continue;
+        }
+        spare = spareCarrying(cp, 0);
         if (spare == nullptr) {
           continue; // the server has no spare key at all
         }
-        spare->character = cp;
-        pending.emplace_back(spare->keyCode, cp);
       }
       if (std::find(busy.begin(), busy.end(), spare->keyCode) == busy.end()) {
         busy.push_back(spare->keyCode);
       }
       spare->useOrder = ++useCounter_;
+      lastKey_ = spare->keyCode;
       batch.push_back(KeyStroke{spare->keyCode, levelsFor(cp).shift});
     }
     flush();
@@ -413,6 +489,8 @@ private:
   std::vector<SpareKey> spares_;
   std::unique_ptr<X11FocusPing> focusPing_;
   std::uint64_t useCounter_ = 0;
+  // The key of the last character typed, also across texts: the next may not press it again.
+  KeyCode lastKey_ = 0;
 };
 
 } // namespace

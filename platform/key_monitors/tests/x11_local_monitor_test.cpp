@@ -59,12 +59,7 @@ KeyEvent flags(std::uint16_t code, std::uint64_t flags) {
 class X11LocalMonitor : public testing::Test {
 protected:
   void SetUp() override {
-    if (!kUsesTestDisplay) {
-      if (testing_support::underCi()) {
-        FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
-      }
-      GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";
-    }
+    LORVO_REQUIRE_X11_TEST_DISPLAY(kUsesTestDisplay);
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     injector_ = openX11Display(std::getenv("LORVO_TEST_X11_DISPLAY"));
     ASSERT_NE(injector_, nullptr);

@@ -102,12 +102,7 @@ private:
 class HotkeyX11 : public testing::Test {
 protected:
   void SetUp() override {
-    if (!kUsesTestDisplay) {
-      if (testing_support::underCi()) {
-        FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
-      }
-      GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";
-    }
+    LORVO_REQUIRE_X11_TEST_DISPLAY(kUsesTestDisplay);
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     displayName_ = std::getenv("LORVO_TEST_X11_DISPLAY");
     loggedLines().clear();

@@ -1,6 +1,7 @@
 #include "typefill_native/paste_into_cursor.h"
 
 #include "typefill_native/delivery_log.h"
+#include "typefill_native/paste_target.h"
 #include "typefill_native/unicode_text.h"
 
 #include <chrono>
@@ -60,6 +61,20 @@ bool isLineBreak(const std::u16string &s) {
   return s == u"\n" || s == u"\r";
 }
 
+// A terminal hands a typed Return to the shell, which runs the line before it as a command:
+// there every line break becomes a space, a carriage return with its line feed one space.
+std::u16string lineBreaksAsSpaces(const std::u16string &text) {
+  std::u16string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+      continue; // the line feed that follows gives the space
+    }
+    result += (text[i] == u'\r' || text[i] == u'\n') ? u' ' : text[i];
+  }
+  return result;
+}
+
 } // namespace
 
 bool PasteIntoCursor::paste(const std::string &text, const DeliveryPlatform &platform) {
@@ -71,7 +86,10 @@ bool PasteIntoCursor::paste(const std::string &text, const DeliveryPlatform &pla
     platform.log->write(logline::kNoEventSource);
     return false;
   }
-  const std::u16string units = unicode::toUtf16(text);
+  std::u16string units = unicode::toUtf16(text);
+  if (pasteTargetOf(platform).program.terminal) {
+    units = lineBreaksAsSpaces(units);
+  }
   if (cursorIsInSafari(platform)) {
     return pastePerGrapheme(units, *source, platform);
   }
