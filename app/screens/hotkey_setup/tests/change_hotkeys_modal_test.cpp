@@ -223,6 +223,41 @@ TEST_F(ChangeHotkeysModalTest, TheHotkeyStandsWholeAndTheButtonsStayPutInBothVie
   EXPECT_EQ(placeOf("hotkeySaveButton"), saveListening);
 }
 
+// The shown combination growing from one key to two (a longer text, perhaps a second line) moves
+// neither the card's other lines nor the buttons below it.
+TEST_F(ChangeHotkeysModalTest, TheButtonsStayPutWhenACombinationOfTwoKeysAppears) {
+  open({keys::kMetaRight});
+  auto placeOf = [this](const char *name) {
+    QWidget *widget = find(name);
+    return widget == nullptr ? QRect()
+                             : QRect(widget->mapTo(app.get(), QPoint(0, 0)), widget->size());
+  };
+  const QRect save = placeOf("hotkeySaveButton");
+  const QRect reset = placeOf("hotkeyResetButton");
+  ASSERT_TRUE(save.isValid());
+  struct Step {
+    int qtKey;
+    quint32 scanCode;
+    int keysShown;
+  };
+  // Two modifiers, then a new capture of a modifier and a letter.
+  const Step steps[] = {
+      {Qt::Key_Shift, platform::x11_key_codes::kShiftRight, 1},
+      {Qt::Key_Super_R, platform::x11_key_codes::kSuperRight, 2},
+      {Qt::Key_Control, platform::x11_key_codes::kControlLeft, 1},
+      {Qt::Key_A, 38, 2},
+  };
+  for (const Step &step : steps) {
+    press(step.qtKey, step.scanCode, false);
+    settle();
+    SCOPED_TRACE(shownHotkey().toStdString());
+    EXPECT_EQ(int(shownHotkey().count(QStringLiteral(" + "))) + 1, step.keysShown);
+    expectWholeOnOneLine(find<QLabel>("hotkeyDisplayText"));
+    EXPECT_EQ(placeOf("hotkeySaveButton"), save);
+    EXPECT_EQ(placeOf("hotkeyResetButton"), reset);
+  }
+}
+
 // The microphone of the listening view and the keyboard of the resting view read as icons on the
 // gradient card they stand on, over the modal's white or black, in both brightnesses.
 TEST_F(ChangeHotkeysModalTest, TheIconsOfBothViewsReadOnTheCard) {
