@@ -34,30 +34,31 @@ void HoverTracker::watch(QWidget *area, HoverClient *client) {
   }
   if (!areas_.contains(area)) {
     // A widget destroyed before its clients unwatch it leaves no stale key behind.
-    connect(area, &QObject::destroyed, this, [this, area] { areas_.remove(area); });
+    connect(area, &QObject::destroyed, this, [this, area] {
+      for (HoverClient *client : areas_.values(area)) {
+        clients_.remove(client, area);
+      }
+      areas_.remove(area);
+    });
   }
   areas_.insert(area, client);
+  clients_.insert(client, area);
   schedule();
 }
 
 void HoverTracker::unwatch(QWidget *area, HoverClient *client) {
   if (areas_.remove(area, client) > 0) {
+    clients_.remove(client, area);
     dropIfUnwatched(area);
     schedule();
   }
 }
 
 void HoverTracker::forget(HoverClient *client) {
-  std::vector<const QWidget *> released;
-  for (auto it = areas_.begin(); it != areas_.end();) {
-    if (it.value() == client) {
-      released.push_back(it.key());
-      it = areas_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  const QList<const QWidget *> released = clients_.values(client);
+  clients_.remove(client);
   for (const QWidget *area : released) {
+    areas_.remove(area, client);
     dropIfUnwatched(area);
   }
   std::erase(over_, client);
@@ -74,12 +75,7 @@ bool HoverTracker::isOver(const HoverClient *client) const {
 }
 
 bool HoverTracker::isWatched(const HoverClient *client) const {
-  for (HoverClient *watched : areas_) {
-    if (watched == client) {
-      return true;
-    }
-  }
-  return false;
+  return clients_.contains(client);
 }
 
 bool HoverTracker::eventFilter(QObject *watched, QEvent *event) {

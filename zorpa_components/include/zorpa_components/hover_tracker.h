@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMultiHash>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -58,6 +59,8 @@ private:
   void dropIfUnwatched(const QWidget *area);
 
   QMultiHash<const QWidget *, HoverClient *> areas_;
+  // The same pairs by client, so that a client that goes (a row scrolled away) is found fast.
+  QMultiHash<const HoverClient *, const QWidget *> clients_;
   std::vector<HoverClient *> over_;
   QPoint lastPointer_;
   bool scheduled_ = false;
