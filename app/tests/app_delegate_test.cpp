@@ -111,7 +111,7 @@ TEST_F(AppDelegateTest, QuitClosesTheWindow) {
   window.show();
   QAction *quit = window.findChild<QAction *>("quitMenuItem");
   ASSERT_NE(quit, nullptr);
-  EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+  EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
   quit->trigger();
   EXPECT_FALSE(window.isVisible());
 }
@@ -124,7 +124,7 @@ TEST(MainWindowMenu, TheQuitKeyIsWrittenInEnglishWhateverQtTranslates) {
       german.load(QStringLiteral("qt_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
       << "Qt's German translations are installed with the program's dependencies";
   QCoreApplication::installTranslator(&german);
-  const QString nativeKey = QKeySequence(QKeySequence::Quit).toString(QKeySequence::NativeText);
+  const QString nativeKey = QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText);
   MainWindow window;
   QCoreApplication::removeTranslator(&german);
   EXPECT_EQ(nativeKey, "Strg+Q") << "the translations are in effect";
@@ -134,7 +134,7 @@ TEST(MainWindowMenu, TheQuitKeyIsWrittenInEnglishWhateverQtTranslates) {
   ASSERT_EQ(parts.size(), 2);
   EXPECT_EQ(parts[0], "Quit Lorvo");
   EXPECT_EQ(parts[1], "Ctrl+Q");
-  EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+  EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 TEST_F(AppDelegateTest, TheSimulatedRunAsksTheBusForNothing) {

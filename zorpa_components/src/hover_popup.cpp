@@ -4,6 +4,7 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace zorpa_components {
@@ -71,7 +72,10 @@ QRect HoverPopup2::topPopupGeometry(const QRect &child, const QSize &popup) {
 
 QRect HoverPopup2::bottomPopupGeometry(const QRect &child, const QSize &overlay,
                                        const QSize &popup) {
-  return {QPoint(overlay.width() - 8 - popup.width(), child.y() + child.height() - 16), popup};
+  // Right-aligned with the child, inside it (8 from the overlay's edge stuck out of a child
+  // with more room beside it), and never past the overlay's edge.
+  const int right = std::min(child.x() + child.width(), overlay.width() - 8);
+  return {QPoint(right - popup.width(), child.y() + child.height() - 16), popup};
 }
 
 void HoverPopup2::rebuildChild() {

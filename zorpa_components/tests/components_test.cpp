@@ -466,8 +466,13 @@ TEST_F(ComponentsTest, TextSpansCallTheirActionAndPlainTextDoesNot) {
 TEST(HoverPopupGeometry, PopupsSitAtTheCornersOfTheChild) {
   const QRect child(40, 100, 300, 50);
   EXPECT_EQ(HoverPopup2::topPopupGeometry(child, QSize(60, 20)), QRect(32, 84, 60, 20));
+  // Right-aligned with the child, within it.
   EXPECT_EQ(HoverPopup2::bottomPopupGeometry(child, QSize(450, 600), QSize(80, 30)),
-            QRect(450 - 8 - 80, 134, 80, 30));
+            QRect(340 - 80, 134, 80, 30));
+  // A child reaching the overlay's edge: 8 from that edge.
+  EXPECT_EQ(
+      HoverPopup2::bottomPopupGeometry(QRect(0, 100, 450, 50), QSize(450, 600), QSize(80, 30)),
+      QRect(450 - 8 - 80, 134, 80, 30));
 }
 
 TEST_F(ComponentsTest, HoverPopupsBridgeTheGapAndHideTenMillisecondsAfterLeaving) {

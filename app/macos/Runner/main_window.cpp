@@ -49,7 +49,9 @@ void MainWindow::buildMenuBar() {
   about->setObjectName("aboutMenuItem");
   connect(about, &QAction::triggered, this, &MainWindow::showAbout);
   applicationMenu->addSeparator();
-  const QKeySequence quitKeys(QKeySequence::Quit);
+  // Ctrl+Q, as every Linux desktop quits (the platform's standard key is empty without a desktop
+  // theme).
+  const QKeySequence quitKeys(Qt::CTRL | Qt::Key_Q);
   // The menu is English, and so is the key it shows: Qt would write the key through the
   // translations loaded for the German dialogs ("Strg+Q"). A text after a tab is what a menu
   // shows as the item's key; the shortcut itself still works as set.

@@ -16,7 +16,8 @@ class OverlayEntry;
 
 // A child with two pop-ups that appear while the pointer is on it (the actions of a history
 // row): the top pop-up at the child's top-left corner (8 to the left, 16 up), the bottom one 16
-// above the child's bottom edge and 8 from the overlay's right edge. Moving the pointer from the
+// above the child's bottom edge, right-aligned with the child (at most 8 from the overlay's
+// right edge). Moving the pointer from the
 // child into a pop-up keeps them open; leaving both hides them 10 ms later.
 //
 // Whether the pointer is on the child or a pop-up comes from the kit's `HoverTracker` (the real
