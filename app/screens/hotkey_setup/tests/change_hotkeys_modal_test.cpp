@@ -74,6 +74,13 @@ protected:
     return app->findChild<T *>(QString::fromLatin1(name));
   }
 
+  // Where the named view is in the window; empty when it is not there.
+  QRect placeOf(const char *name) {
+    QWidget *widget = find(name);
+    return widget == nullptr ? QRect()
+                             : QRect(widget->mapTo(app.get(), QPoint(0, 0)), widget->size());
+  }
+
   QString shownHotkey() {
     auto *label = find<QLabel>("hotkeyDisplayText");
     return label ? label->text() : QString("<none>");
@@ -203,11 +210,6 @@ TEST_F(ChangeHotkeysModalTest, TheHotkeyStandsWholeAndTheButtonsStayPutInBothVie
   open({keys::kControlRight, keys::kShiftRight});
   ASSERT_NE(find("newHotkeyTile"), nullptr);
   expectWholeOnOneLine(find<QLabel>("hotkeyDisplayText"));
-  auto placeOf = [this](const char *name) {
-    QWidget *button = find(name);
-    return button == nullptr ? QRect()
-                             : QRect(button->mapTo(app.get(), QPoint(0, 0)), button->size());
-  };
   const QRect saveListening = placeOf("hotkeySaveButton");
   const QRect resetListening = placeOf("hotkeyResetButton");
   ASSERT_TRUE(saveListening.isValid());
@@ -227,11 +229,6 @@ TEST_F(ChangeHotkeysModalTest, TheHotkeyStandsWholeAndTheButtonsStayPutInBothVie
 // neither the card's other lines nor the buttons below it.
 TEST_F(ChangeHotkeysModalTest, TheButtonsStayPutWhenACombinationOfTwoKeysAppears) {
   open({keys::kMetaRight});
-  auto placeOf = [this](const char *name) {
-    QWidget *widget = find(name);
-    return widget == nullptr ? QRect()
-                             : QRect(widget->mapTo(app.get(), QPoint(0, 0)), widget->size());
-  };
   const QRect save = placeOf("hotkeySaveButton");
   const QRect reset = placeOf("hotkeyResetButton");
   ASSERT_TRUE(save.isValid());
