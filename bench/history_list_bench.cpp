@@ -2,6 +2,10 @@
 // tiles and the first painted frame) and scrolling it frame by frame. Aim on this machine: the
 // first frame within 100 ms, no scrolling frame over 16 ms ("max_frame_ms" counter).
 //
+// The reference, in the same run: a plain scroll area of the same window size holding a column
+// of word-wrapped labels with the same texts (everything built up front), scrolled the same way.
+// The program prints the ratio of the history's frames to it.
+//
 // Runs on Qt's offscreen platform: QT_QPA_PLATFORM=offscreen build/bin/lorvo_history_bench
 
 #include "screens/history/history_sliver_list.h"
@@ -21,10 +25,14 @@
 #include "zorpa_utils/multi_bloc_provider.h"
 #include "zorpa_utils/shared_preferences_key_value_store.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -38,6 +46,9 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kRows = 10'000;
+// Enough labels for the reference's 2000 steps of 120 pixels to scroll without wrapping round
+// more often than the history does.
+constexpr int kReferenceRows = 3'000;
 
 template <typename T> T await(QCoro::Task<T> &&task) {
   std::optional<T> result;
@@ -48,6 +59,15 @@ template <typename T> T await(QCoro::Task<T> &&task) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return std::move(*result);
+}
+
+// Row i's transcript: one to three lines.
+std::string dictationText(int i) {
+  std::string text = "Diktat " + std::to_string(i) + ": ";
+  for (int words = 0; words < 5 + (i % 4) * 12; ++words) {
+    text += "Wort ";
+  }
+  return text;
 }
 
 // A signed-in session's storage with kRows recordings of one to three lines each.
@@ -66,11 +86,7 @@ struct History {
                                "VALUES (?, ?, 1, 'model', ?, 'waiting', 'aacLc', 2500)");
       for (int i = 0; i < kRows; ++i) {
         const std::string id = lorvo_db::RecordingId::generate().id.toStdString();
-        std::string text = "Diktat " + std::to_string(i) + ": ";
-        for (int words = 0; words < 5 + (i % 4) * 12; ++words) {
-          text += "Wort ";
-        }
-        insert.bindAll({id, id, text});
+        insert.bindAll({id, id, dictationText(i)});
         insert.run();
         insert.reset();
       }
@@ -140,6 +156,52 @@ void BM_HistoryFirstFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_HistoryFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Scroll steps of 120 pixels (a wheel notch), each with the frame it paints, over the whole
+// area and round again; the worst and the mean frame as counters.
+void scrollFrames(benchmark::State &state, QAbstractScrollArea *area) {
+  QScrollBar *bar = area->verticalScrollBar();
+  double worst = 0;
+  for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
+    if (bar->value() >= bar->maximum()) {
+      bar->setValue(0);
+    } else {
+      bar->setValue(bar->value() + 120);
+    }
+    // The frame as the window shows it: painted into the window's backing store.
+    area->viewport()->repaint();
+    QCoreApplication::processEvents();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    worst = std::max(worst, ms);
+  }
+  state.counters["max_frame_ms"] = worst;
+}
+
+// The reference: the same texts as plain labels in a column, all built before the first step.
+void BM_PlainLabelsScrollFrame(benchmark::State &state) {
+  History &data = history();
+  QWidget *host = nullptr;
+  auto window = data.makeWindow(&host);
+  auto *area = new QScrollArea(host);
+  area->setWidgetResizable(true);
+  auto *column = new QWidget;
+  auto *layout = new QVBoxLayout(column);
+  layout->setSpacing(10);
+  for (int i = 0; i < kReferenceRows; ++i) {
+    auto *label = new QLabel(QString::fromStdString(dictationText(i)));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+  }
+  area->setWidget(column);
+  host->layout()->addWidget(area);
+  area->show();
+  QCoreApplication::processEvents();
+  scrollFrames(state, area);
+}
+BENCHMARK(BM_PlainLabelsScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
 // One scroll step of 120 pixels (a wheel notch) and the frame it paints, over the whole list.
 void BM_HistoryScrollFrame(benchmark::State &state) {
   History &data = history();
@@ -151,24 +213,7 @@ void BM_HistoryScrollFrame(benchmark::State &state) {
   while (list->rowCount() < kRows) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
-  QScrollBar *bar = list->verticalScrollBar();
-  double worst = 0;
-  for (auto _ : state) {
-    const auto started = std::chrono::steady_clock::now();
-    if (bar->value() >= bar->maximum()) {
-      bar->setValue(0);
-    } else {
-      bar->setValue(bar->value() + 120);
-    }
-    // The frame as the window shows it: painted into the window's backing store.
-    list->viewport()->repaint();
-    QCoreApplication::processEvents();
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-            .count();
-    worst = std::max(worst, ms);
-  }
-  state.counters["max_frame_ms"] = worst;
+  scrollFrames(state, list);
   state.counters["tiles_built"] = list->tilesBuilt();
 }
 BENCHMARK(BM_HistoryScrollFrame)->Unit(benchmark::kMillisecond)->Iterations(2000);
@@ -180,7 +225,13 @@ int main(int argc, char **argv) {
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  bench_support::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio("BM_HistoryScrollFrame", "BM_PlainLabelsScrollFrame",
+                      "history scroll frame / plain labels, mean");
+  reporter.printCounterRatio("BM_HistoryScrollFrame:max_frame_ms",
+                             "BM_PlainLabelsScrollFrame:max_frame_ms",
+                             "history scroll frame / plain labels, worst");
   benchmark::Shutdown();
   return 0;
 }

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <string>
 #include <vector>
@@ -61,7 +63,7 @@ TEST_F(AppDelegateTest, CheckForUpdatesIsTheSecondItemOfTheApplicationMenu) {
   EXPECT_TRUE(items[1]->shortcut().isEmpty());
   EXPECT_TRUE(items[1]->isEnabled());
   EXPECT_TRUE(items[1]->isVisible());
-  EXPECT_EQ(items.back()->text(), "Quit Lorvo");
+  EXPECT_EQ(items.back()->text(), "Quit Lorvo\tCtrl+Q");
   // Launching again adds nothing.
   delegate.applicationDidFinishLaunching(&window);
   EXPECT_EQ(menu->actions().size(), items.size());
@@ -109,9 +111,30 @@ TEST_F(AppDelegateTest, QuitClosesTheWindow) {
   window.show();
   QAction *quit = window.findChild<QAction *>("quitMenuItem");
   ASSERT_NE(quit, nullptr);
-  EXPECT_EQ(quit->shortcut(), QKeySequence(QKeySequence::Quit));
+  EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
   quit->trigger();
   EXPECT_FALSE(window.isVisible());
+}
+
+// With Qt's German texts loaded (as for the German dialogs), the menu still writes its quit key in
+// English, like its items.
+TEST(MainWindowMenu, TheQuitKeyIsWrittenInEnglishWhateverQtTranslates) {
+  QTranslator german;
+  ASSERT_TRUE(
+      german.load(QStringLiteral("qt_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      << "Qt's German translations are installed with the program's dependencies";
+  QCoreApplication::installTranslator(&german);
+  const QString nativeKey = QKeySequence(Qt::CTRL | Qt::Key_Q).toString(QKeySequence::NativeText);
+  MainWindow window;
+  QCoreApplication::removeTranslator(&german);
+  EXPECT_EQ(nativeKey, "Strg+Q") << "the translations are in effect";
+  QAction *quit = window.findChild<QAction *>("quitMenuItem");
+  ASSERT_NE(quit, nullptr);
+  const QStringList parts = quit->text().split(QLatin1Char('\t'));
+  ASSERT_EQ(parts.size(), 2);
+  EXPECT_EQ(parts[0], "Quit Lorvo");
+  EXPECT_EQ(parts[1], "Ctrl+Q");
+  EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 TEST_F(AppDelegateTest, TheSimulatedRunAsksTheBusForNothing) {

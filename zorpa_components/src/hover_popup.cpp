@@ -2,64 +2,56 @@
 
 #include "zorpa_components/overlay.h"
 
-#include <QApplication>
-#include <QCursor>
-#include <QEnterEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace zorpa_components {
 
 namespace {
-// The pointer region of one pop-up: it reports entering and leaving to its owner.
+// The pointer region of one pop-up: an area of its owner in the hover tracker.
 class PopupRegion : public QWidget {
 public:
-  PopupRegion(HoverPopup2 *owner, QWidget *content) : owner_(owner) {
+  explicit PopupRegion(QWidget *content) {
     setObjectName(QStringLiteral("hoverPopupRegion"));
-    setAttribute(Qt::WA_Hover);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (content != nullptr) {
       layout->addWidget(content);
     }
   }
-
-protected:
-  void enterEvent(QEnterEvent *event) override {
-    if (owner_) {
-      owner_->setPopupHovered(true);
-    }
-    QWidget::enterEvent(event);
-  }
-  void leaveEvent(QEvent *event) override {
-    if (owner_) {
-      owner_->setPopupHovered(false);
-    }
-    QWidget::leaveEvent(event);
-  }
-
-private:
-  QPointer<HoverPopup2> owner_;
 };
+
+// The view whose pop-ups are open: only one at a time.
+QPointer<HoverPopup2> &openView() {
+  static QPointer<HoverPopup2> view;
+  return view;
+}
 } // namespace
 
 HoverPopup2::HoverPopup2(PopupBuilder top, PopupBuilder bottom, ChildBuilder child, QWidget *parent)
     : QWidget(parent), topBuilder_(std::move(top)), bottomBuilder_(std::move(bottom)),
       childBuilder_(std::move(child)) {
   setObjectName(QStringLiteral("hoverPopup"));
-  setAttribute(Qt::WA_Hover);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   rebuildChild();
+  HoverTracker::instance().watch(this, this);
 }
 
 HoverPopup2::~HoverPopup2() {
   hideTimer_.cancel();
   destroying_ = true;
+  HoverTracker::instance().forget(this);
   // Only the entries are closed: a child builder may look up views that are being destroyed
   // around this one.
   closePopups();
+}
+
+HoverPopup2 *HoverPopup2::showing() {
+  HoverPopup2 *view = openView();
+  return view != nullptr && view->isShowingPopups() ? view : nullptr;
 }
 
 bool HoverPopup2::isShowingPopups() const {
@@ -80,7 +72,10 @@ QRect HoverPopup2::topPopupGeometry(const QRect &child, const QSize &popup) {
 
 QRect HoverPopup2::bottomPopupGeometry(const QRect &child, const QSize &overlay,
                                        const QSize &popup) {
-  return {QPoint(overlay.width() - 8 - popup.width(), child.y() + child.height() - 16), popup};
+  // Right-aligned with the child, inside it (8 from the overlay's edge stuck out of a child
+  // with more room beside it), and never past the overlay's edge.
+  const int right = std::min(child.x() + child.width(), overlay.width() - 8);
+  return {QPoint(right - popup.width(), child.y() + child.height() - 16), popup};
 }
 
 void HoverPopup2::rebuildChild() {
@@ -97,29 +92,48 @@ void HoverPopup2::rebuildChild() {
   }
 }
 
-void HoverPopup2::updateHovering() {
-  const bool hovering = childHovered_ || popupHovered_;
+void HoverPopup2::setHovering(bool hovering) {
   if (hovering == hovering_) {
     return;
   }
   hovering_ = hovering;
-  rebuildChild();
-}
-
-void HoverPopup2::enterEvent(QEnterEvent *event) {
-  childHovered_ = true;
-  updateHovering();
-  if (!isShowingPopups()) {
-    showPopups();
+  // A hidden view is built again when it shows (see hideEvent).
+  if (isVisible() && !destroying_) {
+    rebuildChild();
   }
-  QWidget::enterEvent(event);
 }
 
-void HoverPopup2::leaveEvent(QEvent *event) {
-  childHovered_ = false;
-  updateHovering();
+void HoverPopup2::pointerOverChanged(bool over) {
+  if (over) {
+    hideTimer_.cancel();
+    setHovering(true);
+    if (!isShowingPopups() && !dismissed_) {
+      showPopups();
+    }
+    return;
+  }
+  dismissed_ = false;
+  setHovering(false);
   scheduleHide();
-  QWidget::leaveEvent(event);
+}
+
+void HoverPopup2::pointerStillOver(bool pointerMoved) {
+  if (!isShowingPopups()) {
+    dismissed_ = dismissed_ && !pointerMoved;
+    if (!dismissed_) {
+      showPopups();
+    }
+    return;
+  }
+  // The child moved under the pointer (rows above it changed): the pop-ups go with it.
+  if (childRectInHost() != placedAt_) {
+    placedAt_ = childRectInHost();
+    for (OverlayEntry *entry : {top_.data(), bottom_.data()}) {
+      if (entry != nullptr) {
+        entry->relayout();
+      }
+    }
+  }
 }
 
 void HoverPopup2::hideEvent(QHideEvent *event) {
@@ -136,46 +150,22 @@ void HoverPopup2::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
 }
 
-void HoverPopup2::setPopupHovered(bool hovered) {
-  popupHovered_ = hovered;
-  updateHovering();
-  if (!hovered) {
-    scheduleHide();
-  }
-}
-
 void HoverPopup2::scheduleHide() {
   hideTimer_.cancel();
+  // The delay bridges a gap between the child and a pop-up.
   hideTimer_ = runtime::Clock::current().singleShot(kHideDelay, this, [this] {
-    if ((!childHovered_ && !popupHovered_) || isCoveredAtPointer()) {
+    if (!HoverTracker::instance().isOver(this)) {
       hidePopups();
     }
   });
 }
 
-bool HoverPopup2::isCoveredAtPointer() const {
-  // Qt does not pair every enter with a leave when widgets appear and go under a still pointer
-  // (a pop-up shown under it, then a modal barrier over everything), so a pop-up can keep a
-  // stale "hovered". The widget under the pointer settles it: where the pointer is on the child
-  // or a pop-up, another widget there (a barrier, a page above) means neither is hovered.
-  const QPoint pointer = QCursor::pos();
-  QWidget *under = QApplication::widgetAt(pointer);
-  if (under == nullptr) {
-    return false;
+QRect HoverPopup2::childRectInHost() const {
+  Overlay *overlay = Overlay::of(const_cast<HoverPopup2 *>(this));
+  if (overlay == nullptr || overlay->host() == nullptr) {
+    return {};
   }
-  const QWidget *regions[] = {this, top_ ? top_->content() : nullptr,
-                              bottom_ ? bottom_->content() : nullptr};
-  bool onOurs = false;
-  for (const QWidget *region : regions) {
-    if (region == nullptr) {
-      continue;
-    }
-    if (region == under || region->isAncestorOf(under)) {
-      return false;
-    }
-    onOurs = onOurs || region->rect().contains(region->mapFromGlobal(pointer));
-  }
-  return onOurs;
+  return {mapTo(overlay->host(), QPoint(0, 0)), size()};
 }
 
 void HoverPopup2::showPopups() {
@@ -187,49 +177,62 @@ void HoverPopup2::showPopups() {
   if (overlay == nullptr || overlay->host() == nullptr) {
     return;
   }
-  // Measured once: the pop-ups keep this place even if the child moves.
-  const QRect child(mapTo(overlay->host(), QPoint(0, 0)), size());
+  if (HoverPopup2 *other = showing(); other != nullptr && other != this) {
+    other->hidePopups();
+  }
+  openView() = this;
+  placedAt_ = childRectInHost();
   QPointer<HoverPopup2> self(this);
   const auto hide = [self] {
     if (self) {
+      self->dismissed_ = HoverTracker::instance().isOver(self);
       self->hidePopups();
     }
   };
+  // Placed where the child is now, each time the entry is laid out.
+  const auto childRect = [self] { return self ? self->placedAt_ : QRect(); };
   if (topBuilder_) {
     OverlayEntryOptions options;
-    options.placement = [child](const QSize &, const QSize &hint) {
-      return topPopupGeometry(child, hint);
+    options.placement = [childRect](const QSize &, const QSize &hint) {
+      return topPopupGeometry(childRect(), hint);
     };
-    top_ = overlay->insert(new PopupRegion(this, topBuilder_(this, hide)), std::move(options));
+    auto *region = new PopupRegion(topBuilder_(this, hide));
+    HoverTracker::instance().watch(region, this);
+    top_ = overlay->insert(region, std::move(options));
   }
   if (bottomBuilder_) {
     OverlayEntryOptions options;
-    options.placement = [child](const QSize &area, const QSize &hint) {
-      return bottomPopupGeometry(child, area, hint);
+    options.placement = [childRect](const QSize &area, const QSize &hint) {
+      return bottomPopupGeometry(childRect(), area, hint);
     };
-    bottom_ =
-        overlay->insert(new PopupRegion(this, bottomBuilder_(this, hide)), std::move(options));
+    auto *region = new PopupRegion(bottomBuilder_(this, hide));
+    HoverTracker::instance().watch(region, this);
+    bottom_ = overlay->insert(region, std::move(options));
   }
 }
 
 void HoverPopup2::hidePopups() {
   closePopups();
+  // The child keeps its hovered look while the pointer is still on it.
+  hovering_ = isVisible() && HoverTracker::instance().isOver(this);
   if (builtHovering_ != hovering_ && isVisible()) {
     rebuildChild();
   }
 }
 
 void HoverPopup2::closePopups() {
-  // The state is cleared before the entries close: hiding a pop-up under the pointer makes Qt
-  // send the pointer's enter to the child at once, which opens a new pair. That pair is the one
-  // kept here and closed by the next hide, never lost while still on screen.
+  hideTimer_.cancel();
   const QPointer<OverlayEntry> top = std::exchange(top_, nullptr);
   const QPointer<OverlayEntry> bottom = std::exchange(bottom_, nullptr);
-  childHovered_ = false;
-  popupHovered_ = false;
   hovering_ = false;
+  if (openView() == this) {
+    openView() = nullptr;
+  }
   for (const QPointer<OverlayEntry> &entry : {top, bottom}) {
     if (entry) {
+      if (entry->content() != nullptr) {
+        HoverTracker::instance().unwatch(entry->content(), this);
+      }
       entry->close();
     }
   }

@@ -72,10 +72,12 @@ TooltipController::TooltipController(QWidget *child, QString text, Anchor toolti
       childAnchor_(childAnchor) {
   setObjectName(QStringLiteral("tooltipController"));
   child->installEventFilter(this);
+  HoverTracker::instance().watch(child, this);
   connect(qApp, &QApplication::focusChanged, this, &TooltipController::onFocusChanged);
 }
 
 TooltipController::~TooltipController() {
+  HoverTracker::instance().forget(this);
   delay_.cancel();
   if (entry_) {
     entry_->close();
@@ -102,24 +104,13 @@ QRect TooltipController::placement(const QRect &child, const QSize &bubble, Anch
 
 QRect TooltipController::keptInside(const QRect &bubble, const QSize &area) {
   const int margin = std::max(0, std::min(kEdgeMargin, (area.width() - bubble.width()) / 2));
-  const int left =
-      std::max(margin, std::min(bubble.x(), area.width() - bubble.width() - margin));
+  const int left = std::max(margin, std::min(bubble.x(), area.width() - bubble.width() - margin));
   return {QPoint(left, bubble.y()), bubble.size()};
 }
 
 bool TooltipController::eventFilter(QObject *watched, QEvent *event) {
   if (watched == child_) {
     switch (event->type()) {
-    case QEvent::Enter:
-      delay_.cancel();
-      delay_ = runtime::Clock::current().singleShot(kShowDelay, this, [this] { show(); });
-      break;
-    case QEvent::Leave:
-      delay_.cancel();
-      if (!focusInside()) {
-        hide();
-      }
-      break;
     case QEvent::Hide:
       hide();
       break;
@@ -130,13 +121,22 @@ bool TooltipController::eventFilter(QObject *watched, QEvent *event) {
   return QObject::eventFilter(watched, event);
 }
 
+void TooltipController::pointerOverChanged(bool over) {
+  delay_.cancel();
+  if (over) {
+    delay_ = runtime::Clock::current().singleShot(kShowDelay, this, [this] { show(); });
+  } else if (!focusInside()) {
+    hide();
+  }
+}
+
 void TooltipController::onFocusChanged(QWidget *, QWidget *now) {
   if (!child_) {
     return;
   }
   if (now != nullptr && (now == child_ || child_->isAncestorOf(now))) {
     show();
-  } else if (!child_->underMouse()) {
+  } else if (!HoverTracker::instance().isOver(this)) {
     hide();
   }
 }
@@ -162,7 +162,7 @@ void TooltipController::show() {
   const Anchor tooltipAnchor = tooltipAnchor_;
   const Anchor childAnchor = childAnchor_;
   options.placement = [child, host, tooltipAnchor, childAnchor](const QSize &area,
-                                                                 const QSize &hint) {
+                                                                const QSize &hint) {
     if (!child || !host) {
       return QRect(QPoint(0, 0), hint);
     }

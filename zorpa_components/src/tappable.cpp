@@ -131,6 +131,7 @@ Tappable::Tappable(TappableOptions options, QWidget *fixedChild, QWidget *parent
 }
 
 Tappable::~Tappable() {
+  HoverTracker::instance().forget(this);
   safetyTimer_.cancel();
   keyRelease_.cancel();
 }
@@ -164,7 +165,9 @@ void Tappable::applyInteractivity() {
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover, true);
+    HoverTracker::instance().watch(this, this);
   } else {
+    HoverTracker::instance().forget(this);
     setFocusPolicy(Qt::NoFocus);
     unsetCursor();
     setAttribute(Qt::WA_Hover, false);
@@ -327,18 +330,8 @@ void Tappable::setScale(double scale) {
   scale_.animateTo(scale);
 }
 
-void Tappable::enterEvent(QEnterEvent *event) {
-  if (isInteractive()) {
-    setHovered(true);
-  }
-  QWidget::enterEvent(event);
-}
-
-void Tappable::leaveEvent(QEvent *event) {
-  if (isInteractive()) {
-    setHovered(false);
-  }
-  QWidget::leaveEvent(event);
+void Tappable::pointerOverChanged(bool over) {
+  setHovered(over && isInteractive() && isEnabled());
 }
 
 void Tappable::focusInEvent(QFocusEvent *event) {

@@ -50,12 +50,16 @@ ToastTypeStyle toastTypeStyle(ToastType type) {
   return toastTypeStyle(ToastType::info);
 }
 
-GlassyToastStyle GlassyToastStyle::forAccent(const QColor &accent) {
+GlassyToastStyle GlassyToastStyle::forAccent(const QColor &accent, ToastBackdrop backdrop) {
   GlassyToastStyle style;
   style.titleColor = colors::white;
   style.titleWeight = 600;
   style.subtitleColor = colors::withOpacity(colors::white, 0.7);
-  style.background = colors::withOpacity(accent, 0.8);
+  if (backdrop == ToastBackdrop::blurred) {
+    style.background = colors::withOpacity(accent, 0.8);
+  } else {
+    style.background = QColor(accent.red() / 2, accent.green() / 2, accent.blue() / 2);
+  }
   style.border = colors::withOpacity(accent, 0.9);
   style.borderWidth = 1.2;
   style.radius = 20;
@@ -68,7 +72,8 @@ GlassyToastStyle GlassyToastStyle::forAccent(const QColor &accent) {
 GlassyToast::GlassyToast(QString title, std::optional<QString> subtitle, ToastType type,
                          std::optional<runtime::Clock::Duration> autoClose, QWidget *parent)
     : QWidget(parent), title_(std::move(title)), subtitle_(std::move(subtitle)), type_(type),
-      autoClose_(autoClose), style_(GlassyToastStyle::forAccent(toastTypeStyle(type).accent)),
+      autoClose_(autoClose),
+      style_(GlassyToastStyle::forAccent(toastTypeStyle(type).accent, kToastBackdrop)),
       shownAt_(runtime::Clock::current().steadyNow()) {
   setObjectName(QStringLiteral("glassyToast"));
   setAttribute(Qt::WA_TranslucentBackground);
@@ -80,10 +85,9 @@ GlassyToast::GlassyToast(QString title, std::optional<QString> subtitle, ToastTy
                                     new Icon(icons::close, kCloseSize - 4, colors::white), this);
   closeButton_->setObjectName(QStringLiteral("toastClose"));
   if (autoClose_) {
-    closeTimer_ =
-        runtime::Clock::current().singleShot(*autoClose_, this, [this] { dismiss(); });
+    closeTimer_ = runtime::Clock::current().singleShot(*autoClose_, this, [this] { dismiss(); });
     frames_ = runtime::Clock::current().repeating(std::chrono::milliseconds(50), this,
-                                                      [this] { update(); });
+                                                  [this] { update(); });
   }
 }
 

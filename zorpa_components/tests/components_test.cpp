@@ -21,10 +21,11 @@
 #include "engine/service_registry.h"
 #include "platform/package_info/simulated_package_info.h"
 #include "platform/url_opener/url_opener_platform.h"
+#include "runtime/tasks.h"
 #include "zorpa_utils/bloc_base.h"
 #include "zorpa_utils/bloc_provider.h"
-#include "runtime/tasks.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -465,8 +466,13 @@ TEST_F(ComponentsTest, TextSpansCallTheirActionAndPlainTextDoesNot) {
 TEST(HoverPopupGeometry, PopupsSitAtTheCornersOfTheChild) {
   const QRect child(40, 100, 300, 50);
   EXPECT_EQ(HoverPopup2::topPopupGeometry(child, QSize(60, 20)), QRect(32, 84, 60, 20));
+  // Right-aligned with the child, within it.
   EXPECT_EQ(HoverPopup2::bottomPopupGeometry(child, QSize(450, 600), QSize(80, 30)),
-            QRect(450 - 8 - 80, 134, 80, 30));
+            QRect(340 - 80, 134, 80, 30));
+  // A child reaching the overlay's edge: 8 from that edge.
+  EXPECT_EQ(
+      HoverPopup2::bottomPopupGeometry(QRect(0, 100, 450, 50), QSize(450, 600), QSize(80, 30)),
+      QRect(450 - 8 - 80, 134, 80, 30));
 }
 
 TEST_F(ComponentsTest, HoverPopupsBridgeTheGapAndHideTenMillisecondsAfterLeaving) {
@@ -529,9 +535,10 @@ private:
   std::function<void()> onHide_;
 };
 
-// When a pop-up under the pointer is hidden, Qt at once sends the pointer's enter to the widget
-// now under it, here the row: the row opens a new pair while the old one is still closing.
-TEST_F(ComponentsTest, PopupsReopenedWhileTheOldOnesCloseAreTrackedAndClosedLater) {
+// The hide action handed to a pop-up closes both at once, also with the pointer still on the
+// row: they stay closed until the pointer leaves and comes back, and however the row then goes,
+// no pop-up is left behind.
+TEST_F(ComponentsTest, AfterTheHideActionThePopupsStayClosedUntilThePointerComesBack) {
   struct Case {
     const char *what;
     std::function<void(HoverPopup2 *)> leave;
@@ -547,35 +554,28 @@ TEST_F(ComponentsTest, PopupsReopenedWhileTheOldOnesCloseAreTrackedAndClosedLate
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    QPointer<HoverPopup2> row;
-    bool pointerBackOnRow = false;
-    row = place(new HoverPopup2([](QWidget *, std::function<void()>) { return new QLabel("oben"); },
-                                [&row, &pointerBackOnRow](QWidget *, std::function<void()> hide) {
-                                  auto *button =
-                                      new Button("Löschen", std::nullopt, std::move(hide));
-                                  button->installEventFilter(new OnHide(
-                                      [&row, &pointerBackOnRow] {
-                                        if (std::exchange(pointerBackOnRow, false) && row) {
-                                          hover(row);
-                                        }
-                                      },
-                                      button));
-                                  return button;
-                                },
-                                [](QWidget *, bool) { return new QLabel("Zeile"); }));
+    QPointer<HoverPopup2> row =
+        place(new HoverPopup2([](QWidget *, std::function<void()>) { return new QLabel("oben"); },
+                              [](QWidget *, std::function<void()> hide) {
+                                return new Button("Löschen", std::nullopt, std::move(hide));
+                              },
+                              [](QWidget *, bool) { return new QLabel("Zeile"); }));
     Overlay *overlay = Overlay::of(row);
     ASSERT_NE(overlay, nullptr);
     hover(row);
     ASSERT_EQ(overlay->entries().size(), 2u);
-    pointerBackOnRow = true;
     QTest::mouseClick(row->bottomPopup()->findChild<Button *>(), Qt::LeftButton);
-    ASSERT_FALSE(pointerBackOnRow);
-    // The row is under the pointer again: a new pair shows, and the row knows it as its own.
-    ASSERT_TRUE(row->isShowingPopups());
-    const std::vector<OverlayEntry *> shown = overlay->entries();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0]->content(), row->topPopup());
-    EXPECT_EQ(shown[1]->content(), row->bottomPopup());
+    testing_support::drainEvents();
+    EXPECT_FALSE(row->isShowingPopups()) << "closed with the pointer still on the row";
+    EXPECT_TRUE(row->isHovering()) << "the row keeps its hovered look";
+    hover(row);
+    advance(20);
+    EXPECT_FALSE(row->isShowingPopups()) << "not reopened while the pointer stays";
+    unhover(row);
+    advance(10);
+    hover(row);
+    ASSERT_TRUE(row->isShowingPopups()) << "back on the row: open again";
+    ASSERT_EQ(overlay->entries().size(), 2u);
 
     c.leave(row);
     testing_support::drainEvents();
@@ -586,6 +586,95 @@ TEST_F(ComponentsTest, PopupsReopenedWhileTheOldOnesCloseAreTrackedAndClosedLate
     delete row.data();
     testing_support::drainEvents();
   }
+}
+
+// Hover comes from the real pointer, whatever moved: rows that move under a still pointer, a
+// pointer that jumps over rows in one move, a modal barrier that opens and closes. At most one
+// row's pop-ups are open, and they sit at the row under the pointer.
+TEST_F(ComponentsTest, OnlyTheRowUnderThePointerShowsItsPopupsWhateverMoved) {
+  std::vector<QPointer<HoverPopup2>> rows;
+  auto *column = new QWidget;
+  auto *layout = new QVBoxLayout(column);
+  for (int i = 0; i < 4; ++i) {
+    auto *row =
+        new HoverPopup2([](QWidget *, std::function<void()>) { return new QLabel("oben"); },
+                        [](QWidget *, std::function<void()>) { return new QLabel("unten"); },
+                        [i](QWidget *, bool) { return new QLabel(QString("Zeile %1").arg(i)); });
+    row->setFixedHeight(60);
+    layout->addWidget(row);
+    rows.emplace_back(row);
+  }
+  layout->addStretch(1);
+  place(column);
+  const auto open = [&] {
+    std::vector<int> shown;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i] && rows[i]->isShowingPopups()) {
+        shown.push_back(int(i));
+      }
+    }
+    return shown;
+  };
+  const auto topPopupSitsOn = [&](int index) {
+    const QRect child(rows[std::size_t(index)]->mapTo(app_->navigator(), QPoint(0, 0)),
+                      rows[std::size_t(index)]->size());
+    QWidget *top = rows[std::size_t(index)]->topPopup();
+    return top != nullptr &&
+           top->mapTo(app_->navigator(), QPoint(0, 0)) == child.topLeft() + QPoint(-8, -16);
+  };
+
+  // One jump from the first row to the last, over the two between.
+  hover(rows[0]);
+  EXPECT_EQ(open(), std::vector<int>{0});
+  hover(rows[3]);
+  EXPECT_EQ(open(), std::vector<int>{3}) << "the row left closes at once";
+  EXPECT_EQ(HoverPopup2::showing(), rows[3].data());
+
+  // A row inserted above moves the rows down under the still pointer.
+  hover(rows[1]);
+  ASSERT_EQ(open(), std::vector<int>{1});
+  const QPoint pointer = QCursor::pos();
+  auto *inserted = new QLabel("neu");
+  inserted->setFixedHeight(rows[1]->height() + layout->spacing());
+  layout->insertWidget(0, inserted);
+  inserted->show();
+  testing_support::drainEvents();
+  advance(10);
+  testing_support::drainEvents();
+  ASSERT_EQ(QCursor::pos(), pointer);
+  QWidget *under = QApplication::widgetAt(pointer);
+  EXPECT_EQ(open(), std::vector<int>{0}) << "the row now under the pointer; under it: "
+                                         << (under ? under->metaObject()->className() : "nothing")
+                                         << " " << (under ? under->objectName().toStdString() : "");
+  ASSERT_TRUE(topPopupSitsOn(0));
+  // Removed again: the rows move back up, and the pop-ups with them.
+  delete inserted;
+  testing_support::drainEvents();
+  advance(10);
+  EXPECT_EQ(open(), std::vector<int>{1});
+  EXPECT_TRUE(topPopupSitsOn(1));
+  // Moved by a few pixels only: still the same row, its pop-ups follow it.
+  layout->setContentsMargins(0, 20, 0, 0);
+  testing_support::drainEvents();
+  EXPECT_EQ(open(), std::vector<int>{1});
+  EXPECT_TRUE(topPopupSitsOn(1));
+
+  // A barrier over everything (a modal) closes them; when it goes, the row under the pointer
+  // shows its own again.
+  auto *barrier = new QWidget(app_->navigator());
+  barrier->setGeometry(app_->navigator()->rect());
+  barrier->show();
+  barrier->raise();
+  testing_support::drainEvents();
+  advance(10);
+  EXPECT_TRUE(open().empty());
+  delete barrier;
+  testing_support::drainEvents();
+  EXPECT_EQ(open(), std::vector<int>{1});
+
+  unhover(rows[1]);
+  advance(10);
+  EXPECT_TRUE(open().empty());
 }
 
 class RowTestBloc : public zorpa_utils::BlocBase {

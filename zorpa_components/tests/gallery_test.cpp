@@ -154,10 +154,10 @@ QWidget *galleryPage(QWidget *context, bool german) {
   logo->setPixmap(
       QPixmap::fromImage(lorvo_components::LorvoAsset::logo().toAssetImage().load(QSize(48, 48))));
   items.push_back(new SectionPadding(logo));
-  auto *kitTexts = new QLabel(
-      QStringList{texts.close(), texts.confirmAction(), texts.deleteText(), texts.ok(),
-                  texts.cancel(), texts.select(), texts.refresh(), texts.reset(), texts.done()}
-          .join(" · "));
+  auto *kitTexts = new QLabel(QStringList{texts.close(), texts.confirmAction(), texts.deleteText(),
+                                          texts.ok(), texts.cancel(), texts.select(),
+                                          texts.refresh(), texts.reset(), texts.done()}
+                                  .join(" · "));
   kitTexts->setWordWrap(true);
   items.push_back(new SectionPadding(kitTexts));
 
@@ -238,8 +238,9 @@ TEST_P(Gallery, RendersEveryComponent) {
   static_cast<QBoxLayout *>(app->navigator()->currentPage()->layout())->insertWidget(0, popup);
   testing_support::drainEvents();
   hover(popup);
+  // The one pointer is on the row: the tooltip shows through the keyboard focus.
   auto *symbol = pageView->findChild<PageHeaderSymbolAction *>();
-  hover(symbol);
+  symbol->setFocus(Qt::TabFocusReason);
   advance(300);
   testing_support::drainEvents();
   EXPECT_TRUE(popup->isShowingPopups());

@@ -9,8 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QEnterEvent>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -25,6 +26,8 @@ protected:
   void makeApp(zorpa_components::Brightness brightness = zorpa_components::Brightness::light,
                std::optional<zorpa_components::KitLocale> locale =
                    zorpa_components::KitLocale::parse("de")) {
+    // The pointer is one for the whole process: no view of this case starts under it.
+    parkPointer();
     app_ = std::make_unique<zorpa_components::App>(
         QString(), brightness,
         [] {
@@ -51,13 +54,26 @@ protected:
     return view;
   }
 
+  // Moves the real pointer onto the middle of `widget` (hover follows the pointer itself).
   static void hover(QWidget *widget) {
-    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)));
-    QApplication::sendEvent(widget, &enter);
+    QCursor::setPos(widget->mapToGlobal(shownMiddle(widget)));
+    testing_support::drainEvents();
   }
-  static void unhover(QWidget *widget) {
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(widget, &leave);
+  // The middle of the part of `widget` that is shown (a tall one may stand out of its window).
+  static QPoint shownMiddle(const QWidget *widget) {
+    const QRect shown = widget->visibleRegion().boundingRect();
+    return shown.isEmpty() ? widget->rect().center() : shown.center();
+  }
+  // Moves the pointer off every window.
+  static void unhover(QWidget *) { parkPointer(); }
+  static void parkPointer() {
+    // Beyond the screens and every window, wherever they are.
+    QRect windows = QGuiApplication::primaryScreen()->virtualGeometry();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+      windows |= window->frameGeometry();
+    }
+    QCursor::setPos(windows.bottomRight() + QPoint(100, 100));
+    testing_support::drainEvents();
   }
   static void pressKey(QWidget *widget, Qt::Key key) {
     QTest::keyClick(widget, key);
@@ -66,7 +82,9 @@ protected:
   void advance(int ms) { clock_->advance(std::chrono::milliseconds(ms)); }
 
   void TearDown() override {
+    // The views go first: a case's view may call into the case's own locals when hover changes.
     app_.reset();
+    parkPointer();
     testing_support::drainEvents();
   }
 

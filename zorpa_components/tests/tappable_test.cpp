@@ -360,7 +360,6 @@ TEST_F(TappableTest, ClickablesAreAccessibleButtonsWithANameAndAPressAction) {
   EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), "Sichern");
 }
 
-
 struct KeptInsideCase {
   const char *name;
   QRect bubble;

@@ -49,7 +49,7 @@ TEST(ToastTypes, EachTypeHasItsAccentKindColourAndIcon) {
 
 TEST(GlassyToastStyle, OpacitiesOfTheAccent) {
   const QColor accent = colors::red500;
-  const GlassyToastStyle style = GlassyToastStyle::forAccent(accent);
+  const GlassyToastStyle style = GlassyToastStyle::forAccent(accent, ToastBackdrop::blurred);
   EXPECT_EQ(style.background, colors::withOpacity(accent, 0.8));
   EXPECT_EQ(style.border, colors::withOpacity(accent, 0.9));
   EXPECT_DOUBLE_EQ(style.borderWidth, 1.2);
@@ -67,7 +67,8 @@ TEST_F(ToastTest, AutoCloseToastWithOnlyATitleIsBlueAndClosesAfterThreeSeconds) 
   ASSERT_EQ(root_->toasts().size(), 1u);
   GlassyToast *toast = root_->toasts().front();
   EXPECT_EQ(toast->type(), ToastType::info);
-  EXPECT_EQ(toast->style().background, colors::withOpacity(colors::blue500, 0.8));
+  EXPECT_EQ(toast->style().background,
+            GlassyToastStyle::forAccent(colors::blue500, kToastBackdrop).background);
   EXPECT_FALSE(toast->subtitle().has_value());
   ASSERT_TRUE(toast->autoCloseDuration().has_value());
   advance(1500);

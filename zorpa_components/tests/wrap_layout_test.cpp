@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,7 +39,8 @@ TEST(WrapLayoutTest, ItemsKeepTheirWidthAndWrapToTheNextLine) {
       {"the third wraps", [](int a, int b, int) { return a + 8 + b; }, {0, 0, 1}},
       // "Feature-Wunsch" is wider than "Fehler melden", so it does not fit beside the second.
       {"a pixel less: the second and the third wrap",
-       [](int a, int b, int) { return a + 8 + b - 1; }, {0, 1, 2}},
+       [](int a, int b, int) { return a + 8 + b - 1; },
+       {0, 1, 2}},
       // Narrower than one label: each on a line of its own, cut to the row's width.
       {"narrower than any", [](int a, int, int) { return a / 2; }, {0, 1, 2}},
   };
@@ -108,7 +108,8 @@ TEST(ClippedTextsTest, FindsTextsThatDoNotFitTheirBox) {
          auto *window = new QWidget;
          auto *label = new QLabel(t, window);
          label->setWordWrap(true);
-         const int width = label->fontMetrics().horizontalAdvance(QStringLiteral("Allgemeines")) + 4;
+         const int width =
+             label->fontMetrics().horizontalAdvance(QStringLiteral("Allgemeines")) + 4;
          label->resize(width, label->heightForWidth(width));
          return window;
        },
@@ -118,7 +119,8 @@ TEST(ClippedTextsTest, FindsTextsThatDoNotFitTheirBox) {
          auto *window = new QWidget;
          auto *label = new QLabel(t, window);
          label->setWordWrap(true);
-         const int width = label->fontMetrics().horizontalAdvance(QStringLiteral("Allgemeines")) + 4;
+         const int width =
+             label->fontMetrics().horizontalAdvance(QStringLiteral("Allgemeines")) + 4;
          label->resize(width, label->fontMetrics().height());
          return window;
        },
@@ -128,7 +130,8 @@ TEST(ClippedTextsTest, FindsTextsThatDoNotFitTheirBox) {
          auto *window = new QWidget;
          auto *label = new QLabel(t, window);
          label->setWordWrap(true);
-         const int width = label->fontMetrics().horizontalAdvance(QStringLiteral("Allgemeines")) / 2;
+         const int width =
+             label->fontMetrics().horizontalAdvance(QStringLiteral("Allgemeines")) / 2;
          label->resize(width, 400);
          return window;
        },

@@ -49,9 +49,16 @@ void MainWindow::buildMenuBar() {
   about->setObjectName("aboutMenuItem");
   connect(about, &QAction::triggered, this, &MainWindow::showAbout);
   applicationMenu->addSeparator();
-  QAction *quit = applicationMenu->addAction(QStringLiteral("Quit Lorvo"));
+  // Ctrl+Q, as every Linux desktop quits (the platform's standard key is empty without a desktop
+  // theme).
+  const QKeySequence quitKeys(Qt::CTRL | Qt::Key_Q);
+  // The menu is English, and so is the key it shows: Qt would write the key through the
+  // translations loaded for the German dialogs ("Strg+Q"). A text after a tab is what a menu
+  // shows as the item's key; the shortcut itself still works as set.
+  QAction *quit = applicationMenu->addAction(QStringLiteral("Quit Lorvo\t") +
+                                             quitKeys.toString(QKeySequence::PortableText));
   quit->setObjectName("quitMenuItem");
-  quit->setShortcut(QKeySequence::Quit);
+  quit->setShortcut(quitKeys);
   // Closing the last window ends the program the usual way (exit code 0).
   connect(quit, &QAction::triggered, this, &QWidget::close);
 }

@@ -21,6 +21,7 @@
 
 #include "testing/clipped_text.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -101,8 +102,7 @@ protected:
   void hoverTile() {
     auto *tile = find<RecordingTile>("recordingTile");
     ASSERT_NE(tile, nullptr);
-    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), tile->hoverPopup()->mapToGlobal(QPointF(1, 1)));
-    QApplication::sendEvent(tile->hoverPopup(), &enter);
+    QCursor::setPos(tile->hoverPopup()->mapToGlobal(tile->hoverPopup()->rect().center()));
     ASSERT_TRUE(waitUntil([&] { return find("trainingButton") != nullptr; }));
     drainEvents();
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zorpa_components/hover_tracker.h"
+
 #include "runtime/clock.h"
 
 #include <QObject>
@@ -48,7 +50,7 @@ private:
 // (or a view inside it) takes the keyboard focus; hides at once when the pointer leaves or the
 // focus goes. The bubble is an entry of the nearest overlay, placed so that its `tooltipAnchor`
 // meets the child's `childAnchor`, 4 apart.
-class TooltipController : public QObject {
+class TooltipController : public QObject, private HoverClient {
   Q_OBJECT
 public:
   static constexpr runtime::Clock::Duration kShowDelay{250};
@@ -75,6 +77,7 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  void pointerOverChanged(bool over) override;
   void show();
   void hide();
   void onFocusChanged(QWidget *old, QWidget *now);

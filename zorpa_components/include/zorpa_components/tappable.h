@@ -2,6 +2,7 @@
 
 #include "zorpa_components/animated_value.h"
 #include "zorpa_components/colors.h"
+#include "zorpa_components/hover_tracker.h"
 #include "zorpa_components/optional_tooltip.h"
 #include "zorpa_components/rounded_box.h"
 
@@ -41,8 +42,8 @@ struct TappableOptions {
 // tappable; Return, Enter and Space activate it. Screen readers see it as a button named by its
 // accessible name (else its tooltip text), disabled without a tap action, with a press action.
 // A tap action may delete the tappable; one that throws goes to the uncaught-error handler.
-// Main thread only.
-class Tappable : public QWidget {
+// Hovered follows the kit's `HoverTracker` (the real pointer). Main thread only.
+class Tappable : public QWidget, private HoverClient {
   Q_OBJECT
 public:
   // Builds the child for the current highlight (view context, hovered, focused); called again
@@ -95,8 +96,6 @@ protected:
   Tappable(TappableOptions options, QWidget *fixedChild, QWidget *parent);
 
   void paintEvent(QPaintEvent *event) override;
-  void enterEvent(QEnterEvent *event) override;
-  void leaveEvent(QEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
   void focusOutEvent(QFocusEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
@@ -105,6 +104,7 @@ protected:
   void changeEvent(QEvent *event) override;
 
 private:
+  void pointerOverChanged(bool over) override;
   void setUp();
   void applyInteractivity();
   void rebuildChild();

@@ -33,6 +33,15 @@ struct ToastTypeStyle {
 // The accent colour, kind, kind colour and icon of each toast type.
 ToastTypeStyle toastTypeStyle(ToastType type);
 
+// What lies right behind a toast: a blur of the page (the glass look the accent's 0.8 tint was
+// made for), or the page itself as it is.
+enum class ToastBackdrop { blurred, none };
+
+// This kit draws no blur behind a toast: over a page's own bars, timer and buttons the tint would
+// let them show through the text, so the toast fills its box with an opaque deep shade of the
+// accent instead, on which both lines read at 4.5:1 whatever the page shows beneath.
+inline constexpr ToastBackdrop kToastBackdrop = ToastBackdrop::none;
+
 // The glassy look for one accent colour.
 struct GlassyToastStyle {
   QColor titleColor;
@@ -46,7 +55,9 @@ struct GlassyToastStyle {
   QColor progressTrack;
   int progressHeight = 4;
 
-  static GlassyToastStyle forAccent(const QColor &accent);
+  // Over a blur: the accent at 0.8. Without one: the accent at 0.5 over black, opaque.
+  static GlassyToastStyle forAccent(const QColor &accent,
+                                    ToastBackdrop backdrop = ToastBackdrop::blurred);
 };
 
 inline constexpr std::chrono::milliseconds kDefaultToastDuration{3000};

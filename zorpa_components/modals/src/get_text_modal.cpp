@@ -37,7 +37,8 @@ struct TextEntryState {
   zorpa_utils::DataSubject<std::optional<QString>> errorMessage{std::nullopt};
 };
 
-QWidget *buildTextEntryBody(QWidget *context, const std::shared_ptr<TextEntryState> &state) {
+QWidget *buildTextEntryBody(QWidget *context, const std::shared_ptr<TextEntryState> &state,
+                            const QString &fieldLabel) {
   auto *body = new QWidget;
   body->setObjectName(QStringLiteral("getTextModalBody"));
   auto *column = new QVBoxLayout(body);
@@ -46,7 +47,7 @@ QWidget *buildTextEntryBody(QWidget *context, const std::shared_ptr<TextEntrySta
   column->setSizeConstraint(QLayout::SetMinimumSize);
 
   zorpa_components::StyledTextfieldOptions options;
-  options.label = new QLabel(QStringLiteral("Text"));
+  options.label = new QLabel(fieldLabel);
   options.autofocus = true;
   std::weak_ptr<TextEntryState> weak = state;
   options.onChanged = [weak](const QString &) {
@@ -107,8 +108,10 @@ QWidget *buildTextEntryBody(QWidget *context, const std::shared_ptr<TextEntrySta
 Modal GetTextModal::buildModal() const {
   auto state = std::make_shared<TextEntryState>(initialText);
   ModalBody body = ModalBody::simple(
-      [state](QWidget *context) { return buildTextEntryBody(context, state); }, std::nullopt,
-      [title = title](QWidget *) -> QWidget * { return new ModalTitle(title); });
+      [state, label = fieldLabel](QWidget *context) {
+        return buildTextEntryBody(context, state, label);
+      },
+      std::nullopt, [title = title](QWidget *) -> QWidget * { return new ModalTitle(title); });
   return Modal(std::move(body), modalType);
 }
 

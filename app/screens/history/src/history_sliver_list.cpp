@@ -93,6 +93,16 @@ void HistorySliverList::setRecordings(const std::vector<lorvo_db::Recording> &ro
   relayout();
 }
 
+std::optional<lorvo_db::Recording>
+HistorySliverList::recordingWithId(const lorvo_db::RecordingId &id) const {
+  for (const Entry &entry : entries_) {
+    if (entry.row.id == id) {
+      return entry.row;
+    }
+  }
+  return std::nullopt;
+}
+
 RecordingTile *HistorySliverList::tileAt(int index) const {
   return entries_[std::size_t(index)].tile.data();
 }

@@ -1,5 +1,6 @@
 #include "screens/history/recording_tile.h"
 
+#include "screens/history/history_sliver_list.h"
 #include "screens/history/recording_actions.h"
 #include "screens/recording_controls/glyph_icon.h"
 #include "screens/recording_controls/rounded_surface.h"
@@ -35,6 +36,38 @@ namespace {
 
 constexpr int kTextSize = 13;
 
+// The recording with `id` as the list around `context` shows it at this moment (a tile on its
+// own: the tile's row); none when it is gone. Every action of a tile looks its row up so, at
+// the click, instead of acting on a copy taken when its view was built.
+std::optional<lorvo_db::Recording> currentRecording(QWidget *context,
+                                                    const lorvo_db::RecordingId &id) {
+  for (QWidget *widget = context; widget != nullptr; widget = widget->parentWidget()) {
+    if (auto *list = qobject_cast<HistorySliverList *>(widget)) {
+      return list->recordingWithId(id);
+    }
+  }
+  for (QWidget *widget = context; widget != nullptr; widget = widget->parentWidget()) {
+    if (auto *tile = qobject_cast<RecordingTile *>(widget)) {
+      return tile->recording().id == id ? std::optional(tile->recording()) : std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// Runs `action` with the current row of `id` while `context` lives and the row is there.
+std::function<void()>
+onCurrentRecording(QWidget *context, lorvo_db::RecordingId id,
+                   std::function<void(QWidget *, lorvo_db::Recording)> action) {
+  return [weak = QPointer<QWidget>(context), id = std::move(id), action = std::move(action)] {
+    if (!weak) {
+      return;
+    }
+    if (std::optional<lorvo_db::Recording> row = currentRecording(weak, id)) {
+      action(weak, std::move(*row));
+    }
+  };
+}
+
 // The transcript card: a tappable with the transcript at 13 pt; a tap copies it.
 QWidget *transcriptCard(QWidget *context, const lorvo_db::Recording &recording, bool hovering) {
   auto *text = foregroundLabel(RecordingActions::transcriptOf(recording), kTextSize, context);
@@ -51,12 +84,10 @@ QWidget *transcriptCard(QWidget *context, const lorvo_db::Recording &recording, 
   zorpa_components::TappableOptions options;
   options.padding = QMargins(8, 8, 8, 8);
   options.cornerRadius = zorpa_components::CornerRadii::all(8);
-  QPointer<QWidget> weak = context;
-  options.onTap = [weak, recording] {
-    if (weak) {
-      RecordingActions::copyToClipboard(weak, recording);
-    }
-  };
+  options.onTap = onCurrentRecording(context, recording.id,
+                                     [](QWidget *at, const lorvo_db::Recording &current) {
+                                       RecordingActions::copyToClipboard(at, current);
+                                     });
   auto *tappable = new zorpa_components::SimpleTappable(options, column);
   tappable->setObjectName(QStringLiteral("recordingTileTap"));
   auto *card =
@@ -114,22 +145,28 @@ QWidget *bottomActions(QWidget *context, const lorvo_db::Recording &recording,
   layout->setContentsMargins(4, 4, 4, 4);
   layout->setSpacing(4);
   layout->addStretch(1);
-  QPointer<QWidget> weak = context;
   // Without a colour of their own the icons take the foreground of the brightness they are
-  // painted under.
+  // painted under. Each action hides the pop-ups first, then acts on the row as it is now.
+  const auto hiding = [hide](std::function<void(QWidget *, lorvo_db::Recording)> action) {
+    return [hide, action = std::move(action)](QWidget *at, lorvo_db::Recording current) {
+      QPointer<QWidget> weak = at;
+      hide();
+      if (weak) {
+        action(weak, std::move(current));
+      }
+    };
+  };
   switch (recording.status) {
   case lorvo_db::RecordingStatus::waiting:
-    layout->addWidget(
-        popupActionButton(context, QStringLiteral("trainingButton"), new GlyphIcon(Glyph::send, 12),
-                          QStringLiteral("Training"), [weak, hide, id = recording.id] {
-                            hide();
-                            if (!weak) {
-                              return;
-                            }
-                            runtime::fireAndForget(RecordingDetailsBloc::of(weak).loadRecording(id),
-                                                   "opening a recording");
-                            NavigationBloc::of(weak).changeState(RecordingDetailsNavigationState{});
-                          }));
+    layout->addWidget(popupActionButton(
+        context, QStringLiteral("trainingButton"), new GlyphIcon(Glyph::send, 12),
+        QStringLiteral("Training"),
+        onCurrentRecording(
+            context, recording.id, hiding([](QWidget *at, const lorvo_db::Recording &current) {
+              runtime::fireAndForget(RecordingDetailsBloc::of(at).loadRecording(current.id),
+                                     "opening a recording");
+              NavigationBloc::of(at).changeState(RecordingDetailsNavigationState{});
+            }))));
     break;
   case lorvo_db::RecordingStatus::submitted:
     layout->addWidget(statusBadge(QStringLiteral("submittedBadge"), Glyph::check,
@@ -141,24 +178,22 @@ QWidget *bottomActions(QWidget *context, const lorvo_db::Recording &recording,
                                   QStringLiteral("Nicht fürs Training freigegeben")));
     break;
   }
-  layout->addWidget(popupActionButton(context, QStringLiteral("copyButton"),
-                                      new zorpa_components::Icon(zorpa_components::icons::copy, 12),
-                                      QStringLiteral("Kopieren"), [weak, hide, recording] {
-                                        hide();
-                                        if (weak) {
-                                          RecordingActions::copyToClipboard(weak, recording);
-                                        }
-                                      }));
+  layout->addWidget(popupActionButton(
+      context, QStringLiteral("copyButton"),
+      new zorpa_components::Icon(zorpa_components::icons::copy, 12), QStringLiteral("Kopieren"),
+      onCurrentRecording(context, recording.id,
+                         hiding([](QWidget *at, const lorvo_db::Recording &current) {
+                           RecordingActions::copyToClipboard(at, current);
+                         }))));
   layout->addWidget(popupActionButton(
       context, QStringLiteral("deleteButton"),
       new zorpa_components::Icon(zorpa_components::icons::deleteOutline, 12),
-      QStringLiteral("Löschen"), [weak, hide, recording] {
-        hide();
-        if (weak) {
-          runtime::fireAndForget(RecordingActions::deleteRecording(weak, recording),
-                                 "deleting a recording");
-        }
-      }));
+      QStringLiteral("Löschen"),
+      onCurrentRecording(
+          context, recording.id, hiding([](QWidget *at, lorvo_db::Recording current) {
+            runtime::fireAndForget(RecordingActions::deleteRecording(at, std::move(current)),
+                                   "deleting a recording");
+          }))));
   return row;
 }
 

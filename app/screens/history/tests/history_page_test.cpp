@@ -38,14 +38,6 @@ protected:
     parkPointer();
     ScreenTest::TearDown();
   }
-  static void parkPointer() {
-    QRect windows;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-      windows |= window->frameGeometry();
-    }
-    QCursor::setPos(windows.bottomRight() + QPoint(100, 100));
-    drainEvents();
-  }
   HistoryPage *mountHistory() {
     page =
         static_cast<HistoryPage *>(mount([](QWidget *parent) { return new HistoryPage(parent); }));
@@ -68,6 +60,8 @@ protected:
   void tapAction(const lorvo_db::Recording &recording, const QString &action) {
     RecordingTile *tile = tileOf(recording);
     ASSERT_NE(tile, nullptr);
+    // Onto the tile from outside, as after an earlier action the pop-ups wait for that.
+    parkPointer();
     hover(tile->hoverPopup());
     ASSERT_TRUE(tile->hoverPopup()->isShowingPopups());
     click(find(action));
@@ -96,7 +90,7 @@ protected:
   // to the tile below at once).
   static void pointAt(QWidget *widget) {
     ASSERT_NE(widget, nullptr);
-    QCursor::setPos(widget->mapToGlobal(widget->rect().center()));
+    QCursor::setPos(widget->mapToGlobal(shownMiddle(widget)));
     drainEvents();
   }
   std::vector<QWidget *> visiblePopups() const {
@@ -107,6 +101,56 @@ protected:
       }
     }
     return visible;
+  }
+
+  void removeRow(const lorvo_db::Recording &recording) {
+    lorvo_db::RecordingsTableCompanion row;
+    row.id = recording.id;
+    runTask(database->recordingsDao().deleteRecording(row));
+    settle();
+  }
+  // The tiles whose pop-ups are open.
+  std::vector<RecordingTile *> openTiles() const {
+    std::vector<RecordingTile *> open;
+    for (RecordingTile *tile : list()->builtTiles()) {
+      if (tile->hoverPopup()->isShowingPopups()) {
+        open.push_back(tile);
+      }
+    }
+    return open;
+  }
+  // The tile the pointer is on, by its place on screen; nullptr between tiles.
+  RecordingTile *tileUnderPointer() const {
+    for (RecordingTile *tile : list()->builtTiles()) {
+      if (tile->isVisible() &&
+          QRect(tile->mapToGlobal(QPoint(0, 0)), tile->size()).contains(QCursor::pos())) {
+        return tile;
+      }
+    }
+    return nullptr;
+  }
+  // What must hold whatever moved: at most one tile's pop-ups are open, those of the tile the
+  // pointer is on (or of the tile whose pop-up it is on), sitting at that tile's corners; the
+  // tile under the pointer, where nothing covers it, shows its own.
+  void expectOnlyThePopupsOfTheTileUnderThePointer() {
+    const std::vector<RecordingTile *> open = openTiles();
+    ASSERT_LE(open.size(), 1u) << "pop-ups of several tiles are open";
+    EXPECT_LE(visiblePopups().size(), 2u);
+    QWidget *under = QApplication::widgetAt(QCursor::pos());
+    RecordingTile *tile = tileUnderPointer();
+    if (open.empty()) {
+      EXPECT_TRUE(tile == nullptr || under == nullptr || !tile->isAncestorOf(under))
+          << "the tile under the pointer shows no pop-ups";
+      return;
+    }
+    RecordingTile *shown = open.front();
+    const bool onItsPopup =
+        under != nullptr && (shown->hoverPopup()->topPopup()->isAncestorOf(under) ||
+                             shown->hoverPopup()->bottomPopup()->isAncestorOf(under));
+    EXPECT_TRUE(shown == tile || onItsPopup) << "open on a tile the pointer is not on";
+    const QPoint corner = shown->hoverPopup()->mapToGlobal(QPoint(-8, -16));
+    EXPECT_EQ(shown->hoverPopup()->topPopup()->mapToGlobal(QPoint(0, 0)), corner)
+        << "the pop-ups stayed where the tile was";
   }
 
   HistoryPage *page = nullptr;
@@ -316,6 +360,132 @@ TEST_F(HistoryPageTest, APopupActionLeavesNoPopupOverTheQuestionOrTheNextPage) {
   drainEvents();
   // Gone, not only hidden: nothing of it can take a click or the Tab focus.
   EXPECT_TRUE(findAll("hoverPopupRegion").empty()) << "a pop-up outlives its page";
+}
+
+// Rows removed and added under a still pointer move the tiles, and Qt sends no leave then: the
+// pop-ups shown are those of the tile now under the pointer, never of one that moved away.
+TEST_F(HistoryPageTest, RowsChangingUnderAStillPointerLeaveNoStalePopups) {
+  addRecording("Älteste Aufnahme mit etwas mehr Text, damit sie zwei Zeilen "
+               "braucht und die Kacheln verschieden hoch sind.");
+  const auto middle = addRecording("Mittlere");
+  const auto newest = addRecording("Neueste");
+  mountHistory();
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 3; }));
+  settle();
+  pointAt(tileOf(middle));
+  ASSERT_EQ(openTiles(), std::vector<RecordingTile *>{tileOf(middle)});
+  const QPoint pointer = QCursor::pos();
+
+  removeRow(newest);
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 2; }));
+  advance(20ms);
+  drainEvents();
+  ASSERT_EQ(QCursor::pos(), pointer);
+  expectOnlyThePopupsOfTheTileUnderThePointer();
+
+  addRecording("Neu diktiert");
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 3; }));
+  settle();
+  advance(20ms);
+  drainEvents();
+  expectOnlyThePopupsOfTheTileUnderThePointer();
+
+  // An edit of the row under the pointer builds its tile again: the new tile shows them.
+  RecordingTile *before = tileUnderPointer();
+  ASSERT_NE(before, nullptr);
+  lorvo_db::RecordingsTableCompanion edit;
+  edit.id = before->recording().id;
+  edit.editedText = QStringLiteral("Bearbeitet");
+  runTask(database->recordingsDao().updateRecording(edit));
+  settle();
+  advance(20ms);
+  drainEvents();
+  expectOnlyThePopupsOfTheTileUnderThePointer();
+  ASSERT_EQ(openTiles().size(), 1u);
+  // And its copy takes the text the row holds now.
+  click(find("copyButton"));
+  EXPECT_EQ(simulated.pasteboard->string(), "Bearbeitet");
+}
+
+// A fast pointer skips the tiles between: one move from the newest tile to the oldest, then off
+// the list onto the header, leaves only the pop-ups of where it is.
+TEST_F(HistoryPageTest, APointerJumpingOverTilesOpensOnlyWhereItLands) {
+  const auto oldest = addRecording("Erste");
+  addRecording("Zweite");
+  const auto newest = addRecording("Dritte");
+  mountHistory();
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 3; }));
+  settle();
+  pointAt(tileOf(newest));
+  ASSERT_EQ(openTiles(), std::vector<RecordingTile *>{tileOf(newest)});
+  pointAt(tileOf(oldest));
+  EXPECT_EQ(openTiles(), std::vector<RecordingTile *>{tileOf(oldest)})
+      << "the tile left closes at once";
+  pointAt(pageContainerOf(page->frame())->header());
+  advance(20ms);
+  EXPECT_TRUE(openTiles().empty()) << "nothing stays open with the pointer on the header";
+  EXPECT_TRUE(visiblePopups().empty());
+}
+
+// "Löschen" on one tile after others were hovered: once the row is gone and the list has moved,
+// only the tile under the pointer shows pop-ups, and its "Training" opens its own recording.
+TEST_F(HistoryPageTest, AfterADeleteTheTileUnderThePointerActsOnItsOwnRecording) {
+  const auto oldest = addRecording("Erste");
+  const auto middle = addRecording("Zweite");
+  const auto newest = addRecording("Dritte");
+  mountHistory();
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 3; }));
+  settle();
+  pointAt(tileOf(oldest));
+  pointAt(tileOf(middle));
+  pointAt(tileOf(newest));
+  ASSERT_EQ(openTiles(), std::vector<RecordingTile *>{tileOf(newest)});
+  pointAt(find("deleteButton"));
+  click(find("deleteButton"));
+  advance(500ms);
+  EXPECT_TRUE(visiblePopups().empty()) << "a pop-up floats over the question";
+  answerDeleteQuestion(true);
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 2; }));
+  advance(20ms);
+  drainEvents();
+  expectOnlyThePopupsOfTheTileUnderThePointer();
+
+  // The pointer onto what is now the lowest tile: its "Training" opens its recording.
+  pointAt(tileOf(middle));
+  ASSERT_EQ(openTiles(), std::vector<RecordingTile *>{tileOf(middle)});
+  click(find("trainingButton"));
+  ASSERT_TRUE(waitUntil([&] { return details->controller.value() != nullptr; }));
+  EXPECT_EQ(details->controller.value()->id, middle.id);
+}
+
+// The rows above a tile removed (the older ones, further up): a click on the tile's actions acts
+// on that tile's recording, found by its id, not on the row that was at its place.
+TEST_F(HistoryPageTest, AClickAfterTheRowsAboveWereRemovedActsOnTheTilesOwnRecording) {
+  const auto first = addRecording("Eins");
+  const auto second = addRecording("Zwei");
+  const auto third = addRecording("Drei");
+  addRecording("Vier");
+  mountHistory();
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 4; }));
+  settle();
+  pointAt(tileOf(third));
+  ASSERT_EQ(openTiles(), std::vector<RecordingTile *>{tileOf(third)});
+  removeRow(first);
+  removeRow(second);
+  ASSERT_TRUE(waitUntil([&] { return list()->rowCount() == 2; }));
+  advance(20ms);
+  drainEvents();
+  expectOnlyThePopupsOfTheTileUnderThePointer();
+  pointAt(tileOf(third));
+  ASSERT_EQ(openTiles(), std::vector<RecordingTile *>{tileOf(third)});
+  click(find("copyButton"));
+  EXPECT_EQ(simulated.pasteboard->string(), "Drei");
+  // After an action the pop-ups come back once the pointer comes onto the tile again.
+  parkPointer();
+  pointAt(tileOf(third));
+  click(find("trainingButton"));
+  ASSERT_TRUE(waitUntil([&] { return details->controller.value() != nullptr; }));
+  EXPECT_EQ(details->controller.value()->id, third.id);
 }
 
 TEST_F(HistoryPageTest, TheTopPopupShowsTheCreationTimeAndHoverColoursTheBorder) {

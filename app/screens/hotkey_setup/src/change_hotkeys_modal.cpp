@@ -34,12 +34,14 @@ using lorvo_components::lorvo_icons::icon;
 using zorpa_components::Brightness;
 namespace colors = zorpa_components::colors;
 
-// A centred text in one of the product's text colours, kept for the shown brightness.
+// A centred text in one of the product's text colours, kept for the shown brightness. One line:
+// the hotkey's box is the widest line of the card anyway, and a wrapping label's height is
+// guessed from a width of its own, which changed with the hotkey's text and moved the buttons.
 QLabel *text(const QString &content, int pixelSize, QFont::Weight weight,
              lorvo_components::text_colors::Choice color) {
   auto *label = new QLabel(content);
   label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
+  label->setWordWrap(false);
   QFont font = label->font();
   font.setPixelSize(pixelSize);
   font.setWeight(weight);
@@ -59,8 +61,6 @@ public:
     layout->setContentsMargins(16, 8, 16, 8);
     label_ = text(QString::fromStdString(parseHotkey(keys)), 16, QFont::DemiBold, color);
     label_->setObjectName(QStringLiteral("hotkeyDisplayText"));
-    // One line: a wrapped hotkey would not fit the box's height and be cut.
-    label_->setWordWrap(false);
     layout->addWidget(label_);
     const Brightness brightness = zorpa_components::ComponentsContextExtension::brightness(context);
     paintFor(brightness);

@@ -74,6 +74,13 @@ protected:
     return app->findChild<T *>(QString::fromLatin1(name));
   }
 
+  // Where the named view is in the window; empty when it is not there.
+  QRect placeOf(const char *name) {
+    QWidget *widget = find(name);
+    return widget == nullptr ? QRect()
+                             : QRect(widget->mapTo(app.get(), QPoint(0, 0)), widget->size());
+  }
+
   QString shownHotkey() {
     auto *label = find<QLabel>("hotkeyDisplayText");
     return label ? label->text() : QString("<none>");
@@ -203,11 +210,6 @@ TEST_F(ChangeHotkeysModalTest, TheHotkeyStandsWholeAndTheButtonsStayPutInBothVie
   open({keys::kControlRight, keys::kShiftRight});
   ASSERT_NE(find("newHotkeyTile"), nullptr);
   expectWholeOnOneLine(find<QLabel>("hotkeyDisplayText"));
-  auto placeOf = [this](const char *name) {
-    QWidget *button = find(name);
-    return button == nullptr ? QRect()
-                             : QRect(button->mapTo(app.get(), QPoint(0, 0)), button->size());
-  };
   const QRect saveListening = placeOf("hotkeySaveButton");
   const QRect resetListening = placeOf("hotkeyResetButton");
   ASSERT_TRUE(saveListening.isValid());
@@ -221,6 +223,36 @@ TEST_F(ChangeHotkeysModalTest, TheHotkeyStandsWholeAndTheButtonsStayPutInBothVie
   tap("hotkeyCard");
   ASSERT_NE(find("newHotkeyTile"), nullptr);
   EXPECT_EQ(placeOf("hotkeySaveButton"), saveListening);
+}
+
+// The shown combination growing from one key to two (a longer text, perhaps a second line) moves
+// neither the card's other lines nor the buttons below it.
+TEST_F(ChangeHotkeysModalTest, TheButtonsStayPutWhenACombinationOfTwoKeysAppears) {
+  open({keys::kMetaRight});
+  const QRect save = placeOf("hotkeySaveButton");
+  const QRect reset = placeOf("hotkeyResetButton");
+  ASSERT_TRUE(save.isValid());
+  struct Step {
+    int qtKey;
+    quint32 scanCode;
+    int keysShown;
+  };
+  // Two modifiers, then a new capture of a modifier and a letter.
+  const Step steps[] = {
+      {Qt::Key_Shift, platform::x11_key_codes::kShiftRight, 1},
+      {Qt::Key_Super_R, platform::x11_key_codes::kSuperRight, 2},
+      {Qt::Key_Control, platform::x11_key_codes::kControlLeft, 1},
+      {Qt::Key_A, 38, 2},
+  };
+  for (const Step &step : steps) {
+    press(step.qtKey, step.scanCode, false);
+    settle();
+    SCOPED_TRACE(shownHotkey().toStdString());
+    EXPECT_EQ(int(shownHotkey().count(QStringLiteral(" + "))) + 1, step.keysShown);
+    expectWholeOnOneLine(find<QLabel>("hotkeyDisplayText"));
+    EXPECT_EQ(placeOf("hotkeySaveButton"), save);
+    EXPECT_EQ(placeOf("hotkeyResetButton"), reset);
+  }
 }
 
 // The microphone of the listening view and the keyboard of the resting view read as icons on the

@@ -107,8 +107,7 @@ QWidget *instanceCard(const ServerConfig &config, QWidget *context) {
   self = card;
   card->tile()->setOnTap([&serverConfig, self] {
     if (self) {
-      runtime::fireAndForget(ChangeServerConfigModal(serverConfig).open(self),
-                                 "the server choice");
+      runtime::fireAndForget(ChangeServerConfigModal(serverConfig).open(self), "the server choice");
     }
   });
   card->tile()->setObjectName(QStringLiteral("instanceCard"));
@@ -238,9 +237,9 @@ QCoro::Task<std::optional<ServerConfigSettings>> ChangeServerConfigModal::choose
             [](QWidget *from) {
               runtime::fireAndForget(
                   [](QPointer<QWidget> tileView) -> QCoro::Task<> {
-                    const zorpa_modals::GetTextModal modal{QStringLiteral("API-URL eingeben"),
-                                                           QString(),
-                                                           zorpa_modals::ModalType::dialog};
+                    const zorpa_modals::GetTextModal modal{
+                        QStringLiteral("API-URL eingeben"), QString(),
+                        zorpa_modals::ModalType::dialog, QStringLiteral("API-URL")};
                     const std::optional<QString> entered = co_await modal.open(tileView);
                     if (!tileView || !entered || entered->isEmpty()) {
                       co_return;
@@ -289,8 +288,7 @@ void signInWithSSO(const zorpa_auth::ZorpaAuthBloc &authBloc, const ServerConfig
   }
   const zorpa_auth::ZorpaAuthLoginController login = authBloc.loginController();
   std::string url = login.createOauth2SignInUrl(callback, *serverConfig.ssoProvider);
-  runtime::fireAndForget(runSignOn(std::move(server), login, std::move(url)),
-                             "the single sign-on");
+  runtime::fireAndForget(runSignOn(std::move(server), login, std::move(url)), "the single sign-on");
 }
 
 } // namespace lorvo_app

@@ -402,5 +402,68 @@ TEST_F(RecordBarTest, TheCompactHistoryButtonOpensTheHistoryInTheLargeWindow) {
   EXPECT_EQ(windowUtils->sizes.back(), QSize(450, 600));
 }
 
+// No blur is drawn behind a toast here: over a running recording in the compact window (the bars,
+// the timer and the green record button beneath), the toast shows exactly as over a flat fill,
+// and its title and subtitle read at 4.5:1 on its own background, in both brightnesses.
+TEST_F(RecordBarTest, AToastOverTheRecordBarHidesWhatIsBeneathAndItsTextsRead) {
+  using zorpa_components::Brightness;
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    SCOPED_TRACE(brightness == Brightness::light ? "light" : "dark");
+    mount([&](QWidget *parent) { return new RecordingContainer(false, parent); }, brightness);
+    app->resize(320, 120);
+    click(button());
+    ASSERT_TRUE(waitUntil([&] { return button() && button()->showsRecording(); }));
+    advance(1200ms);
+    zorpa_components::ToastBuilder::showSimpleToast(
+        button(), QStringLiteral("Error during recording"),
+        QStringLiteral("Exception: Failed to create transcript: Unauthorized"));
+    advance(500ms);
+    drainEvents();
+    ASSERT_EQ(pageToasts->toasts().size(), 1u);
+    zorpa_components::GlassyToast *toast = pageToasts->toasts().front();
+    const QRect toastArea(toast->mapTo(app.get(), QPoint(0, 0)), toast->size());
+    const QRect buttonArea(button()->mapTo(app.get(), QPoint(0, 0)), button()->size());
+    ASSERT_TRUE(toastArea.intersects(buttonArea)) << "the toast lies over the record bar";
+
+    const QImage shown = app->grab(toastArea).toImage().convertToFormat(QImage::Format_RGB32);
+    QImage flat(toast->size(), QImage::Format_RGB32);
+    flat.fill(Qt::magenta);
+    toast->render(&flat);
+    // Inside the rounded corners every pixel is the toast's own.
+    const int inset = int(toast->style().radius);
+    int differing = 0;
+    for (int y = inset; y < toast->height() - inset; ++y) {
+      for (int x = inset; x < toast->width() - inset; ++x) {
+        const QColor a = shown.pixelColor(x, y);
+        const QColor b = flat.pixelColor(x, y);
+        differing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                                 std::abs(a.blue() - b.blue()) >
+                             12
+                         ? 1
+                         : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "the record bar shows through the toast";
+
+    // Left of the icon, halfway down: the toast's background as shown.
+    const QColor background = shown.pixelColor(7, toast->height() / 2);
+    EXPECT_EQ(background, toast->style().background);
+    EXPECT_GE(testing_support::contrast(toast->style().titleColor, background),
+              testing_support::kBodyTextContrast);
+    EXPECT_GE(testing_support::contrast(toast->style().subtitleColor, background),
+              testing_support::kBodyTextContrast);
+
+    toast->dismiss();
+    click(button());
+    advance(DictationRecordingController::kStopPause);
+    ASSERT_TRUE(waitUntil([&] {
+      const auto status = dictation->controller().status.value();
+      return status == DictationRecordingStatus::finished ||
+             status == DictationRecordingStatus::error;
+    }));
+    settle();
+  }
+}
+
 } // namespace
 } // namespace lorvo_app::testing

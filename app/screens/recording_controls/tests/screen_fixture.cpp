@@ -1,5 +1,8 @@
 #include "screen_fixture.h"
 
+#include <QCursor>
+#include <QScreen>
+
 #include "zorpa_components/kit_locale.h"
 #include "zorpa_utils/bloc_definer.h"
 #include "zorpa_utils/multi_bloc_provider.h"
@@ -154,15 +157,28 @@ void ScreenTest::click(QWidget *widget) {
 
 void ScreenTest::hover(QWidget *widget) {
   ASSERT_NE(widget, nullptr);
-  QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)));
-  QApplication::sendEvent(widget, &enter);
+  // Hover follows the real pointer: onto the middle of what is shown of the widget.
+  QCursor::setPos(widget->mapToGlobal(shownMiddle(widget)));
   drainEvents();
 }
 
 void ScreenTest::unhover(QWidget *widget) {
   ASSERT_NE(widget, nullptr);
-  QEvent leave(QEvent::Leave);
-  QApplication::sendEvent(widget, &leave);
+  parkPointer();
+}
+
+QPoint ScreenTest::shownMiddle(const QWidget *widget) {
+  const QRect shown = widget->visibleRegion().boundingRect();
+  return shown.isEmpty() ? widget->rect().center() : shown.center();
+}
+
+void ScreenTest::parkPointer() {
+  // Beyond the screens and every window, wherever they are.
+  QRect windows = QGuiApplication::primaryScreen()->virtualGeometry();
+  for (QWidget *window : QApplication::topLevelWidgets()) {
+    windows |= window->frameGeometry();
+  }
+  QCursor::setPos(windows.bottomRight() + QPoint(100, 100));
   drainEvents();
 }
 

@@ -96,6 +96,10 @@ protected:
   static void click(QWidget *widget);
   static void hover(QWidget *widget);
   static void unhover(QWidget *widget);
+  // Moves the pointer off every window.
+  static void parkPointer();
+  // The middle of the part of `widget` that is shown (a tall one may stand out of its window).
+  static QPoint shownMiddle(const QWidget *widget);
   void advance(std::chrono::milliseconds time) { clock->advance(time); }
   // The wake-ups of the program over `span` while nothing else happens: the timers of the
   // application clock that fire while it is moved on by `span`, and the Qt timers of an interval

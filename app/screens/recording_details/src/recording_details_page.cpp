@@ -142,7 +142,7 @@ RecordingDetailsPage::buildBody(QWidget *context,
                                 const std::shared_ptr<RecordingDetailsController> &controller) {
   auto *scroll = new zorpa_components::SliverScrollView({}, context);
   scroll->setObjectName(QStringLiteral("recordingDetailsScroll"));
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll->addSliver(gap(16));
   scroll->addSliver(section(new zorpa_components::SectionHeaderWithActions(
       QStringLiteral("Aufzeichnung"), {downloadAction(controller)})));

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSlider>
 
 namespace lorvo_app::testing {
@@ -111,6 +112,26 @@ TEST_F(RecordingDetailsPageTest, OpensWithAProgressIndicatorAndFillsInWithTheRec
   ASSERT_NE(transcriptEdit(), nullptr);
   EXPECT_EQ(transcriptEdit()->toPlainText(), "Bearbeiteter Text") << "the edited text first";
   EXPECT_NE(find("trainingSubmitButton"), nullptr) << "a waiting recording shows the form";
+}
+
+// The scroll bar shows only while the page has more to show than the window holds.
+TEST_F(RecordingDetailsPageTest, TheScrollBarShowsOnlyWhenThePageScrolls) {
+  open(addRecording("Kurzer Text"));
+  auto *scroll = find<QAbstractScrollArea>("recordingDetailsScroll");
+  ASSERT_NE(scroll, nullptr);
+  struct Case {
+    int height;
+    bool scrolls;
+  };
+  for (const Case c : {Case{3000, false}, Case{400, true}, Case{3000, false}}) {
+    SCOPED_TRACE(c.height);
+    app->resize(450, c.height);
+    drainEvents();
+    settle();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    EXPECT_EQ(bar->maximum() > 0, c.scrolls);
+    EXPECT_EQ(bar->isVisible(), c.scrolls);
+  }
 }
 
 TEST_F(RecordingDetailsPageTest, ThePlayerPlaysPausesSeeksAndStartsOverAtTheEnd) {

@@ -64,6 +64,15 @@ public:
     tap("customServerTile");
     auto *field = navigator()->findChild<QLineEdit *>();
     ASSERT_NE(field, nullptr);
+    // The field says what it wants.
+    auto *body = navigator()->findChild<QWidget *>("getTextModalBody");
+    ASSERT_NE(body, nullptr);
+    QStringList labels;
+    for (auto *label : body->findChildren<QLabel *>()) {
+      labels.push_back(label->text());
+    }
+    EXPECT_TRUE(labels.contains("API-URL")) << labels.join(", ").toStdString();
+    EXPECT_FALSE(labels.contains("Text")) << labels.join(", ").toStdString();
     field->setText(address);
     emit field->returnPressed();
     settle();

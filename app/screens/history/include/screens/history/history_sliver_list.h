@@ -53,6 +53,8 @@ public:
   int rowCount() const { return int(entries_.size()); }
   // Row `index` counted from the newest (0).
   const lorvo_db::Recording &rowAt(int index) const { return entries_[std::size_t(index)].row; }
+  // The row with `id` as shown now; none when it is not in the list.
+  std::optional<lorvo_db::Recording> recordingWithId(const lorvo_db::RecordingId &id) const;
   // The tile of row `index`, or nullptr while it is not built.
   RecordingTile *tileAt(int index) const;
   // The tiles that exist now, newest first.
