@@ -265,28 +265,38 @@ private:
   std::vector<std::unique_ptr<QTcpSocket>> fillers_;
 };
 
-// A name whose first address drops connection attempts and whose second one answers: IPv6 and
-// IPv4 are raced, so the request is answered well within its one second of idle time; with only
-// the black-holed address it is not.
+// A name whose first address drops connection attempts and whose second one answers, of the
+// other family and of the same one: the request is answered well within its one second of idle
+// time; with only the black-holed address it is not.
 TEST(HttpTransport, ANameWhoseFirstAddressIsBlackHoledIsAnsweredFromItsSecond) {
-  test::RawHttpPeer peer({test::RawHttpPeer::kOk});
-  const quint16 port = QUrl(QString::fromStdString(peer.baseUrl())).port();
-  BlackHole hole(AF_INET6, port);
-  ASSERT_TRUE(hole.ready());
-  testing_support::drainEvents();
-  const QString url = QStringLiteral("http://dual.test:%1/endpoint").arg(port);
-  {
-    const ScopedTransportOverrides onlyTheHole(
-        {std::nullopt, {"dual.test:" + std::to_string(port) + ":[::1]"}});
-    EXPECT_EQ(failureOf(url, 1s), "Request timed out after 1000 ms")
-        << "the address is not black-holed";
-  }
-  const ScopedTransportOverrides resolve(
-      {std::nullopt, {"dual.test:" + std::to_string(port) + ":[::1],127.0.0.1"}});
-  try {
-    EXPECT_EQ(send(url, 1s).body, "ok");
-  } catch (const NetworkError &error) {
-    ADD_FAILURE() << error.what();
+  const struct {
+    const char *name;
+    int family;
+    const char *hole;
+  } cases[] = {
+      {"IPv6 then IPv4", AF_INET6, "[::1]"},
+      {"two IPv4", AF_INET, "127.0.0.2"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RawHttpPeer peer({test::RawHttpPeer::kOk});
+    const quint16 port = QUrl(QString::fromStdString(peer.baseUrl())).port();
+    BlackHole hole(c.family, port);
+    ASSERT_TRUE(hole.ready());
+    testing_support::drainEvents();
+    const QString url = QStringLiteral("http://dual.test:%1/endpoint").arg(port);
+    const std::string resolve = "dual.test:" + std::to_string(port) + ":" + c.hole;
+    {
+      const ScopedTransportOverrides onlyTheHole({std::nullopt, {resolve}});
+      EXPECT_EQ(failureOf(url, 1s), "Request timed out after 1000 ms")
+          << "the address is not black-holed";
+    }
+    const ScopedTransportOverrides resolveBoth({std::nullopt, {resolve + ",127.0.0.1"}});
+    try {
+      EXPECT_EQ(send(url, 1s).body, "ok");
+    } catch (const NetworkError &error) {
+      ADD_FAILURE() << error.what();
+    }
   }
 }
 
