@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,41 @@ TEST(HttpTransport, ANameWhoseFirstAddressIsBlackHoledIsAnsweredFromItsSecond) {
       ADD_FAILURE() << error.what();
     }
   }
+}
+
+// The only address of a name answers its connection attempts late, as over a slow link: its
+// accept queue is full until the server starts taking connections 1.5 s on, so the kernel drops
+// the first attempts and a retransmitted one gets through. The connection is waited for.
+TEST(HttpTransport, AnOnlyAddressThatAnswersLateIsWaitedFor) {
+  QTcpServer server;
+  server.setListenBacklogSize(0);
+  ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+  server.pauseAccepting();
+  QTcpSocket filler;
+  filler.connectToHost(server.serverAddress(), server.serverPort());
+  ASSERT_TRUE(testing_support::waitUntil(
+      [&] { return filler.state() == QAbstractSocket::ConnectedState; }, 5s));
+  int accepted = 0;
+  QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&] {
+    while (QTcpSocket *socket = server.nextPendingConnection()) {
+      ++accepted;
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        if (socket->readAll().contains("\r\n\r\n")) {
+          socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        }
+      });
+    }
+  });
+  QTimer::singleShot(1500ms, &server, [&] { server.resumeAccepting(); });
+  const QString url = QStringLiteral("http://slow.test:%1/").arg(server.serverPort());
+  const ScopedTransportOverrides resolve(
+      {std::nullopt, {"slow.test:" + std::to_string(server.serverPort()) + ":127.0.0.2"}});
+  try {
+    EXPECT_EQ(send(url, 30s).body, "ok");
+  } catch (const NetworkError &error) {
+    ADD_FAILURE() << error.what();
+  }
+  EXPECT_EQ(accepted, 2) << "the filler and the request";
 }
 
 // Every request names Lorvo and its version.
