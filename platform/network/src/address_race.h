@@ -38,7 +38,8 @@ public:
   int takeSocket();
 
 signals:
-  // `timedOut` when the budget ran out before any address answered or all had failed.
+  // `timedOut` when the budget ran out before any address answered; else one answered, or
+  // every one failed.
   void finished(bool timedOut);
 
 private:

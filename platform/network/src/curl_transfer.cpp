@@ -11,6 +11,7 @@
 #include <cstring>
 #include <utility>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace platform {
@@ -181,7 +182,10 @@ curl_socket_t CurlTransfer::onOpenSocket(void *self, curlsocktype, curl_sockaddr
     }
     return CURL_SOCKET_BAD;
   }
-  // The raced socket, once; a second connection of this transfer is not made.
+  if (transfer->connected_ == CURL_SOCKET_BAD) {
+    // The raced socket went to the first connection; a further one is libcurl's own.
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  }
   transfer->handedOver_ = std::exchange(transfer->connected_, CURL_SOCKET_BAD);
   return transfer->handedOver_;
 }
@@ -195,7 +199,8 @@ void CurlTransfer::raceForAConnection() {
   handingOver_ = true;
   const auto left =
       std::chrono::ceil<std::chrono::milliseconds>(deadline_.ends.remainingTimeAsDuration());
-  race_ = std::make_unique<AddressRace>(std::move(addresses_), std::min(kConnectTimeout, left));
+  race_ =
+      std::make_unique<AddressRace>(std::move(addresses_), std::clamp(left, 0ms, kConnectTimeout));
   connect(race_.get(), &AddressRace::finished, this, [this](bool timedOut) {
     if (finished_) {
       return;
