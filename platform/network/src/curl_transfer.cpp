@@ -9,6 +9,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -16,11 +20,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long making a connection may take in all, TLS handshake and proxy tunnel included. The
-// addresses of one family share it: libcurl gives the first of several about half of what is
-// left, so a black-holed one costs about 5 s before the next is tried; across families the
-// other one starts after 200 ms (Happy Eyeballs).
-constexpr long kConnectTimeoutMs = 10'000;
+// How long making a connection may take in all, TLS handshake and proxy tunnel included; every
+// address may take all of it, and the next one starts 250 ms after (AddressRace).
+constexpr std::chrono::milliseconds kConnectTimeout = 10s;
 
 constexpr const char *kUserAgent = "Lorvo/" LORVO_VERSION " (Linux)";
 
@@ -80,7 +82,13 @@ CurlTransfer::CurlTransfer(const QUrl &url, const HttpRequest &request,
   curl_easy_setopt(easy_, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
   curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, long(kConnectTimeout.count()));
+  curl_easy_setopt(easy_, CURLOPT_OPENSOCKETFUNCTION, &CurlTransfer::onOpenSocket);
+  curl_easy_setopt(easy_, CURLOPT_OPENSOCKETDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_SOCKOPTFUNCTION, &CurlTransfer::onSocketOptions);
+  curl_easy_setopt(easy_, CURLOPT_SOCKOPTDATA, this);
+  // libcurl waits this long before it names the next address once a socket was refused.
+  curl_easy_setopt(easy_, CURLOPT_HAPPY_EYEBALLS_TIMEOUT_MS, 1L);
   if (noBody_) {
     curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
   } else if (request.method == "GET" && !request.body) {
@@ -137,9 +145,17 @@ CurlTransfer::~CurlTransfer() {
   curl_easy_cleanup(easy_);
   curl_slist_free_all(headers_);
   curl_slist_free_all(resolve_);
+  if (connected_ != CURL_SOCKET_BAD) {
+    ::close(connected_);
+  }
 }
 
 void CurlTransfer::start() {
+  idle_.start(timeout_);
+  run();
+}
+
+void CurlTransfer::run() {
   const auto left = deadline_.ends.remainingTimeAsDuration();
   if (left <= 0ms) {
     stop(NetworkError(deadlineFailure(deadline_.total), NetworkFailure::deadline));
@@ -148,13 +164,62 @@ void CurlTransfer::start() {
   curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS,
                    static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
   running_ = true;
-  idle_.start(timeout_);
   QPointer<CurlTransfer> self(this);
   CurlMulti::instance().add(easy_, [self](CURLcode result) {
     if (self) {
       self->complete(result);
     }
   });
+}
+
+curl_socket_t CurlTransfer::onOpenSocket(void *self, curlsocktype, curl_sockaddr *address) {
+  auto *transfer = static_cast<CurlTransfer *>(self);
+  if (!transfer->handingOver_) {
+    SocketAddress noted{address->family, address->socktype, address->protocol, address->addrlen};
+    if (address->addrlen <= sizeof noted.address) {
+      std::memcpy(&noted.address, &address->addr, address->addrlen);
+      transfer->addresses_.push_back(noted);
+    }
+    return CURL_SOCKET_BAD;
+  }
+  if (transfer->connected_ == CURL_SOCKET_BAD) {
+    // The raced socket went to the first connection; a further one is libcurl's own.
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  }
+  transfer->handedOver_ = std::exchange(transfer->connected_, CURL_SOCKET_BAD);
+  return transfer->handedOver_;
+}
+
+int CurlTransfer::onSocketOptions(void *self, curl_socket_t socket, curlsocktype) {
+  return socket == static_cast<CurlTransfer *>(self)->handedOver_ ? CURL_SOCKOPT_ALREADY_CONNECTED
+                                                                  : CURL_SOCKOPT_OK;
+}
+
+void CurlTransfer::raceForAConnection() {
+  handingOver_ = true;
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline_.ends.remainingTimeAsDuration());
+  race_ =
+      std::make_unique<AddressRace>(std::move(addresses_), std::clamp(left, 0ms, kConnectTimeout));
+  connect(race_.get(), &AddressRace::finished, this, [this](bool timedOut) {
+    if (finished_) {
+      return;
+    }
+    connected_ = race_->takeSocket();
+    if (connected_ == CURL_SOCKET_BAD) {
+      failure_ = failureOf(timedOut ? CURLE_OPERATION_TIMEDOUT : CURLE_COULDNT_CONNECT);
+      finish();
+      return;
+    }
+    // The TLS handshake and the proxy tunnel get what is left of the connect time.
+    const auto spent = std::chrono::milliseconds(connecting_.elapsed());
+    curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
+                     long(std::max(kConnectTimeout - spent, 1ms).count()));
+    errorText_[0] = '\0';
+    run();
+  });
+  connecting_.start();
+  race_->start();
 }
 
 size_t CurlTransfer::onHeader(char *data, size_t size, size_t count, void *self) {
@@ -239,6 +304,10 @@ int CurlTransfer::onProgress(void *self, curl_off_t, curl_off_t downloaded, curl
 
 void CurlTransfer::complete(CURLcode result) {
   running_ = false;
+  if (!failure_ && !handingOver_ && result == CURLE_COULDNT_CONNECT && !addresses_.empty()) {
+    raceForAConnection();
+    return;
+  }
   if (failure_) {
     finish();
     return;
@@ -350,6 +419,7 @@ void CurlTransfer::stop(NetworkError failure) {
     CurlMulti::instance().remove(easy_);
     running_ = false;
   }
+  race_.reset();
   failure_ = std::move(failure);
   // As from libcurl, on a later turn.
   QMetaObject::invokeMethod(this, &CurlTransfer::finish, Qt::QueuedConnection);

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "address_race.h"
 #include "platform/network/http_transport.h"
 #include "platform/network/http_types.h"
 #include "proxy_choice.h"
 
 #include <curl/curl.h>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +22,13 @@ namespace platform {
 // bounds: the head and the body are counted as they arrive (a short return ends the transfer),
 // every byte moved restarts the idle timer, and libcurl's own timeout is the total deadline.
 // `finished` is emitted once, on a later turn of the event loop. Main thread only.
+//
+// New connections are made here, not by libcurl, which gives the first of several addresses of
+// one family half of the connect timeout: the transfer first runs with an open-socket callback
+// that refuses every socket and only notes the addresses libcurl would try (a reused connection
+// needs none, and the transfer just runs); then AddressRace connects to one of them and the
+// transfer runs again, handed that connected socket. Nothing has been sent before the second run,
+// so no request goes out twice.
 class CurlTransfer : public QObject {
   Q_OBJECT
 public:
@@ -41,6 +52,10 @@ private:
   static size_t onBody(char *data, size_t size, size_t count, void *self);
   static int onProgress(void *self, curl_off_t, curl_off_t downloaded, curl_off_t,
                         curl_off_t uploaded);
+  static curl_socket_t onOpenSocket(void *self, curlsocktype, curl_sockaddr *address);
+  static int onSocketOptions(void *self, curl_socket_t socket, curlsocktype);
+  void run();
+  void raceForAConnection();
   bool takeHeaderLine(QByteArrayView line);
   void complete(CURLcode result);
   // True once the final head and all of the body its Content-Length announces are in.
@@ -67,6 +82,14 @@ private:
   bool finalHeadRead_ = false;
   curl_off_t moved_ = 0;
   bool running_ = false;
+  // The addresses libcurl named while every socket was refused; then the race among them, and
+  // the socket it connected until libcurl takes it.
+  std::vector<SocketAddress> addresses_;
+  std::unique_ptr<AddressRace> race_;
+  QElapsedTimer connecting_;
+  bool handingOver_ = false;
+  curl_socket_t connected_ = CURL_SOCKET_BAD;
+  curl_socket_t handedOver_ = CURL_SOCKET_BAD;
   bool finished_ = false;
   RawHttpResponse reply_;
   std::optional<RawHttpResponse> response_;

@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -265,29 +266,74 @@ private:
   std::vector<std::unique_ptr<QTcpSocket>> fillers_;
 };
 
-// A name whose first address drops connection attempts and whose second one answers: IPv6 and
-// IPv4 are raced, so the request is answered well within its one second of idle time; with only
-// the black-holed address it is not.
+// A name whose first address drops connection attempts and whose second one answers, of the
+// other family and of the same one: the request is answered well within its one second of idle
+// time; with only the black-holed address it is not.
 TEST(HttpTransport, ANameWhoseFirstAddressIsBlackHoledIsAnsweredFromItsSecond) {
-  test::RawHttpPeer peer({test::RawHttpPeer::kOk});
-  const quint16 port = QUrl(QString::fromStdString(peer.baseUrl())).port();
-  BlackHole hole(AF_INET6, port);
-  ASSERT_TRUE(hole.ready());
-  testing_support::drainEvents();
-  const QString url = QStringLiteral("http://dual.test:%1/endpoint").arg(port);
-  {
-    const ScopedTransportOverrides onlyTheHole(
-        {std::nullopt, {"dual.test:" + std::to_string(port) + ":[::1]"}});
-    EXPECT_EQ(failureOf(url, 1s), "Request timed out after 1000 ms")
-        << "the address is not black-holed";
+  const struct {
+    const char *name;
+    int family;
+    const char *hole;
+  } cases[] = {
+      {"IPv6 then IPv4", AF_INET6, "[::1]"},
+      {"two IPv4", AF_INET, "127.0.0.2"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RawHttpPeer peer({test::RawHttpPeer::kOk});
+    const quint16 port = QUrl(QString::fromStdString(peer.baseUrl())).port();
+    BlackHole hole(c.family, port);
+    ASSERT_TRUE(hole.ready());
+    testing_support::drainEvents();
+    const QString url = QStringLiteral("http://dual.test:%1/endpoint").arg(port);
+    const std::string resolve = "dual.test:" + std::to_string(port) + ":" + c.hole;
+    {
+      const ScopedTransportOverrides onlyTheHole({std::nullopt, {resolve}});
+      EXPECT_EQ(failureOf(url, 1s), "Request timed out after 1000 ms")
+          << "the address is not black-holed";
+    }
+    const ScopedTransportOverrides resolveBoth({std::nullopt, {resolve + ",127.0.0.1"}});
+    try {
+      EXPECT_EQ(send(url, 1s).body, "ok");
+    } catch (const NetworkError &error) {
+      ADD_FAILURE() << error.what();
+    }
   }
+}
+
+// The only address of a name answers its connection attempts late, as over a slow link: its
+// accept queue is full until the server starts taking connections 1.5 s on, so the kernel drops
+// the first attempts and a retransmitted one gets through. The connection is waited for.
+TEST(HttpTransport, AnOnlyAddressThatAnswersLateIsWaitedFor) {
+  QTcpServer server;
+  server.setListenBacklogSize(0);
+  ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+  server.pauseAccepting();
+  QTcpSocket filler;
+  filler.connectToHost(server.serverAddress(), server.serverPort());
+  ASSERT_TRUE(testing_support::waitUntil(
+      [&] { return filler.state() == QAbstractSocket::ConnectedState; }, 5s));
+  int accepted = 0;
+  QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&] {
+    while (QTcpSocket *socket = server.nextPendingConnection()) {
+      ++accepted;
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        if (socket->readAll().contains("\r\n\r\n")) {
+          socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        }
+      });
+    }
+  });
+  QTimer::singleShot(1500ms, &server, [&] { server.resumeAccepting(); });
+  const QString url = QStringLiteral("http://slow.test:%1/").arg(server.serverPort());
   const ScopedTransportOverrides resolve(
-      {std::nullopt, {"dual.test:" + std::to_string(port) + ":[::1],127.0.0.1"}});
+      {std::nullopt, {"slow.test:" + std::to_string(server.serverPort()) + ":127.0.0.2"}});
   try {
-    EXPECT_EQ(send(url, 1s).body, "ok");
+    EXPECT_EQ(send(url, 30s).body, "ok");
   } catch (const NetworkError &error) {
     ADD_FAILURE() << error.what();
   }
+  EXPECT_EQ(accepted, 2) << "the filler and the request";
 }
 
 // Every request names Lorvo and its version.
