@@ -29,7 +29,7 @@ public:
   // `onChange` runs on the mainloop thread.
   void watchSources(std::function<void()> onChange) override;
 
-  // The connector that makes connections of this process's own libpulse.
+  // The connector that makes these connections, for whoever links this library.
   static SourceConnector connector();
 
   pa_threaded_mainloop *mainloop() const { return mainloop_; }

@@ -16,7 +16,7 @@ namespace platform::audio_detail {
 class DeviceWatcher;
 
 // The audio server's input devices, listed and followed over server connections of their own,
-// made by `connect`: libpulse's own in the audio module, the audio server module's in the host
+// made by `connect`: the audio server module's, linked by the audio module and loaded by the host
 // (so the host lists and follows the devices without loading the audio module). Main thread.
 class PulseDeviceList {
 public:

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the audio module gives the host: the Linux recorder and player services. The module
-// (liblorvo_audio.so) holds the capture with libpulse and the playback with Qt Multimedia, so
-// that the host loads them only when a recording, a playback or a duration first needs them;
-// FFmpeg's libraries stay in each recording's encoder's process.
+// (liblorvo_audio.so) holds the recorder (capturing through the audio server module, which it
+// links) and the playback with Qt Multimedia, so that the host loads them only when a recording,
+// a playback or a duration first needs them; FFmpeg's libraries stay in each recording's
+// encoder's process.
 #include "platform/audio/audio_player.h"
 #include "platform/audio/audio_recorder.h"
 

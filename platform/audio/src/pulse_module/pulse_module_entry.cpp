@@ -1,4 +1,5 @@
-// The entry of the audio server module: libpulse's connections and microphone check.
+// The entry of the audio server module: libpulse's connections and microphone check (the
+// capture stream, in the same library, is linked by the audio module).
 #include "pulse_module_entry.h"
 
 #include "../linux/pulse_connection.h"

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the audio server module gives the host: connections that list and follow the input
-// devices, and the microphone check. The module (liblorvo_pulse.so) holds everything that needs
-// libpulse on the host's side, so that the host loads it only at the first of these.
+// devices, and the microphone check. The module (liblorvo_pulse.so) holds all of the code that
+// calls libpulse (the audio module's capture too, which links it), so that the host loads it only
+// at the first of these.
 #include "platform/audio/microphone_probe.h"
 #include "platform/audio/source_connection.h"
 
