@@ -381,13 +381,7 @@ TEST_F(RecordBarTest, AButtonDictationShowsItsCourseAndStoresTheRow) {
 // level history at most once per level reading (75 ms), and only when what they show changed;
 // the time once a second. The time display wakes the program once a second, not on every frame.
 TEST_F(RecordBarTest, ARecordingRepaintsOnlyWhatChanged) {
-  // A level of its own in every 75 ms (1200 samples), so that every reading differs.
-  recorders->setInput(platform::SimulatedAudioInput(
-      [](std::int64_t index) {
-        const double amplitude = 500 + double((index / 1200) * 7919 % 20000);
-        return std::int16_t(amplitude * std::sin(double(index) * 0.157));
-      },
-      16000));
+  hearALevelChangingAtEveryReading();
   mountBar();
   click(button());
   ASSERT_TRUE(waitUntil([&] { return button() && button()->showsRecording(); }));
