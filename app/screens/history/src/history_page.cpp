@@ -23,7 +23,7 @@ HistoryPage::HistoryPage(QWidget *parent) : QWidget(parent) {
   column->setSpacing(0);
   list_ = new HistorySliverList(std::nullopt, body);
   column->addWidget(list_, 1);
-  auto *bar = new RecordingContainer(false, body);
+  auto *bar = new RecordingContainer(false, RecordBarSurface::card, body);
   auto *barArea = new QWidget(body);
   auto *barLayout = new QVBoxLayout(barArea);
   barLayout->setContentsMargins(8, 8, 8, 8);

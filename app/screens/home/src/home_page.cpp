@@ -72,7 +72,7 @@ QWidget *HomePage::buildFull() {
   list_->setTopSection(limited, kWarningGapBelow);
   dictation.homeListScrollController.attach(list_);
   column->addWidget(list_, 1);
-  column->addWidget(new RecordingContainer(false, page));
+  column->addWidget(new RecordingContainer(false, RecordBarSurface::page, page));
   return page;
 }
 
@@ -84,7 +84,7 @@ QWidget *HomePage::buildCompact() {
   column->setSpacing(0);
   column->addWidget(signedInHeader(page));
   column->addWidget(new zorpa_components::Gap(8));
-  column->addWidget(new RecordingContainer(true, page));
+  column->addWidget(new RecordingContainer(true, RecordBarSurface::page, page));
   column->addStretch(1);
   return page;
 }

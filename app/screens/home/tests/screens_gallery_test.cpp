@@ -5,6 +5,7 @@
 #include "screens/history/history_page.h"
 #include "screens/history/history_sliver_list.h"
 #include "screens/home/home_page.h"
+#include "screens/recording_controls/audio_record_button.h"
 #include "screens/recording_details/platform_recording_playback.h"
 #include "screens/recording_details/recording_details_page.h"
 #include "screens/training/training_submission_modal.h"
@@ -15,10 +16,14 @@
 
 #include <QDir>
 #include <QImage>
+#include <QScreen>
+
+#include <functional>
 
 namespace lorvo_app::testing {
 namespace {
 
+using namespace std::chrono_literals;
 using testing_support::drainEvents;
 using testing_support::runTask;
 using testing_support::waitUntil;
@@ -95,6 +100,58 @@ TEST_F(ScreensGalleryTest, HomeInBothLayouts) {
     settle();
     app->resize(320, 120);
     capture("home_compact_" + look.suffix(), look.brightness);
+  }
+}
+
+// The home and history pages while a recording runs, in light and dark. The record bar on the
+// screen, where the level views repainted only what changed over what they showed before, looks
+// as the page painted whole, and the level history's background as what the bar stands on.
+TEST_F(ScreensGalleryTest, HomeAndHistoryWhileRecording) {
+  hearALevelChangingAtEveryReading();
+  changeSettings({.homePageType = lorvo_db::HomePageType::expanded});
+  const auto recordButton = [&] { return find<AudioRecordButton>("recordButton"); };
+  struct Page {
+    const char *name;
+    std::function<QWidget *(QWidget *)> build;
+  };
+  const std::vector<Page> pages = {
+      {"home", [](QWidget *parent) { return new HomePage(parent); }},
+      {"history", [](QWidget *parent) { return new HistoryPage(parent); }},
+  };
+  for (const Page &page : pages) {
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+      const Look look{brightness, "de"};
+      const QString name = QStringLiteral("%1_recording_%2").arg(page.name).arg(look.suffix());
+      SCOPED_TRACE(name.toStdString());
+      mount(page.build, brightness, look.locale);
+      ASSERT_NE(recordButton(), nullptr);
+      if (!recordButton()->showsRecording()) {
+        click(recordButton());
+      }
+      ASSERT_TRUE(waitUntil([&] { return recordButton() && recordButton()->showsRecording(); }));
+      for (int step = 0; step < 3 * 40; ++step) {
+        clock->advance(25ms);
+        drainEvents();
+      }
+      QWidget *history = find("amplitudeHistory");
+      ASSERT_NE(history, nullptr);
+      capture(name, brightness);
+      QWidget *bar = find("recordingContainer");
+      const QRect area(bar->mapTo(app.get(), QPoint()), bar->size());
+      const QImage whole = app->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+      QImage onScreen;
+      EXPECT_TRUE(waitUntil([&] {
+        onScreen = app->screen()
+                       ->grabWindow(app->winId(), area.x(), area.y(), area.width(), area.height())
+                       .toImage()
+                       .convertToFormat(QImage::Format_RGB32);
+        return onScreen == whole;
+      })) << "the record bar on the screen differs from the page painted whole";
+      onScreen.save(galleryFile(name + QStringLiteral("_bar_on_screen")));
+      // The history's top left corner, above its bars, and the bar's margin just above it.
+      const QPoint corner = history->mapTo(bar, QPoint());
+      EXPECT_EQ(onScreen.pixelColor(corner), onScreen.pixelColor(corner - QPoint(0, 2)));
+    }
   }
 }
 

@@ -1,8 +1,10 @@
 #include "screens/recording_controls/amplitude_history.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace lorvo_app {
 
@@ -25,18 +27,39 @@ generateAmplitudeList(const std::optional<std::vector<double>> &levels) {
 
 AmplitudeHistory::AmplitudeHistory(
     zorpa_utils::DataSubject<std::optional<std::vector<double>>> &levels,
-    zorpa_components::Brightness brightness, QWidget *parent)
-    : QWidget(parent), brightness_(brightness), slots_(generateAmplitudeList(levels.value())) {
+    zorpa_components::Brightness brightness, std::optional<QColor> background, QWidget *parent)
+    : QWidget(parent), brightness_(brightness),
+      background_(background && background->alpha() == 255 ? background : std::nullopt),
+      slots_(generateAmplitudeList(levels.value())) {
   setObjectName(QStringLiteral("amplitudeHistory"));
   setFixedHeight(kHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setAttribute(Qt::WA_OpaquePaintEvent, background_.has_value());
   levels.listenChanges(this, [this](const std::optional<std::vector<double>> &value) {
     std::vector<std::optional<double>> shown = generateAmplitudeList(value);
-    if (shown != slots_) {
-      slots_ = std::move(shown);
-      update();
+    const QRegion changed = changedColumns(slots_, shown, width());
+    slots_ = std::move(shown);
+    if (!changed.isEmpty()) {
+      update(changed);
     }
   });
+}
+
+QRegion AmplitudeHistory::changedColumns(const std::vector<std::optional<double>> &before,
+                                         const std::vector<std::optional<double>> &after,
+                                         int width) {
+  QRegion changed;
+  const double slotWidth = double(width) / kSlots;
+  for (std::size_t i = 0; i < std::size_t(kSlots); ++i) {
+    if (before[i] == after[i]) {
+      continue;
+    }
+    // Whole pixels around the slot, so that the edges of its bar's antialiasing are inside.
+    const int left = int(std::floor(double(i) * slotWidth));
+    const int right = int(std::ceil(double(i + 1) * slotWidth));
+    changed += QRect(left, 0, right - left, kHeight);
+  }
+  return changed;
 }
 
 double AmplitudeHistory::barHeight(const std::optional<double> &level) {
@@ -54,13 +77,20 @@ QColor AmplitudeHistory::barColor(const std::optional<double> &level,
   return brightness == zorpa_components::Brightness::dark ? Qt::white : Qt::black;
 }
 
-void AmplitudeHistory::paintEvent(QPaintEvent *) {
+void AmplitudeHistory::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
+  if (background_) {
+    painter.fillRect(event->rect(), *background_);
+  }
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   const double slotWidth = double(width()) / kSlots;
   const double margin = slotWidth * 0.2;
+  const QRect dirty = event->rect();
   for (int i = 0; i < kSlots; ++i) {
+    if ((i + 1) * slotWidth < dirty.left() || i * slotWidth > dirty.right() + 1) {
+      continue;
+    }
     const auto &level = slots_[std::size_t(i)];
     const double barHeightValue = barHeight(level);
     painter.setBrush(barColor(level, brightness_));

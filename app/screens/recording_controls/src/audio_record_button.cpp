@@ -25,6 +25,7 @@ QWidget *buttonFace(bool isRecording, QWidget *levelMeter) {
   }
   auto *icon = new GlyphIcon(isRecording ? Glyph::microphone : Glyph::microphoneOff, 24,
                              colors::white, face);
+  icon->setObjectName(QStringLiteral("recordButtonIcon"));
   icon->move((AudioRecordButton::kSize - 24) / 2, (AudioRecordButton::kSize - 24) / 2);
   icon->raise();
   return face;

@@ -12,11 +12,11 @@
 #include "blocs/hotkey/parse_hotkey.h"
 
 #include "lorvo_db/app_settings_bloc.h"
+#include "runtime/tasks.h"
 #include "zorpa_components/colors.h"
 #include "zorpa_components/tappable.h"
 #include "zorpa_modals/info_modal.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "runtime/tasks.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -136,15 +136,16 @@ QWidget *buildRecordingStatusText(QWidget *context, DictationRecordingStatus sta
 
 AudioRecordStatusContainer::AudioRecordStatusContainer(bool isRecording,
                                                        DictationRecordingController &controller,
-                                                       Brightness brightness, QWidget *parent)
+                                                       Brightness brightness,
+                                                       RecordBarSurface surface, QWidget *parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("recordingStatus"));
   fill(this);
-  auto build = [isRecording, &controller](Brightness shown) -> QWidget * {
+  auto build = [isRecording, &controller, surface](Brightness shown) -> QWidget * {
     return new zorpa_utils::DataSubjectBuilder<DictationRecordingStatus>(
         controller.status,
-        [isRecording, &controller, shown](QWidget *context,
-                                          const DictationRecordingStatus &status) -> QWidget * {
+        [isRecording, &controller, shown,
+         surface](QWidget *context, const DictationRecordingStatus &status) -> QWidget * {
           if (status == DictationRecordingStatus::initial && !isRecording) {
             return new RecordingInstruction(shown, context);
           }
@@ -152,7 +153,8 @@ AudioRecordStatusContainer::AudioRecordStatusContainer(bool isRecording,
           auto *layout = new QVBoxLayout(column);
           layout->setContentsMargins(0, 0, 0, 0);
           layout->setSpacing(4);
-          layout->addWidget(new AmplitudeHistory(controller.levels, shown));
+          layout->addWidget(
+              new AmplitudeHistory(controller.levels, shown, surfaceColor(surface, shown)));
           auto *line = new QHBoxLayout;
           line->setContentsMargins(0, 0, 0, 0);
           line->setSpacing(4);

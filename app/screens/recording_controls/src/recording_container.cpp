@@ -8,12 +8,12 @@
 #include "blocs/navigation/navigation_bloc.h"
 #include "lorvo_native_tools/audio_recorder/lorvo_audio_vu_meter.h"
 
+#include "runtime/tasks.h"
 #include "zorpa_components/brightness_follower.h"
 #include "zorpa_components/kit_context.h"
 #include "zorpa_components/layout.h"
 #include "zorpa_components/tappable.h"
 #include "zorpa_utils/data_subject_builder.h"
-#include "runtime/tasks.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -51,9 +51,10 @@ QColor RecordingContainer::historyButtonBackground(Brightness brightness) {
                                          : colors::withOpacity(colors::black, 0.5);
 }
 
-RecordingContainer::RecordingContainer(bool showHistoryButton, QWidget *parent)
+RecordingContainer::RecordingContainer(bool showHistoryButton, RecordBarSurface surface,
+                                       QWidget *parent)
     : QWidget(parent), brightness_(zorpa_components::ComponentsContextExtension::brightness(this)),
-      showHistoryButton_(showHistoryButton) {
+      showHistoryButton_(showHistoryButton), surface_(surface) {
   setObjectName(QStringLiteral("recordingContainer"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -73,8 +74,8 @@ QWidget *RecordingContainer::buildBar() {
   DictationRecordingController &controller = dictation.controller();
   return new zorpa_utils::DataSubjectBuilder<bool>(
       controller.dictationController().isRecording,
-      [brightness = brightness_, showHistoryButton = showHistoryButton_, &dictation,
-       &controller](QWidget *context, const bool &isRecording) {
+      [brightness = brightness_, showHistoryButton = showHistoryButton_, surface = surface_,
+       &dictation, &controller](QWidget *context, const bool &isRecording) {
         auto *bar = new QWidget(context);
         auto *row = new QHBoxLayout(bar);
         row->setContentsMargins(8, 12, 8, 12);
@@ -83,7 +84,8 @@ QWidget *RecordingContainer::buildBar() {
           row->addWidget(historyButton(brightness, bar));
         }
         row->addWidget(new zorpa_components::Gap(8));
-        row->addWidget(new AudioRecordStatusContainer(isRecording, controller, brightness, bar), 1);
+        row->addWidget(
+            new AudioRecordStatusContainer(isRecording, controller, brightness, surface, bar), 1);
         row->addWidget(new zorpa_components::Gap(8));
         QWidget *meter = isRecording
                              ? new lorvo_native_tools::LorvoAudioVuMeter(controller.levels, 48, 48)

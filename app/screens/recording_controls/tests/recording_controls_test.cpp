@@ -11,6 +11,7 @@
 
 #include "testing/contrast.h"
 
+#include <QImage>
 #include <QLabel>
 
 #include <cmath>
@@ -85,6 +86,68 @@ TEST(AmplitudeListTest, BarHeightsAreClampedBetweenTwoAndTwentyFour) {
             QColor(Qt::black));
 }
 
+// A change of the bars repaints only the columns of the slots that changed, whole pixels around
+// them even where a slot is not a whole number of pixels wide. Painted there over what it showed
+// before, the history looks as if painted whole; on its surface's colour, as the transparent
+// history does over that colour.
+TEST(AmplitudeHistoryTest, RepaintsTheChangedSlotsAndLooksAsOnItsSurface) {
+  using Levels = zorpa_utils::DataSubject<std::optional<std::vector<double>>>;
+  using zorpa_components::Brightness;
+  struct Case {
+    const char *name;
+    Brightness brightness;
+    int width;
+    std::vector<double> after;
+    QRegion changed;
+  };
+  // Before: 0.5 and 0.6 in the last two slots.
+  const std::vector<Case> cases = {
+      {"the same levels", Brightness::light, 300, {0.5, 0.6}, QRegion()},
+      {"one more level shifts the bars",
+       Brightness::light,
+       300,
+       {0.5, 0.6, 0.9},
+       QRegion(291, 0, 9, 24)},
+      {"slots of 2.5 pixels", Brightness::dark, 250, {0.5, 0.6, 0.9}, QRegion(242, 0, 8, 24)},
+      {"only the newest level changes", Brightness::dark, 250, {0.5, 1.0}, QRegion(247, 0, 3, 24)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<QColor> page = surfaceColor(RecordBarSurface::page, c.brightness);
+    ASSERT_TRUE(page);
+    Levels levels(std::vector<double>{0.5, 0.6});
+    AmplitudeHistory opaque(levels, c.brightness, page);
+    AmplitudeHistory transparent(levels, c.brightness);
+    opaque.resize(c.width, AmplitudeHistory::kHeight);
+    transparent.resize(c.width, AmplitudeHistory::kHeight);
+    EXPECT_TRUE(opaque.testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_FALSE(transparent.testAttribute(Qt::WA_OpaquePaintEvent));
+    drainEvents();
+    const auto whole = [&](AmplitudeHistory &history) {
+      QImage image(history.size(), QImage::Format_ARGB32_Premultiplied);
+      image.fill(*page);
+      history.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+      return image;
+    };
+    QImage shown = whole(opaque);
+    const auto before = opaque.shownSlots();
+    levels.add(c.after);
+    drainEvents();
+    const QRegion changed =
+        AmplitudeHistory::changedColumns(before, opaque.shownSlots(), opaque.width());
+    EXPECT_EQ(changed, c.changed);
+    if (!changed.isEmpty()) {
+      // render() puts the top left of the region at the offset given.
+      opaque.render(&shown, changed.boundingRect().topLeft(), changed, QWidget::RenderFlags());
+    }
+    EXPECT_TRUE(shown == whole(opaque)) << "a repaint of the changed columns shows all changes";
+    EXPECT_TRUE(whole(opaque) == whole(transparent)) << "the same as on the surface";
+  }
+  EXPECT_EQ(surfaceColor(RecordBarSurface::unknown, Brightness::light), std::nullopt);
+  EXPECT_EQ(surfaceColor(RecordBarSurface::card, Brightness::dark),
+            zorpa_components::darkMaterialTheme().cardTheme.color);
+}
+
 TEST(RecordingTimeTest, MinutesAndSecondsRoundDownAndPadToTwoDigits) {
   struct Case {
     std::chrono::microseconds elapsed;
@@ -149,7 +212,8 @@ TEST(RecordBarColours, TheIconsReadOnTheirBackgrounds) {
   }
 }
 
-// Counts the paint events of the widgets of each object name, whichever instance gets them.
+// Counts the paint events of the widgets of each object name, whichever instance gets them, and
+// of each widget on its own.
 class PaintCounter : public QObject {
 public:
   PaintCounter() { qApp->installEventFilter(this); }
@@ -173,25 +237,47 @@ public:
     }
     return sum;
   }
-  void reset() { paints_.clear(); }
+  // The widget that got the most paints, leaving out those named in `except`, with its count.
+  std::pair<QString, int> busiestBut(const std::set<QString> &except) const {
+    std::pair<QString, int> busiest{QString(), 0};
+    for (const auto &[widget, paints] : perWidget_) {
+      if (except.count(paints.first) == 0 && paints.second > busiest.second) {
+        busiest = paints;
+      }
+    }
+    return busiest;
+  }
+  void reset() {
+    paints_.clear();
+    perWidget_.clear();
+  }
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
     if (event->type() == QEvent::Paint) {
       ++paints_[watched->objectName()];
+      auto &paints = perWidget_[watched];
+      paints.first = watched->objectName().isEmpty()
+                         ? QString::fromLatin1(watched->metaObject()->className())
+                         : watched->objectName();
+      ++paints.second;
     }
     return false;
   }
 
 private:
   std::map<QString, int> paints_;
+  // A widget's name (or class, if it has none) when last painted and its paints; the pointer is
+  // only a key.
+  std::map<const QObject *, std::pair<QString, int>> perWidget_;
 };
 
 class RecordBarTest : public ScreenTest {
 protected:
   RecordingContainer *mountBar(bool historyButton = false) {
-    return static_cast<RecordingContainer *>(
-        mount([&](QWidget *parent) { return new RecordingContainer(historyButton, parent); }));
+    return static_cast<RecordingContainer *>(mount([&](QWidget *parent) {
+      return new RecordingContainer(historyButton, RecordBarSurface::page, parent);
+    }));
   }
   QString statusText() const {
     auto *label = find<QLabel>("recordingStatusText");
@@ -223,11 +309,13 @@ TEST_F(RecordBarTest, IdleShowsTheInstructionWithTheConfiguredHotkey) {
 }
 
 // The status area standing on its own (built before it is placed, then shown while the
-// appearance changes) keeps its texts in the colour of the shown brightness.
+// appearance changes) keeps its texts in the colour of the shown brightness, and its level history
+// paints the page's colour of that brightness.
 TEST_F(RecordBarTest, TheStatusAreaFollowsTheBrightnessWhileShown) {
   mount([&](QWidget *parent) {
     return new AudioRecordStatusContainer(false, dictation->controller(),
-                                          zorpa_components::Brightness::dark, parent);
+                                          zorpa_components::Brightness::dark,
+                                          RecordBarSurface::page, parent);
   });
   const auto textColour = [&](const QString &name) {
     auto *label = find<QLabel>(name);
@@ -250,6 +338,11 @@ TEST_F(RecordBarTest, TheStatusAreaFollowsTheBrightnessWhileShown) {
     dictation->controller().status.add(DictationRecordingStatus::error);
     settle();
     EXPECT_EQ(textColour("recordingStatusText"), step.error);
+    auto *history = find<AmplitudeHistory>("amplitudeHistory");
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->background(), zorpa_components::ThemeSet::forBrightness(step.brightness)
+                                         .cupertino->scaffoldBackgroundColor);
+    EXPECT_TRUE(history->testAttribute(Qt::WA_OpaquePaintEvent));
   }
 }
 
@@ -288,13 +381,7 @@ TEST_F(RecordBarTest, AButtonDictationShowsItsCourseAndStoresTheRow) {
 // level history at most once per level reading (75 ms), and only when what they show changed;
 // the time once a second. The time display wakes the program once a second, not on every frame.
 TEST_F(RecordBarTest, ARecordingRepaintsOnlyWhatChanged) {
-  // A level of its own in every 75 ms (1200 samples), so that every reading differs.
-  recorders->setInput(platform::SimulatedAudioInput(
-      [](std::int64_t index) {
-        const double amplitude = 500 + double((index / 1200) * 7919 % 20000);
-        return std::int16_t(amplitude * std::sin(double(index) * 0.157));
-      },
-      16000));
+  hearALevelChangingAtEveryReading();
   mountBar();
   click(button());
   ASSERT_TRUE(waitUntil([&] { return button() && button()->showsRecording(); }));
@@ -325,6 +412,14 @@ TEST_F(RecordBarTest, ARecordingRepaintsOnlyWhatChanged) {
   EXPECT_GE(paints.of("amplitudeHistory"), readings / 2) << "the history follows the levels";
   EXPECT_GE(paints.of("recordingTimeText"), kSeconds - 1);
   EXPECT_LE(paints.of("recordingTimeText"), kSeconds + 1);
+  // The level views paint their own background: what lies behind them repaints only with the
+  // time's text, once a second. The microphone drawn over the meter repaints with the meter where
+  // the meter's change lies under it.
+  EXPECT_LE(paints.of("recordButtonIcon"), paints.of("lorvoAudioVuMeter"));
+  const auto [busiest, busiestPaints] =
+      paints.busiestBut({"lorvoAudioVuMeter", "recordButtonIcon", "amplitudeHistory"});
+  EXPECT_LE(busiestPaints, kSeconds + 1)
+      << busiest.toStdString() << " repaints with the levels; " << paints.summary();
   // The recorder's level readings, the time's seconds, and nothing on every frame.
   EXPECT_LE(wakeUps, std::size_t(readings + kSeconds + 2));
   const auto &stopwatch = dictation->controller().dictationController().stopwatch();
@@ -348,6 +443,7 @@ TEST_F(RecordBarTest, ARecordingRepaintsOnlyWhatChanged) {
   EXPECT_EQ(paints.of("lorvoAudioVuMeter"), 0) << paints.summary();
   EXPECT_EQ(paints.of("amplitudeHistory"), 0) << paints.summary();
   EXPECT_GE(paints.of("recordingTimeText"), 4);
+  EXPECT_LE(paints.busiestBut({}).second, 5 + 1) << paints.summary();
   EXPECT_EQ(find<RecordingTimeDisplay>("recordingTime")->text(),
             formatRecordingTime(stopwatch.elapsed()));
 }

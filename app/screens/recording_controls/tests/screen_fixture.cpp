@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QtEndian>
 
+#include <cmath>
+
 namespace lorvo_app::testing {
 
 using testing_support::drainEvents;
@@ -132,6 +134,15 @@ lorvo_db::Recording ScreenTest::addRecording(const QString &generatedText,
 QString ScreenTest::recordingFilePath(const lorvo_db::Recording &recording) const {
   return QString::fromStdString(
       fileStore->getRecordingPath(lorvo_db::RecordingExtension::fileReference(recording)));
+}
+
+void ScreenTest::hearALevelChangingAtEveryReading() {
+  recorders->setInput(platform::SimulatedAudioInput(
+      [](std::int64_t index) {
+        const double amplitude = 500 + double((index / 1200) * 7919 % 20000);
+        return std::int16_t(amplitude * std::sin(double(index) * 0.157));
+      },
+      16000));
 }
 
 void ScreenTest::dictateWithButton() {

@@ -80,6 +80,9 @@ protected:
   // A whole dictation through the record button: press, one second of recording, press again,
   // and the transcription and storage run to their end.
   void dictateWithButton();
+  // Makes the simulated recorder hear a level of its own in every reading (75 ms, 1200 samples),
+  // so that both level views change all the time while a recording runs.
+  void hearALevelChangingAtEveryReading();
 
   template <typename T = QWidget> T *find(const QString &name) const {
     return app ? app->findChild<T *>(name) : nullptr;

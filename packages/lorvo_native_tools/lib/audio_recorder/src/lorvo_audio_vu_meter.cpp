@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace lorvo_native_tools {
 
@@ -19,10 +20,12 @@ LorvoAudioVuMeter::LorvoAudioVuMeter(
     if (!list || list->empty()) {
       return;
     }
-    const bool redraw = barHeight(list->back(), height_) != barHeight(level_, height_);
+    const int before = barHeight(level_, height_);
+    const int after = barHeight(list->back(), height_);
     level_ = list->back();
-    if (redraw) {
-      update();
+    if (before != after) {
+      // Only the rows between the old and the new top of the bar change.
+      update(QRect(0, height_ - std::max(before, after), width_, std::abs(after - before)));
     }
   });
 }

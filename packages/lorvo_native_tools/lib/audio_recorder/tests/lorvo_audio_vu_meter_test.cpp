@@ -6,6 +6,8 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 
 #include <memory>
 
@@ -54,7 +56,8 @@ TEST(LorvoAudioVuMeter, DrawsTheBarFromTheBottomOverTheGradient) {
   EXPECT_NE(middle, bar) << "above the bar the gradient shows";
 }
 
-// A reading repaints the view only when the bar's height in pixels changes.
+// A reading repaints the view only when the bar's height in pixels changes, and then only the rows
+// between the old and the new top of the bar.
 TEST(LorvoAudioVuMeter, RepaintsOnlyWhenItsBarChanges) {
   Levels levels(std::vector<double>{0.5});
   LorvoAudioVuMeter meter(levels);
@@ -62,8 +65,12 @@ TEST(LorvoAudioVuMeter, RepaintsOnlyWhenItsBarChanges) {
   drainEvents();
   struct PaintCounter : QObject {
     int paints = 0;
+    QRegion painted;
     bool eventFilter(QObject *, QEvent *event) override {
-      paints += event->type() == QEvent::Paint ? 1 : 0;
+      if (event->type() == QEvent::Paint) {
+        ++paints;
+        painted += static_cast<QPaintEvent *>(event)->region();
+      }
       return false;
     }
   } counter;
@@ -72,21 +79,25 @@ TEST(LorvoAudioVuMeter, RepaintsOnlyWhenItsBarChanges) {
     const char *name;
     std::optional<std::vector<double>> list;
     int paints;
+    QRect rows;
   };
+  // The bar is 24 high for 0.5, 29 for 0.6 and 5 for 0.1, in a view 48 high.
   const Step steps[] = {
-      {"the same level again", std::vector<double>{0.3, 0.5}, 0},
-      {"a level within the same pixel", std::vector<double>{0.505}, 0},
-      {"a higher bar", std::vector<double>{0.6}, 1},
-      {"an empty list", std::vector<double>{}, 0},
-      {"no list", std::nullopt, 0},
-      {"a lower bar", std::vector<double>{0.1}, 1},
+      {"the same level again", std::vector<double>{0.3, 0.5}, 0, {}},
+      {"a level within the same pixel", std::vector<double>{0.505}, 0, {}},
+      {"a higher bar", std::vector<double>{0.6}, 1, QRect(0, 48 - 29, 48, 29 - 24)},
+      {"an empty list", std::vector<double>{}, 0, {}},
+      {"no list", std::nullopt, 0, {}},
+      {"a lower bar", std::vector<double>{0.1}, 1, QRect(0, 48 - 29, 48, 29 - 5)},
   };
   for (const auto &step : steps) {
     SCOPED_TRACE(step.name);
     counter.paints = 0;
+    counter.painted = QRegion();
     levels.add(step.list);
     drainEvents();
     EXPECT_EQ(counter.paints, step.paints);
+    EXPECT_EQ(counter.painted, QRegion(step.rows));
   }
   EXPECT_EQ(LorvoAudioVuMeter::barHeight(0.505, 48), 24);
   EXPECT_EQ(LorvoAudioVuMeter::barHeight(1.5, 48), 48);

@@ -3,6 +3,7 @@
 #include "zorpa_components/colors.h"
 #include "zorpa_utils/data_subject.h"
 
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -17,7 +18,9 @@ generateAmplitudeList(const std::optional<std::vector<double>> &levels);
 
 // A row 24 high of 100 bars of equal width: a level bar is the level x 20 high (at least 2, at
 // most 24), white on a dark page and black on a light one; an empty slot is a grey bar 2 high.
-// It follows `levels` and repaints only when the bars change; the subscription ends with the view.
+// It follows `levels` and repaints only the slots whose bars change; the subscription ends with the
+// view. Given the opaque colour it stands on, it paints that colour under its bars and is opaque,
+// so that its repaints leave the views behind it alone; else it is transparent.
 class AmplitudeHistory : public QWidget {
   Q_OBJECT
 public:
@@ -25,7 +28,8 @@ public:
   static constexpr int kHeight = 24;
 
   AmplitudeHistory(zorpa_utils::DataSubject<std::optional<std::vector<double>>> &levels,
-                   zorpa_components::Brightness brightness, QWidget *parent = nullptr);
+                   zorpa_components::Brightness brightness,
+                   std::optional<QColor> background = std::nullopt, QWidget *parent = nullptr);
 
   const std::vector<std::optional<double>> &shownSlots() const { return slots_; }
   // The height of the bar of one slot.
@@ -34,6 +38,13 @@ public:
   static QColor barColor(const std::optional<double> &level,
                          zorpa_components::Brightness brightness);
 
+  // The colour painted under the bars, if any.
+  const std::optional<QColor> &background() const { return background_; }
+  // The columns of the slots whose bars differ between `before` and `after` in a view `width`
+  // wide: what a change of the bars repaints.
+  static QRegion changedColumns(const std::vector<std::optional<double>> &before,
+                                const std::vector<std::optional<double>> &after, int width);
+
   QSize sizeHint() const override { return {200, kHeight}; }
 
 protected:
@@ -41,6 +52,7 @@ protected:
 
 private:
   zorpa_components::Brightness brightness_;
+  std::optional<QColor> background_;
   std::vector<std::optional<double>> slots_;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/recording_controls/record_bar_surface.h"
+
 #include "blocs/dictation/dictation_recording_controller.h"
 #include "blocs/dictation/dictation_recording_status.h"
 
@@ -29,12 +31,14 @@ QWidget *buildRecordingStatusText(QWidget *context, DictationRecordingStatus sta
 QString recordingErrorMessage(const std::shared_ptr<const TranscribeError> &error);
 
 // The status area of the record bar: the instruction while nothing happens, else the level
-// history above the status line and the time. Rebuilds with the dictation's status.
+// history above the status line and the time. Rebuilds with the dictation's status. It stands on
+// `surface`, whose colour the level history paints.
 class AudioRecordStatusContainer : public QWidget {
   Q_OBJECT
 public:
   AudioRecordStatusContainer(bool isRecording, DictationRecordingController &controller,
-                             zorpa_components::Brightness brightness, QWidget *parent);
+                             zorpa_components::Brightness brightness, RecordBarSurface surface,
+                             QWidget *parent);
 };
 
 } // namespace lorvo_app

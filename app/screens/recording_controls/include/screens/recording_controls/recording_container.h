@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/recording_controls/record_bar_surface.h"
+
 #include "zorpa_components/colors.h"
 
 #include <QWidget>
@@ -10,11 +12,11 @@ namespace lorvo_app {
 // record button. It rebuilds with the dictation's "is recording" flag; the button stops a
 // running recording and starts one otherwise. Finds DictationBloc (and NavigationBloc for the
 // history button) above its parent. Its colours are those of the brightness of the root it sits
-// under: it builds its bar again when that brightness changes.
+// under: it builds its bar again when that brightness changes. `surface` is what it stands on.
 class RecordingContainer : public QWidget {
   Q_OBJECT
 public:
-  RecordingContainer(bool showHistoryButton, QWidget *parent);
+  RecordingContainer(bool showHistoryButton, RecordBarSurface surface, QWidget *parent);
   static QColor historyButtonBackground(zorpa_components::Brightness brightness);
 
 private:
@@ -23,6 +25,7 @@ private:
 
   zorpa_components::Brightness brightness_;
   bool showHistoryButton_;
+  RecordBarSurface surface_;
   QWidget *bar_ = nullptr;
 };
 
