@@ -286,6 +286,21 @@ TEST_F(X11Delivery, AStoppedProgramInFrontHoldsTheTypingUpOnlyOnce) {
   EXPECT_EQ((*reply)->value, Value(true));
 }
 
+// Emptying the clipboard keeps it owned, by us: a clipboard manager refills a clipboard that has
+// no owner with its last entry, which could land after the paste's text and replace it.
+TEST_F(X11Delivery, EmptyingTheClipboardKeepsItOwned) {
+  ASSERT_TRUE(desktop->target.copy(kOldClipboard));
+  const unsigned long before = typefill_x11::clipboardOwner();
+  ASSERT_NE(before, 0ul);
+  platform::PasteboardPlatform &pasteboard = *desktop->platform->pasteboard;
+  const std::int64_t count = pasteboard.clearContents();
+  const unsigned long owner = typefill_x11::clipboardOwner();
+  EXPECT_NE(owner, 0ul) << "the clipboard was left without an owner";
+  EXPECT_NE(owner, before);
+  EXPECT_EQ(pasteboard.string(), std::nullopt);
+  EXPECT_EQ(pasteboard.changeCount(), count);
+}
+
 // The user's clipboard holds an image: the clipboard pastes put it back whole.
 TEST_F(X11Delivery, AnImageOnTheClipboardIsBackAfterAClipboardPaste) {
   for (const Path &path : {kPaths[3], kPaths[1]}) {
