@@ -33,6 +33,16 @@ void focusNoProgram() {
   XCloseDisplay(display);
 }
 
+unsigned long clipboardOwner() {
+  Display *display = platform::openX11Display("");
+  if (display == nullptr) {
+    return 0;
+  }
+  const Window owner = XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+  XCloseDisplay(display);
+  return owner;
+}
+
 int spareKeyCodes() {
   Display *display = platform::openX11Display("");
   if (display == nullptr) {

@@ -19,6 +19,9 @@ bool useTestDisplay();
 // Takes the keyboard focus away from every program: keystrokes go nowhere.
 void focusNoProgram();
 
+// The window that owns the clipboard now; 0 when none does.
+unsigned long clipboardOwner();
+
 // The key codes of the display's keyboard map that carry no symbol at all (the keys on which
 // typing puts the characters the keyboard lacks); 0 when the display cannot be opened.
 int spareKeyCodes();

@@ -24,7 +24,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -261,6 +263,21 @@ TEST_F(X11Delivery, AStoppedProgramInFrontHoldsTheTypingUpOnlyOnce) {
   EXPECT_EQ((*reply)->value, Value(true));
 }
 
+// Emptying the clipboard keeps it owned, by us: a clipboard manager refills a clipboard that has
+// no owner with its last entry, which could land after the paste's text and replace it.
+TEST_F(X11Delivery, EmptyingTheClipboardKeepsItOwned) {
+  ASSERT_TRUE(desktop->target.copy(kOldClipboard));
+  const unsigned long before = typefill_x11::clipboardOwner();
+  ASSERT_NE(before, 0ul);
+  platform::PasteboardPlatform &pasteboard = *desktop->platform->pasteboard;
+  const std::int64_t count = pasteboard.clearContents();
+  const unsigned long owner = typefill_x11::clipboardOwner();
+  EXPECT_NE(owner, 0ul) << "the clipboard was left without an owner";
+  EXPECT_NE(owner, before);
+  EXPECT_EQ(pasteboard.string(), std::nullopt);
+  EXPECT_EQ(pasteboard.changeCount(), count);
+}
+
 // The user's clipboard holds an image: the clipboard pastes put it back whole.
 TEST_F(X11Delivery, AnImageOnTheClipboardIsBackAfterAClipboardPaste) {
   for (const Path &path : {kPaths[3], kPaths[1]}) {
@@ -274,17 +291,47 @@ TEST_F(X11Delivery, AnImageOnTheClipboardIsBackAfterAClipboardPaste) {
   }
 }
 
+// Posts through `keys`, and calls `afterKeyUp` once a released key has been posted: a test acts
+// right after a paste's keystroke, while the paste waits for its text to be taken.
+class KeyEventsWithAfterKeyUp : public platform::KeyEventsPlatform {
+public:
+  KeyEventsWithAfterKeyUp(std::shared_ptr<platform::KeyEventsPlatform> keys,
+                          std::function<void()> afterKeyUp)
+      : keys_(std::move(keys)), afterKeyUp_(std::move(afterKeyUp)) {}
+  std::shared_ptr<platform::KeyEventSource> createSource() override {
+    return keys_->createSource();
+  }
+  void post(const platform::KeyboardEvent &event) override {
+    keys_->post(event);
+    if (!event.keyDown) {
+      afterKeyUp_();
+    }
+  }
+  std::optional<platform::ScreenPoint> pointerLocation() override {
+    return keys_->pointerLocation();
+  }
+
+private:
+  std::shared_ptr<platform::KeyEventsPlatform> keys_;
+  std::function<void()> afterKeyUp_;
+};
+
 // Another program copies while the paste waits: its copy stays on the clipboard, and the paste,
 // which nobody took (the keyboard focus is on no program), answers false.
 TEST_F(X11Delivery, ACopyOfAnotherProgramDuringTheWaitIsKept) {
   // The copy must come within the paste's wait; on a loaded machine the helper may take longer
   // than the real bound to react.
   const auto realClock = desktop->platform->clock;
+  const auto realKeys = desktop->platform->keyEvents;
   desktop->platform->clock = std::make_shared<typefill_x11::SlowedClock>(realClock);
-  struct RestoreClock {
+  struct Restore {
     std::shared_ptr<platform::ClockPlatform> clock;
-    ~RestoreClock() { desktop->platform->clock = clock; }
-  } restoreClock{realClock};
+    std::shared_ptr<platform::KeyEventsPlatform> keys;
+    ~Restore() {
+      desktop->platform->clock = clock;
+      desktop->platform->keyEvents = keys;
+    }
+  } restore{realClock, realKeys};
   for (const Path &path : {kPaths[1], kPaths[3]}) {
     SCOPED_TRACE(path.name);
     desktop->log->clear();
@@ -294,14 +341,20 @@ TEST_F(X11Delivery, ACopyOfAnotherProgramDuringTheWaitIsKept) {
     ASSERT_TRUE(copier.start(
         "TYPEFILL_CLIPBOARD_HISTORY_HELPER",
         {"--copy-over", QString::fromStdString(typefill_x11::base64("neu kopiert"))}, "ready"));
+    // The copy comes after the keystroke, so during the wait and never before it: a copy made
+    // before the keystroke is a different case (the paste then gives up before it).
+    desktop->platform->keyEvents =
+        std::make_shared<KeyEventsWithAfterKeyUp>(realKeys, [&copier] { copier.send("copy"); });
     typefill_x11::focusNoProgram();
     const Value answer = testing_support::runTask(deliver(path, "Diktat"));
+    desktop->platform->keyEvents = realKeys;
     desktop->target.focus();
     EXPECT_EQ(copier.readUntil("cop"), "ied");
     EXPECT_EQ(answer, Value(false));
     const auto &lines = desktop->log->lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), typefill::logline::kPostPasteNotObserved),
-              lines.end());
+              lines.end())
+        << ::testing::PrintToString(lines);
     // The field reads the clipboard from its owner, the copier, which a busy machine may keep
     // from answering the first look.
     const TargetField::Report report =

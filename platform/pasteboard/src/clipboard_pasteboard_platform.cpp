@@ -231,10 +231,14 @@ public:
     return mime->text().toStdString();
   }
 
+  // Held empty rather than given up: a clipboard without an owner is what clipboard managers
+  // refill with their last entry, and such a refill could land after the contents that follow.
   std::int64_t clearContents() override {
-    ownerWindow_ = 0;
-    clipboard()->clear(mode_);
-    return ++state_->changeCount;
+    if (!publish(new DeliveryCountingMimeData(state_))) {
+      ownerWindow_ = 0;
+      ++state_->changeCount;
+    }
+    return state_->changeCount;
   }
 
   bool setString(const std::string &text) override {

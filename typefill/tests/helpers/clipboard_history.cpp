@@ -1,8 +1,9 @@
 // A clipboard-history program for the X11 tests: like the ones desktops ship, it reads the text
 // of every new clipboard owner at once. It prints "ready" when it watches, and for each read
 // "read <n>" with the number of reads so far (never the text). With --copy-over <text> it copies
-// that text itself right after it has read a new owner's text that differs from it: another
-// program's copy made while a paste waits. The end of its input ends it.
+// that text itself when its input gives it the line "copy", and prints "copied": another
+// program's copy, made at the moment a test chooses (while a paste waits). The end of its input
+// ends it.
 #include "fresh_timestamp.h"
 
 #include <QApplication>
@@ -32,23 +33,27 @@ int main(int argc, char **argv) {
     if (clipboard->ownsClipboard()) {
       return;
     }
-    const QMimeData *mime = clipboard->mimeData();
-    const QString text = mime != nullptr ? mime->text() : QString();
+    // The read itself, a request to the new owner, is what such a program does.
+    if (const QMimeData *mime = clipboard->mimeData(); mime != nullptr) {
+      static_cast<void>(mime->text());
+    }
     std::printf("read %d\n", ++reads);
     std::fflush(stdout);
-    if (!copyOver.isEmpty() && !text.isEmpty() && text != copyOver) {
-      helpers::adoptServerTime(timeWindow);
-      clipboard->setText(copyOver);
-      std::printf(clipboard->ownsClipboard() ? "copied\n" : "copy refused\n");
-      std::fflush(stdout);
-    }
   });
 
   QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
   QObject::connect(&input, &QSocketNotifier::activated, [&] {
     char buffer[256];
-    if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got <= 0) {
       app.quit();
+      return;
+    }
+    if (!copyOver.isEmpty() && QByteArray(buffer, got).contains("copy")) {
+      helpers::adoptServerTime(timeWindow);
+      clipboard->setText(copyOver);
+      std::printf(clipboard->ownsClipboard() ? "copied\n" : "copy refused\n");
+      std::fflush(stdout);
     }
   });
   // Ready once the X server has our request to hear of every new owner: a round trip after it.
