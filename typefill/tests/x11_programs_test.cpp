@@ -371,8 +371,8 @@ TEST_P(X11Programs, Xfce4TerminalShellGetsTheTextAndRunsNothing) {
 TEST_P(X11Programs, GvimInInsertModeGetsTheText) {
   const QString server = QStringLiteral("LORVO%1").arg(QCoreApplication::applicationPid());
   Program gvim;
-  ASSERT_TRUE(gvim.start("gvim", {"-f", "-i", "NONE", "--servername", server, "-c", "startinsert"},
-                         "Gvim"));
+  ASSERT_TRUE(gvim.start(
+      "gvim", {"-f", "-n", "-i", "NONE", "--servername", server, "-c", "startinsert"}, "Gvim"));
   const auto buffer = [&] {
     return runToEnd("gvim", {"--servername", server, "--remote-expr",
                              "mode() . '|' . join(getline(1, '$'), \"\\n\")"});

@@ -243,8 +243,8 @@ TEST_F(X11Programs, Xfce4TerminalRunsNoTypedLineAndGetsEveryCharacter) {
 TEST_F(X11Programs, GvimInInsertModeGetsTheExactText) {
   const QString file = path("vim.txt");
   startAndFocus("gvim",
-                {"-f", "-u", "NONE", "-U", "NONE", "-N", "-i", "NONE", "--servername", "LORVOTEST",
-                 "--cmd", "set encoding=utf-8", "-c", "startinsert", file},
+                {"-f", "-n", "-u", "NONE", "-U", "NONE", "-N", "-i", "NONE", "--servername",
+                 "LORVOTEST", "--cmd", "set encoding=utf-8", "-c", "startinsert", file},
                 "Gvim");
   type(kText);
   QProcess::execute("gvim", {"--servername", "LORVOTEST", "--remote-send", "<C-\\><C-N>:wq<CR>"});

@@ -505,7 +505,11 @@ TEST_F(RecordBarTest, AToastOverTheRecordBarHidesWhatIsBeneathAndItsTextsRead) {
   using zorpa_components::Brightness;
   for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
     SCOPED_TRACE(brightness == Brightness::light ? "light" : "dark");
-    mount([&](QWidget *parent) { return new RecordingContainer(false, RecordBarSurface::page, parent); }, brightness);
+    mount(
+        [&](QWidget *parent) {
+          return new RecordingContainer(false, RecordBarSurface::page, parent);
+        },
+        brightness);
     app->resize(320, 120);
     click(button());
     ASSERT_TRUE(waitUntil([&] { return button() && button()->showsRecording(); }));
