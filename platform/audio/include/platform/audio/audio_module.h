@@ -18,8 +18,8 @@ class VersionedModule;
 class PulseModule;
 
 // The audio module (liblorvo_audio.so: the Linux recorder, through the audio server module, and
-// the player with Qt Multimedia; recordings encode in an encoder's process), loaded at its first use rather than at
-// start-up. Main thread only.
+// the player with Qt Multimedia; recordings encode in an encoder's process), loaded at its first
+// use rather than at start-up. Main thread only.
 class AudioModule {
 public:
   // The module at `path`; nothing is loaded yet.

@@ -15,8 +15,8 @@ class VersionedModule;
 }
 
 // The audio server module (liblorvo_pulse.so: the input devices, the capture stream and the
-// microphone check, with libpulse and nothing else), loaded at its first use on the thread that uses it, so that
-// start-up does not load libpulse and the dozen libraries it brings. Any thread.
+// microphone check, with libpulse and nothing else), loaded at its first use on the thread that
+// uses it, so that start-up does not load libpulse and the dozen libraries it brings. Any thread.
 class PulseModule {
 public:
   // The module at `path`; nothing is loaded yet.

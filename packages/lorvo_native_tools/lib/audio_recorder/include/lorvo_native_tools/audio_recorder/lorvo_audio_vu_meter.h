@@ -13,7 +13,8 @@ namespace lorvo_native_tools {
 // to red at the top, with a dark bar over it from the bottom edge whose height is the newest
 // level (0..1) of the list it follows, in whole pixels. A null or empty list keeps the level
 // shown. It repaints only when the bar's height changes, and only the rows between the old and
-// the new top of the bar, so a recording costs one small repaint per level reading at most. The subscription ends with the view.
+// the new top of the bar, so a recording costs one small repaint per level reading at most. The
+// subscription ends with the view.
 class LorvoAudioVuMeter : public QWidget {
   Q_OBJECT
 public:
