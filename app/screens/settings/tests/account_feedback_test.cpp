@@ -268,10 +268,16 @@ TEST_F(FeedbackPageTest, AFailedSendShowsTheErrorThatStaysAndStillGoesBack) {
     EXPECT_FALSE(sendButton()->isInteractive());
     ASSERT_TRUE(waitFor([&] { return !held.empty(); }));
     EXPECT_EQ(doneCount, before);
-    auto release = held.front();
-    held.clear();
-    release();
-    EXPECT_TRUE(waitFor([&] { return doneCount == before + 1; }));
+    // A connection kept from the last send that closes unanswered is tried once more on a new
+    // one, whose answer the backend holds again: every held answer is let go.
+    EXPECT_TRUE(waitFor([&] {
+      while (!held.empty()) {
+        const auto release = held.front();
+        held.erase(held.begin());
+        release();
+      }
+      return doneCount == before + 1;
+    }));
     EXPECT_EQ(sendButton()->label(), "Feedback senden");
     settle();
     clock->advance(std::chrono::seconds(10));
