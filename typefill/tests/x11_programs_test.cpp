@@ -257,12 +257,7 @@ private:
 class X11Programs : public ::testing::TestWithParam<Path> {
 protected:
   void SetUp() override {
-    if (!kUsesTestDisplay) {
-      if (testing_support::underCi()) {
-        FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
-      }
-      GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";
-    }
+    LORVO_REQUIRE_X11_TEST_DISPLAY(kUsesTestDisplay);
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     for (const char *program :
          {"xterm", "xfce4-terminal", "gvim", "mousepad", "parcellite", "xclip", "xdotool"}) {

@@ -43,12 +43,7 @@ const bool kUsesTestDisplay = [] {
 class X11HoverTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!kUsesTestDisplay) {
-      if (testing_support::underCi()) {
-        FAIL() << "LORVO_TEST_X11_DISPLAY is not set; run inside tools/with_test_session.sh";
-      }
-      GTEST_SKIP() << "no X11 test display (LORVO_TEST_X11_DISPLAY)";
-    }
+    LORVO_REQUIRE_X11_TEST_DISPLAY(kUsesTestDisplay);
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     pointer_ = XOpenDisplay(std::getenv("LORVO_TEST_X11_DISPLAY"));
     ASSERT_NE(pointer_, nullptr);
